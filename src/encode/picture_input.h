@@ -1,0 +1,68 @@
+// Picture input: BMP (and JPEG through the conversion module) into the
+// PageRaster at a target size, padded to the aspect, pre-shrunk, resampled
+// with the TV border; and the raster converted into encoder samples.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/frame_buffers.h"
+#include "platform/host_paths.h"
+
+namespace brambling {
+
+class JpegModule;  // platform/jpeg_module.h
+
+// Error codes of LoadPicture (the build adds 100).
+enum PictureError : int {
+  kPictureOk = 0,
+  kPictureMissing = 1,
+  kPictureJpegFailed = 2,
+  kPictureCannotOpen = 3,
+  kPictureShortFileHeader = 4,
+  kPictureShortInfoHeader = 5,
+  kPictureNotBmp = 6,
+  kPictureCompressed = 7,
+  kPictureTooLarge = 8,
+  kPictureShortPalette = 9,
+  kPictureBadBitCount = 10,
+  kPictureShortPixels = 11,
+};
+
+struct PictureBorder {
+  int x = 0;  // overscanMarginX
+  int y = 0;  // overscanMargin
+};
+
+// Loads pictures for one user of the raster (the build, the editor). Holds
+// the one-entry picture cache and the scratch space.
+class PictureLoader {
+ public:
+  // jpeg may be null: JPEG files then fail with 2.
+  PictureLoader(const HostContext& host, const JpegModule* jpeg);
+
+  // dosPath is a DOS path (CP932). aspectCode 1 square, 2 = 4:3, other 16:9.
+  // On success the raster is targetWidth x targetHeight.
+  int LoadPicture(std::string_view dosPath, int targetWidth, int targetHeight, int aspectCode,
+                  PictureBorder border, bool useCache, PageRaster& raster);
+
+  void SetJpegModule(const JpegModule* jpeg) { jpeg_ = jpeg; }
+
+ private:
+  struct Cache {
+    bool valid = false;
+    std::string path;
+    int64_t lastWrite = 0;
+    PageRaster raster;
+  };
+  const HostContext& host_;
+  const JpegModule* jpeg_;
+  Cache cache_;
+};
+
+// brightness, contrast, saturation -32..+32.
+void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation,
+                            SampleFrame& frame);
+
+}  // namespace brambling

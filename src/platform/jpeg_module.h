@@ -1,0 +1,32 @@
+// The JPEG conversion module, loaded by full path (never through a search
+// path): int JpegToBmp(const char* jpegPath, const char* bmpPath).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace brambling {
+
+inline constexpr const char* kJpegModuleFileName = "bl_ext.so";
+
+class JpegModule {
+ public:
+  // The module beside the executable, else in the installed library folder.
+  static std::unique_ptr<JpegModule> LoadDefault();
+  // From one full host path; null when it cannot be loaded or lacks JpegToBmp.
+  static std::unique_ptr<JpegModule> LoadFrom(const std::string& hostPath);
+  ~JpegModule();
+
+  // Host paths; 0 on success.
+  int JpegToBmp(const std::string& jpegHostPath, const std::string& bmpHostPath) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  JpegModule() = default;
+  void* handle_ = nullptr;
+  int (*entry_)(const char*, const char*) = nullptr;
+  std::string path_;
+};
+
+}  // namespace brambling
