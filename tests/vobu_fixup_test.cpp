@@ -2,6 +2,8 @@
 // as the pack writer makes them, filler packs between them. The pointers are
 // checked against a plain, unbounded computation of what each pointer names,
 // read back with libdvdread's own DSI reader.
+#include "encode/vobu_fixup.h"
+
 #include <dvdread/nav_read.h>
 #include <dvdread/nav_types.h>
 #include <gtest/gtest.h>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "base/big_endian.h"
-#include "encode/vobu_fixup.h"
 
 namespace brambling {
 namespace {
@@ -64,17 +65,17 @@ std::vector<uint8_t> NavPack(uint32_t scr, uint32_t sector, int packs, int cell,
   std::copy(systemHeader, systemHeader + 24, p + 14);
   const uint8_t pciHeader[7] = {0x00, 0x00, 0x01, 0xBF, 0x03, 0xD4, 0x00};
   std::copy(pciHeader, pciHeader + 7, p + 38);
-  uint8_t* pci = p + 45;  // PCI data
-  PutBe32(pci + 0, sector);                     // nv_pck_lbn
-  PutBe32(pci + 12, g * kVobuTicks + 6006);     // vobu_s_ptm
-  PutBe32(pci + 16, g * kVobuTicks + 51051);    // vobu_e_ptm
+  uint8_t* pci = p + 45;                      // PCI data
+  PutBe32(pci + 0, sector);                   // nv_pck_lbn
+  PutBe32(pci + 12, g * kVobuTicks + 6006);   // vobu_s_ptm
+  PutBe32(pci + 16, g * kVobuTicks + 51051);  // vobu_e_ptm
   const uint8_t dsiHeader[7] = {0x00, 0x00, 0x01, 0xBF, 0x03, 0xFA, 0x01};
   std::copy(dsiHeader, dsiHeader + 7, p + 1024);
   uint8_t* dsi = p + DSI_START_BYTE;
-  PutBe32(dsi + 0, scr);        // nv_pck_scr
-  PutBe32(dsi + 4, sector);     // nv_pck_lbn
-  PutBe32(dsi + 8, packs - 1);  // vobu_ea
-  PutBe16(dsi + 24, 1);         // vobu_vob_idn
+  PutBe32(dsi + 0, scr);                 // nv_pck_scr
+  PutBe32(dsi + 4, sector);              // nv_pck_lbn
+  PutBe32(dsi + 8, packs - 1);           // vobu_ea
+  PutBe16(dsi + 24, 1);                  // vobu_vob_idn
   dsi[27] = static_cast<uint8_t>(cell);  // vobu_c_idn
   return pack;
 }
@@ -269,7 +270,7 @@ TEST(VobuFixup, TenVobusInOneCell) {
   for (uint32_t p : first.bwda) EXPECT_EQ(p, 0x3FFFFFFFu);
   EXPECT_EQ(first.prev_vobu, 0x3FFFFFFFu);
   EXPECT_EQ(first.prev_video, 0xBFFFFFFFu);
-  EXPECT_EQ(first.fwda[18], 0x80000000u);  // 0.5 s: VOBU 0 itself
+  EXPECT_EQ(first.fwda[18], 0x80000000u);               // 0.5 s: VOBU 0 itself
   EXPECT_EQ(first.fwda[17], 0x80000000u | PacksOf(0));  // 1 s: VOBU 1
   const vobu_sri_t& last = fixed.dsi[9].vobu_sri;
   EXPECT_EQ(last.next_vobu, 0x3FFFFFFFu);
@@ -342,13 +343,14 @@ TEST(VobuFixup, VobusInTheSecondFileAreFoundBelowTheirBase) {
   WriteFile(dir.File("1.VOB"), {title.bytes.begin(), title.bytes.begin() + split});
   WriteFile(dir.File("2.VOB"), {title.bytes.begin() + split, title.bytes.end()});
   NullBuildHost host;
-  ASSERT_EQ(FixVobuPointers([&](int n) { return std::optional(dir.File(std::to_string(n) + ".VOB")); },
-                            title.layout, host),
-            0);
+  ASSERT_EQ(
+      FixVobuPointers([&](int n) { return std::optional(dir.File(std::to_string(n) + ".VOB")); }, title.layout, host),
+      0);
   std::vector<uint8_t> second = ReadFile(dir.File("2.VOB"));
   dsi_t dsi{};
   navRead_DSI(&dsi, second.data() + DSI_START_BYTE);  // VOBU 5
-  EXPECT_EQ(dsi.vobu_sri.prev_vobu, 0x80000000u | (title.layout.vobus[5].startSector - title.layout.vobus[4].startSector));
+  EXPECT_EQ(dsi.vobu_sri.prev_vobu,
+            0x80000000u | (title.layout.vobus[5].startSector - title.layout.vobus[4].startSector));
   EXPECT_EQ(dsi.vobu_sri.next_vobu, 0x80000000u | PacksOf(5));
 }
 
@@ -356,9 +358,9 @@ TEST(VobuFixup, FileFailuresGiveOne) {
   Title title = RegularTitle({10});
   NullBuildHost host;
   // No VOB file.
-  EXPECT_EQ(FixVobuPointers([](int) { return std::optional<std::string>("/nonexistent/VTS_01_1.VOB"); },
-                            title.layout, host),
-            1);
+  EXPECT_EQ(
+      FixVobuPointers([](int) { return std::optional<std::string>("/nonexistent/VTS_01_1.VOB"); }, title.layout, host),
+      1);
   EXPECT_EQ(FixVobuPointers([](int) { return std::optional<std::string>(); }, title.layout, host), 1);
   // A VOB shorter than its layout: the last NAV pack cannot be read.
   TempDir dir;

@@ -1,7 +1,6 @@
 #include "encode/vobu_fixup.h"
 
-#include <sys/types.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -105,7 +104,8 @@ class VobuFixup {
 
   static bool Seek(std::FILE* file, uint32_t startSector, uint32_t base) {
     if (startSector < base) return false;
-    return fseeko(file, static_cast<off_t>(startSector - base) * kSectorSize, SEEK_SET) == 0;
+    uint64_t position = uint64_t{startSector - base} * kSectorSize;  // long is 64 bits on our hosts
+    return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
   }
 
   // The next VOBU's NAV pack into the ring.
@@ -187,11 +187,11 @@ class VobuFixup {
     }
     bool hasNext = i + 1 < count_ && SameCell(i, i + 1);
     uint32_t next = hasNext ? (Start(i + 1) - Start(i)) | kPointerValid : 0;
-    PutBe32(dsi + kDsiNextVobu, hasNext ? next : kEndOfCell);    // next_vobu
+    PutBe32(dsi + kDsiNextVobu, hasNext ? next : kEndOfCell);     // next_vobu
     PutBe32(dsi + kDsiNextVideo, hasNext ? next : kNoVideoVobu);  // next_video
     bool hasPrev = i > 0 && SameCell(i, i - 1);
     uint32_t prev = hasPrev ? (Start(i) - Start(i - 1)) | kPointerValid : 0;
-    PutBe32(dsi + kDsiPrevVobu, hasPrev ? prev : kEndOfCell);    // prev_vobu
+    PutBe32(dsi + kDsiPrevVobu, hasPrev ? prev : kEndOfCell);     // prev_vobu
     PutBe32(dsi + kDsiPrevVideo, hasPrev ? prev : kNoVideoVobu);  // prev_video
   }
 

@@ -26,9 +26,11 @@ inline constexpr int kMaxTitleVobFiles = 9;
 
 // Search intervals in 90 kHz ticks, index k = 0..18: 0.5 to 7.5 s in steps
 // of 0.5 s, then 10, 30, 60 and 120 s.
+// clang-format off
 inline constexpr std::array<uint32_t, 19> kSearchIntervals = {
     45000,  90000,  135000, 180000, 225000, 270000, 315000, 360000,  405000,   450000,
     495000, 540000, 585000, 630000, 675000, 900000, 2700000, 5400000, 10800000};
+// clang-format on
 
 // "%sVTS_%02d_%1d.VOB": folder (a trailing backslash is added when missing),
 // title set index + 1, VOB file number.
