@@ -1,0 +1,71 @@
+// A small player over libdvdnav (a real player's virtual machine) for the
+// disc tests: play from First Play until the disc rests in a menu still or
+// plays a title, then press buttons and see where the disc goes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <dvdnav/dvdnav.h>
+
+namespace brambling::testing {
+
+enum class DvdDomain { None, FirstPlay, VideoManagerMenu, TitleSetMenu, Title };
+
+struct DvdButton {
+  int x0, y0, x1, y1;
+  int up, down, left, right;
+  uint8_t command[8];
+};
+
+// Where the disc rests after Play/Press.
+struct DvdState {
+  bool ok = false;          // false: an error, or nothing settled within the block budget
+  std::string error;
+  DvdDomain domain = DvdDomain::None;
+  int vts = 0;              // title set of the last VTS change (0 = video manager)
+  int title = 0;            // dvdnav_current_title_info: 0 in a menu
+  int part = 0;
+  uint32_t navSector = 0;   // NAV pack sector of the current VOBU (pci nv_pck_lbn)
+  int buttonCount = 0;
+  int highlighted = 0;      // current highlight button (1-based)
+  int forcedSelect = 0;     // hli forced-select button
+  std::vector<DvdButton> buttons;
+  int stillFrames = 0;      // timed stills skipped on the way
+  int cellChanges = 0;
+  std::vector<std::string> log;  // events on the way, for failure messages
+};
+
+class DvdPlayer {
+ public:
+  DvdPlayer() = default;
+  ~DvdPlayer();
+  DvdPlayer(const DvdPlayer&) = delete;
+  DvdPlayer& operator=(const DvdPlayer&) = delete;
+
+  // folder: the VIDEO_TS folder (or its parent).
+  bool Open(const std::string& folder, std::string* error);
+
+  // Plays until an endless still in a menu with buttons, or until a title
+  // has started playing (its first NAV packet), or until the block budget
+  // runs out. With stopInTitle false, titles are played through (their
+  // post commands run) and only a menu still stops.
+  DvdState Run(bool stopInTitle = true, int blockBudget = 20000);
+
+  // Activates button n (1-based) of the current menu and runs on.
+  DvdState Press(int button, bool stopInTitle = true);
+  // Moves the highlight and returns the new highlighted button.
+  int Move(char direction);  // 'u', 'd', 'l', 'r'
+
+  dvdnav_t* nav() { return nav_; }
+
+ private:
+  void Capture(DvdState& state);
+  dvdnav_t* nav_ = nullptr;
+  int vts_ = 0;
+};
+
+const char* DomainName(DvdDomain domain);
+
+}  // namespace brambling::testing
