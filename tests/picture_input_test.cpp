@@ -107,8 +107,8 @@ TEST_F(PictureInputTest, EveryFailureHasItsCode) {
       {"not BM", with(0, {'X', 'M'}), 2, 6},
       {"compression 1", with(30, {1}), 2, 7},
       {"wider than 2400 at 4:3", MakeBmp(MakeRgbPicture(2401, 1, [](int, int) { return 0u; }), {}), 2, 8},
-      {"higher than 2050 square", with(22, {0x03, 0x08}), 1, 8},        // height 2051
-      {"wider than 2750 at 16:9", with(18, {0xBF, 0x0A}), 3, 8},        // width 2751
+      {"higher than 2050 square", with(22, {0x03, 0x08}), 1, 8},  // height 2051
+      {"wider than 2750 at 16:9", with(18, {0xBF, 0x0A}), 3, 8},  // width 2751
       {"palette short", truncated(palette8, 54 + 255 * 4), 2, 9},
       {"16 bits", with(28, {16}), 2, 10},
       {"32 bits", with(28, {32}), 2, 10},
@@ -118,8 +118,8 @@ TEST_F(PictureInputTest, EveryFailureHasItsCode) {
       {"height 0", with(22, {0, 0, 0, 0}), 2, 5},
       {"height -2^31", with(22, {0, 0, 0, 0x80}), 2, 5},
       {"width 2^31-1", with(18, {0xFF, 0xFF, 0xFF, 0x7F}), 3, 8},
-      {"colours used 2^32-1 on 16 bits", with(28, {16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                    0xFF, 0xFF, 0xFF, 0xFF}), 2, 9},
+      {"colours used 2^32-1 on 16 bits",
+       with(28, {16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}), 2, 9},
       {"colours used 2^32-1 on 8 bits, nothing behind 256",
        [&] {
          std::vector<uint8_t> b = palette8;

@@ -5,7 +5,6 @@
 // JPEG (libjpeg errors and warnings alike) returns non-zero, and the BMP is
 // written to a temporary file renamed into place only when complete, so a
 // failure never leaves a half-written picture under the destination name.
-// jpeglib.h needs size_t and FILE declared before it.
 #include <setjmp.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,7 +14,10 @@
 #include <cstring>
 #include <string>
 
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
 #include <jpeglib.h>
+// clang-format on
 
 namespace {
 
@@ -50,22 +52,22 @@ bool WriteHeaders(std::FILE* out, uint32_t width, uint32_t height, uint32_t bitC
                   uint32_t pixelBytes) {
   const uint32_t offBits = kFileHeaderSize + kInfoHeaderSize + paletteEntries * 4;
   uint8_t h[kFileHeaderSize + kInfoHeaderSize] = {};
-  h[0] = 'B';                                // bfType
+  h[0] = 'B';  // bfType
   h[1] = 'M';
-  PutLe32(h + 2, offBits + pixelBytes);      // bfSize
-  PutLe32(h + 6, 0);                         // bfReserved1, bfReserved2
-  PutLe32(h + 10, offBits);                  // bfOffBits
-  PutLe32(h + 14, kInfoHeaderSize);          // biSize
-  PutLe32(h + 18, width);                    // biWidth
-  PutLe32(h + 22, height);                   // biHeight (positive: bottom-up)
-  PutLe16(h + 26, 1);                        // biPlanes
-  PutLe16(h + 28, bitCount);                 // biBitCount
-  PutLe32(h + 30, 0);                        // biCompression (BI_RGB)
-  PutLe32(h + 34, pixelBytes);               // biSizeImage
-  PutLe32(h + 38, 2835);                     // biXPelsPerMeter (72 dpi)
-  PutLe32(h + 42, 2835);                     // biYPelsPerMeter
-  PutLe32(h + 46, paletteEntries);           // biClrUsed
-  PutLe32(h + 50, 0);                        // biClrImportant
+  PutLe32(h + 2, offBits + pixelBytes);  // bfSize
+  PutLe32(h + 6, 0);                     // bfReserved1, bfReserved2
+  PutLe32(h + 10, offBits);              // bfOffBits
+  PutLe32(h + 14, kInfoHeaderSize);      // biSize
+  PutLe32(h + 18, width);                // biWidth
+  PutLe32(h + 22, height);               // biHeight (positive: bottom-up)
+  PutLe16(h + 26, 1);                    // biPlanes
+  PutLe16(h + 28, bitCount);             // biBitCount
+  PutLe32(h + 30, 0);                    // biCompression (BI_RGB)
+  PutLe32(h + 34, pixelBytes);           // biSizeImage
+  PutLe32(h + 38, 2835);                 // biXPelsPerMeter (72 dpi)
+  PutLe32(h + 42, 2835);                 // biYPelsPerMeter
+  PutLe32(h + 46, paletteEntries);       // biClrUsed
+  PutLe32(h + 50, 0);                    // biClrImportant
   if (std::fwrite(h, 1, sizeof h, out) != sizeof h) return false;
   for (uint32_t i = 0; i < paletteEntries; ++i) {
     const uint8_t entry[4] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0};

@@ -80,8 +80,8 @@ float CubicWeight(float d) {
 }
 
 struct SamplePosition {
-  int whole;                   // x or y: source pixel
-  int fraction;                // fx or fy: 1/256 pixel
+  int whole;                  // x or y: source pixel
+  int fraction;               // fx or fy: 1/256 pixel
   std::array<float, 4> taps;  // weights of pixels whole - 1 ... whole + 2
 };
 
@@ -217,7 +217,7 @@ int PictureLoader::ReadBitmap(const std::string& hostPath, int aspectCode) {
   const SizeLimit limit = SizeLimitOf(aspectCode);
   if (w > limit.width || h > limit.height) return kPictureTooLarge;
 
-  if (std::fseek(f, 0, SEEK_END) != 0) return kPictureShortInfoHeader;
+  if (fseeko(f, 0, SEEK_END) != 0) return kPictureShortInfoHeader;
   const int64_t fileSize = ftello(f);
   const bool extendedHeader = biSize > kInfoHeaderSize;
   const int64_t paletteStart = extendedHeader ? kFileHeaderSize + static_cast<int64_t>(biSize)
@@ -246,11 +246,20 @@ int PictureLoader::ReadBitmap(const std::string& hostPath, int aspectCode) {
   std::size_t fileStride;
   const std::size_t sw = static_cast<std::size_t>(w);
   switch (biBitCount) {
-    case 1: fileStride = (sw + 31) / 32 * 4; break;
-    case 4: fileStride = (sw + 7) / 8 * 4; break;
-    case 8: fileStride = (sw + 3) / 4 * 4; break;
-    case 24: fileStride = (3 * sw + 3) / 4 * 4; break;
-    default: return kPictureBadBitCount;
+    case 1:
+      fileStride = (sw + 31) / 32 * 4;
+      break;
+    case 4:
+      fileStride = (sw + 7) / 8 * 4;
+      break;
+    case 8:
+      fileStride = (sw + 3) / 4 * 4;
+      break;
+    case 24:
+      fileStride = (3 * sw + 3) / 4 * 4;
+      break;
+    default:
+      return kPictureBadBitCount;
   }
   if (extendedHeader && fseeko(f, bfOffBits, SEEK_SET) != 0) return kPictureShortPixels;
 
@@ -288,8 +297,8 @@ int PictureLoader::ReadBitmap(const std::string& hostPath, int aspectCode) {
   return kPictureOk;
 }
 
-int PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCode, PictureBorder border,
-                               PageRaster& raster) {
+void PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCode, PictureBorder border,
+                                PageRaster& raster) {
   int w = pictureWidth_;
   int h = pictureHeight_;
 
@@ -305,8 +314,7 @@ int PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCode
       newWidth = static_cast<int>(wantedWidth);
       left = (newWidth - w) / 2;
     } else {
-      const int64_t wantedHeight =
-          aspectCode == 1 ? w : aspectCode == 2 ? int64_t{w} * 3 / 4 : int64_t{w} * 9 / 16;
+      const int64_t wantedHeight = aspectCode == 1 ? w : aspectCode == 2 ? int64_t{w} * 3 / 4 : int64_t{w} * 9 / 16;
       newHeight = static_cast<int>(wantedHeight);
       below = (newHeight - h) / 2;
     }
@@ -314,8 +322,9 @@ int PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCode
     const std::size_t newStride = RasterStride(newWidth);
     scratch_.assign(newStride * static_cast<std::size_t>(newHeight), 0);
     for (int r = 0; r < h; ++r)
-      std::memcpy(scratch_.data() + static_cast<std::size_t>(r + below) * newStride + static_cast<std::size_t>(left) * 3,
-                  picture_.data() + static_cast<std::size_t>(r) * oldStride, static_cast<std::size_t>(w) * 3);
+      std::memcpy(
+          scratch_.data() + static_cast<std::size_t>(r + below) * newStride + static_cast<std::size_t>(left) * 3,
+          picture_.data() + static_cast<std::size_t>(r) * oldStride, static_cast<std::size_t>(w) * 3);
     std::swap(picture_, scratch_);
     w = newWidth;
     h = newHeight;
@@ -372,11 +381,11 @@ int PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCode
   const int innerWidth = targetWidth - 2 * bx;
   const int innerHeight = targetHeight - 2 * by;
   const PixelRows source{picture_.data(), w, h, RasterStride(w)};
-  const PixelRows target{raster.data.data() + static_cast<std::size_t>(targetHeight - by - innerHeight) * raster.stride() +
+  const PixelRows target{raster.data.data() +
+                             static_cast<std::size_t>(targetHeight - by - innerHeight) * raster.stride() +
                              static_cast<std::size_t>(bx) * 3,
                          innerWidth, innerHeight, raster.stride()};
   Resample(source, target);
-  return kPictureOk;
 }
 
 void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation,

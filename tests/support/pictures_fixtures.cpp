@@ -60,22 +60,22 @@ std::vector<uint8_t> MakeBmp(const RgbPicture& picture, const BmpLayout& layout)
   const std::size_t header = 14 + static_cast<std::size_t>(layout.headerSize);
   const std::size_t offBits = header + layout.palette.size() * 4 + layout.gapBeforePixels;
   std::vector<uint8_t> out;
-  out.push_back('B');                                                   // bfType
+  out.push_back('B');  // bfType
   out.push_back('M');
-  Le32(out, static_cast<uint32_t>(offBits + stride * picture.height));  // bfSize
-  Le32(out, 0);                                                         // bfReserved1, 2
-  Le32(out, static_cast<uint32_t>(offBits));                            // bfOffBits
-  Le32(out, static_cast<uint32_t>(layout.headerSize));                  // biSize
-  Le32(out, static_cast<uint32_t>(picture.width));                      // biWidth
+  Le32(out, static_cast<uint32_t>(offBits + stride * picture.height));                  // bfSize
+  Le32(out, 0);                                                                         // bfReserved1, 2
+  Le32(out, static_cast<uint32_t>(offBits));                                            // bfOffBits
+  Le32(out, static_cast<uint32_t>(layout.headerSize));                                  // biSize
+  Le32(out, static_cast<uint32_t>(picture.width));                                      // biWidth
   Le32(out, static_cast<uint32_t>(layout.topDown ? -picture.height : picture.height));  // biHeight
-  Le16(out, 1);                                                         // biPlanes
-  Le16(out, static_cast<uint32_t>(bits));                               // biBitCount
-  Le32(out, layout.compression);                                        // biCompression
-  Le32(out, static_cast<uint32_t>(stride * picture.height));            // biSizeImage
-  Le32(out, 2835);                                                      // biXPelsPerMeter
-  Le32(out, 2835);                                                      // biYPelsPerMeter
+  Le16(out, 1);                                                                         // biPlanes
+  Le16(out, static_cast<uint32_t>(bits));                                               // biBitCount
+  Le32(out, layout.compression);                                                        // biCompression
+  Le32(out, static_cast<uint32_t>(stride * picture.height));                            // biSizeImage
+  Le32(out, 2835);                                                                      // biXPelsPerMeter
+  Le32(out, 2835);                                                                      // biYPelsPerMeter
   Le32(out, static_cast<uint32_t>(layout.coloursUsed < 0 ? layout.palette.size() : layout.coloursUsed));  // biClrUsed
-  Le32(out, 0);                                                         // biClrImportant
+  Le32(out, 0);  // biClrImportant
   out.resize(header, 0);
   for (uint32_t entry : layout.palette) {
     out.push_back(static_cast<uint8_t>(entry));
@@ -95,10 +95,17 @@ std::vector<uint8_t> MakeBmp(const RgbPicture& picture, const BmpLayout& layout)
           row[x * 3 + 1] = static_cast<uint8_t>(v >> 8);
           row[x * 3 + 2] = static_cast<uint8_t>(v >> 16);
           break;
-        case 8: row[x] = static_cast<uint8_t>(v); break;
-        case 4: row[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
-        case 1: row[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8)); break;
-        default: break;
+        case 8:
+          row[x] = static_cast<uint8_t>(v);
+          break;
+        case 4:
+          row[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4));
+          break;
+        case 1:
+          row[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8));
+          break;
+        default:
+          break;
       }
     }
     out.insert(out.end(), row.begin(), row.end());
@@ -153,16 +160,14 @@ RgbPicture ReferenceFit(const RgbPicture& source, int W, int H, int aspect, int 
     const int wantedWidth = aspect == 1 ? h : aspect == 2 ? h * 4 / 3 : h * 16 / 9;
     if (w < wantedWidth) {
       const int left = (wantedWidth - w) / 2;
-      p = MakeRgbPicture(wantedWidth, h, [&](int x, int y) {
-        return x >= left && x < left + w ? source.At(x - left, y) : 0u;
-      });
+      p = MakeRgbPicture(wantedWidth, h,
+                         [&](int x, int y) { return x >= left && x < left + w ? source.At(x - left, y) : 0u; });
     } else if (w > wantedWidth) {
       const int wantedHeight = aspect == 1 ? w : aspect == 2 ? w * 3 / 4 : w * 9 / 16;
       const int below = (wantedHeight - h) / 2;
       const int above = wantedHeight - h - below;
-      p = MakeRgbPicture(w, wantedHeight, [&](int x, int y) {
-        return y >= above && y < above + h ? source.At(x, y - above) : 0u;
-      });
+      p = MakeRgbPicture(w, wantedHeight,
+                         [&](int x, int y) { return y >= above && y < above + h ? source.At(x, y - above) : 0u; });
     }
   }
   const int paddedWidth = p.width, paddedHeight = p.height;

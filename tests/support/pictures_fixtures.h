@@ -38,12 +38,12 @@ RgbPicture MakeRgbPicture(int width, int height, const std::function<uint32_t(in
 
 struct BmpLayout {
   int bitCount = 24;
-  int64_t headerSize = 40;      // biSize; longer headers are padded with zeros
-  bool topDown = false;         // negative biHeight
+  int64_t headerSize = 40;          // biSize; longer headers are padded with zeros
+  bool topDown = false;             // negative biHeight
   std::vector<uint32_t> palette{};  // 0xRRGGBB entries written
-  int64_t coloursUsed = -1;       // biClrUsed; -1 = palette size
+  int64_t coloursUsed = -1;         // biClrUsed; -1 = palette size
   uint32_t compression = 0;
-  int gapBeforePixels = 0;      // junk bytes between palette and pixels (bfOffBits says where)
+  int gapBeforePixels = 0;  // junk bytes between palette and pixels (bfOffBits says where)
 };
 
 // A BMP of picture: 24 bits stores the colours, palette formats store index
