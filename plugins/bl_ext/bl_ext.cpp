@@ -1,2 +1,177 @@
-// JPEG to BMP conversion module (placeholder until the decoder lands).
-extern "C" __attribute__((visibility("default"))) int JpegToBmp(const char*, const char*) { return 1; }
+// JPEG conversion module: int JpegToBmp(const char* jpegPath, const char* bmpPath)
+// decodes a JPEG with libjpeg(-turbo) and writes an uncompressed bottom-up
+// BMP with the 40-byte information header: 24 bits for colour, 8 bits with a
+// grey palette for greyscale. Returns 0 on success. A corrupt or truncated
+// JPEG (libjpeg errors and warnings alike) returns non-zero, and the BMP is
+// written to a temporary file renamed into place only when complete, so a
+// failure never leaves a half-written picture under the destination name.
+#include <setjmp.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr base;
+  jmp_buf jump;
+};
+
+[[noreturn]] void OnError(j_common_ptr info) { longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+
+// Level -1 is a warning about corrupt data (premature end, bad Huffman code):
+// libjpeg would go on with grey filler, which must not pass as converted.
+void OnMessage(j_common_ptr info, int level) {
+  if (level < 0) longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+void OnOutputMessage(j_common_ptr) {}
+
+void PutLe16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void PutLe32(uint8_t* p, uint32_t v) {
+  PutLe16(p, v);
+  PutLe16(p + 2, v >> 16);
+}
+
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kInfoHeaderSize = 40;
+
+bool WriteHeaders(std::FILE* out, uint32_t width, uint32_t height, uint32_t bitCount, uint32_t paletteEntries,
+                  uint32_t pixelBytes) {
+  const uint32_t offBits = kFileHeaderSize + kInfoHeaderSize + paletteEntries * 4;
+  uint8_t h[kFileHeaderSize + kInfoHeaderSize] = {};
+  h[0] = 'B';  // bfType
+  h[1] = 'M';
+  PutLe32(h + 2, offBits + pixelBytes);  // bfSize
+  PutLe32(h + 6, 0);                     // bfReserved1, bfReserved2
+  PutLe32(h + 10, offBits);              // bfOffBits
+  PutLe32(h + 14, kInfoHeaderSize);      // biSize
+  PutLe32(h + 18, width);                // biWidth
+  PutLe32(h + 22, height);               // biHeight (positive: bottom-up)
+  PutLe16(h + 26, 1);                    // biPlanes
+  PutLe16(h + 28, bitCount);             // biBitCount
+  PutLe32(h + 30, 0);                    // biCompression (BI_RGB)
+  PutLe32(h + 34, pixelBytes);           // biSizeImage
+  PutLe32(h + 38, 2835);                 // biXPelsPerMeter (72 dpi)
+  PutLe32(h + 42, 2835);                 // biYPelsPerMeter
+  PutLe32(h + 46, paletteEntries);       // biClrUsed
+  PutLe32(h + 50, 0);                    // biClrImportant
+  if (std::fwrite(h, 1, sizeof h, out) != sizeof h) return false;
+  for (uint32_t i = 0; i < paletteEntries; ++i) {
+    const uint8_t entry[4] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0};
+    if (std::fwrite(entry, 1, 4, out) != 4) return false;
+  }
+  return true;
+}
+
+// Decodes in and writes the BMP to out; 0 on success. No object with a
+// destructor lives in this frame, so the longjmp of the error manager is safe.
+int Convert(std::FILE* in, std::FILE* out) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager error;
+  cinfo.err = jpeg_std_error(&error.base);
+  error.base.error_exit = OnError;
+  error.base.emit_message = OnMessage;
+  error.base.output_message = OnOutputMessage;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return 1;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, in);
+  jpeg_read_header(&cinfo, TRUE);
+  const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  jpeg_start_decompress(&cinfo);
+
+  const uint32_t width = cinfo.output_width;
+  const uint32_t height = cinfo.output_height;
+  const uint32_t bitCount = grey ? 8 : 24;
+  const uint64_t stride = (static_cast<uint64_t>(width) * (bitCount / 8) + 3) / 4 * 4;
+  const uint64_t pixelBytes = stride * height;
+  const uint32_t paletteEntries = grey ? 256 : 0;
+  const uint64_t offBits = kFileHeaderSize + kInfoHeaderSize + paletteEntries * 4;
+  // bfSize is 32 bits wide.
+  if (width == 0 || height == 0 || offBits + pixelBytes > 0xFFFFFFFFu ||
+      !WriteHeaders(out, width, height, bitCount, paletteEntries, static_cast<uint32_t>(pixelBytes))) {
+    jpeg_destroy_decompress(&cinfo);
+    return 1;
+  }
+
+  const JDIMENSION decodedBytes = width * static_cast<JDIMENSION>(cinfo.output_components);
+  JSAMPARRAY decoded = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, decodedBytes, 1);
+  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                              static_cast<JDIMENSION>(stride), 1);
+  std::memset(row[0], 0, stride);
+  bool written = true;
+  while (written && cinfo.output_scanline < height) {
+    const uint32_t line = cinfo.output_scanline;
+    if (jpeg_read_scanlines(&cinfo, decoded, 1) != 1) {
+      written = false;
+      break;
+    }
+    if (cmyk) {
+      // Adobe files store the inks inverted (255 = no ink).
+      const bool inverted = cinfo.saw_Adobe_marker;
+      for (uint32_t x = 0; x < width; ++x) {
+        const JSAMPLE* p = decoded[0] + x * 4;
+        int c = p[0], m = p[1], y = p[2], k = p[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        row[0][x * 3 + 0] = static_cast<JSAMPLE>((y * k + 127) / 255);
+        row[0][x * 3 + 1] = static_cast<JSAMPLE>((m * k + 127) / 255);
+        row[0][x * 3 + 2] = static_cast<JSAMPLE>((c * k + 127) / 255);
+      }
+    } else {
+      std::memcpy(row[0], decoded[0], decodedBytes);
+    }
+    const uint64_t at = offBits + static_cast<uint64_t>(height - 1 - line) * stride;
+    written = fseeko(out, static_cast<off_t>(at), SEEK_SET) == 0 && std::fwrite(row[0], 1, stride, out) == stride;
+  }
+  if (!written) {
+    jpeg_destroy_decompress(&cinfo);
+    return 1;
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int JpegToBmp(const char* jpegPath, const char* bmpPath) {
+  if (!jpegPath || !bmpPath || !*bmpPath) return 1;
+  std::FILE* in = std::fopen(jpegPath, "rb");
+  if (!in) return 1;
+  std::string temporary = std::string(bmpPath) + ".XXXXXX";
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) {
+    std::fclose(in);
+    return 1;
+  }
+  std::FILE* out = fdopen(descriptor, "wb");
+  if (!out) {
+    close(descriptor);
+    unlink(temporary.c_str());
+    std::fclose(in);
+    return 1;
+  }
+  int result = Convert(in, out);
+  std::fclose(in);
+  if (std::fclose(out) != 0) result = 1;
+  if (result == 0 && std::rename(temporary.c_str(), bmpPath) != 0) result = 1;
+  if (result != 0) unlink(temporary.c_str());
+  return result;
+}

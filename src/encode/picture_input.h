@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/frame_buffers.h"
 #include "platform/host_paths.h"
@@ -30,6 +31,9 @@ enum PictureError : int {
   kPictureShortPixels = 11,
 };
 
+// Largest target width or height LoadPicture makes.
+inline constexpr int kMaxPictureTarget = 4096;
+
 struct PictureBorder {
   int x = 0;  // overscanMarginX
   int y = 0;  // overscanMargin
@@ -43,22 +47,40 @@ class PictureLoader {
   PictureLoader(const HostContext& host, const JpegModule* jpeg);
 
   // dosPath is a DOS path (CP932). aspectCode 1 square, 2 = 4:3, other 16:9.
-  // On success the raster is targetWidth x targetHeight.
+  // On success the raster is targetWidth x targetHeight (each taken within
+  // 1..kMaxPictureTarget). The border is kept within the target, so at least
+  // one column and one row of picture remain. On failure the raster is left
+  // as it was.
   int LoadPicture(std::string_view dosPath, int targetWidth, int targetHeight, int aspectCode,
                   PictureBorder border, bool useCache, PageRaster& raster);
 
   void SetJpegModule(const JpegModule* jpeg) { jpeg_ = jpeg; }
 
  private:
+  // The cache key also holds the fitting parameters, so that a change of the
+  // aspect or the border is not answered with the picture fitted before.
   struct Cache {
     bool valid = false;
     std::string path;
     int64_t lastWrite = 0;
+    int targetWidth = 0;
+    int targetHeight = 0;
+    int aspectCode = 0;
+    PictureBorder border;
     PageRaster raster;
   };
+  int ReadBitmap(const std::string& hostPath, int aspectCode);
+  void FitToTarget(int targetWidth, int targetHeight, int aspectCode, PictureBorder border, PageRaster& raster);
+
   const HostContext& host_;
   const JpegModule* jpeg_;
   Cache cache_;
+  // The decoded picture (bottom-up BGR rows, raster stride) and the scratch
+  // area for palette expansion, padding and shrinking; kept between loads.
+  int pictureWidth_ = 0;
+  int pictureHeight_ = 0;
+  std::vector<uint8_t> picture_;
+  std::vector<uint8_t> scratch_;
 };
 
 // brightness, contrast, saturation -32..+32.

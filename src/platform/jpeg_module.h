@@ -10,12 +10,15 @@ namespace brambling {
 
 inline constexpr const char* kJpegModuleFileName = "bl_ext.so";
 
+// Why no module came back: the build names the two cases differently.
+enum class JpegModuleFailure { None, CannotLoad, NoEntryPoint };
+
 class JpegModule {
  public:
   // The module beside the executable, else in the installed library folder.
-  static std::unique_ptr<JpegModule> LoadDefault();
+  static std::unique_ptr<JpegModule> LoadDefault(JpegModuleFailure* failure = nullptr);
   // From one full host path; null when it cannot be loaded or lacks JpegToBmp.
-  static std::unique_ptr<JpegModule> LoadFrom(const std::string& hostPath);
+  static std::unique_ptr<JpegModule> LoadFrom(const std::string& hostPath, JpegModuleFailure* failure = nullptr);
   ~JpegModule();
 
   // Host paths; 0 on success.

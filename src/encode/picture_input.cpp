@@ -1,0 +1,440 @@
+// Picture input: reads a BMP (a JPEG first becomes TMP_0001.bmp through the
+// conversion module), pads it to the aspect with black, pre-shrinks large
+// pictures, resamples to the target and leaves the TV border black.
+#include "encode/picture_input.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "platform/jpeg_module.h"
+
+namespace brambling {
+namespace {
+
+constexpr const char* kConvertedBitmapName = "TMP_0001.bmp";
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+
+struct SizeLimit {
+  int width;
+  int height;
+};
+
+SizeLimit SizeLimitOf(int aspectCode) {
+  if (aspectCode == 1) return {2050, 2050};
+  if (aspectCode == 2) return {2400, 1800};
+  return {2750, 1550};
+}
+
+uint16_t GetLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t GetLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// ".JPG" in any letter case. The four bytes are ASCII, which no trail byte of
+// a two-byte character before them can imitate ('.' is never a trail byte).
+bool HasJpegExtension(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string_view ext = path.substr(path.size() - 4);
+  return ext[0] == '.' && UpperAscii(ext[1]) == 'J' && UpperAscii(ext[2]) == 'P' && UpperAscii(ext[3]) == 'G';
+}
+
+int64_t LastWriteTime(const std::string& hostPath) {
+  std::error_code error;
+  auto time = std::filesystem::last_write_time(hostPath, error);
+  if (error) return 0;
+  return static_cast<int64_t>(time.time_since_epoch().count());
+}
+
+// Rows of a bottom-up BGR picture, addressed by picture line from the top.
+struct PixelRows {
+  uint8_t* data;
+  int width;
+  int height;
+  std::size_t stride;
+  uint8_t* Top(int y) const { return data + static_cast<std::size_t>(height - 1 - y) * stride; }
+};
+
+// Bicubic convolution kernel of parameter -1.
+float CubicWeight(float d) {
+  d = std::fabs(d);
+  if (d <= 1.0f) return d * d * d - 2.0f * d * d + 1.0f;
+  if (d < 2.0f) return -d * d * d + 5.0f * d * d - 8.0f * d + 4.0f;
+  return 0.0f;
+}
+
+struct SamplePosition {
+  int whole;                  // x or y: source pixel
+  int fraction;               // fx or fy: 1/256 pixel
+  std::array<float, 4> taps;  // weights of pixels whole - 1 ... whole + 2
+};
+
+// Source positions in 1/256 pixel for every target index.
+void PlaceSamples(int sourceSize, int targetSize, std::vector<SamplePosition>& positions) {
+  positions.resize(targetSize);
+  for (int i = 0; i < targetSize; ++i) {
+    const int64_t at = static_cast<int64_t>(i) * sourceSize * 256 / targetSize;
+    SamplePosition& p = positions[i];
+    p.whole = static_cast<int>(at >> 8);
+    p.fraction = static_cast<int>(at & 255);
+    const float t = static_cast<float>(p.fraction) / 256.0f;
+    for (int n = 0; n < 4; ++n) p.taps[n] = CubicWeight(static_cast<float>(n - 1) - t);
+  }
+}
+
+// Resamples src to the size of dst, per channel: bicubic inside, the 8-bit
+// linear blend (weights summing to 255) within two pixels of an edge.
+void Resample(const PixelRows& src, const PixelRows& dst) {
+  std::vector<SamplePosition> columns, rows;
+  PlaceSamples(src.width, dst.width, columns);
+  PlaceSamples(src.height, dst.height, rows);
+  const int w = src.width;
+  const int h = src.height;
+  for (int j = 0; j < dst.height; ++j) {
+    const SamplePosition& py = rows[j];
+    const int y = py.whole;
+    const int fy = py.fraction;
+    uint8_t* out = dst.Top(j);
+    for (int i = 0; i < dst.width; ++i, out += 3) {
+      const SamplePosition& px = columns[i];
+      const int x = px.whole;
+      const int fx = px.fraction;
+      if (x >= 2 && x <= w - 3 && y >= 2 && y <= h - 3) {
+        float weight[4][4];
+        for (int m = 0; m < 4; ++m)
+          for (int n = 0; n < 4; ++n) weight[m][n] = px.taps[n] * py.taps[m];
+        float sum[3] = {0.0f, 0.0f, 0.0f};
+        for (int m = 0; m < 4; ++m) {
+          const uint8_t* p = src.Top(y - 1 + m) + (x - 1) * 3;
+          for (int n = 0; n < 4; ++n, p += 3)
+            for (int c = 0; c < 3; ++c) sum[c] += static_cast<float>(p[c]) * weight[m][n];
+        }
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(std::clamp(static_cast<int>(sum[c]), 0, 255));
+      } else {
+        const uint8_t* row0 = src.Top(y);
+        const uint8_t* row1 = src.Top(y == h - 1 ? y : y + 1);
+        const bool lastColumn = x == w - 1;
+        for (int c = 0; c < 3; ++c) {
+          auto blend = [&](const uint8_t* row) {
+            if (lastColumn) return row[x * 3 + c] * 256;
+            return row[x * 3 + c] * (255 - fx) + row[(x + 1) * 3 + c] * fx;
+          };
+          out[c] = static_cast<uint8_t>((blend(row0) * (255 - fy) + blend(row1) * fy) >> 16);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+PictureLoader::PictureLoader(const HostContext& host, const JpegModule* jpeg) : host_(host), jpeg_(jpeg) {}
+
+int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int targetHeight, int aspectCode,
+                               PictureBorder border, bool useCache, PageRaster& raster) {
+  targetWidth = std::clamp(targetWidth, 1, kMaxPictureTarget);
+  targetHeight = std::clamp(targetHeight, 1, kMaxPictureTarget);
+  const std::optional<std::string> hostPath = host_.drives.ToHost(dosPath);
+  std::error_code error;
+  if (!hostPath || !std::filesystem::exists(*hostPath, error)) return kPictureMissing;
+  const int64_t lastWrite = LastWriteTime(*hostPath);
+
+  if (useCache && cache_.valid && cache_.path == dosPath && cache_.lastWrite == lastWrite &&
+      cache_.targetWidth == targetWidth && cache_.targetHeight == targetHeight && cache_.aspectCode == aspectCode &&
+      cache_.border.x == border.x && cache_.border.y == border.y) {
+    raster = cache_.raster;
+    return kPictureOk;
+  }
+
+  std::string bitmapPath = *hostPath;
+  if (HasJpegExtension(dosPath)) {
+    if (!jpeg_) return kPictureJpegFailed;
+    bitmapPath = host_.SideFile(kConvertedBitmapName);
+    if (jpeg_->JpegToBmp(*hostPath, bitmapPath) != 0) return kPictureJpegFailed;
+  }
+  if (int code = ReadBitmap(bitmapPath, aspectCode); code != kPictureOk) return code;
+  FitToTarget(targetWidth, targetHeight, aspectCode, border, raster);
+
+  if (useCache) {
+    cache_.path.assign(dosPath);
+    cache_.lastWrite = lastWrite;
+    cache_.targetWidth = targetWidth;
+    cache_.targetHeight = targetHeight;
+    cache_.aspectCode = aspectCode;
+    cache_.border = border;
+    cache_.raster = raster;
+    cache_.valid = true;
+  }
+  return kPictureOk;
+}
+
+// Reads the BMP into picture_ as bottom-up 24-bit rows. Headers longer than
+// 40 bytes (V4, V5) have the palette after the whole header and the pixels at
+// bfOffBits; with the 40-byte header palette and pixels follow in turn.
+int PictureLoader::ReadBitmap(const std::string& hostPath, int aspectCode) {
+  std::error_code error;
+  if (std::filesystem::is_directory(hostPath, error)) return kPictureCannotOpen;
+  File file(std::fopen(hostPath.c_str(), "rb"));
+  if (!file) return kPictureCannotOpen;
+  std::FILE* f = file.get();
+
+  uint8_t fileHeader[kFileHeaderSize];
+  if (std::fread(fileHeader, 1, sizeof fileHeader, f) != sizeof fileHeader) return kPictureShortFileHeader;
+  uint8_t info[kInfoHeaderSize];
+  if (std::fread(info, 1, sizeof info, f) != sizeof info) return kPictureShortInfoHeader;
+  if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return kPictureNotBmp;
+  const uint32_t bfOffBits = GetLe32(fileHeader + 10);
+  const uint32_t biSize = GetLe32(info + 0);
+  const int32_t biWidth = static_cast<int32_t>(GetLe32(info + 4));
+  const int32_t biHeight = static_cast<int32_t>(GetLe32(info + 8));
+  const int biBitCount = GetLe16(info + 14);
+  const uint32_t biCompression = GetLe32(info + 16);
+  const uint32_t biClrUsed = GetLe32(info + 32);
+  if (biCompression != 0) return kPictureCompressed;
+
+  // A negative height stores the rows top-down; sizes of 0 or below cannot
+  // be laid out.
+  if (biWidth <= 0 || biHeight == 0 || biHeight == INT32_MIN) return kPictureShortInfoHeader;
+  const bool topDown = biHeight < 0;
+  const int w = biWidth;
+  const int h = topDown ? -biHeight : biHeight;
+  const SizeLimit limit = SizeLimitOf(aspectCode);
+  if (w > limit.width || h > limit.height) return kPictureTooLarge;
+
+  if (fseeko(f, 0, SEEK_END) != 0) return kPictureShortInfoHeader;
+  const int64_t fileSize = ftello(f);
+  const bool extendedHeader = biSize > kInfoHeaderSize;
+  const int64_t paletteStart = extendedHeader ? kFileHeaderSize + static_cast<int64_t>(biSize)
+                                              : static_cast<int64_t>(kFileHeaderSize + kInfoHeaderSize);
+  if (fseeko(f, paletteStart, SEEK_SET) != 0) return kPictureShortPalette;
+
+  // Palette: 2^bitcount entries at most are kept (colours used 0 means all of
+  // them); further entries the header announces are skipped. Indexes beyond
+  // the entries read show black.
+  std::array<uint8_t, 256 * 4> palette{};
+  if (biBitCount != 24) {
+    const bool indexed = biBitCount == 1 || biBitCount == 4 || biBitCount == 8;
+    uint64_t announced = biClrUsed;
+    uint64_t kept = 0;
+    if (indexed) {
+      const uint64_t full = uint64_t{1} << biBitCount;
+      if (announced == 0) announced = full;
+      kept = std::min(announced, full);
+    }
+    if (std::fread(palette.data(), 4, kept, f) != kept) return kPictureShortPalette;
+    const int64_t skipped = static_cast<int64_t>(announced - kept) * 4;
+    if (skipped > fileSize - ftello(f)) return kPictureShortPalette;
+    if (skipped > 0 && fseeko(f, skipped, SEEK_CUR) != 0) return kPictureShortPalette;
+  }
+
+  std::size_t fileStride;
+  const std::size_t sw = static_cast<std::size_t>(w);
+  switch (biBitCount) {
+    case 1:
+      fileStride = (sw + 31) / 32 * 4;
+      break;
+    case 4:
+      fileStride = (sw + 7) / 8 * 4;
+      break;
+    case 8:
+      fileStride = (sw + 3) / 4 * 4;
+      break;
+    case 24:
+      fileStride = (3 * sw + 3) / 4 * 4;
+      break;
+    default:
+      return kPictureBadBitCount;
+  }
+  if (extendedHeader && fseeko(f, bfOffBits, SEEK_SET) != 0) return kPictureShortPixels;
+
+  const std::size_t stride = RasterStride(w);
+  const std::size_t pixelBytes = fileStride * static_cast<std::size_t>(h);
+  picture_.resize(stride * static_cast<std::size_t>(h));
+  // 24-bit rows stored bottom-up are already raster rows (same stride).
+  if (biBitCount == 24 && !topDown) {
+    if (std::fread(picture_.data(), 1, pixelBytes, f) != pixelBytes) return kPictureShortPixels;
+  } else {
+    scratch_.resize(pixelBytes);
+    if (std::fread(scratch_.data(), 1, pixelBytes, f) != pixelBytes) return kPictureShortPixels;
+    for (int r = 0; r < h; ++r) {
+      const uint8_t* in = scratch_.data() + static_cast<std::size_t>(r) * fileStride;
+      uint8_t* out = picture_.data() + static_cast<std::size_t>(topDown ? h - 1 - r : r) * stride;
+      std::memset(out + sw * 3, 0, stride - sw * 3);
+      if (biBitCount == 24) {
+        std::memcpy(out, in, sw * 3);
+        continue;
+      }
+      for (int x = 0; x < w; ++x, out += 3) {
+        int index;
+        if (biBitCount == 1)
+          index = in[x >> 3] >> (7 - (x & 7)) & 1;
+        else if (biBitCount == 4)
+          index = in[x >> 1] >> ((x & 1) ? 0 : 4) & 15;
+        else
+          index = in[x];
+        std::memcpy(out, &palette[static_cast<std::size_t>(index) * 4], 3);
+      }
+    }
+  }
+  pictureWidth_ = w;
+  pictureHeight_ = h;
+  return kPictureOk;
+}
+
+void PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCode, PictureBorder border,
+                                PageRaster& raster) {
+  int w = pictureWidth_;
+  int h = pictureHeight_;
+
+  // 1. Pad to the aspect with black: columns left and right, or rows below
+  //    ((wanted - h) / 2) and above (the rest).
+  const int64_t wantedWidth = aspectCode == 1 ? h : aspectCode == 2 ? int64_t{h} * 4 / 3 : int64_t{h} * 16 / 9;
+  if (w != wantedWidth) {
+    int newWidth = w;
+    int newHeight = h;
+    int left = 0;
+    int below = 0;
+    if (w < wantedWidth) {
+      newWidth = static_cast<int>(wantedWidth);
+      left = (newWidth - w) / 2;
+    } else {
+      const int64_t wantedHeight = aspectCode == 1 ? w : aspectCode == 2 ? int64_t{w} * 3 / 4 : int64_t{w} * 9 / 16;
+      newHeight = static_cast<int>(wantedHeight);
+      below = (newHeight - h) / 2;
+    }
+    const std::size_t oldStride = RasterStride(w);
+    const std::size_t newStride = RasterStride(newWidth);
+    scratch_.assign(newStride * static_cast<std::size_t>(newHeight), 0);
+    for (int r = 0; r < h; ++r)
+      std::memcpy(
+          scratch_.data() + static_cast<std::size_t>(r + below) * newStride + static_cast<std::size_t>(left) * 3,
+          picture_.data() + static_cast<std::size_t>(r) * oldStride, static_cast<std::size_t>(w) * 3);
+    std::swap(picture_, scratch_);
+    w = newWidth;
+    h = newHeight;
+  }
+  const int paddedWidth = w;
+  const int paddedHeight = h;
+
+  // 2. Pre-shrink by whole factors when the picture is more than three times
+  //    the target: averages of f pixels, the last group clamped to the last
+  //    pixel. Rows are grouped in storage order (from the bottom).
+  if (const int k = paddedWidth / targetWidth; k > 3) {
+    const int f = k / 2;
+    const int newWidth = (w + f - 1) / f;
+    const std::size_t oldStride = RasterStride(w);
+    const std::size_t newStride = RasterStride(newWidth);
+    scratch_.assign(newStride * static_cast<std::size_t>(h), 0);
+    for (int r = 0; r < h; ++r) {
+      const uint8_t* in = picture_.data() + static_cast<std::size_t>(r) * oldStride;
+      uint8_t* out = scratch_.data() + static_cast<std::size_t>(r) * newStride;
+      for (int i = 0; i < newWidth; ++i)
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0;
+          for (int n = 0; n < f; ++n) sum += in[std::min(i * f + n, w - 1) * 3 + c];
+          out[i * 3 + c] = static_cast<uint8_t>((sum + f / 2) / f);
+        }
+    }
+    std::swap(picture_, scratch_);
+    w = newWidth;
+  }
+  if (const int k = paddedHeight / targetHeight; k > 3) {
+    const int f = k / 2;
+    const int newHeight = (h + f - 1) / f;
+    const std::size_t stride = RasterStride(w);
+    scratch_.assign(stride * static_cast<std::size_t>(newHeight), 0);
+    for (int r = 0; r < newHeight; ++r) {
+      uint8_t* out = scratch_.data() + static_cast<std::size_t>(r) * stride;
+      for (std::size_t b = 0; b < static_cast<std::size_t>(w) * 3; ++b) {
+        int sum = 0;
+        for (int n = 0; n < f; ++n) sum += picture_[static_cast<std::size_t>(std::min(r * f + n, h - 1)) * stride + b];
+        out[b] = static_cast<uint8_t>((sum + f / 2) / f);
+      }
+    }
+    std::swap(picture_, scratch_);
+    h = newHeight;
+  }
+
+  // 3./4. Resample into the target inside the border; the border stays black.
+  // A border wider than the target allows is narrowed to leave one pixel.
+  const int bx = std::clamp(border.x, 0, (targetWidth - 1) / 2);
+  const int by = std::clamp(border.y, 0, (targetHeight - 1) / 2);
+  raster.width = targetWidth;
+  raster.height = targetHeight;
+  raster.data.assign(raster.stride() * static_cast<std::size_t>(targetHeight), 0);
+  const int innerWidth = targetWidth - 2 * bx;
+  const int innerHeight = targetHeight - 2 * by;
+  const PixelRows source{picture_.data(), w, h, RasterStride(w)};
+  const PixelRows target{raster.data.data() +
+                             static_cast<std::size_t>(targetHeight - by - innerHeight) * raster.stride() +
+                             static_cast<std::size_t>(bx) * 3,
+                         innerWidth, innerHeight, raster.stride()};
+  Resample(source, target);
+}
+
+void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation,
+                            SampleFrame& frame) {
+  brightness = std::clamp(brightness, -32, 32);
+  contrast = std::clamp(contrast, -32, 32);
+  saturation = std::clamp(saturation, -32, 32);
+  std::array<int16_t, 256> luma, chroma;
+  for (int v = 0; v < 256; ++v) {
+    luma[v] = static_cast<int16_t>(std::clamp(v + brightness + ((v - 128) * contrast + 64) / 128, 0, 255));
+    chroma[v] = static_cast<int16_t>(std::clamp(v + ((v - 128) * saturation + 64) / 128, 0, 255));
+  }
+
+  // Pixels outside a raster that is not the full frame count as black.
+  const std::size_t stride = raster.stride();
+  const int columns = std::clamp(raster.width, 0, kFrameWidth);
+  for (int y = 0; y < kFrameHeight; ++y) {
+    int16_t* out = frame.Row(y);
+    const std::size_t rowStart = static_cast<std::size_t>(raster.height - 1 - y) * stride;
+    const bool rowPresent = y < raster.height && rowStart + static_cast<std::size_t>(columns) * 3 <= raster.data.size();
+    const uint8_t* in = rowPresent ? raster.data.data() + rowStart : nullptr;
+    for (int x = 0; x < kFrameWidth; ++x, out += 3) {
+      int b = 0, g = 0, r = 0;
+      if (in && x < columns) {
+        b = in[x * 3 + 0];
+        g = in[x * 3 + 1];
+        r = in[x * 3 + 2];
+      }
+      // Pure blue (Cb) and pure red (Cr) reach index 256, read as 255.
+      const int cb = std::min((-43 * r - 85 * g + 128 * b + 128) / 256 + 128, 255);
+      const int cr = std::min((128 * r - 107 * g - 21 * b + 128) / 256 + 128, 255);
+      out[0] = luma[(77 * r + 150 * g + 29 * b + 128) >> 8];
+      out[1] = chroma[cb];
+      out[2] = chroma[cr];
+    }
+  }
+
+  for (int y = 0; y < kFrameHeight; y += 2) {
+    int16_t* top = frame.Row(y);
+    int16_t* bottom = frame.Row(y + 1);
+    for (int x = 0; x < kFrameWidth; x += 2) {
+      for (int c = 1; c < 3; ++c) {
+        const int i = x * 3 + c;
+        const int j = i + 3;
+        const int16_t mean = static_cast<int16_t>((top[i] + top[j] + bottom[i] + bottom[j]) / 4);
+        top[i] = top[j] = bottom[i] = bottom[j] = mean;
+      }
+    }
+  }
+}
+
+}  // namespace brambling

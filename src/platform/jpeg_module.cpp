@@ -1,0 +1,66 @@
+// Loads the JPEG conversion module by its full path only: a name without a
+// folder would make the loader search the library path.
+#include "platform/jpeg_module.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace brambling {
+namespace {
+
+std::string ExecutableFolder() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || self.empty()) return {};
+  return self.parent_path().string();
+}
+
+}  // namespace
+
+std::unique_ptr<JpegModule> JpegModule::LoadDefault(JpegModuleFailure* failure) {
+  std::vector<std::string> candidates;
+  if (std::string folder = ExecutableFolder(); !folder.empty())
+    candidates.push_back(folder + "/" + kJpegModuleFileName);
+#ifdef BRAMBLING_LIBDIR
+  candidates.push_back(std::string(BRAMBLING_LIBDIR) + "/" + kJpegModuleFileName);
+#endif
+  for (const std::string& path : candidates) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) return LoadFrom(path, failure);
+  }
+  if (failure) *failure = JpegModuleFailure::CannotLoad;
+  return nullptr;
+}
+
+std::unique_ptr<JpegModule> JpegModule::LoadFrom(const std::string& hostPath, JpegModuleFailure* failure) {
+  if (failure) *failure = JpegModuleFailure::CannotLoad;
+  if (hostPath.empty() || hostPath.front() != '/') return nullptr;
+  void* handle = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return nullptr;
+  void* symbol = dlsym(handle, "JpegToBmp");
+  if (!symbol) {
+    dlclose(handle);
+    if (failure) *failure = JpegModuleFailure::NoEntryPoint;
+    return nullptr;
+  }
+  if (failure) *failure = JpegModuleFailure::None;
+  std::unique_ptr<JpegModule> module(new JpegModule());
+  module->handle_ = handle;
+  module->entry_ = reinterpret_cast<int (*)(const char*, const char*)>(symbol);
+  module->path_ = hostPath;
+  return module;
+}
+
+JpegModule::~JpegModule() {
+  if (handle_) dlclose(handle_);
+}
+
+int JpegModule::JpegToBmp(const std::string& jpegHostPath, const std::string& bmpHostPath) const {
+  if (!entry_) return 1;
+  return entry_(jpegHostPath.c_str(), bmpHostPath.c_str());
+}
+
+}  // namespace brambling

@@ -1,0 +1,159 @@
+// The JPEG conversion module and the loader's JPEG path, with JPEGs made by
+// ImageMagick.
+#include "platform/jpeg_module.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "encode/picture_input.h"
+#include "support/pictures_fixtures.h"
+
+namespace brambling {
+namespace {
+
+uint32_t Le32(const std::vector<uint8_t>& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+class JpegModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = JpegModule::LoadFrom(BRAMBLING_BL_EXT);
+    ASSERT_NE(module_, nullptr) << BRAMBLING_BL_EXT;
+  }
+  // convert ARGS... into the folder; the file's host path.
+  std::string Convert(const std::string& args, const std::string& name) {
+    const std::string path = folder_.Host(name);
+    EXPECT_TRUE(test::RunCommand("convert " + args + " '" + path + "'")) << args;
+    return path;
+  }
+  // Names left in the folder.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.host()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  test::PicturesTempFolder folder_;
+  std::unique_ptr<JpegModule> module_;
+};
+
+TEST_F(JpegModuleTest, LoadsOnlyByFullPathAndNeedsTheEntryPoint) {
+  JpegModuleFailure failure = JpegModuleFailure::None;
+  EXPECT_EQ(JpegModule::LoadFrom(kJpegModuleFileName, &failure), nullptr) << "a bare name would be searched for";
+  EXPECT_EQ(failure, JpegModuleFailure::CannotLoad);
+  EXPECT_EQ(JpegModule::LoadFrom(folder_.Host("bl_ext.so"), &failure), nullptr);
+  EXPECT_EQ(failure, JpegModuleFailure::CannotLoad);
+  // A real shared object without JpegToBmp: the JPEG library itself.
+  const std::string other = "/usr/lib/x86_64-linux-gnu/libjpeg.so.62";
+  if (std::filesystem::exists(other)) {
+    EXPECT_EQ(JpegModule::LoadFrom(other, &failure), nullptr);
+    EXPECT_EQ(failure, JpegModuleFailure::NoEntryPoint);
+  }
+  ASSERT_NE(JpegModule::LoadFrom(BRAMBLING_BL_EXT, &failure), nullptr);
+  EXPECT_EQ(failure, JpegModuleFailure::None);
+}
+
+TEST_F(JpegModuleTest, ColourBecomesA24BitBottomUpBmp) {
+  // Orange above, blue below, 37 x 21 (odd: row padding).
+  const std::string jpeg = Convert("-size 37x10 xc:'#FF8000' -size 37x11 xc:'#0000FF' -append -quality 95", "c.jpg");
+  const std::string bmp = folder_.Host("out.bmp");
+  ASSERT_EQ(module_->JpegToBmp(jpeg, bmp), 0);
+  const std::vector<uint8_t> b = test::ReadFileBytes(bmp);
+  ASSERT_GE(b.size(), 54u);
+  EXPECT_EQ(b[0], 'B');
+  EXPECT_EQ(b[1], 'M');
+  EXPECT_EQ(Le32(b, 2), b.size());  // bfSize
+  EXPECT_EQ(Le32(b, 10), 54u);      // bfOffBits
+  EXPECT_EQ(Le32(b, 14), 40u);      // biSize
+  EXPECT_EQ(Le32(b, 18), 37u);      // biWidth
+  EXPECT_EQ(Le32(b, 22), 21u);      // biHeight, bottom-up
+  EXPECT_EQ(b[28], 24);             // biBitCount
+  EXPECT_EQ(Le32(b, 30), 0u);       // biCompression
+  const std::size_t stride = (37 * 3 + 3) / 4 * 4;
+  ASSERT_EQ(b.size(), 54 + stride * 21);
+  auto near = [](int v, int want) { return std::abs(v - want) <= 6; };
+  const uint8_t* bottom = &b[54 + 2 * stride + 18 * 3];  // stored row 2: blue
+  EXPECT_TRUE(near(bottom[0], 255) && near(bottom[1], 0) && near(bottom[2], 0))
+      << +bottom[0] << "," << +bottom[1] << "," << +bottom[2];
+  const uint8_t* top = &b[54 + 18 * stride + 18 * 3];  // stored row 18: orange
+  EXPECT_TRUE(near(top[0], 0) && near(top[1], 128) && near(top[2], 255)) << +top[0] << "," << +top[1] << "," << +top[2];
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"c.jpg", "out.bmp"}));
+}
+
+TEST_F(JpegModuleTest, GreyscaleBecomesEightBitsWithAGreyPalette) {
+  const std::string jpeg = Convert("-size 9x4 xc:'gray(100)' -colorspace Gray -quality 95", "g.jpg");
+  const std::string bmp = folder_.Host("g.bmp");
+  ASSERT_EQ(module_->JpegToBmp(jpeg, bmp), 0);
+  const std::vector<uint8_t> b = test::ReadFileBytes(bmp);
+  ASSERT_EQ(b.size(), 54u + 1024 + 12 * 4);
+  EXPECT_EQ(b[28], 8);
+  EXPECT_EQ(Le32(b, 46), 256u);  // biClrUsed
+  EXPECT_EQ(Le32(b, 10), 54u + 1024);
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(b[54 + i * 4], i);
+    ASSERT_EQ(b[54 + i * 4 + 1], i);
+    ASSERT_EQ(b[54 + i * 4 + 2], i);
+  }
+  EXPECT_NEAR(b[54 + 1024 + 4], 100, 3);
+}
+
+TEST_F(JpegModuleTest, CorruptOrTruncatedJpegFailsAndLeavesNoBmp) {
+  const std::string good = Convert("-size 64x64 gradient:red-blue -quality 90", "good.jpg");
+  const std::vector<uint8_t> bytes = test::ReadFileBytes(good);
+  ASSERT_GT(bytes.size(), 400u);
+  std::vector<uint8_t> half(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+  std::vector<uint8_t> scrambled = bytes;
+  for (std::size_t i = scrambled.size() / 3; i < scrambled.size() - 2; i += 7) scrambled[i] ^= 0x5A;
+  std::vector<uint8_t> headerOnly(bytes.begin(), bytes.begin() + 20);
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {{"truncated", half},
+                                                                           {"scrambled", scrambled},
+                                                                           {"header only", headerOnly},
+                                                                           {"empty", {}},
+                                                                           {"not a JPEG", {'B', 'M', 0, 0}}};
+  std::filesystem::remove(good);
+  for (const auto& [what, data] : cases) {
+    SCOPED_TRACE(what);
+    test::WriteFileBytes(folder_.Host("bad.jpg"), data);
+    EXPECT_NE(module_->JpegToBmp(folder_.Host("bad.jpg"), folder_.Host("out.bmp")), 0);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"bad.jpg"}) << "no BMP, no temporary left";
+  }
+  EXPECT_NE(module_->JpegToBmp(folder_.Host("absent.jpg"), folder_.Host("out.bmp")), 0);
+  EXPECT_NE(module_->JpegToBmp(folder_.Host("bad.jpg"), folder_.Host("no/such/folder/out.bmp")), 0);
+}
+
+TEST_F(JpegModuleTest, LoaderConvertsJpgInAnyCaseThroughTheProgramDirectory) {
+  const HostContext host = test::PicturesHostContext(folder_);
+  PictureLoader loader(host, module_.get());
+  PageRaster raster;
+  Convert("-size 64x48 xc:'#2080C0' -quality 95", "lower.jpg");
+  ASSERT_EQ(loader.LoadPicture(folder_.Dos("lower.jpg"), 720, 480, 2, {30, 20}, false, raster), 0);
+  EXPECT_TRUE(std::filesystem::exists(folder_.Host("TMP_0001.bmp")));
+  const uint8_t* p = raster.PixelAt(360, 240);
+  EXPECT_NEAR(p[0], 0xC0, 6);
+  EXPECT_NEAR(p[1], 0x80, 6);
+  EXPECT_NEAR(p[2], 0x20, 6);
+  EXPECT_EQ(raster.PixelAt(10, 240)[0], 0) << "border";
+
+  std::filesystem::copy_file(folder_.Host("lower.jpg"), folder_.Host("UPPER.JPG"));
+  EXPECT_EQ(loader.LoadPicture(folder_.Dos("UPPER.JPG"), 64, 48, 2, {}, false, raster), 0);
+  std::filesystem::copy_file(folder_.Host("lower.jpg"), folder_.Host("four.jpeg"));
+  EXPECT_EQ(loader.LoadPicture(folder_.Dos("four.jpeg"), 64, 48, 2, {}, false, raster), kPictureNotBmp);
+
+  // A broken JPEG is 2, and the BMP of the previous conversion is not taken.
+  std::vector<uint8_t> bytes = test::ReadFileBytes(folder_.Host("lower.jpg"));
+  bytes.resize(bytes.size() / 2);
+  test::WriteFileBytes(folder_.Host("broken.jpg"), bytes);
+  EXPECT_EQ(loader.LoadPicture(folder_.Dos("broken.jpg"), 64, 48, 2, {}, false, raster), kPictureJpegFailed);
+  loader.SetJpegModule(nullptr);
+  EXPECT_EQ(loader.LoadPicture(folder_.Dos("lower.jpg"), 64, 48, 2, {}, false, raster), kPictureJpegFailed);
+}
+
+}  // namespace
+}  // namespace brambling
