@@ -281,6 +281,7 @@ TEST_F(VmgInformationFile, TitleCountBeyondTheTitleSetsStillMakesItsJumps) {
   const pgc_t& next = *vmg->pgci_ut->lu[0].pgcit->pgci_srp[0].pgc;
   EXPECT_EQ(CommandsOf(next.command_tbl->pre_cmds, next.command_tbl->nr_of_pre), NextTitleChain(5));
   EXPECT_EQ(vmg->tt_srpt->nr_of_srpts, 3);
+  EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().front();
 }
 
 TEST_F(VmgInformationFile, BlindFirstPageJumpsAtOnce) {
@@ -350,6 +351,10 @@ TEST_F(VmgInformationFile, NinetyNineTitleSetsAndManyTitleMenuPages) {
   // The next-title chain walks through 99 titles.
   const pgc_t& next = *vmg->pgci_ut->lu[0].pgcit->pgci_srp[0].pgc;
   EXPECT_EQ(CommandsOf(next.command_tbl->pre_cmds, next.command_tbl->nr_of_pre), NextTitleChain(99));
+  ifo_handle_t* vts99 = dvd.Ifo(99);
+  ASSERT_NE(vts99, nullptr);
+  EXPECT_EQ(vts99->vtsi_mat->vtsm_vobs, disc.records[98].informationSectors);
+  EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().front();
 }
 
 TEST_F(VmgInformationFile, UnreadableTitleSetInformationWritesNothing) {

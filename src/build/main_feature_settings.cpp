@@ -146,7 +146,9 @@ std::vector<std::string> VtsEntryTexts() {
   return texts;
 }
 
-std::vector<std::string> FirstPlayMenuTexts() { return {std::begin(kFirstPlayMenuTexts), std::end(kFirstPlayMenuTexts)}; }
+std::vector<std::string> FirstPlayMenuTexts() {
+  return {std::begin(kFirstPlayMenuTexts), std::end(kFirstPlayMenuTexts)};
+}
 
 std::vector<std::string> PlaybackPatternTexts() {
   std::vector<std::string> texts;

@@ -25,6 +25,10 @@ struct VmgTitleSet {
   uint32_t titleSectors = 0;        // the title sector total
 };
 
+inline VmgTitleSet VmgTitleSetOf(const TitleLayout& title, uint32_t informationSectors) {
+  return VmgTitleSet{informationSectors, static_cast<int>(title.cells.size()), title.totalSectors};
+}
+
 // Bytes 0x100..0x3FF of a VTS information file: its attributes.
 inline constexpr long kVtsAttributesOffset = 0x100;
 inline constexpr std::size_t kVtsAttributesSize = 768;
@@ -37,7 +41,16 @@ std::optional<int> FirstPlayPagePosition(const Project& project, const MenuLayou
 // Sizes in sectors of the eight tables, in file order, each on a sector
 // boundary from sector 0.
 struct VmgTableSectors {
-  enum Table { Mat, TitleSearch, MenuPgciUt, ParentalMgmt, VtsAttributeTable, TextData, MenuCellAddresses, MenuVobuMap };
+  enum Table {
+    Mat,
+    TitleSearch,
+    MenuPgciUt,
+    ParentalMgmt,
+    VtsAttributeTable,
+    TextData,
+    MenuCellAddresses,
+    MenuVobuMap,
+  };
   static constexpr int kTables = 8;
   std::array<uint32_t, kTables> size{};
 

@@ -163,8 +163,7 @@ BuiltDisc BuildDisc(const Project& project, const DiscShape& shape, const std::s
     ComputeCellTimes(disc.title, disc.records[v]);
     disc.vtsResults.push_back(
         WriteVtsInformation(project, disc.menus, disc.title, disc.records[v], v, titleSets, toHost, disc.failedName));
-    disc.vmgTitleSets.push_back({disc.records[v].informationSectors, static_cast<int>(disc.title.cells.size()),
-                                 disc.title.totalSectors});
+    disc.vmgTitleSets.push_back(VmgTitleSetOf(disc.title, disc.records[v].informationSectors));
   }
   disc.vmgResult = WriteVmgInformation(project, disc.menus, disc.vmgTitleSets, toHost, disc.failedName);
   return disc;
