@@ -47,6 +47,9 @@ struct TitleLayout {
     int cellNumber = 0;
   };
   std::vector<Cell> cells;   // cell c = 1..count is cells[c - 1]
+  // A(n), the entry past the last cell's first sector: the end marker that
+  // the build driver sets to the total sectors of the title's VOB data.
+  uint32_t cellEndMarker = 0;
   uint32_t totalSectors = 0;
   std::vector<Vobu> vobus;   // lastVobu = vobus.size() - 1
   std::vector<uint32_t> timeMap;  // bit 31 set on every entry but the first

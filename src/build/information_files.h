@@ -1,0 +1,44 @@
+// The file step shared by the VTS and VMG information writers: an
+// information file and its identical backup written whole under DOS names,
+// and a range of an earlier information file read back. The DOS name becomes
+// a host name in one call to a DosToHost, which the build run makes from its
+// drive map.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brambling {
+
+class DriveMap;
+
+inline constexpr std::size_t kIfoSectorSize = 2048;
+
+// A DOS path as a host path; nullopt when the path cannot be mapped.
+using DosToHost = std::function<std::optional<std::string>(std::string_view dosPath)>;
+// Through the drive map of the build run's host context.
+DosToHost DosToHostThrough(const DriveMap& drives);
+
+// Creates ifoName, writes bytes, closes it; then the same with bupName.
+// false when a file cannot be created or takes fewer bytes than given;
+// failedName is then the DOS name of that file. An IFO written before a
+// failed BUP stays.
+bool WriteInformationPair(const std::vector<uint8_t>& bytes, const std::string& ifoName, const std::string& bupName,
+                          const DosToHost& toHost, std::string& failedName);
+
+// count bytes from offset of the file named dosName; nullopt when it cannot
+// be opened, positioned or read in full.
+std::optional<std::vector<uint8_t>> ReadInformationRange(const std::string& dosName, long offset, std::size_t count,
+                                                         const DosToHost& toHost);
+
+// ceil(bytes / 2048): the sectors a table of that many bytes takes.
+inline uint32_t SectorsFor(std::size_t bytes) {
+  return static_cast<uint32_t>((bytes + kIfoSectorSize - 1) / kIfoSectorSize);
+}
+
+}  // namespace brambling

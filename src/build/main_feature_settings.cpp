@@ -1,0 +1,165 @@
+#include "build/main_feature_settings.h"
+
+#include <cstdio>
+
+#include "base/dos_path.h"
+#include "base/sjis.h"
+#include "base/text_fields.h"
+
+namespace brambling {
+
+namespace {
+
+constexpr PlaybackPattern kPlaybackPatterns[kPlaybackPatternCount] = {
+    {"次のﾀｲﾄﾙを再生  最後はﾀｲﾄﾙﾒﾆｭｰ", TitleEnd::NextTitle, TitleEnd::TitleMenu},
+    {"次のﾀｲﾄﾙを再生  最後はﾙｰﾄﾒﾆｭｰ", TitleEnd::NextTitle, TitleEnd::RootMenu},
+    {"次のﾀｲﾄﾙを再生  最後は再生終了", TitleEnd::NextTitle, TitleEnd::EndPlayback},
+    {"ｴﾝﾄﾞﾚｽ再生  ﾒﾆｭｰには戻らない", TitleEnd::NextTitle, TitleEnd::NextTitle},
+    {"ﾀｲﾄﾙ毎にﾀｲﾄﾙﾒﾆｭｰに戻る", TitleEnd::TitleMenu, TitleEnd::TitleMenu},
+    {"ﾀｲﾄﾙ毎にﾙｰﾄﾒﾆｭｰに戻る", TitleEnd::RootMenu, TitleEnd::RootMenu},
+    {"ﾀｲﾄﾙ毎に再生終了", TitleEnd::EndPlayback, TitleEnd::EndPlayback},
+    {"ﾀｲﾄﾙ内ﾘﾋﾟｰﾄ  ﾒﾆｭｰには戻らない", TitleEnd::SameTitle, TitleEnd::SameTitle},
+};
+
+constexpr const char* kFirstPlayMenuTexts[kFirstPlayMenuCount] = {
+    " ﾀｲﾄﾙ", " ﾙｰﾄ", " ﾁｬﾌﾟﾀｰ", " 音声", " 字幕", " ｱﾝｸﾞﾙ",
+};
+
+// Menu id of a JumpSS to a title-set menu, by FirstPlayMenu 1..5.
+constexpr uint8_t kFirstPlayMenuIds[kFirstPlayMenuCount] = {0x42, 0x83, 0x87, 0x85, 0x84, 0x86};
+
+int EntryIn(int value, int entries) { return ClampInt(value, 0, entries - 1); }
+
+std::string Format(const char* pattern, int a, int b = 0) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, a, b);
+  return text;
+}
+
+}  // namespace
+
+int32_t PackFirstPlaySetting(const FirstPlayChoice& choice) {
+  uint32_t word = (static_cast<uint32_t>(choice.title & 0xFF) << 24) |
+                  (static_cast<uint32_t>(choice.vtsIndex & 0xFF) << 8) | static_cast<uint32_t>(choice.menu & 0xFF);
+  return static_cast<int32_t>(word);
+}
+
+FirstPlayChoice UnpackFirstPlaySetting(int32_t firstPlaySetting) {
+  uint32_t word = static_cast<uint32_t>(firstPlaySetting);
+  return FirstPlayChoice{static_cast<int>(word >> 24), static_cast<int>((word >> 8) & 0xFF),
+                         static_cast<int>(word & 0xFF)};
+}
+
+CommandBytes FirstPlayJumpOf(int32_t firstPlaySetting) {
+  FirstPlayChoice choice = UnpackFirstPlaySetting(firstPlaySetting);
+  if (choice.title != 0) return {0x30, 0x02, 0x00, 0x00, 0x00, static_cast<uint8_t>(choice.title), 0x00, 0x00};
+  if (choice.menu <= FirstPlayTitleMenu || choice.menu >= kFirstPlayMenuCount)
+    return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
+  uint8_t vtsNumber = static_cast<uint8_t>(choice.vtsIndex + 1);
+  return {0x30, 0x06, 0x00, 0x01, vtsNumber, kFirstPlayMenuIds[choice.menu], 0x00, 0x00};
+}
+
+const PlaybackPattern* PlaybackPatternOf(int pattern) {
+  if (pattern < 0 || pattern >= kPlaybackPatternCount) return nullptr;
+  return &kPlaybackPatterns[pattern];
+}
+
+int ChainTitleCount(int32_t titleCount, int titleSetCount) {
+  if (titleCount < 1 || titleCount > 99) return titleSetCount;
+  return titleCount;
+}
+
+MainFeatureSource UnpackMainFeatureSource(int32_t mainFeatureSource) {
+  uint32_t word = static_cast<uint32_t>(mainFeatureSource);
+  return MainFeatureSource{(word & 0x80000000u) != 0, static_cast<int>((word >> 16) & 0xFF),
+                           static_cast<int>((word >> 8) & 0xFF), static_cast<int>(word & 0xFF)};
+}
+
+int32_t PackMainFeatureSource(const MainFeatureSource& source) {
+  uint32_t word = (static_cast<uint32_t>(ClampInt(source.red, 0, 255)) << 16) |
+                  (static_cast<uint32_t>(ClampInt(source.green, 0, 255)) << 8) |
+                  static_cast<uint32_t>(ClampInt(source.blue, 0, 255));
+  if (source.usePictures) word |= 0x80000000u;
+  return static_cast<int32_t>(word);
+}
+
+MainFeatureDialogValues MainFeatureDialogValuesOf(const Project& project) {
+  MainFeatureDialogValues values;
+  values.lengthEntry = EntryIn(project.mainFeatureLength - 1, kHalfSecondEntries);
+  values.intervalEntry = EntryIn(project.chapterInterval - 1, kHalfSecondEntries);
+  values.aspect4x3 = project.mainFeatureAspect == Aspect4x3;
+  FirstPlayChoice choice = UnpackFirstPlaySetting(project.firstPlaySetting);
+  values.firstPlayEntry = EntryIn(choice.title, kFirstPlayEntries);
+  values.vtsEntry = EntryIn(choice.vtsIndex, kVtsEntries);
+  values.menuEntry = EntryIn(choice.menu, kFirstPlayMenuCount);
+  values.patternEntry = EntryIn(project.playbackPattern, kPlaybackPatternCount);
+  values.titleCountEntry = EntryIn(project.titleCount, kTitleCountEntries);
+  MainFeatureSource source = UnpackMainFeatureSource(project.mainFeatureSource);
+  values.useFolder = source.usePictures;
+  values.folderText = std::string(FieldText(project.inputFolder));
+  values.redText = Format("%d", source.red);
+  values.greenText = Format("%d", source.green);
+  values.blueText = Format("%d", source.blue);
+  return values;
+}
+
+void ApplyMainFeatureDefaults(MainFeatureDialogValues& values) {
+  std::string folder = std::move(values.folderText);
+  values = MainFeatureDialogValues{};
+  values.folderText = std::move(folder);
+}
+
+int ColourComponentOf(std::string_view text) { return ClampInt(ReadDecimalField(text), 0, 255); }
+
+StoreResult StoreMainFeatureSettings(const MainFeatureDialogValues& values, Project& project) {
+  std::string checked = EnsureTrailingBackslash(values.folderText);
+  if (checked.size() < 3 || checked[1] != ':' || checked[2] != '\\') return StoreResult::FolderNotFull;
+
+  project.mainFeatureLength = values.lengthEntry + 1;
+  project.chapterInterval = values.intervalEntry + 1;
+  project.mainFeatureAspect = values.aspect4x3 ? Aspect4x3 : Aspect16x9;
+  project.firstPlaySetting = PackFirstPlaySetting({values.firstPlayEntry, values.vtsEntry, values.menuEntry});
+  project.playbackPattern = values.patternEntry;
+  project.titleCount = values.titleCountEntry;
+  SetFieldText(project.inputFolder, values.folderText);
+  project.mainFeatureSource =
+      PackMainFeatureSource({values.useFolder, ColourComponentOf(values.redText), ColourComponentOf(values.greenText),
+                             ColourComponentOf(values.blueText)});
+  return StoreResult::Stored;
+}
+
+std::vector<std::string> HalfSecondEntryTexts() {
+  std::vector<std::string> texts;
+  for (int i = 1; i <= kHalfSecondEntries; ++i) texts.push_back(Format(" %d.%d", i / 2, (i % 2) * 5));
+  return texts;
+}
+
+std::vector<std::string> FirstPlayEntryTexts() {
+  std::vector<std::string> texts{"ﾒﾆｭｰを表示(ﾒﾆｭｰ詳細有効)"};
+  for (int t = 1; t <= 99; ++t) texts.push_back(Format("ﾀｲﾄﾙ%02dを再生", t));
+  return texts;
+}
+
+std::vector<std::string> VtsEntryTexts() {
+  std::vector<std::string> texts;
+  for (int v = 1; v <= kVtsEntries; ++v) texts.push_back(Format(" %02d", v));
+  return texts;
+}
+
+std::vector<std::string> FirstPlayMenuTexts() {
+  return {std::begin(kFirstPlayMenuTexts), std::end(kFirstPlayMenuTexts)};
+}
+
+std::vector<std::string> PlaybackPatternTexts() {
+  std::vector<std::string> texts;
+  for (const PlaybackPattern& p : kPlaybackPatterns) texts.push_back(p.text);
+  return texts;
+}
+
+std::vector<std::string> TitleCountEntryTexts() {
+  std::vector<std::string> texts{"VTS数=ﾀｲﾄﾙ数 ← 推奨"};
+  for (int n = 1; n <= 99; ++n) texts.push_back(Format("%02d", n));
+  return texts;
+}
+
+}  // namespace brambling

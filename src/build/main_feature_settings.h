@@ -1,0 +1,141 @@
+// The main-feature settings as the build reads them: the packed First Play
+// choice, the playback patterns, the number of titles the next-title chain
+// walks through and the source of the dummy title; and the store rules of the
+// "本編の設定" dialog (opening values, defaults, folder check, colour
+// clamping), kept here so that the dialog only shows them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/project.h"
+
+namespace brambling {
+
+// One 8-byte DVD-Video navigation command, first byte first.
+using CommandBytes = std::array<uint8_t, 8>;
+
+// --- firstPlaySetting ------------------------------------------------------
+
+// Which menu First Play shows; the title menu comes first, unlike MenuKind.
+enum FirstPlayMenu : int {
+  FirstPlayTitleMenu = 0,
+  FirstPlayRootMenu = 1,
+  FirstPlayChapterMenu = 2,
+  FirstPlayAudioMenu = 3,
+  FirstPlaySubtitleMenu = 4,
+  FirstPlayAngleMenu = 5,
+};
+inline constexpr int kFirstPlayMenuCount = 6;
+
+struct FirstPlayChoice {
+  int title = 0;     // bits 24-31: 0 = show a menu, t = play title t (1..99)
+  int vtsIndex = 0;  // bits 8-15: title set number - 1; used only with title 0
+  int menu = 0;      // bits 0-7: FirstPlayMenu; used only with title 0
+};
+
+int32_t PackFirstPlaySetting(const FirstPlayChoice& choice);
+FirstPlayChoice UnpackFirstPlaySetting(int32_t firstPlaySetting);
+
+// FirstPlayJump: the command that leaves First Play when no page is marked
+// First Play, and that ends the First Play page after its display time.
+// A menu value above 5 (only a damaged project file holds one) leads to the
+// title menu.
+CommandBytes FirstPlayJumpOf(int32_t firstPlaySetting);
+
+// --- playbackPattern -------------------------------------------------------
+
+// What happens when a title ends.
+enum class TitleEnd {
+  NextTitle,    // the next-title chain picks the title after this one
+  TitleMenu,
+  RootMenu,     // the root menu of the title's own title set
+  EndPlayback,
+  SameTitle,    // chapter 1 of the same title again
+};
+
+inline constexpr int kPlaybackPatternCount = 8;
+
+struct PlaybackPattern {
+  const char* text;      // as the dialog lists it (UTF-8)
+  TitleEnd notLast;      // a title of any title set but the last one built
+  TitleEnd last;         // the title of the last title set built
+};
+
+// nullptr for a pattern value outside 0..7.
+const PlaybackPattern* PlaybackPatternOf(int pattern);
+
+// --- titleCount, mainFeatureSource ----------------------------------------
+
+// T: the number of titles the next-title chain walks through. titleCount 0
+// means one title per title set; a value outside 0..99 (a damaged project
+// file) is taken as 0.
+int ChainTitleCount(int32_t titleCount, int titleSetCount);
+
+struct MainFeatureSource {
+  bool usePictures = false;  // bit 31: the pictures of inputFolder
+  int red = 0, green = 0, blue = 128;
+};
+MainFeatureSource UnpackMainFeatureSource(int32_t mainFeatureSource);
+int32_t PackMainFeatureSource(const MainFeatureSource& source);
+
+// --- The dialog's values and store rules -----------------------------------
+
+// The dialog's controls as list positions, check states and texts. Texts are
+// CP932 as the Project holds them; the dialog converts at its edge.
+struct MainFeatureDialogValues {
+  int lengthEntry = 9;       // list 101: entry i = i + 1 half seconds
+  int intervalEntry = 3;     // list 102
+  bool aspect4x3 = true;     // radios 110 / 111
+  int firstPlayEntry = 0;    // list 112: 0 show a menu, t play title t
+  int vtsEntry = 0;          // list 114
+  int menuEntry = 0;         // list 115: FirstPlayMenu
+  int patternEntry = 0;      // list 113
+  int titleCountEntry = 0;   // list 116
+  bool useFolder = false;    // radio 103 (else radio 104)
+  std::string folderText;    // edit 108
+  std::string redText = "0", greenText = "0", blueText = "128";  // edits 105-107
+
+  // Lists 114 and 115 are enabled only for First Play entry 0.
+  bool MenuDetailEnabled() const { return firstPlayEntry == 0; }
+  // Folder mode enables the folder box, colour mode R, G and B.
+  bool FolderBoxEnabled() const { return useFolder; }
+  bool ColourBoxesEnabled() const { return !useFolder; }
+};
+
+inline constexpr int kHalfSecondEntries = 120;
+inline constexpr int kFirstPlayEntries = 100;   // show a menu + titles 1..99
+inline constexpr int kVtsEntries = 99;
+inline constexpr int kTitleCountEntries = 100;  // as many as title sets + 1..99
+
+// Values shown when the dialog opens. A stored value that no list entry
+// shows (only a damaged project file holds one) selects the nearest entry.
+MainFeatureDialogValues MainFeatureDialogValuesOf(const Project& project);
+// "ﾃﾞﾌｫﾙﾄ設定(&D)": every control to its default; the folder text stays.
+void ApplyMainFeatureDefaults(MainFeatureDialogValues& values);
+
+// The message of "設定(&S)" when the folder text is not a full path.
+inline constexpr const char* kInputFolderNotFullMessage =
+    "入力元フォルダはフルパス（例：C:\\INPUT）で指定してください.";
+
+enum class StoreResult { Stored, FolderNotFull };
+// "設定(&S)": checks the folder (in both source modes) and stores every
+// setting, or stores nothing and returns FolderNotFull.
+StoreResult StoreMainFeatureSettings(const MainFeatureDialogValues& values, Project& project);
+
+// A colour component typed into R, G or B: decimal, limited to 0..255.
+int ColourComponentOf(std::string_view text);
+
+// --- List texts (UTF-8) ----------------------------------------------------
+
+std::vector<std::string> HalfSecondEntryTexts();   // " 0.5", " 1.0", ... " 60.0"
+std::vector<std::string> FirstPlayEntryTexts();    // "ﾒﾆｭｰを表示(ﾒﾆｭｰ詳細有効)", "ﾀｲﾄﾙ01を再生", ...
+std::vector<std::string> VtsEntryTexts();          // " 01" ... " 99"
+std::vector<std::string> FirstPlayMenuTexts();     // " ﾀｲﾄﾙ", " ﾙｰﾄ", ...
+std::vector<std::string> PlaybackPatternTexts();
+std::vector<std::string> TitleCountEntryTexts();   // "VTS数=ﾀｲﾄﾙ数 ← 推奨", "01" ... "99"
+
+}  // namespace brambling

@@ -1,0 +1,318 @@
+#include "build/vmg_information.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "base/big_endian.h"
+#include "base/sjis.h"
+#include "build/vts_information.h"
+
+namespace brambling {
+
+namespace {
+
+constexpr CommandBytes kCurrentTitleToGprm0 = {0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00};
+constexpr CommandBytes kJumpTitle1 = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+constexpr std::size_t kFirstPlayChainOffset = 0x400;
+
+void PutText(uint8_t* p, const char* text) { std::memcpy(p, text, std::strlen(text)); }
+
+struct TitleMenuPages {
+  int first = 0, count = 0;          // F, N
+  uint32_t sectors = 0;              // M(0)
+  std::optional<int> firstPlay;      // j
+};
+
+TitleMenuPages TitleMenuPagesOf(const Project& project, const MenuLayout& menus) {
+  TitleMenuPages pages;
+  pages.first = std::clamp(menus.domains[0].firstPage, 0, kMaxPages);
+  pages.count = std::clamp(menus.domains[0].pageCount, 0, kMaxPages - pages.first);
+  pages.sectors = MenuSectorsOf(menus, 0);
+  pages.firstPlay = FirstPlayPagePosition(project, menus);
+  return pages;
+}
+
+uint32_t PageStart(const MenuLayout& menus, const TitleMenuPages& pages, int i) {
+  return i == 0 ? 0 : menus.pages[pages.first + i - 1].endSector;
+}
+
+// Display time of the First Play page in seconds and its VOBUs (0.5 s each).
+int FirstPlaySeconds(const MenuPage& page) { return (page.firstPlay & 0xFF) + 1; }
+
+int MenuVobuEntries(const Project& project, const TitleMenuPages& pages) {
+  if (!pages.firstPlay) return pages.count;
+  return pages.count - 1 + 2 * FirstPlaySeconds(project.pages[pages.first + *pages.firstPlay]);
+}
+
+// Next-title chain: GPRM0 := current title; for k = 1 .. T - 1 jump to title
+// k + 1 when GPRM0 = k; otherwise title 1.
+std::vector<CommandBytes> NextTitleCommands(int t) {
+  std::vector<CommandBytes> commands{kCurrentTitleToGprm0};
+  for (int k = 1; k <= t - 1; ++k) {
+    uint8_t title = static_cast<uint8_t>(k);
+    commands.push_back({0x71, 0x00, 0x00, 0x01, 0x00, title, 0x00, 0x00});
+    commands.push_back({0x30, 0x22, 0x00, 0x00, 0x00, static_cast<uint8_t>(title + 1), 0x00, 0x01});
+  }
+  commands.push_back(kJumpTitle1);
+  return commands;
+}
+
+std::size_t NextTitleChainSize(int t) { return 244 + 16 * std::size_t(t); }  // Q
+
+VmgTableSectors PlanVmgTables(const Project& project, const TitleMenuPages& pages, int titleSets, int t) {
+  const std::size_t n = static_cast<std::size_t>(pages.count);
+  VmgTableSectors plan;
+  plan.size[VmgTableSectors::Mat] = 1;
+  plan.size[VmgTableSectors::TitleSearch] = 1;
+  plan.size[VmgTableSectors::MenuPgciUt] = SectorsFor(32 + NextTitleChainSize(t) + 338 * n);
+  plan.size[VmgTableSectors::ParentalMgmt] = 0;
+  plan.size[VmgTableSectors::VtsAttributeTable] = SectorsFor(8 + 780 * std::size_t(titleSets));
+  plan.size[VmgTableSectors::TextData] = 0;
+  // One sector for every project the editor can make; a damaged First Play
+  // time (up to 256 s) may need a second one for the VOBU map.
+  plan.size[VmgTableSectors::MenuCellAddresses] = n == 0 ? 0 : SectorsFor(8 + 12 * n);
+  plan.size[VmgTableSectors::MenuVobuMap] =
+      n == 0 ? 0 : SectorsFor(4 + 4 * std::size_t(MenuVobuEntries(project, pages)));
+  return plan;
+}
+
+void WriteVmgiMat(uint8_t* mat, const Project& project, const TitleMenuPages& pages, const VmgTableSectors& plan,
+                  int titleSets, const CommandBytes& firstPlayCommand) {
+  const uint32_t s = plan.Total();
+  const bool menus = pages.count > 0;
+  PutText(mat + 0x000, "DVDVIDEO-VMG");                                       // identifier
+  PutBe32(mat + 0x00C, 2 * s + pages.sectors - 1);                            // last sector of the video manager
+  PutBe32(mat + 0x01C, s - 1);                                                // last sector of the information file
+  PutBe16(mat + 0x020, 0x0010);                                               // version
+  PutBe32(mat + 0x022, 0x00FD0000);                                           // category: region 2 only
+  PutBe16(mat + 0x026, 1);                                                    // number of volumes
+  PutBe16(mat + 0x028, 1);                                                    // volume number
+  mat[0x02A] = 1;                                                             // side
+  PutBe16(mat + 0x03E, static_cast<uint32_t>(titleSets));                     // number of title sets
+  PutText(mat + 0x040, "BRAMBLING/CORVID");                                   // provider identifier
+  PutBe32(mat + 0x080, 0x000004FB);                                           // last byte of VMGI_MAT
+  PutBe32(mat + 0x084, kFirstPlayChainOffset);                                // offset of the First Play chain
+  PutBe32(mat + 0x0C0, menus ? s : 0);                                        // first sector of the menu VOB
+  PutBe32(mat + 0x0C4, plan.StartOf(VmgTableSectors::TitleSearch));           // TT_SRPT
+  PutBe32(mat + 0x0C8, plan.StartOf(VmgTableSectors::MenuPgciUt));            // VMGM_PGCI_UT
+  PutBe32(mat + 0x0CC, plan.StartOf(VmgTableSectors::ParentalMgmt));          // PTL_MAIT
+  PutBe32(mat + 0x0D0, plan.StartOf(VmgTableSectors::VtsAttributeTable));     // VTS_ATRT
+  PutBe32(mat + 0x0D4, plan.StartOf(VmgTableSectors::TextData));              // TXTDT_MGI
+  PutBe32(mat + 0x0D8, plan.StartOf(VmgTableSectors::MenuCellAddresses));     // VMGM_C_ADT
+  PutBe32(mat + 0x0DC, plan.StartOf(VmgTableSectors::MenuVobuMap));           // VMGM_VOBU_ADMAP
+  PutBe16(mat + 0x100, project.menuAspect[0] == Aspect4x3 ? 0x4300 : 0x4E00); // menu video attributes
+  PutBe16(mat + 0x102, 1);                                                    // number of menu audio streams
+  static constexpr uint8_t kAc3Stereo[8] = {0x00, 0xC1, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  std::memcpy(mat + 0x104, kAc3Stereo, 8);                                    // menu audio attributes
+  PutBe16(mat + 0x154, menus ? 1 : 0);                                        // number of menu subpicture streams
+
+  uint8_t* fp = mat + kFirstPlayChainOffset;                                  // First Play chain
+  PutBe32(fp + 0x08, 0x01FFFFEF);                                             // prohibited user operations
+  PutBe16(fp + 0xE4, 0x00EC);                                                 // command table offset
+  WriteCommandTable(fp + 0xEC, {firstPlayCommand}, {});                       // one pre-command
+}
+
+void WriteTitleSearch(uint8_t* t, const std::vector<VmgTitleSet>& titleSets, const MenuLayout& menus,
+                      uint32_t vmgSectors, uint32_t titleMenuSectors) {
+  const uint32_t v = static_cast<uint32_t>(titleSets.size());
+  PutBe16(t + 0, v);                                      // number of titles
+  PutBe32(t + 4, 12 * v + 7);                             // end address
+  uint32_t start = 2 * vmgSectors + titleMenuSectors;
+  for (uint32_t i = 0; i < v; ++i) {
+    uint8_t* e = t + 8 + 12 * i;
+    e[0] = 0x14;                                          // title type: one sequential chain, commands allowed
+    e[1] = 0x01;                                          // number of angles
+    PutBe16(e + 2, static_cast<uint32_t>(titleSets[i].chapterCount));  // number of chapters
+    PutBe16(e + 4, 0);                                    // parental mask
+    e[6] = static_cast<uint8_t>(i + 1);                   // title set number
+    e[7] = 1;                                             // title number within the title set
+    PutBe32(e + 8, start);                                // first sector of the title set
+    start += 2 * titleSets[i].informationSectors + titleSets[i].titleSectors + MenuSectorsOf(menus, i + 1);
+  }
+}
+
+void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus, const TitleMenuPages& pages,
+                     int titles, const CommandBytes& firstPlayJump) {
+  const uint32_t n = static_cast<uint32_t>(pages.count);
+  const uint32_t q = static_cast<uint32_t>(NextTitleChainSize(titles));
+  const uint32_t pointers = 8 * (n + 1);
+  PutBe16(t + 0, 1);                                      // number of language units
+  PutBe32(t + 4, 338 * n + 16 * titles + 275);            // end address
+  PutText(t + 8, "ja");                                   // language code
+  t[11] = 0x80;                                           // menu existence: title menu
+  PutBe32(t + 12, 0x00000010);                            // offset of the unit
+
+  uint8_t* unit = t + 16;
+  PutBe16(unit + 0, n + 1);                               // number of program chains
+  PutBe32(unit + 4, 338 * n + 16 * titles + 259);         // end address
+  PutBe32(unit + 8, 0x00000000);                          // chain 1: category
+  PutBe32(unit + 12, pointers + 8);                       //          offset
+
+  uint8_t* next = unit + pointers + 8;                    // chain 1: the next-title chain
+  next[0x07] = 0xC0;                                      // playback time 00 00 00 C0
+  PutBe16(next + 0xE4, 0x00EC);                           // command table offset
+  WriteCommandTable(next + 0xEC, NextTitleCommands(titles), {});
+
+  bool entrySeen = false;
+  for (int i = 0; i < pages.count; ++i) {
+    const int page = pages.first + i;
+    const MenuPage& p = project.pages[page];
+    const bool firstPlay = pages.firstPlay && *pages.firstPlay == i;
+    uint8_t category = 0x00;
+    if (!firstPlay && !entrySeen) {
+      category = 0x82;  // entry chain of the title menu
+      entrySeen = true;
+    }
+    uint32_t offset = pointers + q + 330 * static_cast<uint32_t>(i) + 8;
+    unit[16 + 8 * i] = category;                          // chain i + 2: category
+    PutBe32(unit + 16 + 8 * i + 4, offset);               //              offset
+
+    MenuChain chain;
+    chain.firstSector = PageStart(menus, pages, i);
+    chain.lastVobuSector = menus.pages[page].lastVobuSector;
+    chain.lastSector = menus.pages[page].endSector - 1;
+    chain.vobNumber = static_cast<uint16_t>(i + 1);
+    chain.palette = PagePalette(p);
+    if (firstPlay) {
+      int seconds = FirstPlaySeconds(p);
+      chain.playbackTime = MakeBcdTime(0, seconds / 60, seconds % 60, 0);
+      chain.stillTime = 0x00;
+      const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
+      chain.preCommands.assign(block0.begin(), block0.end());
+      chain.postCommands.push_back(firstPlayJump);
+    } else if (std::optional<CommandBytes> jump = BlindPageCommand(project, page)) {
+      chain.preCommands.push_back(*jump);
+      const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
+      chain.preCommands.insert(chain.preCommands.end(), block0.begin(), block0.end());
+    } else {
+      const MenuPreCommandBlock& block = PreCommandsFor(category);
+      chain.preCommands.assign(block.begin(), block.end());
+      chain.preCommands.push_back(kMenuPostCommand);
+    }
+    WriteMenuChain(unit + offset, chain);
+  }
+}
+
+void WriteVtsAttributeTable(uint8_t* t, const std::vector<VtsAttributes>& attributes) {
+  const uint32_t v = static_cast<uint32_t>(attributes.size());
+  PutBe16(t + 0, v);                                      // number of title sets
+  PutBe32(t + 4, 780 * v + 7);                            // end address
+  for (uint32_t i = 0; i < v; ++i) {
+    uint32_t offset = 4 * v + 776 * i + 8;
+    PutBe32(t + 8 + 4 * i, offset);                       // offset of the record
+    uint8_t* record = t + offset;
+    PutBe32(record + 0, 0x00000307);                      // end address
+    PutBe32(record + 4, 0x00000000);                      // category
+    std::memcpy(record + 8, attributes[i].data(), kVtsAttributesSize);  // attributes of VTS_nn_0.IFO
+  }
+}
+
+void WriteMenuCellAddresses(uint8_t* t, const MenuLayout& menus, const TitleMenuPages& pages) {
+  const uint32_t n = static_cast<uint32_t>(pages.count);
+  PutBe16(t + 0, n);                                      // number of VOBs
+  PutBe32(t + 4, 12 * n + 7);                             // end address
+  for (int i = 0; i < pages.count; ++i) {
+    uint8_t* e = t + 8 + 12 * i;
+    PutBe16(e + 0, static_cast<uint32_t>(i + 1));         // VOB number
+    e[2] = 1;                                             // cell number
+    PutBe32(e + 4, PageStart(menus, pages, i));           // first sector
+    PutBe32(e + 8, menus.pages[pages.first + i].endSector - 1);  // last sector
+  }
+}
+
+void WriteMenuVobuMap(uint8_t* t, const Project& project, const MenuLayout& menus, const TitleMenuPages& pages) {
+  uint8_t* entry = t + 4;
+  for (int i = 0; i < pages.count; ++i) {
+    uint32_t start = PageStart(menus, pages, i);
+    if (pages.firstPlay && *pages.firstPlay == i) {
+      // The First Play page's VOBUs are all of one size.
+      uint32_t u = 2 * static_cast<uint32_t>(FirstPlaySeconds(project.pages[pages.first + i]));
+      uint32_t step = (menus.pages[pages.first + i].endSector - start) / u;
+      for (uint32_t k = 0; k < u; ++k, entry += 4) PutBe32(entry, start + k * step);
+    } else {
+      PutBe32(entry, start);
+      entry += 4;
+    }
+  }
+  PutBe32(t + 0, static_cast<uint32_t>(entry - t) - 1);   // end address
+}
+
+}  // namespace
+
+uint32_t VmgTableSectors::Total() const {
+  uint32_t total = 0;
+  for (uint32_t s : size) total += s;
+  return total;
+}
+
+uint32_t VmgTableSectors::StartOf(Table table) const {
+  if (size[table] == 0) return 0;
+  uint32_t start = 0;
+  for (int t = 0; t < table; ++t) start += size[t];
+  return start;
+}
+
+std::optional<int> FirstPlayPagePosition(const Project& project, const MenuLayout& menus) {
+  int first = std::clamp(menus.domains[0].firstPage, 0, kMaxPages);
+  int count = std::clamp(menus.domains[0].pageCount, 0, kMaxPages - first);
+  for (int i = 0; i < count; ++i)
+    if (static_cast<uint32_t>(project.pages[first + i].firstPlay) & 0x80000000u) return i;
+  return std::nullopt;
+}
+
+std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayout& menus,
+                                         const std::vector<VmgTitleSet>& titleSets,
+                                         const std::vector<VtsAttributes>& attributes) {
+  assert(titleSets.size() <= kDomainCount - 1);
+  const int v = static_cast<int>(titleSets.size());
+  const int t = ChainTitleCount(project.titleCount, v);
+  std::vector<VtsAttributes> records = attributes;
+  records.resize(titleSets.size(), VtsAttributes{});
+  const TitleMenuPages pages = TitleMenuPagesOf(project, menus);
+  const CommandBytes firstPlayJump = FirstPlayJumpOf(project.firstPlaySetting);
+
+  const VmgTableSectors plan = PlanVmgTables(project, pages, v, t);
+  std::vector<uint8_t> file(std::size_t{plan.Total()} * kIfoSectorSize, 0);
+  auto table = [&](VmgTableSectors::Table which) {
+    return file.data() + std::size_t{plan.StartOf(which)} * kIfoSectorSize;
+  };
+
+  CommandBytes firstPlayCommand = firstPlayJump;
+  if (pages.firstPlay)  // jump to the First Play page's chain j + 2
+    firstPlayCommand = {0x30, 0x06, 0x00, static_cast<uint8_t>(*pages.firstPlay + 2), 0x00, 0xC0, 0x00, 0x00};
+
+  WriteVmgiMat(table(VmgTableSectors::Mat), project, pages, plan, v, firstPlayCommand);
+  WriteTitleSearch(table(VmgTableSectors::TitleSearch), titleSets, menus, plan.Total(), pages.sectors);
+  WriteMenuPgciUt(table(VmgTableSectors::MenuPgciUt), project, menus, pages, t, firstPlayJump);
+  WriteVtsAttributeTable(table(VmgTableSectors::VtsAttributeTable), records);
+  if (pages.count > 0) {
+    WriteMenuCellAddresses(table(VmgTableSectors::MenuCellAddresses), menus, pages);
+    WriteMenuVobuMap(table(VmgTableSectors::MenuVobuMap), project, menus, pages);
+  }
+  return file;
+}
+
+int WriteVmgInformation(const Project& project, const MenuLayout& menus, const std::vector<VmgTitleSet>& titleSets,
+                        const DosToHost& toHost, std::string& failedName) {
+  std::vector<VtsAttributes> attributes;
+  for (std::size_t v = 0; v < titleSets.size(); ++v) {
+    std::string name = VtsInformationName(project, static_cast<int>(v), "IFO");
+    std::optional<std::vector<uint8_t>> bytes =
+        ReadInformationRange(name, kVtsAttributesOffset, kVtsAttributesSize, toHost);
+    if (!bytes) {
+      failedName = name;
+      return kVmgVtsInformationUnreadable;
+    }
+    VtsAttributes block;
+    std::memcpy(block.data(), bytes->data(), kVtsAttributesSize);
+    attributes.push_back(block);
+  }
+  std::vector<uint8_t> file = BuildVmgInformation(project, menus, titleSets, attributes);
+  std::string folder(FieldText(project.workOutputFolder));
+  if (!WriteInformationPair(file, folder + "VIDEO_TS.IFO", folder + "VIDEO_TS.BUP", toHost, failedName))
+    return kVmgInformationNotCreated;
+  return kVmgInformationWritten;
+}
+
+}  // namespace brambling

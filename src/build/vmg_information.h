@@ -1,0 +1,77 @@
+// The video manager information file VIDEO_TS.IFO and its identical backup
+// VIDEO_TS.BUP: where the disc starts (First Play), one title per title set,
+// the title menu's program chains (the next-title chain, then one per
+// title-menu page) and every title set's attributes, read back from the
+// VTS_nn_0.IFO files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "build/information_files.h"
+#include "build/main_feature_settings.h"
+#include "encode/vob_layout.h"
+#include "model/project.h"
+
+namespace brambling {
+
+// What the VMG needs of one built title set.
+struct VmgTitleSet {
+  uint32_t informationSectors = 0;  // S(v) of its VTS_nn_0.IFO
+  int chapterCount = 0;             // n(v): its cells
+  uint32_t titleSectors = 0;        // the title sector total
+};
+
+inline VmgTitleSet VmgTitleSetOf(const TitleLayout& title, uint32_t informationSectors) {
+  return VmgTitleSet{informationSectors, static_cast<int>(title.cells.size()), title.totalSectors};
+}
+
+// Bytes 0x100..0x3FF of a VTS information file: its attributes.
+inline constexpr long kVtsAttributesOffset = 0x100;
+inline constexpr std::size_t kVtsAttributesSize = 768;
+using VtsAttributes = std::array<uint8_t, kVtsAttributesSize>;
+
+// The First Play page: the first title-menu page whose firstPlay has bit 31
+// set, as its position among the title-menu pages.
+std::optional<int> FirstPlayPagePosition(const Project& project, const MenuLayout& menus);
+
+// Sizes in sectors of the eight tables, in file order, each on a sector
+// boundary from sector 0.
+struct VmgTableSectors {
+  enum Table {
+    Mat,
+    TitleSearch,
+    MenuPgciUt,
+    ParentalMgmt,
+    VtsAttributeTable,
+    TextData,
+    MenuCellAddresses,
+    MenuVobuMap,
+  };
+  static constexpr int kTables = 8;
+  std::array<uint32_t, kTables> size{};
+
+  uint32_t Total() const;               // S
+  uint32_t StartOf(Table table) const;  // 0 for a table of size 0
+};
+
+// The whole file, S sectors: one attribute block per title set, in order.
+std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayout& menus,
+                                         const std::vector<VmgTitleSet>& titleSets,
+                                         const std::vector<VtsAttributes>& attributes);
+
+inline constexpr int kVmgInformationWritten = 0;
+inline constexpr int kVmgVtsInformationUnreadable = 1;
+inline constexpr int kVmgInformationNotCreated = 2;
+
+// Reads every VTS_nn_0.IFO of titleSets back (1 with its name in failedName
+// when one cannot be opened, positioned or read; nothing is written then),
+// then writes VIDEO_TS.IFO and VIDEO_TS.BUP (2 with the name of the one that
+// could not be created or written).
+int WriteVmgInformation(const Project& project, const MenuLayout& menus, const std::vector<VmgTitleSet>& titleSets,
+                        const DosToHost& toHost, std::string& failedName);
+
+}  // namespace brambling

@@ -1,0 +1,537 @@
+#include "build/vts_information.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+
+#include "base/sjis.h"
+#include "base/text_fields.h"
+
+namespace brambling {
+
+namespace {
+
+constexpr CommandBytes kNop = {0x71, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};  // GPRM0 := 0
+
+// Put a player register into GPRM0, adjust it, multiply by 1,024 and set the
+// highlighted button from it.
+const MenuPreCommandBlock kMenuPreCommandBlocks[6] = {
+    // 0: nothing
+    {kNop, kNop, kNop, kNop, kNop, kNop},
+    // 1: audio stream number
+    {kNop,
+     CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x81, 0x00, 0x00},
+     CommandBytes{0x71, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08},
+     CommandBytes{0x73, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00},
+     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
+     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    // 2: subtitle stream number and display flag
+    {CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x82, 0x00, 0x00},
+     CommandBytes{0x73, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00},
+     CommandBytes{0x71, 0xF0, 0x00, 0x00, 0x00, 0x41, 0x00, 0x42},
+     CommandBytes{0x74, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00},
+     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
+     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    // 3: angle number
+    {kNop, kNop, kNop,
+     CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x83, 0x00, 0x00},
+     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
+     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    // 4: title number
+    {kNop, kNop, kNop,
+     CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00},
+     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
+     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    // 5: chapter number
+    {kNop, kNop,
+     CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x87, 0x00, 0x00},
+     CommandBytes{0x71, 0xD0, 0x00, 0x00, 0x00, 0x01, 0x00, 0x24},
+     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
+     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+};
+
+constexpr CommandBytes kCallNextTitleChain = {0x30, 0x08, 0x00, 0x01, 0x01, 0xC0, 0x00, 0x00};
+constexpr CommandBytes kCallTitleMenu = {0x30, 0x08, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00};
+constexpr CommandBytes kCallRootMenu = {0x30, 0x08, 0x00, 0x00, 0x01, 0x83, 0x00, 0x00};
+constexpr CommandBytes kExit = {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+constexpr CommandBytes kJumpChapter1 = {0x30, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+
+// Title post command by playbackPattern: {not the last title set, the last}.
+const CommandBytes kTitlePostCommands[kPlaybackPatternCount][2] = {
+    {kCallNextTitleChain, kCallTitleMenu},       // 0
+    {kCallNextTitleChain, kCallRootMenu},        // 1
+    {kCallNextTitleChain, kExit},                // 2
+    {kCallNextTitleChain, kCallNextTitleChain},  // 3
+    {kCallTitleMenu, kCallTitleMenu},            // 4
+    {kCallRootMenu, kCallRootMenu},              // 5
+    {kExit, kExit},                              // 6
+    {kJumpChapter1, kJumpChapter1},              // 7
+};
+
+// Entry-chain category and menu-existence bit by MenuKind.
+constexpr uint8_t kEntryCategoryOfKind[5] = {0x83, 0x87, 0x85, 0x84, 0x86};
+constexpr uint8_t kMenuExistenceOfKind[5] = {0x80, 0x08, 0x20, 0x40, 0x10};
+
+RgbTriple RgbOf(int32_t colour) {
+  uint32_t c = static_cast<uint32_t>(colour);
+  return RgbTriple{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+}
+
+void PutText(uint8_t* p, const char* text) { std::memcpy(p, text, std::strlen(text)); }
+void PutCommand(uint8_t* p, const CommandBytes& command) { std::memcpy(p, command.data(), command.size()); }
+
+// The same page store rule as BlindAllowed: page 0, or the first page of a
+// title set's root menu.
+bool BlindAllowedAt(const Project& project, int page) {
+  const MenuPage& p = project.pages[page];
+  if (p.domain == TitleMenu) return page == 0;
+  if (p.kind != KindRoot) return false;
+  if (page == 0) return true;
+  const MenuPage& before = project.pages[page - 1];
+  return before.domain != p.domain || !(before.vtsIndex == p.vtsIndex && before.kind == KindRoot);
+}
+
+}  // namespace
+
+// --- Cell times --------------------------------------------------------------
+
+void ComputeCellTimes(const TitleLayout& title, TitleSetRecord& record) {
+  record.cellTime.clear();
+  long hours = 0, minutes = 0, seconds = 0, frames = 0;
+  for (const TitleLayout::Cell& cell : title.cells) {
+    int f = (cell.milliseconds + 32) / 33;
+    record.cellTime.push_back(MakeBcdTime(cell.hours, cell.minutes, cell.seconds, f));
+    hours += cell.hours;
+    minutes += cell.minutes;
+    seconds += cell.seconds;
+    frames += f;
+  }
+  seconds += frames / 30;
+  minutes += seconds / 60;
+  hours += minutes / 60;
+  record.titleTime = MakeBcdTime(static_cast<int>(hours), static_cast<int>(minutes % 60),
+                                 static_cast<int>(seconds % 60), static_cast<int>(frames % 30));
+}
+
+// --- Palette -----------------------------------------------------------------
+
+RgbPalette PaletteTemplate() {
+  RgbPalette palette;
+  palette.fill(RgbTriple{16, 16, 16});
+  palette[1] = RgbTriple{192, 192, 192};
+  palette[5] = RgbTriple{128, 234, 234};
+  return palette;
+}
+
+RgbPalette PagePalette(const MenuPage& page) {
+  RgbPalette palette = PaletteTemplate();
+  palette[1] = RgbOf(page.menuButtons.selectColour);
+  palette[5] = RgbOf(page.menuButtons.activateColour);
+  palette[9] = RgbOf(page.linkButtons.selectColour);
+  palette[13] = RgbOf(page.linkButtons.activateColour);
+  return palette;
+}
+
+std::array<PaletteEntry, 16> ConvertPalette(const RgbPalette& rgb) {
+  std::array<PaletteEntry, 16> entries;
+  for (int i = 0; i < 16; ++i) {
+    int r = rgb[i].red, g = rgb[i].green, b = rgb[i].blue;
+    int y = (77 * r + 150 * g + 29 * b + 128) / 256;
+    int cr = (128 * r - 107 * g - 21 * b + 128) / 256 + 128;
+    int cb = (-43 * r - 85 * g + 128 * b + 128) / 256 + 128;
+    // Pure red or blue reaches 256, which as a low byte would be the
+    // opposite colour: components are limited to 255 instead.
+    entries[i] = {0, static_cast<uint8_t>(ClampInt(y, 0, 255)), static_cast<uint8_t>(ClampInt(cr, 0, 255)),
+                  static_cast<uint8_t>(ClampInt(cb, 0, 255))};
+  }
+  return entries;
+}
+
+// --- Commands ----------------------------------------------------------------
+
+const MenuPreCommandBlock& MenuPreCommandBlockOf(int block) {
+  return kMenuPreCommandBlocks[block >= 0 && block < 6 ? block : 0];
+}
+
+const MenuPreCommandBlock& PreCommandsFor(uint8_t category) {
+  switch (category) {
+    case 0x82: return kMenuPreCommandBlocks[4];
+    case 0x83: return kMenuPreCommandBlocks[5];
+    case 0x84: return kMenuPreCommandBlocks[2];
+    case 0x85: return kMenuPreCommandBlocks[1];
+    case 0x86: return kMenuPreCommandBlocks[3];
+    case 0x87: return kMenuPreCommandBlocks[5];
+    default: return kMenuPreCommandBlocks[0];
+  }
+}
+
+CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet) {
+  if (playbackPattern < 0 || playbackPattern >= kPlaybackPatternCount) return CommandBytes{};
+  return kTitlePostCommands[playbackPattern][lastTitleSet ? 1 : 0];
+}
+
+std::optional<CommandBytes> BlindPageCommand(const Project& project, int page) {
+  const MenuPage& p = project.pages[page];
+  if (p.blind != 1 || !BlindAllowedAt(project, page) || p.menuButtonCount < 1) return std::nullopt;
+  CommandBytes command;
+  std::memcpy(command.data(), project.slotCommand[MenuButtonSlot(project, page, 0)].command, command.size());
+  return command;
+}
+
+// --- Menu program chain --------------------------------------------------------
+
+std::size_t WriteCommandTable(uint8_t* table, const std::vector<CommandBytes>& pre,
+                              const std::vector<CommandBytes>& post) {
+  std::size_t size = 8 + 8 * (pre.size() + post.size());
+  PutBe16(table + 0, static_cast<uint32_t>(pre.size()));   // number of pre-commands
+  PutBe16(table + 2, static_cast<uint32_t>(post.size()));  // number of post commands
+  PutBe16(table + 4, 0);                                   // number of cell commands
+  PutBe16(table + 6, static_cast<uint32_t>(size - 1));     // end address
+  uint8_t* p = table + 8;
+  for (const CommandBytes& c : pre) PutCommand(p, c), p += 8;
+  for (const CommandBytes& c : post) PutCommand(p, c), p += 8;
+  return size;
+}
+
+void WriteMenuChain(uint8_t* c, const MenuChain& m) {
+  assert(m.preCommands.size() + m.postCommands.size() <= 7);
+  c[0x02] = 1;                           // number of programs
+  c[0x03] = 1;                           // number of cells
+  PutBcdTime(c + 0x04, m.playbackTime);  // playback time
+  PutBe32(c + 0x08, 0x00000001);         // prohibited user operations
+  PutBe16(c + 0x0C, 0x0000);             // audio stream 0 control
+  PutBe32(c + 0x1C, 0x80000000);         // subpicture stream 0 control: available, stream 0
+  std::array<PaletteEntry, 16> palette = ConvertPalette(m.palette);
+  for (int i = 0; i < 16; ++i) std::memcpy(c + 0xA4 + 4 * i, palette[i].data(), 4);  // palette
+  PutBe16(c + 0xE4, 0x00EC);             // command table offset
+  PutBe16(c + 0xE6, 0x012C);             // program map offset
+  PutBe16(c + 0xE8, 0x012E);             // cell playback table offset
+  PutBe16(c + 0xEA, 0x0146);             // cell position table offset
+  WriteCommandTable(c + 0xEC, m.preCommands, m.postCommands);  // command table
+  c[0x12C] = 1;                          // program map: program 1 = cell 1
+
+  uint8_t* cell = c + 0x12E;             // cell playback
+  cell[0] = 0x02;                        // category
+  cell[2] = m.stillTime;                 // still time
+  PutBcdTime(cell + 4, m.playbackTime);  // playback time
+  PutBe32(cell + 8, m.firstSector);      // first sector
+  PutBe32(cell + 12, 0);                 // first ILVU end sector
+  PutBe32(cell + 16, m.lastVobuSector);  // last VOBU start sector
+  PutBe32(cell + 20, m.lastSector);      // last sector
+
+  PutBe16(c + 0x146, m.vobNumber);       // cell position: VOB number
+  PutBe16(c + 0x148, 1);                 //                cell number
+}
+
+uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex) {
+  const MenuLayout::Domain& domain = menus.domains[domainIndex];
+  return domain.pageCount > 0 ? domain.totalSectors : 0;
+}
+
+// --- Table plan ----------------------------------------------------------------
+
+uint32_t VtsTableSectors::Total() const {
+  uint32_t total = 0;
+  for (uint32_t s : size) total += s;
+  return total;
+}
+
+uint32_t VtsTableSectors::StartOf(Table table) const {
+  if (size[table] == 0) return 0;
+  uint32_t start = 0;
+  for (int t = 0; t < table; ++t) start += size[t];
+  return start;
+}
+
+VtsTableSectors PlanVtsTables(int n, int menuPages, int m, int u) {
+  std::size_t k = static_cast<std::size_t>(n + (n & 1));  // program map bytes: n rounded up to even
+  VtsTableSectors plan;
+  plan.size[VtsTableSectors::Mat] = 1;
+  plan.size[VtsTableSectors::PttSrpt] = SectorsFor(12 + 4 * std::size_t(n));
+  plan.size[VtsTableSectors::Pgcit] = SectorsFor(268 + k + 28 * std::size_t(n));
+  plan.size[VtsTableSectors::MenuPgciUt] = menuPages == 0 ? 0 : SectorsFor(24 + 338 * std::size_t(menuPages));
+  plan.size[VtsTableSectors::TimeMaps] = SectorsFor(16 + 4 * std::size_t(m));
+  plan.size[VtsTableSectors::MenuCellAddresses] = menuPages == 0 ? 0 : SectorsFor(8 + 12 * std::size_t(menuPages));
+  plan.size[VtsTableSectors::MenuVobuMap] = menuPages == 0 ? 0 : SectorsFor(4 + 4 * std::size_t(menuPages));
+  plan.size[VtsTableSectors::CellAddresses] = SectorsFor(8 + 12 * std::size_t(n));
+  plan.size[VtsTableSectors::VobuMap] = SectorsFor(4 + 4 * std::size_t(u));
+  return plan;
+}
+
+// --- The information file ---------------------------------------------------
+
+namespace {
+
+struct VtsInputs {
+  int v, d;           // title set index, DomainIndex
+  int n;              // cells
+  int firstPage, pageCount;  // F, N
+  uint32_t menuSectors;      // M
+  uint32_t endMarker;        // A(n)
+};
+
+uint32_t CellFirstSector(const TitleLayout& title, int i) {
+  return i < static_cast<int>(title.cells.size()) ? title.cells[i].firstSector : title.cellEndMarker;
+}
+
+// Start of page p: the end of the domain's page before it, 0 for the first.
+uint32_t PageStart(const MenuLayout& menus, int firstPage, int p) {
+  return p == firstPage ? 0 : menus.pages[p - 1].endSector;
+}
+
+void WriteVtsiMat(uint8_t* mat, const Project& project, const VtsInputs& in, const VtsTableSectors& plan) {
+  uint32_t s = plan.Total();
+  bool menus = in.pageCount > 0;
+  PutText(mat + 0x000, "DVDVIDEO-VTS");                                   // identifier
+  PutBe32(mat + 0x00C, in.endMarker + 2 * s + in.menuSectors - 1);        // last sector of the title set
+  PutBe32(mat + 0x01C, s - 1);                                            // last sector of the information file
+  PutBe16(mat + 0x020, 0x0011);                                           // version
+  PutBe32(mat + 0x080, 0x000007FF);                                       // last byte of VTSI_MAT
+  PutBe32(mat + 0x0C0, menus ? s : 0);                                    // first sector of the menu VOB
+  PutBe32(mat + 0x0C4, s + in.menuSectors);                               // first sector of the title VOB data
+  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));           // VTS_PTT_SRPT
+  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));             // VTS_PGCIT
+  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));        // VTSM_PGCI_UT
+  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));          // VTS_TMAPT
+  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses)); // VTSM_C_ADT
+  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));       // VTSM_VOBU_ADMAP
+  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));     // VTS_C_ADT
+  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));           // VTS_VOBU_ADMAP
+  PutBe16(mat + 0x100, project.menuAspect[in.d] == Aspect4x3 ? 0x4300 : 0x4E00);  // menu video attributes
+  PutBe16(mat + 0x102, 0);                                                // number of menu audio streams
+  PutBe16(mat + 0x154, menus ? 1 : 0);                                    // number of menu subpicture streams
+  PutBe16(mat + 0x200, project.mainFeatureAspect == Aspect4x3 ? 0x4300 : 0x4E00);  // title video attributes
+  PutBe16(mat + 0x202, 1);                                                // number of title audio streams
+  static constexpr uint8_t kAc3Stereo[8] = {0x00, 0xC1, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  std::memcpy(mat + 0x204, kAc3Stereo, 8);                                // audio stream 0: AC-3, 48 kHz, 2 ch
+  PutBe16(mat + 0x254, 0);                                                // number of title subpicture streams
+}
+
+void WritePttSrpt(uint8_t* t, int n) {
+  PutBe16(t + 0, 0x0001);                              // number of titles
+  PutBe32(t + 4, 11 + 4 * static_cast<uint32_t>(n));   // end address
+  PutBe32(t + 8, 12);                                  // offset of title 1's chapter list
+  for (int k = 0; k < n; ++k) {
+    PutBe16(t + 12 + 4 * k, 0x0001);                   // program chain number
+    PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));  // program number: every cell is a chapter
+  }
+}
+
+void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, const TitleSetRecord& record,
+                const VtsInputs& in, int titleSetCount) {
+  const int n = in.n;
+  const uint32_t k = static_cast<uint32_t>(n + (n & 1));
+  PutBe16(t + 0, 0x0001);                              // number of program chains
+  PutBe32(t + 4, 267 + k + 28 * static_cast<uint32_t>(n));  // end address
+  PutBe32(t + 8, 0x81000000);                          // category: entry chain of title 1
+  PutBe32(t + 12, 0x00000010);                         // offset of the chain
+
+  uint8_t* c = t + 16;
+  c[0x02] = static_cast<uint8_t>(n);                   // number of programs
+  c[0x03] = static_cast<uint8_t>(n);                   // number of cells
+  PutBcdTime(c + 0x04, record.titleTime);              // playback time
+  PutBe32(c + 0x08, 0);                                // prohibited user operations
+  PutBe16(c + 0x0C, 0x8000);                           // audio stream 0 control: available, stream 0
+  for (int i = 0; i < 16; ++i) PutBe32(c + 0xA4 + 4 * i, 0x00108080);  // palette
+  PutBe16(c + 0xE4, 0x00EC);                           // command table offset
+  PutBe16(c + 0xE6, 0x00FC);                           // program map offset
+  PutBe16(c + 0xE8, 0xFC + k);                         // cell playback table offset
+  PutBe16(c + 0xEA, 0xFC + k + 24 * n);                // cell position table offset
+  bool last = in.v == titleSetCount - 1;
+  WriteCommandTable(c + 0xEC, {}, {TitlePostCommand(project.playbackPattern, last)});  // command table
+
+  uint8_t* programMap = c + 0xFC;
+  int program = 0;
+  for (int i = 0; i < n; ++i)
+    if (title.cells[i].programStart == 1) programMap[program++] = static_cast<uint8_t>(i + 1);
+
+  uint8_t* playback = c + 0xFC + k;
+  uint8_t* position = playback + 24 * n;
+  int vob = 1, cellNumber = 1;
+  for (int i = 0; i < n; ++i) {
+    const TitleLayout::Cell& cell = title.cells[i];
+    uint8_t* p = playback + 24 * i;
+    uint8_t category = 0x02;
+    if (i >= 1 && cell.cellFlag == 0) category = 0x08;
+    if (i >= 1 && cell.cellFlag == 1) category = 0x0A;
+    p[0] = category;                                   // cell category
+    PutBcdTime(p + 4, record.cellTime[i]);             // playback time
+    PutBe32(p + 8, cell.firstSector);                  // first sector
+    PutBe32(p + 12, 0);                                // first ILVU end sector
+    PutBe32(p + 16, cell.lastVobuSector);              // last VOBU start sector
+    PutBe32(p + 20, cell.lastSector);                  // last sector
+
+    if (i >= 1) {
+      if (cell.cellFlag == 0) {
+        ++cellNumber;
+      } else {
+        ++vob;
+        cellNumber = 1;
+      }
+    }
+    PutBe16(position + 4 * i, static_cast<uint32_t>(vob));         // VOB number
+    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(cellNumber));  // cell number
+  }
+}
+
+void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus, const VtsInputs& in) {
+  const int count = in.pageCount;
+  uint8_t existence = 0;
+  for (int i = 0; i < count; ++i) {
+    int kind = project.pages[in.firstPage + i].kind;
+    if (kind >= 0 && kind < 5) existence |= kMenuExistenceOfKind[kind];
+  }
+  PutBe16(t + 0, 0x0001);                                    // number of language units
+  PutBe32(t + 4, 338 * static_cast<uint32_t>(count) + 23);   // end address
+  PutText(t + 8, "ja");                                      // language code
+  t[11] = existence;                                         // menu existence
+  PutBe32(t + 12, 0x00000010);                               // offset of the unit
+
+  uint8_t* unit = t + 16;
+  PutBe16(unit + 0, static_cast<uint32_t>(count));           // number of program chains
+  PutBe32(unit + 4, 338 * static_cast<uint32_t>(count) + 7); // end address
+  bool kindSeen[5] = {};
+  for (int i = 0; i < count; ++i) {
+    const int page = in.firstPage + i;
+    const MenuPage& p = project.pages[page];
+    uint8_t category = 0x80;
+    if (p.kind >= 0 && p.kind < 5 && !kindSeen[p.kind]) {
+      kindSeen[p.kind] = true;
+      category = kEntryCategoryOfKind[p.kind];
+    }
+    uint32_t offset = 8 * static_cast<uint32_t>(count) + 330 * static_cast<uint32_t>(i) + 8;
+    unit[8 + 8 * i] = category;                              // search pointer: category
+    PutBe32(unit + 8 + 8 * i + 4, offset);                   //                 offset of the chain
+
+    MenuChain chain;
+    uint32_t start = PageStart(menus, in.firstPage, page);
+    chain.firstSector = start;
+    chain.lastVobuSector = start;  // each menu page is one VOBU
+    chain.lastSector = menus.pages[page].endSector - 1;
+    chain.vobNumber = static_cast<uint16_t>(i + 1);
+    chain.palette = PagePalette(p);
+    if (std::optional<CommandBytes> jump = BlindPageCommand(project, page)) {
+      chain.preCommands.push_back(*jump);
+      const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
+      chain.preCommands.insert(chain.preCommands.end(), block0.begin(), block0.end());
+    } else {
+      const MenuPreCommandBlock& block = PreCommandsFor(category);
+      chain.preCommands.assign(block.begin(), block.end());
+      chain.postCommands.push_back(kMenuPostCommand);
+    }
+    WriteMenuChain(unit + offset, chain);
+  }
+}
+
+void WriteTimeMaps(uint8_t* t, const TitleLayout& title) {
+  const uint32_t m = static_cast<uint32_t>(title.timeMap.size());
+  PutBe16(t + 0, 0x0001);                // number of maps
+  PutBe32(t + 4, 4 * m + 15);            // end address
+  PutBe32(t + 8, 0x0000000C);            // offset of map 1
+  t[12] = 3;                             // time unit: seconds
+  PutBe16(t + 14, m);                    // number of entries
+  for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, title.timeMap[i]);  // entries
+}
+
+void WriteMenuCellAddresses(uint8_t* t, const MenuLayout& menus, const VtsInputs& in) {
+  const uint32_t count = static_cast<uint32_t>(in.pageCount);
+  PutBe16(t + 0, count);                 // number of VOBs
+  PutBe32(t + 4, 12 * count + 7);        // end address
+  for (int i = 0; i < in.pageCount; ++i) {
+    const int page = in.firstPage + i;
+    uint8_t* e = t + 8 + 12 * i;
+    PutBe16(e + 0, static_cast<uint32_t>(i + 1));                   // VOB number
+    e[2] = 1;                                                       // cell number
+    PutBe32(e + 4, PageStart(menus, in.firstPage, page));           // first sector
+    PutBe32(e + 8, menus.pages[page].endSector - 1);                // last sector
+  }
+}
+
+void WriteMenuVobuMap(uint8_t* t, const MenuLayout& menus, const VtsInputs& in) {
+  PutBe32(t + 0, 4 * static_cast<uint32_t>(in.pageCount) + 3);      // end address
+  for (int i = 0; i < in.pageCount; ++i)
+    PutBe32(t + 4 + 4 * i, PageStart(menus, in.firstPage, in.firstPage + i));  // VOBU start sector
+}
+
+void WriteCellAddresses(uint8_t* t, const TitleLayout& title, int n) {
+  PutBe16(t + 0, static_cast<uint32_t>(n));                         // number of cells
+  PutBe32(t + 4, 12 * static_cast<uint32_t>(n) + 7);                // end address
+  int vob = 1, cellNumber = 1;
+  for (int i = 0; i < n; ++i) {
+    if (i >= 1) {
+      if (title.cells[i].cellFlag == 0) {
+        ++cellNumber;
+      } else {
+        ++vob;
+        cellNumber = 1;
+      }
+    }
+    uint8_t* e = t + 8 + 12 * i;
+    PutBe16(e + 0, static_cast<uint32_t>(vob));                     // VOB number
+    e[2] = static_cast<uint8_t>(cellNumber);                        // cell number
+    PutBe32(e + 4, CellFirstSector(title, i));                      // first sector
+    PutBe32(e + 8, CellFirstSector(title, i + 1) - 1);              // last sector
+  }
+}
+
+void WriteVobuMap(uint8_t* t, const TitleLayout& title) {
+  const uint32_t u = static_cast<uint32_t>(title.vobus.size());
+  PutBe32(t + 0, 4 * u + 3);                                        // end address
+  for (uint32_t i = 0; i < u; ++i) PutBe32(t + 4 + 4 * i, title.vobus[i].startSector);  // VOBU start sectors
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayout& menus, const TitleLayout& title,
+                                         const TitleSetRecord& record, int vtsIndex, int titleSetCount) {
+  assert(vtsIndex >= 0 && vtsIndex < kDomainCount - 1);
+  VtsInputs in;
+  in.v = vtsIndex;
+  in.d = vtsIndex + 1;
+  in.n = static_cast<int>(title.cells.size());
+  in.firstPage = ClampInt(menus.domains[in.d].firstPage, 0, kMaxPages);
+  in.pageCount = ClampInt(menus.domains[in.d].pageCount, 0, kMaxPages - in.firstPage);
+  in.menuSectors = MenuSectorsOf(menus, in.d);
+  in.endMarker = title.cellEndMarker;
+
+  VtsTableSectors plan = PlanVtsTables(in.n, in.pageCount, static_cast<int>(title.timeMap.size()),
+                                       static_cast<int>(title.vobus.size()));
+  std::vector<uint8_t> file(std::size_t{plan.Total()} * kIfoSectorSize, 0);
+  auto table = [&](VtsTableSectors::Table t) { return file.data() + std::size_t{plan.StartOf(t)} * kIfoSectorSize; };
+
+  // cellTime may be missing when ComputeCellTimes was not run for this layout.
+  TitleSetRecord times = record;
+  if (times.cellTime.size() != title.cells.size()) ComputeCellTimes(title, times);
+
+  WriteVtsiMat(table(VtsTableSectors::Mat), project, in, plan);
+  WritePttSrpt(table(VtsTableSectors::PttSrpt), in.n);
+  WritePgcit(table(VtsTableSectors::Pgcit), project, title, times, in, titleSetCount);
+  if (in.pageCount > 0) WriteMenuPgciUt(table(VtsTableSectors::MenuPgciUt), project, menus, in);
+  WriteTimeMaps(table(VtsTableSectors::TimeMaps), title);
+  if (in.pageCount > 0) {
+    WriteMenuCellAddresses(table(VtsTableSectors::MenuCellAddresses), menus, in);
+    WriteMenuVobuMap(table(VtsTableSectors::MenuVobuMap), menus, in);
+  }
+  WriteCellAddresses(table(VtsTableSectors::CellAddresses), title, in.n);
+  WriteVobuMap(table(VtsTableSectors::VobuMap), title);
+  return file;
+}
+
+std::string VtsInformationName(const Project& project, int vtsIndex, const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "VTS_%02d_0.%s", vtsIndex + 1, extension);
+  return std::string(FieldText(project.workOutputFolder)) + name;
+}
+
+int WriteVtsInformation(const Project& project, const MenuLayout& menus, const TitleLayout& title,
+                        TitleSetRecord& record, int vtsIndex, int titleSetCount, const DosToHost& toHost,
+                        std::string& failedName) {
+  std::vector<uint8_t> file = BuildVtsInformation(project, menus, title, record, vtsIndex, titleSetCount);
+  record.informationSectors = static_cast<uint32_t>(file.size() / kIfoSectorSize);
+  if (!WriteInformationPair(file, VtsInformationName(project, vtsIndex, "IFO"),
+                            VtsInformationName(project, vtsIndex, "BUP"), toHost, failedName))
+    return kVtsInformationNotCreated;
+  return kVtsInformationWritten;
+}
+
+}  // namespace brambling

@@ -1,0 +1,133 @@
+// The video title set information file VTS_nn_0.IFO and its identical
+// backup VTS_nn_0.BUP: one title (the dummy main feature, one program chain
+// with one cell per chapter) and, when the title set has menu pages, one menu
+// language unit with one program chain per page. Also the helpers that the
+// VMG writer shares: cell times, palette conversion, menu pre-commands and
+// the 330-byte menu program chain.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/big_endian.h"
+#include "build/information_files.h"
+#include "build/main_feature_settings.h"
+#include "encode/vob_layout.h"
+#include "model/project.h"
+
+namespace brambling {
+
+// Kept per title set for the VMG writer.
+struct TitleSetRecord {
+  std::vector<BcdTime> cellTime;  // per cell
+  BcdTime titleTime{};            // the whole title
+  uint32_t informationSectors = 0;  // S: one copy; the backup is as large
+};
+
+// --- Cell times --------------------------------------------------------------
+
+// cellTime and titleTime of a title set from its cells' durations.
+void ComputeCellTimes(const TitleLayout& title, TitleSetRecord& record);
+
+// --- Palette -----------------------------------------------------------------
+
+struct RgbTriple {
+  uint8_t red, green, blue;
+};
+using RgbPalette = std::array<RgbTriple, 16>;
+using PaletteEntry = std::array<uint8_t, 4>;  // 0, Y, Cr, Cb
+
+// Every entry 16, 16, 16 except entry 1 = 192, 192, 192 and 5 = 128, 234, 234.
+RgbPalette PaletteTemplate();
+// The template with entries 1, 5, 9 and 13 replaced by the page's menu-button
+// selected and activated and link-button selected and activated colours: the
+// highlight colours 1, 5, 9 and 13 of the page's NAV pack.
+RgbPalette PagePalette(const MenuPage& page);
+// Y, Cr and Cb limited to 0..255.
+std::array<PaletteEntry, 16> ConvertPalette(const RgbPalette& rgb);
+
+// --- Commands ----------------------------------------------------------------
+
+using MenuPreCommandBlock = std::array<CommandBytes, 6>;
+// Block 0..5 of the menu pre-commands (block 0 does nothing).
+const MenuPreCommandBlock& MenuPreCommandBlockOf(int block);
+// The block for a program chain's category byte: 0x82 -> 4, 0x83 -> 5,
+// 0x84 -> 2, 0x85 -> 1, 0x86 -> 3, 0x87 -> 5, any other -> 0.
+const MenuPreCommandBlock& PreCommandsFor(uint8_t category);
+
+// Post command of every title by playback pattern, for a title set that is
+// or is not the last one built; eight zero bytes for a pattern outside 0..7.
+CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet);
+
+inline constexpr CommandBytes kMenuPostCommand = {0x71, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+
+// The first menu button's command when page is a blind page that may be one
+// (the first page of the project, or the first page of a title set's root
+// menu, with blind = 1); nullopt otherwise, and also for a blind page without
+// menu buttons, which then gets the command table of an ordinary page.
+std::optional<CommandBytes> BlindPageCommand(const Project& project, int page);
+
+// --- Menu program chain --------------------------------------------------------
+
+inline constexpr std::size_t kMenuChainSize = 330;
+
+// The values in which the menu chains of the title sets and of the video
+// manager differ; the rest of the 330 bytes is fixed.
+struct MenuChain {
+  BcdTime playbackTime{{0x00, 0x00, 0x00, 0xD2}};
+  uint8_t stillTime = 0xFF;  // 0xFF: shown until a button is activated
+  uint32_t firstSector = 0;  // start of the page in its menu VOB file
+  uint32_t lastVobuSector = 0;
+  uint32_t lastSector = 0;
+  uint16_t vobNumber = 1;
+  RgbPalette palette{};
+  std::vector<CommandBytes> preCommands;   // at most 7 together with
+  std::vector<CommandBytes> postCommands;  // the post commands
+};
+
+// Writes kMenuChainSize bytes at chain (which must be zero).
+void WriteMenuChain(uint8_t* chain, const MenuChain& menuChain);
+// Header 8 bytes (counts, end address), then the commands; returns its size.
+std::size_t WriteCommandTable(uint8_t* table, const std::vector<CommandBytes>& pre,
+                              const std::vector<CommandBytes>& post);
+
+// Sector total of a domain's menu VOB file: 0 when it has no pages.
+uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex);
+
+// --- The information file ---------------------------------------------------
+
+// Sizes in sectors of the nine tables, in file order; each starts on a sector
+// boundary, the first at sector 0.
+struct VtsTableSectors {
+  enum Table { Mat, PttSrpt, Pgcit, MenuPgciUt, TimeMaps, MenuCellAddresses, MenuVobuMap, CellAddresses, VobuMap };
+  static constexpr int kTables = 9;
+  std::array<uint32_t, kTables> size{};
+
+  uint32_t Total() const;              // S
+  uint32_t StartOf(Table table) const;  // 0 for a table of size 0
+};
+VtsTableSectors PlanVtsTables(int cellCount, int menuPages, int timeMapEntries, int vobuCount);
+
+// The whole file, S sectors. titleSetCount is the number of title sets built;
+// record holds the cell times of ComputeCellTimes.
+std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayout& menus, const TitleLayout& title,
+                                         const TitleSetRecord& record, int vtsIndex, int titleSetCount);
+
+inline constexpr int kVtsInformationWritten = 0;
+inline constexpr int kVtsInformationNotCreated = 1;
+
+// Writes "%sVTS_%02d_0.IFO" and ".BUP" under workOutputFolder and sets S in
+// record. 1 when a file cannot be created or written; failedName is then its
+// full DOS name.
+int WriteVtsInformation(const Project& project, const MenuLayout& menus, const TitleLayout& title,
+                        TitleSetRecord& record, int vtsIndex, int titleSetCount, const DosToHost& toHost,
+                        std::string& failedName);
+
+// "%sVTS_%02d_0.<extension>" for title set index vtsIndex.
+std::string VtsInformationName(const Project& project, int vtsIndex, const char* extension);
+
+}  // namespace brambling
