@@ -17,6 +17,9 @@ namespace brambling {
 // Code page 932 <-> UTF-8. nullopt when the text cannot be represented.
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932);
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
+// For display only (command-line reports): bytes with no counterpart become
+// U+FFFD, so the result is always valid UTF-8.
+std::string Cp932ToUtf8Lossy(std::string_view cp932);
 // Text a person supplied (flow-in files, font list): valid UTF-8 with
 // non-ASCII bytes (BOM allowed) is converted to CP932, anything else is
 // taken as CP932 already.
