@@ -139,10 +139,8 @@ int MakePath(const DriveMap& drives, std::string_view dosPath) {
 }
 
 bool DeleteDosFile(const DriveMap& drives, std::string_view dosPath) {
-  std::string host;
-  std::optional<struct stat> st = StatDos(drives, dosPath, &host);
-  if (!st || S_ISDIR(st->st_mode)) return false;
-  return ::unlink(host.c_str()) == 0;
+  std::optional<std::string> host = drives.ToHost(dosPath);
+  return host && DeleteHostFile(*host);
 }
 
 bool IsDosFileReadOnly(const DriveMap& drives, std::string_view dosPath) {
@@ -225,7 +223,10 @@ bool HostFileExists(const std::string& hostPath) {
 }
 
 bool DeleteHostFile(const std::string& hostPath) {
-  return HostFileExists(hostPath) && ::unlink(hostPath.c_str()) == 0;
+  // Only a plain file or a link: a device or folder of that name stays.
+  struct stat st;
+  if (::lstat(hostPath.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return false;
+  return ::unlink(hostPath.c_str()) == 0;
 }
 
 std::optional<HostFile> HostFile::OpenForReading(const std::string& hostPath) {

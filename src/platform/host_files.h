@@ -54,7 +54,7 @@ bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t s
 
 // Side files in the program directory are named by host path.
 bool HostFileExists(const std::string& hostPath);  // anything but a folder
-bool DeleteHostFile(const std::string& hostPath);  // false when it was not there
+bool DeleteHostFile(const std::string& hostPath);  // plain files only; false when none was there
 
 // A file open for the duration of one operation, read or written in fixed
 // blocks (bytes, no text translation). Closed when it goes out of scope.

@@ -238,7 +238,7 @@ std::optional<std::string> DriveMap::ToHost(std::string_view dosPath) const {
     }
     host = std::move(exact);
   }
-  if (host.empty() || trailing) host += "/";
+  if (host.empty() || trailing || components.empty()) host += "/";
   return host;
 }
 
