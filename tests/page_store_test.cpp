@@ -1,3 +1,5 @@
+#include "model/page_store.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 
 #include "base/sjis.h"
 #include "model/example_project.h"
-#include "model/page_store.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
 #include "support/foundation_fixtures.h"
@@ -58,21 +59,23 @@ TEST(PageStore, NewPageTakesTheCreationDefaults) {
     EXPECT_EQ(page.firstPlay, 0);
     EXPECT_EQ(page.blind, 0);
     EXPECT_EQ(page.labelCount, 1);
-    const int32_t label0[12] = {page.labelX[0],          page.labelY[0],           page.labelWidth[0],
-                                page.labelHeight[0],     page.labelFont[0],        page.labelFontSize[0],
-                                page.labelLeftMargin[0], page.labelStyle[0],       page.labelBackColour[0],
-                                page.labelBackTransparency[0], page.labelTextColour[0], page.labelDecoration[0]};
+    const int32_t label0[12] = {page.labelX[0],          page.labelY[0],
+                                page.labelWidth[0],      page.labelHeight[0],
+                                page.labelFont[0],       page.labelFontSize[0],
+                                page.labelLeftMargin[0], page.labelStyle[0],
+                                page.labelBackColour[0], page.labelBackTransparency[0],
+                                page.labelTextColour[0], page.labelDecoration[0]};
     const int32_t expectedLabel[12] = {70, 40, 300, 50, 3, 28, 11, 3, 0xC0C080, 15, 0xF0F0F0, 0x200F3};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(label0[i], expectedLabel[i]) << "label column " << i;
     EXPECT_EQ(page.labelX[1], 0x5A5A5A5A);  // other labels keep what was there
-    const int32_t expectedMenu[21] = {5,  0,        70, 100,      200,     40,       30, 10,       3,  24,
-                                      8,  3,        0x4080C0, 15, 0xF0F0F0, 0x400F3, 0xC0C0E0, 8, 0xF0F0F0, 11,
-                                      c.forcedSelect};
+    const int32_t expectedMenu[21] = {5,        0,       70,       100, 200,      40,       30,
+                                      10,       3,       24,       8,   3,        0x4080C0, 15,
+                                      0xF0F0F0, 0x400F3, 0xC0C0E0, 8,   0xF0F0F0, 11,       c.forcedSelect};
     int32_t menu[21];
     std::memcpy(menu, &page.menuButtons, sizeof menu);
     for (int i = 0; i < 21; ++i) EXPECT_EQ(menu[i], expectedMenu[i]) << "menu style " << i;
-    const int32_t expectedLink[17] = {-80, -30, 50, 30, 10, 3, 22, 3, 1, 0x004080, 15, 0xF0F0F0, 0x300F3,
-                                      0xC0C0E0, 8, 0xF0F0F0, 11};
+    const int32_t expectedLink[17] = {-80,      -30, 50,       30,      10,       3, 22,       3, 1,
+                                      0x004080, 15,  0xF0F0F0, 0x300F3, 0xC0C0E0, 8, 0xF0F0F0, 11};
     EXPECT_EQ(std::memcmp(&page.linkButtons, expectedLink, sizeof expectedLink), 0);
     EXPECT_EQ(page.menuButtonCount, 1);
     EXPECT_EQ(page.linkButtonCount, 2);
@@ -98,11 +101,16 @@ TEST(PageStore, FindMenuGivesTheFirstPageOrWhereItGoes) {
     bool found;
     int index;
   } cases[] = {
-      {TitleMenu, 0, 0, true, 0},  {TitleMenu, 9, 3, true, 0},   // vtsIndex and kind are not compared
-      {TitleSet, 2, 0, true, 1},   {TitleSet, 4, 1, true, 3},
+      {TitleMenu, 0, 0, true, 0},
+      {TitleMenu, 9, 3, true, 0},  // vtsIndex and kind are not compared
+      {TitleSet, 2, 0, true, 1},
+      {TitleSet, 4, 1, true, 3},
       {TitleSet, 2, 4, false, 3},  // VTS 3 angle: between VTS 3 root and VTS 5 chapter
-      {TitleSet, 3, 0, false, 3},  {TitleSet, 4, 0, false, 3},  {TitleSet, 4, 2, false, 4},
-      {TitleSet, 0, 1, false, 1},  {TitleSet, 98, 0, false, 4},  // append
+      {TitleSet, 3, 0, false, 3},
+      {TitleSet, 4, 0, false, 3},
+      {TitleSet, 4, 2, false, 4},
+      {TitleSet, 0, 1, false, 1},
+      {TitleSet, 98, 0, false, 4},  // append
   };
   for (const Case& c : cases) {
     MenuLocation at = FindMenu(*p, c.domain, c.vtsIndex, c.kind);
@@ -125,9 +133,9 @@ TEST(PageStore, InsertMovesLaterRecordsAndSlotsUp) {
   EXPECT_EQ(p->pages[2].menuButtonCount, 3);
   EXPECT_EQ(FirstSlotOf(*p, 2), 42);
   for (int s = 0; s < 23; ++s) EXPECT_EQ(Text(*p, 42 + s), "s" + std::to_string(21 + s));
-  EXPECT_EQ(Text(*p, 20), "s20");                           // the first page's run stays
-  EXPECT_EQ(Utf8(Text(*p, 21)), "ルートメニュー");         // the new run
-  EXPECT_EQ(Text(*p, 22), "s22");                           // label 1 keeps what the move left
+  EXPECT_EQ(Text(*p, 20), "s20");                   // the first page's run stays
+  EXPECT_EQ(Utf8(Text(*p, 21)), "ルートメニュー");  // the new run
+  EXPECT_EQ(Text(*p, 22), "s22");                   // label 1 keeps what the move left
   EXPECT_EQ(SlotsInUse(*p), 65);
 }
 
@@ -241,11 +249,17 @@ TEST(PageStore, MoveSlotAndCopyLabel) {
 }
 
 TEST(PageStore, CountMenuPagesForTheShownRows) {
-  auto p = Store({{TitleMenu, 0, 0}, {TitleMenu, 0, 0}, {TitleMenu, 0, 0}, {TitleSet, 0, 0}, {TitleSet, 2, 1},
-                  {TitleSet, 2, 1}, {TitleSet, 6, 4}, {TitleSet, 5, 0}});
+  auto p = Store({{TitleMenu, 0, 0},
+                  {TitleMenu, 0, 0},
+                  {TitleMenu, 0, 0},
+                  {TitleSet, 0, 0},
+                  {TitleSet, 2, 1},
+                  {TitleSet, 2, 1},
+                  {TitleSet, 6, 4},
+                  {TitleSet, 5, 0}});
   p->pages[0].firstPlay = static_cast<int32_t>(0x80000003u);
   p->pages[1].firstPlay = static_cast<int32_t>(0x80000000u);  // the last marked page is shown
-  p->pages[7].kind = 9;                                        // row 3, but no such kind
+  p->pages[7].kind = 9;                                       // row 3, but no such kind
   p->vtsScroll = 2;
   MenuPageCounts counts = CountMenuPages(*p);
   EXPECT_EQ(counts.titlePages, 3);
@@ -260,8 +274,15 @@ TEST(PageStore, CountMenuPagesForTheShownRows) {
 }
 
 TEST(PageStore, BlindIsAllowedOnTheFirstPageOfTheTitleMenuAndOfEachRootMenu) {
-  auto p = Store({{TitleMenu, 0, 0}, {TitleMenu, 0, 0}, {TitleSet, 0, 0}, {TitleSet, 0, 0}, {TitleSet, 0, 1},
-                  {TitleSet, 1, 0}, {TitleSet, 1, 2}, {TitleSet, 1, 3}, {TitleSet, 1, 4}});
+  auto p = Store({{TitleMenu, 0, 0},
+                  {TitleMenu, 0, 0},
+                  {TitleSet, 0, 0},
+                  {TitleSet, 0, 0},
+                  {TitleSet, 0, 1},
+                  {TitleSet, 1, 0},
+                  {TitleSet, 1, 2},
+                  {TitleSet, 1, 3},
+                  {TitleSet, 1, 4}});
   const int expected[] = {1, 0, 1, 0, 0, 1, 0, 0, 0};
   for (int page = 0; page < p->pageCount; ++page) EXPECT_EQ(BlindAllowed(*p, page), expected[page]) << page;
   auto rootFirst = Store({{TitleSet, 3, 0}});
@@ -294,7 +315,7 @@ TEST(Clamps, MenuGridAndLinkRow) {
       {7, 5, 0, 24, 70, 100, 1000, 1000, 30, 10, {0, 0, 360, 96, 0, 0}},
       {7, 5, 0, 24, 70, 100, 200, 40, 30, 10, {70, 100, 200, 40, 30, 10}},
       {7, 5, 0, 24, 70, 100, 200, 40, 500, 500, {70, 100, 200, 40, 250, 45}},
-      {7, 5, 1, 24, 70, 100, 1000, 1000, -3, -3, {0, 0, 144, 240, 0, 0}},  // horizontal: 5 columns, 2 rows
+      {7, 5, 1, 24, 70, 100, 1000, 1000, -3, -3, {0, 0, 144, 240, 0, 0}},       // horizontal: 5 columns, 2 rows
       {3, 5, 0, 24, 70, 100, 200, 40, 800, 800, {70, 100, 200, 40, 450, 130}},  // L becomes N
       {0, 5, 0, 24, 70, 100, 200, 40, 30, 10, {70, 100, 200, 40, 30, 10}},      // no buttons: as one
       {4, 0, 0, 24, 70, 100, 200, 40, 30, 10, {0, 100, 180, 40, 0, 10}},        // 0 per line: as 1
@@ -309,10 +330,8 @@ TEST(Clamps, MenuGridAndLinkRow) {
     int n, s, x, y, w, h, gx;
     std::array<int, 5> expected;  // x, y, w, h, gx
   } rows[] = {
-      {2, 22, -80, -30, 50, 30, 10, {-80, -30, 50, 30, 10}},
-      {2, 22, 5, 5, 50, 30, 1000, {0, 0, 50, 30, 620}},
-      {2, 22, -900, -900, 5, 5, 1000, {-698, -458, 11, 22, 0}},
-      {4, 22, -80, -30, 500, 600, -1, {0, 0, 180, 480, 0}},
+      {2, 22, -80, -30, 50, 30, 10, {-80, -30, 50, 30, 10}},    {2, 22, 5, 5, 50, 30, 1000, {0, 0, 50, 30, 620}},
+      {2, 22, -900, -900, 5, 5, 1000, {-698, -458, 11, 22, 0}}, {4, 22, -80, -30, 500, 600, -1, {0, 0, 180, 480, 0}},
       {0, 22, -80, -30, 50, 30, 10, {-80, -30, 50, 30, 10}},  // no buttons: as one
   };
   for (const Row& r : rows) {

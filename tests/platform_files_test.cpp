@@ -32,9 +32,11 @@ TEST(Pattern, MatchesWithoutCaseAndTwoByteCharactersAsOne) {
       {"ac", "a?c", false},
       {"\x95\x5c.bmp", "?.BMP", true},  // 表: one unit for "?"
       {"\x95\x5c.bmp", "??.bmp", false},
-      {"\xb1.bmp", "?.bmp", true},             // half-width katakana: one byte
-      {"\x82\x60", "\x82\x81", false},         // full-width Ａ and ａ are different characters
-      {"x\x95\x5c" "y", "*\\*", false},        // the 0x5C trail byte is no backslash
+      {"\xb1.bmp", "?.bmp", true},      // half-width katakana: one byte
+      {"\x82\x60", "\x82\x81", false},  // full-width Ａ and ａ are different characters
+      {"x\x95\x5c"
+       "y",
+       "*\\*", false},  // the 0x5C trail byte is no backslash
       {"TMP_0001.bmp", "TMP_*.BMP", true},
   };
   for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;

@@ -52,7 +52,10 @@ TEST(CodePage, PersonTextIsUtf8WhenValidElseCp932) {
       {"UTF-8 converted", "IPA明朝", "IPA\x96\xbe\x92\xa9"},
       {"UTF-8 with BOM converted", "\xEF\xBB\xBF明朝", "\x96\xbe\x92\xa9"},
       {"CP932 kept", "IPA\x96\xbe\x92\xa9", "IPA\x96\xbe\x92\xa9"},
-      {"no CP932 place: ?", "a\xF0\x9F\x98\x80" "b", "a?b"},
+      {"no CP932 place: ?",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       "a?b"},
   };
   for (const Case& c : cases) EXPECT_EQ(PersonTextToCp932(c.in), c.out) << c.why;
 }
@@ -70,12 +73,12 @@ class DriveMapTest : public ::testing::Test {
     fs::create_directories(program);
     fs::create_directories(media + "/disc");
     WriteFileBytes(home + "/Docs/Read Me.TXT", "x");
-    WriteFileBytes(program + "/drives.txt",
-                   "D: " + media + "\r\n"
-                   "e:   /no/such/folder   \n"
-                   "not a line\n"
-                   "F:relative\n"
-                   "G: relative/too\n");
+    WriteFileBytes(program + "/drives.txt", "D: " + media +
+                                                "\r\n"
+                                                "e:   /no/such/folder   \n"
+                                                "not a line\n"
+                                                "F:relative\n"
+                                                "G: relative/too\n");
     drives = DriveMap::Load(home, program + "/");
   }
   TempDir temp;
@@ -102,11 +105,12 @@ TEST_F(DriveMapTest, DosToHostMatchesExactlyThenWithoutCase) {
       {"C:\\DOCS\\New\\Sub\\x.bmp", home + "/Docs/New/Sub/x.bmp"},  // missing levels kept as written
       {"C:\\" + kHyojiCp932 + "\\a.jpg", home + "/表示/a.jpg"},     // 0x5C trail byte is no separator
       {"C:\\", home + "/"},
+      {"C:\\.\\Docs\\..\\..\\..\\Foo", home + "/Foo"},  // ".." stops at the drive's root
       {"D:\\DISC", media + "/disc"},
       {"Z:\\", "/"},
       {"z:\\tmp", "/tmp"},
-      {"Q:\\x", std::nullopt},     // unmapped drive
-      {"Docs\\x", std::nullopt},   // not a full path
+      {"Q:\\x", std::nullopt},    // unmapped drive
+      {"Docs\\x", std::nullopt},  // not a full path
       {"C:Docs", std::nullopt},
       {"C:\\\x81", std::nullopt},  // not valid CP932
   };

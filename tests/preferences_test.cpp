@@ -1,3 +1,5 @@
+#include "model/preferences.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 
 #include "base/sjis.h"
 #include "model/font_list.h"
-#include "model/preferences.h"
 #include "model/project.h"
 #include "support/foundation_fixtures.h"
 

@@ -1,3 +1,5 @@
+#include "model/project_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 
 #include "model/page_store.h"
 #include "model/project.h"
-#include "model/project_file.h"
 #include "support/foundation_fixtures.h"
 
 namespace brambling {

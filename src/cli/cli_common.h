@@ -15,8 +15,7 @@ namespace brambling::cli {
 // (No unless the command was told otherwise, e.g. by --yes).
 class TerminalMessageSink : public MessageSink {
  public:
-  explicit TerminalMessageSink(MessageAnswer answerToQuestions = MessageAnswer::No)
-      : answer_(answerToQuestions) {}
+  explicit TerminalMessageSink(MessageAnswer answerToQuestions = MessageAnswer::No) : answer_(answerToQuestions) {}
   MessageAnswer Show(const std::string& title, MessageIcon icon, const std::string& text,
                      MessageButtons buttons) override;
 

@@ -180,8 +180,11 @@ int RunInfo(const CliArgs& args) {
   std::snprintf(versionText, sizeof versionText, "%04X", version);
   nlohmann::json menus = nlohmann::json::array();
   for (const MenuRun& run : MenuRuns(*project))
-    menus.push_back(
-        {{"domain", run.domain}, {"vts", run.vts}, {"kind", run.kind}, {"pages", run.pages}, {"firstPage", run.firstPage}});
+    menus.push_back({{"domain", run.domain},
+                     {"vts", run.vts},
+                     {"kind", run.kind},
+                     {"pages", run.pages},
+                     {"firstPage", run.firstPage}});
   nlohmann::json pages = nlohmann::json::array();
   for (int p = 0; p < project->pageCount; ++p) pages.push_back(PageJson(*project, p));
   nlohmann::json out = {

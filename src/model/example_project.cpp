@@ -107,9 +107,9 @@ int AddMenu(Project& project, int domain, int vtsIndex, int kind, std::initializ
   MenuLocation at = FindMenu(project, domain, vtsIndex, kind);
   int position = at.index;
   if (at.found) {
-    while (position < project.pageCount && project.pages[position].domain == domain &&
-           (domain == TitleMenu ||
-            (project.pages[position].vtsIndex == vtsIndex && project.pages[position].kind == kind)))
+    while (
+        position < project.pageCount && project.pages[position].domain == domain &&
+        (domain == TitleMenu || (project.pages[position].vtsIndex == vtsIndex && project.pages[position].kind == kind)))
       ++position;
   }
   for (const PageSpec& spec : pages) {
@@ -136,21 +136,22 @@ int AddTitleSet(Project& project, int vts) {
                          {"タイトルメニューへ", kTitleMenuOrVmgmPgc, 0, 0}}}});
       r != kInsertDone)
     return r;
-  return AddMenu(project, TitleSet, vts - 1, KindChapter,
-                 {{chapterTitle.c_str(),
-                   "１／２",
-                   tint + 0x101010,
-                   3,
-                   1,
-                   {{"第１章", kPlayVtsChapter, 0, 0}, {"第２章", kPlayVtsChapter, 0, 1}, {"第３章", kPlayVtsChapter, 0, 2}}},
-                  {chapterTitle.c_str(),
-                   "２／２",
-                   tint + 0x101010,
-                   3,
-                   1,
-                   {{"第４章", kPlayVtsChapter, 0, 3},
-                    {"第５章", kPlayVtsChapter, 0, 4},
-                    {"ルートメニューへ", kRootMenu, v, 0}}}});
+  return AddMenu(
+      project, TitleSet, vts - 1, KindChapter,
+      {{chapterTitle.c_str(),
+        "１／２",
+        tint + 0x101010,
+        3,
+        1,
+        {{"第１章", kPlayVtsChapter, 0, 0}, {"第２章", kPlayVtsChapter, 0, 1}, {"第３章", kPlayVtsChapter, 0, 2}}},
+       {chapterTitle.c_str(),
+        "２／２",
+        tint + 0x101010,
+        3,
+        1,
+        {{"第４章", kPlayVtsChapter, 0, 3},
+         {"第５章", kPlayVtsChapter, 0, 4},
+         {"ルートメニューへ", kRootMenu, v, 0}}}});
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace brambling {
 namespace {
 
 // Menu names in code page 932.
-constexpr const char* kTitleMenuName = "\x83\x5e\x83\x43\x83\x67\x83\x8b\x83\x81\x83\x6a\x83\x85\x81\x5b";  // タイトルメニュー
+constexpr const char* kTitleMenuName =
+    "\x83\x5e\x83\x43\x83\x67\x83\x8b\x83\x81\x83\x6a\x83\x85\x81\x5b";  // タイトルメニュー
 constexpr const char* kTitleSetMenuNames[5] = {
     "\x83\x8b\x81\x5b\x83\x67\x83\x81\x83\x6a\x83\x85\x81\x5b",                  // ルートメニュー
     "\x83\x60\x83\x83\x83\x76\x83\x5e\x81\x5b\x83\x81\x83\x6a\x83\x85\x81\x5b",  // チャプターメニュー
@@ -17,8 +18,8 @@ constexpr const char* kTitleSetMenuNames[5] = {
     "\x8e\x9a\x96\x8b\x83\x81\x83\x6a\x83\x85\x81\x5b",                          // 字幕メニュー
     "\x83\x41\x83\x93\x83\x4f\x83\x8b\x83\x81\x83\x6a\x83\x85\x81\x5b",          // アングルメニュー
 };
-constexpr const char* kPreviousPageText = "\x20\x81\xe1";                                // " ≪"
-constexpr const char* kNextPageText = "\x20\x81\xe2";                                    // " ≫"
+constexpr const char* kPreviousPageText = "\x20\x81\xe1";                                 // " ≪"
+constexpr const char* kNextPageText = "\x20\x81\xe2";                                     // " ≫"
 constexpr const char* kFirstMenuButtonText = "\x83\x81\x83\x6a\x83\x85\x81\x5b\x82\x50";  // メニュー１
 
 // Command categories a new page's buttons start with.
@@ -187,9 +188,9 @@ void MoveSlot(Project& project, int destination, int source) {
 
 void CopyLabel(Project& project, int page, int firstSlot, int destination, int source) {
   MenuPage& p = project.pages[page];
-  int32_t* columns[] = {p.labelX,          p.labelY,          p.labelWidth,      p.labelHeight,
-                        p.labelFont,       p.labelFontSize,   p.labelLeftMargin, p.labelStyle,
-                        p.labelBackColour, p.labelBackTransparency, p.labelTextColour, p.labelDecoration};
+  int32_t* columns[] = {p.labelX,          p.labelY,          p.labelWidth, p.labelHeight,     p.labelFont,
+                        p.labelFontSize,   p.labelLeftMargin, p.labelStyle, p.labelBackColour, p.labelBackTransparency,
+                        p.labelTextColour, p.labelDecoration};
   for (int32_t* column : columns) column[destination] = column[source];
   std::memcpy(project.slotText[firstSlot + destination], project.slotText[firstSlot + source], kTextSize);
   std::memcpy(project.slotPath[firstSlot + destination], project.slotPath[firstSlot + source], kPathSize);

@@ -217,7 +217,14 @@ std::optional<std::string> DriveMap::ToHost(std::string_view dosPath) const {
       continue;
     }
     if (i == rest.size() || rest[i] == '\\' || rest[i] == '/') {
-      if (i > start) components.push_back(rest.substr(start, i - start));
+      // "." stays, ".." goes up but never above the drive's root, as on the
+      // original file system.
+      std::string_view component = rest.substr(start, i - start);
+      if (component == "..") {
+        if (!components.empty()) components.pop_back();
+      } else if (!component.empty() && component != ".") {
+        components.push_back(component);
+      }
       start = i + 1;
     }
   }
@@ -257,7 +264,8 @@ std::optional<std::string> DriveMap::ToDos(std::string_view hostPath) const {
     if (under && (!best || d.root.size() > best->root.size())) best = &d;
   }
   if (!best) return std::nullopt;
-  std::string rest = best->root == "/" ? normal.substr(1) : normal.substr(std::min(normal.size(), best->root.size() + 1));
+  std::string rest =
+      best->root == "/" ? normal.substr(1) : normal.substr(std::min(normal.size(), best->root.size() + 1));
   std::optional<std::string> cp932 = Utf8ToCp932(rest);
   if (!cp932) return std::nullopt;
   std::string dos = std::string(1, best->letter) + ":\\";

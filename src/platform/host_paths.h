@@ -33,8 +33,9 @@ class DriveMap {
 
   // DOS path -> host path. Each existing component is matched exactly first,
   // then without regard to case; components that do not exist are kept as
-  // written. nullopt for a path that is not full, an unmapped drive, or a
-  // name that is not valid CP932.
+  // written; "." and ".." are resolved without going above the drive's
+  // root. nullopt for a path that is not full, an unmapped drive, or a name
+  // that is not valid CP932.
   std::optional<std::string> ToHost(std::string_view dosPath) const;
   // Host path -> DOS path by the longest matching root; nullopt when the
   // name cannot be held in CP932 or is longer than 259 bytes.
