@@ -179,7 +179,8 @@ void RemovePage(Project& project, int page) {
 }
 
 void MoveSlot(Project& project, int destination, int source) {
-  if (destination == source) return;
+  if (destination == source || destination < 0 || destination >= kSlotCapacity || source < 0 || source >= kSlotCapacity)
+    return;
   std::memcpy(project.slotText[destination], project.slotText[source], kTextSize);
   project.slotCommand[destination] = project.slotCommand[source];
   std::memcpy(project.slotPath[destination], project.slotPath[source], kPathSize);
@@ -187,6 +188,9 @@ void MoveSlot(Project& project, int destination, int source) {
 }
 
 void CopyLabel(Project& project, int page, int firstSlot, int destination, int source) {
+  if (page < 0 || page >= kMaxPages || destination < 0 || destination >= kMaxLabels || source < 0 ||
+      source >= kMaxLabels || firstSlot < 0 || firstSlot + kMaxLabels > kSlotCapacity)
+    return;
   MenuPage& p = project.pages[page];
   int32_t* columns[] = {p.labelX,          p.labelY,          p.labelWidth, p.labelHeight,     p.labelFont,
                         p.labelFontSize,   p.labelLeftMargin, p.labelStyle, p.labelBackColour, p.labelBackTransparency,

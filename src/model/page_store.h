@@ -41,7 +41,8 @@ int InsertPage(Project& project, int position, int domain, int vtsIndex, int kin
 // Removes the record and its slot run; the freed records and slots at the
 // end are not cleared. A page outside 0..pageCount-1 is ignored.
 void RemovePage(Project& project, int page);
-// Text, command, picture path and font-size byte of one slot.
+// Text, command, picture path and font-size byte of one slot. Slots outside
+// the store are ignored, as are labels outside 0..15 below.
 void MoveSlot(Project& project, int destination, int source);
 // The twelve column values and the slot text and picture of label src go to
 // label dst of the page whose run starts at firstSlot.
