@@ -21,20 +21,20 @@ constexpr uint8_t kTitleMenuOrVmgmPgc = 4;
 constexpr uint8_t kRootMenu = 5;
 constexpr uint8_t kChapterMenu = 6;
 
-struct ButtonSpec {
+struct ExampleButton {
   const char* name;  // UTF-8
   uint8_t category;
   uint8_t parameter1;
   uint8_t parameter2;
 };
 
-struct PageSpec {
+struct ExamplePage {
   const char* title;     // label 0, UTF-8
   const char* subtitle;  // label 1, UTF-8 (nullptr: none)
   int32_t background;    // ColourWord
   int itemsPerLine;
   int horizontal;
-  std::initializer_list<ButtonSpec> buttons;
+  std::initializer_list<ExampleButton> buttons;
 };
 
 std::string Cp932(const char* utf8) { return Utf8ToCp932(utf8).value_or(std::string()); }
@@ -60,15 +60,15 @@ void ClearSlot(Project& project, int slot) {
   project.slotFontSize[slot] = 0;
 }
 
-int FillPage(Project& project, int page, const PageSpec& spec) {
-  if (int r = SetMenuButtonCount(project, page, static_cast<int>(spec.buttons.size())); r != kInsertDone) return r;
+int FillPage(Project& project, int page, const ExamplePage& content) {
+  if (int r = SetMenuButtonCount(project, page, static_cast<int>(content.buttons.size())); r != kInsertDone) return r;
   MenuPage& p = project.pages[page];
   const int first = FirstSlotOf(project, page);
-  p.background = spec.background;
+  p.background = content.background;
 
-  SetFieldText(project.slotText[first], Cp932(spec.title));
+  SetFieldText(project.slotText[first], Cp932(content.title));
   p.labelWidth[0] = 580;
-  if (spec.subtitle) {
+  if (content.subtitle) {
     p.labelCount = 2;
     ClearSlot(project, first + 1);
     CopyLabel(project, page, first, 1, 0);
@@ -76,18 +76,18 @@ int FillPage(Project& project, int page, const PageSpec& spec) {
     p.labelHeight[1] = 36;
     p.labelFontSize[1] = 20;
     p.labelBackTransparency[1] = 0;
-    SetFieldText(project.slotText[first + 1], Cp932(spec.subtitle));
+    SetFieldText(project.slotText[first + 1], Cp932(content.subtitle));
   }
 
   MenuButtonStyle& m = p.menuButtons;
-  m.itemsPerLine = spec.itemsPerLine;
-  m.horizontal = spec.horizontal;
-  m.width = spec.horizontal ? 160 : 280;
+  m.itemsPerLine = content.itemsPerLine;
+  m.horizontal = content.horizontal;
+  m.width = content.horizontal ? 160 : 280;
   ClampMenuGrid(p.menuButtonCount, m.itemsPerLine, m.horizontal, m.fontSize, m.originX, m.originY, m.width, m.height,
                 m.gapX, m.gapY);
 
   int i = 0;
-  for (const ButtonSpec& b : spec.buttons) {
+  for (const ExampleButton& b : content.buttons) {
     const int slot = first + kMenuSlotBase + i++;
     if (i > 1) ClearSlot(project, slot);
     SetFieldText(project.slotText[slot], Cp932(b.name));
@@ -103,7 +103,7 @@ int FillPage(Project& project, int page, const PageSpec& spec) {
 
 // Adds the pages of one menu at the end of its run (FindMenu places the
 // first one).
-int AddMenu(Project& project, int domain, int vtsIndex, int kind, std::initializer_list<PageSpec> pages) {
+int AddMenu(Project& project, int domain, int vtsIndex, int kind, std::initializer_list<ExamplePage> pages) {
   MenuLocation at = FindMenu(project, domain, vtsIndex, kind);
   int position = at.index;
   if (at.found) {
@@ -112,9 +112,9 @@ int AddMenu(Project& project, int domain, int vtsIndex, int kind, std::initializ
         (domain == TitleMenu || (project.pages[position].vtsIndex == vtsIndex && project.pages[position].kind == kind)))
       ++position;
   }
-  for (const PageSpec& spec : pages) {
+  for (const ExamplePage& content : pages) {
     if (int r = InsertPage(project, position, domain, vtsIndex, kind); r != kInsertDone) return r;
-    if (int r = FillPage(project, position, spec); r != kInsertDone) return r;
+    if (int r = FillPage(project, position, content); r != kInsertDone) return r;
     ++position;
   }
   return kInsertDone;
