@@ -60,6 +60,29 @@ int FirstSlotOf(const Project& project, int page) {
 
 int SlotsInUse(const Project& project) { return FirstSlotOf(project, project.pageCount); }
 
+namespace {
+
+bool PageCountsValid(const MenuPage& page) {
+  return page.labelCount >= 0 && page.labelCount <= kMaxLabels && page.menuButtonCount >= 0 &&
+         page.menuButtonCount <= kMaxMenuButtons && page.linkButtonCount >= 0 &&
+         page.linkButtonCount <= kMaxLinkButtons && page.menuButtonCount + page.linkButtonCount <= kMaxButtons;
+}
+
+}  // namespace
+
+bool ValidateProjectInvariants(const Project& project) {
+  if (project.pageCount < 0 || project.pageCount > kMaxPages) return false;
+  int slots = 0;
+  for (int p = 0; p < project.pageCount; ++p) {
+    if (!PageCountsValid(project.pages[p])) return false;
+    slots += SlotCountOf(project, p);
+  }
+  if (slots > kSlotCapacity) return false;
+  if (project.fontCount < 0 || project.fontCount > kMaxFonts) return false;
+  if (project.clipboardFull != 0 && !PageCountsValid(project.clipboardPage)) return false;
+  return true;
+}
+
 void ApplyStartupDefaults(Project& project, const char* programDirectory) {
   project.reserved8 = 0;
   SetSettingDefaults(project);

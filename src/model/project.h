@@ -268,6 +268,13 @@ inline int LabelSlot(const Project& p, int page, int label) { return FirstSlotOf
 inline int LinkButtonSlot(const Project& p, int page, int i) { return FirstSlotOf(p, page) + kLinkSlotBase + i; }
 inline int MenuButtonSlot(const Project& p, int page, int i) { return FirstSlotOf(p, page) + kMenuSlotBase + i; }
 
+// Whether the counts keep the limits every array access relies on: pageCount
+// 0..128; per page in use labelCount 0..16, menuButtonCount 0..36,
+// linkButtonCount 0..4 and menu + link buttons <= 36; slot total <= 3,584;
+// fontCount 0..16; the clipboard page, when clipboardFull is set, within the
+// same per-page limits. A loaded project file must pass it before it is used.
+bool ValidateProjectInvariants(const Project& project);
+
 // --- Defaults --------------------------------------------------------------
 
 // programDirectory is the DOS form of the program directory ("C:\...\").

@@ -52,4 +52,33 @@ DriveState QueryDrive(const DriveMap& drives, char letter);
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& hostPath);
 bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t size);
 
+// Side files in the program directory are named by host path.
+bool HostFileExists(const std::string& hostPath);  // anything but a folder
+bool DeleteHostFile(const std::string& hostPath);  // plain files only; false when none was there
+
+// A file open for the duration of one operation, read or written in fixed
+// blocks (bytes, no text translation). Closed when it goes out of scope.
+class HostFile {
+ public:
+  static std::optional<HostFile> OpenForReading(const std::string& hostPath);
+  // Creates the file or truncates an existing one.
+  static std::optional<HostFile> CreateForWriting(const std::string& hostPath);
+
+  HostFile(HostFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  HostFile& operator=(HostFile&& other) noexcept;
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+  ~HostFile();
+
+  // Bytes actually read: fewer than size at the end of the file or on an error.
+  std::size_t Read(void* data, std::size_t size);
+  // Whether every byte was written.
+  bool Write(const void* data, std::size_t size);
+  bool Close();
+
+ private:
+  explicit HostFile(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
 }  // namespace brambling

@@ -17,6 +17,9 @@ namespace brambling {
 // Code page 932 <-> UTF-8. nullopt when the text cannot be represented.
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932);
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
+// For display only (command-line reports): bytes with no counterpart become
+// U+FFFD, so the result is always valid UTF-8.
+std::string Cp932ToUtf8Lossy(std::string_view cp932);
 // Text a person supplied (flow-in files, font list): valid UTF-8 with
 // non-ASCII bytes (BOM allowed) is converted to CP932, anything else is
 // taken as CP932 already.
@@ -30,8 +33,9 @@ class DriveMap {
 
   // DOS path -> host path. Each existing component is matched exactly first,
   // then without regard to case; components that do not exist are kept as
-  // written. nullopt for a path that is not full, an unmapped drive, or a
-  // name that is not valid CP932.
+  // written; "." and ".." are resolved without going above the drive's
+  // root. nullopt for a path that is not full, an unmapped drive, or a name
+  // that is not valid CP932.
   std::optional<std::string> ToHost(std::string_view dosPath) const;
   // Host path -> DOS path by the longest matching root; nullopt when the
   // name cannot be held in CP932 or is longer than 259 bytes.

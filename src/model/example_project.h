@@ -1,0 +1,17 @@
+// The bundled example project: a title menu of two pages and, for title sets
+// 1 and 2, a root menu and a two-page chapter menu, with Japanese labels,
+// named menu buttons with their command categories, and plain colour
+// backgrounds. Made through the page-store primitives, so every invariant of
+// the Project holds.
+#pragma once
+
+#include "model/project.h"
+
+namespace brambling {
+
+// Replaces the page store of project (which should hold the start-up
+// defaults) with the example. Returns 0, or the page-store result that
+// refused a page (the project may then hold part of the example).
+int MakeExampleProject(Project& project);
+
+}  // namespace brambling

@@ -1,0 +1,128 @@
+#include "model/project_file.h"
+
+#include <cstring>
+#include <optional>
+
+#include "base/sjis.h"
+#include "platform/host_files.h"
+
+namespace brambling {
+
+namespace {
+
+struct AcceptedMagic {
+  const char* text;
+  int version;
+};
+constexpr AcceptedMagic kAcceptedMagics[] = {
+    {"BRAMBLING0141PRJ", 0x141},
+    {"BRAMBLING0120PRJ", 0x120},
+    {"BRAMBLING0121PRJ", 0x121},
+    {"BRAMBLING0130PRJ", 0x130},
+};
+
+// "BRAMBLING" and "PRJ" in place around four other characters.
+bool IsOtherVersionMagic(const char* magic) {
+  return std::memcmp(magic, "BRAMBLING", 9) == 0 && std::memcmp(magic + 13, "PRJ", 3) == 0;
+}
+
+// The DOS form of a chosen file as it goes into projectPath.
+std::optional<std::string> ProjectPathFor(const DriveMap& drives, const std::string& hostPath) {
+  std::optional<std::string> dos = drives.ToDos(hostPath);
+  if (!dos || dos->size() >= kPathSize) return std::nullopt;
+  return dos;
+}
+
+void SetProjectPath(Project& project, const std::string& dos) { SetFieldText(project.projectPath, dos); }
+
+}  // namespace
+
+int AcceptedProjectVersion(const char* magic16) {
+  for (const AcceptedMagic& m : kAcceptedMagics)
+    if (std::memcmp(magic16, m.text, kProjectMagicSize) == 0) return m.version;
+  return -1;
+}
+
+int ReadProjectFile(Project& project, const std::string& hostPath, MessageSink& sink, int* version) {
+  std::optional<HostFile> file = HostFile::OpenForReading(hostPath);
+  if (!file) {
+    sink.Error(kProjectCannotOpenMessage);
+    return kProjectFileCannotOpen;
+  }
+  char magic[kProjectMagicSize];
+  if (file->Read(magic, sizeof magic) != sizeof magic) {
+    sink.Error(kProjectReadErrorMessage);
+    return kProjectFileReadError;
+  }
+  const int accepted = AcceptedProjectVersion(magic);
+  if (accepted < 0) {
+    if (IsOtherVersionMagic(magic)) {
+      sink.Error(kProjectWrongVersionMessage);
+      return kProjectFileWrongVersion;
+    }
+    sink.Error(kProjectBadFormatMessage);
+    return kProjectFileBadFormat;
+  }
+  // Every accepted version's body is the current layout, unchanged. It is
+  // read into a scratch copy so that counts which would lead later code past
+  // its arrays can be refused before anything is replaced.
+  std::unique_ptr<Project> scratch = NewZeroedProject();
+  if (file->Read(scratch.get(), kProjectSize) != kProjectSize) {
+    std::memset(static_cast<void*>(&project), 0, kProjectSize);
+    sink.Error(kProjectReadErrorMessage);
+    return kProjectFileReadError;
+  }
+  file->Close();
+  if (!ValidateProjectInvariants(*scratch)) {
+    sink.Error(kProjectBadFormatMessage);
+    return kProjectFileBadFormat;
+  }
+  std::memcpy(static_cast<void*>(&project), scratch.get(), kProjectSize);
+  if (version) *version = accepted;
+  return kProjectFileOk;
+}
+
+int OpenProject(Project& project, const DriveMap& drives, const std::string& chosenHostPath, MessageSink& sink) {
+  std::optional<std::string> dos = ProjectPathFor(drives, chosenHostPath);
+  if (!dos) {
+    sink.Error(kProjectCannotOpenMessage);
+    return kProjectFileCannotOpen;
+  }
+  SetProjectPath(project, *dos);
+  return ReadProjectFile(project, chosenHostPath, sink);
+}
+
+int LoadHistory(Project& project, const std::string& programDirectoryHost, MessageSink& sink) {
+  if (!sink.AskYesNo(kHistoryQuestion)) return kProjectFileDeclined;
+  return ReadProjectFile(project, programDirectoryHost + kHistoryFileName, sink);
+}
+
+int WriteProjectFile(const Project& project, const std::string& hostPath) {
+  std::optional<HostFile> file = HostFile::CreateForWriting(hostPath);
+  if (!file) return kProjectFileCannotCreate;
+  if (!file->Write(kProjectMagicWritten, kProjectMagicSize)) return kProjectFileWriteError;
+  if (!file->Write(&project, kProjectSize)) return kProjectFileWriteError;
+  if (!file->Close()) return kProjectFileWriteError;
+  return kProjectFileOk;
+}
+
+int SaveProject(Project& project, const DriveMap& drives, const std::string& chosenHostPath, MessageSink& sink) {
+  std::optional<std::string> dos = ProjectPathFor(drives, chosenHostPath);
+  if (!dos) {
+    sink.Error(kProjectCannotCreateMessage);
+    return kProjectFileCannotCreate;
+  }
+  SetProjectPath(project, *dos);
+  const int result = WriteProjectFile(project, chosenHostPath);
+  if (result == kProjectFileCannotCreate) sink.Error(kProjectCannotCreateMessage);
+  if (result == kProjectFileWriteError) sink.Error(kProjectWriteErrorMessage);
+  if (result == kProjectFileOk) sink.Information(kProjectSavedMessage);
+  return result;
+}
+
+bool SaveHistory(const Project& project, const std::string& programDirectoryHost) {
+  if (project.pageCount == 0) return false;
+  return WriteProjectFile(project, programDirectoryHost + kHistoryFileName) == kProjectFileOk;
+}
+
+}  // namespace brambling

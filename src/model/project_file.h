@@ -1,0 +1,78 @@
+// Project files (".prj" and "history.prj"): the 16-byte magic
+// "BRAMBLING%04XPRJ" followed by the whole Project body, byte for byte.
+//
+// Paths: the operations take host paths, as the file dialogs and the command
+// line deliver them. The chosen path enters the Project (projectPath) in its
+// DOS form, converted through the drive map. Side files (history.prj) are
+// named by the program directory's host path.
+//
+// The caller handles what comes before the file: "nothing while a build is
+// running", taking over the main window's fields, and the file dialogs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "base/message_sink.h"
+#include "model/project.h"
+#include "platform/host_paths.h"
+
+namespace brambling {
+
+inline constexpr std::size_t kProjectMagicSize = 16;
+inline constexpr const char* kProjectMagicWritten = "BRAMBLING0141PRJ";
+inline constexpr std::size_t kProjectFileSize = kProjectMagicSize + kProjectSize;  // 3,015,780
+inline constexpr const char* kHistoryFileName = "history.prj";
+
+inline constexpr const char* kHistoryQuestion = "前回終了時の編集内容を読み込みますか？";
+inline constexpr const char* kProjectCannotOpenMessage = "プロジェクトファイルが開けません.";
+inline constexpr const char* kProjectReadErrorMessage = "プロジェクトの読み込みでエラーが発生しました.";
+inline constexpr const char* kProjectBadFormatMessage = "プロジェクトの形式が異常です.";
+inline constexpr const char* kProjectWrongVersionMessage =
+    "プロジェクトの形式が異常です.\n異なるバージョンのプロジェクトは使用できません.";
+inline constexpr const char* kProjectCannotCreateMessage = "プロジェクトファイルが作成できません.";
+inline constexpr const char* kProjectWriteErrorMessage = "プロジェクトの書き込みでエラーが発生しました.";
+inline constexpr const char* kProjectSavedMessage = "プロジェクトを保存しました.";
+
+// Results of the operations below; each failure has shown its message.
+enum ProjectFileResult : int {
+  kProjectFileOk = 0,
+  kProjectFileCannotOpen = 1,
+  kProjectFileReadError = 2,     // short magic or short body
+  kProjectFileBadFormat = 3,     // foreign magic, or counts that break the invariants
+  kProjectFileWrongVersion = 4,  // "BRAMBLING....PRJ" of a version not read
+  kProjectFileCannotCreate = 5,
+  kProjectFileWriteError = 6,
+  kProjectFileDeclined = 7,  // the history question was answered No
+};
+
+// The version of an accepted magic (0x141, 0x130, 0x121, 0x120), else -1.
+int AcceptedProjectVersion(const char* magic16);
+
+// Reads hostPath over the Project. Before the body nothing changes. A short
+// body leaves every byte of the Project zero. A full body whose counts break
+// the invariants is refused with "プロジェクトの形式が異常です." and the
+// Project stays unchanged. version (optional) receives the magic's version.
+// On kProjectFileOk the caller refreshes the main window.
+int ReadProjectFile(Project& project, const std::string& hostPath, MessageSink& sink, int* version = nullptr);
+
+// projectPath = DOS form of the chosen file, then ReadProjectFile. A name
+// the drive map cannot express is reported as "プロジェクトファイルが開けません.".
+int OpenProject(Project& project, const DriveMap& drives, const std::string& chosenHostPath, MessageSink& sink);
+
+// Asks the history question; on Yes reads program directory + "history.prj".
+int LoadHistory(Project& project, const std::string& programDirectoryHost, MessageSink& sink);
+
+// projectPath = DOS form of the chosen file, then the magic and the body;
+// "プロジェクトを保存しました." on success. A name the drive map cannot
+// express is reported as "プロジェクトファイルが作成できません.".
+int SaveProject(Project& project, const DriveMap& drives, const std::string& chosenHostPath, MessageSink& sink);
+
+// Rewrites program directory + "history.prj" when pages exist; silent.
+// Returns true when the file was written whole.
+bool SaveHistory(const Project& project, const std::string& programDirectoryHost);
+
+// The magic and body to the file, without messages: the shared writing steps.
+int WriteProjectFile(const Project& project, const std::string& hostPath);
+
+}  // namespace brambling
