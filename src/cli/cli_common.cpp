@@ -4,15 +4,6 @@
 
 namespace brambling::cli {
 
-MessageAnswer TerminalMessageSink::Show(const std::string& /*title*/, MessageIcon icon, const std::string& text,
-                                        MessageButtons buttons) {
-  std::FILE* out = icon == MessageIcon::Information ? stdout : stderr;
-  std::fprintf(out, "%s\n", text.c_str());
-  std::fflush(out);
-  if (buttons == MessageButtons::YesNo) return answer_;
-  return MessageAnswer::Ok;
-}
-
 std::string ProgramDirectoryFor(const CliArgs& args) {
   std::optional<std::string> folder = ResolveProgramDirectoryHost(args.Get("--home"));
   if (!folder) {

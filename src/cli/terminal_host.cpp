@@ -16,9 +16,12 @@ extern "C" void OnInterrupt(int) { cancelRequested = 1; }
 
 }  // namespace
 
-MessageAnswer TerminalMessageSink::Show(const std::string& title, MessageIcon, const std::string& text,
+MessageAnswer TerminalMessageSink::Show(const std::string& /*title*/, MessageIcon icon, const std::string& text,
                                         MessageButtons buttons) {
-  std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
+  // Information on stdout, errors and questions on stderr.
+  std::FILE* out = icon == MessageIcon::Information ? stdout : stderr;
+  std::fprintf(out, "%s\n", text.c_str());
+  std::fflush(out);
   if (buttons != MessageButtons::YesNo) return MessageAnswer::Ok;
   if (answer_) return *answer_ ? MessageAnswer::Yes : MessageAnswer::No;
   if (!isatty(STDIN_FILENO)) {

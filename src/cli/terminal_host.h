@@ -14,7 +14,7 @@ class TerminalMessageSink : public MessageSink {
  public:
   // answer: Yes/No given on the command line, or nullopt to ask the terminal
   // (No when there is none).
-  explicit TerminalMessageSink(std::optional<bool> answer) : answer_(answer) {}
+  explicit TerminalMessageSink(std::optional<bool> answer = false) : answer_(answer) {}
   MessageAnswer Show(const std::string& title, MessageIcon icon, const std::string& text,
                      MessageButtons buttons) override;
 
