@@ -17,8 +17,8 @@ NavCommand Bytes(std::initializer_list<int> values) {
 
 std::string Hex(const NavCommand& c) {
   char text[32];
-  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X %02X %02X", c[0], c[1], c[2], c[3], c[4], c[5],
-                c[6], c[7]);
+  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X %02X %02X", c[0], c[1], c[2], c[3], c[4], c[5], c[6],
+                c[7]);
   return text;
 }
 
@@ -247,8 +247,7 @@ TEST(ButtonCommand, FirstPlayJump) {
       {0x03000000, "30 02 00 00 00 03 00 00"},  // play title 3
       {0x00000001, "30 06 00 01 01 83 00 00"},  // root menu of VTS 1
       {0x00000402, "30 06 00 01 05 87 00 00"},  // chapter menu of VTS 5
-      {0x00000103, "30 06 00 01 02 85 00 00"},
-      {0x00000104, "30 06 00 01 02 84 00 00"},
+      {0x00000103, "30 06 00 01 02 85 00 00"}, {0x00000104, "30 06 00 01 02 84 00 00"},
       {0x00006205, "30 06 00 01 63 86 00 00"},  // angle menu of VTS 99
       {0x00000009, "30 06 00 00 00 42 00 00"},  // no such menu: the title menu
   };

@@ -1,4 +1,6 @@
 // NAV packs read back with libdvdread's own NAV reader.
+#include "encode/nav_pack.h"
+
 #include <dvdread/nav_read.h>
 #include <dvdread/nav_types.h>
 #include <gtest/gtest.h>
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "encode/nav_pack.h"
 #include "encode/pack_writer.h"
 #include "nav/button_command.h"
 #include "support/navpack_streams.h"
@@ -152,9 +153,8 @@ TEST(NavPack, StillMenuPageAsLibdvdreadReadsIt) {
   // link buttons of 50 x 30 with gap 10, 80 left of and 30 above the corner.
   struct Box {
     unsigned colourSet, x0, x1, y0, y1;
-  } boxes[8] = {{1, 70, 269, 100, 139},  {1, 70, 269, 150, 189},  {1, 70, 269, 200, 239},
-                {1, 300, 499, 100, 139}, {1, 300, 499, 150, 189}, {1, 300, 499, 200, 239},
-                {2, 530, 579, 420, 449}, {2, 590, 639, 420, 449}};
+  } boxes[8] = {{1, 70, 269, 100, 139},  {1, 70, 269, 150, 189},  {1, 70, 269, 200, 239},  {1, 300, 499, 100, 139},
+                {1, 300, 499, 150, 189}, {1, 300, 499, 200, 239}, {2, 530, 579, 420, 449}, {2, 590, 639, 420, 449}};
   for (int b = 0; b < 8; ++b) {
     const btni_t& button = nav.pci.hli.btnit[b];
     EXPECT_EQ(button.btn_coln, boxes[b].colourSet) << "button " << b + 1;
@@ -177,7 +177,7 @@ TEST(NavPack, StillMenuPageAsLibdvdreadReadsIt) {
   EXPECT_EQ(packs, static_cast<uint32_t>(vobu.videoPacks) + 2);
   EXPECT_EQ(dg.nv_pck_scr, 0u);
   EXPECT_EQ(dg.nv_pck_lbn, 37u);
-  EXPECT_EQ(dg.vobu_ea, packs - 1);  // counts the subpicture pack
+  EXPECT_EQ(dg.vobu_ea, packs - 1);                                      // counts the subpicture pack
   EXPECT_EQ(dg.vobu_1stref_ea, static_cast<uint32_t>(vobu.videoPacks));  // the last video pack
   EXPECT_EQ(dg.vobu_2ndref_ea, 0u);
   EXPECT_EQ(dg.vobu_3rdref_ea, 0u);
@@ -207,16 +207,20 @@ TEST(NavPack, NeighboursJoinTheGridAndTheLinkRow) {
     int linkButtons;
     std::vector<std::array<int, 4>> upDownLeftRight;
   } cases[] = {
+      // clang-format off
       {"two columns of three, two links", 6, 3, false, 2,
        {{3, 2, 4, 4}, {1, 3, 5, 5}, {2, 1, 8, 6}, {8, 5, 1, 1}, {4, 6, 2, 2}, {5, 7, 3, 7},
         {6, 4, 6, 8}, {6, 4, 7, 3}}},
-      {"no menu buttons, two links", 0, 5, false, 2, {{1, 1, 2, 2}, {2, 2, 1, 1}}},
+      {"no menu buttons, two links", 0, 5, false, 2,
+       {{1, 1, 2, 2}, {2, 2, 1, 1}}},
       {"rows of three, seven buttons, one link", 7, 3, true, 1,
-       {{7, 4, 3, 2}, {5, 5, 1, 3}, {8, 6, 2, 1}, {1, 7, 6, 5}, {2, 2, 4, 6}, {3, 8, 5, 4}, {4, 1, 8, 8},
-        {6, 3, 7, 7}}},
+       {{7, 4, 3, 2}, {5, 5, 1, 3}, {8, 6, 2, 1}, {1, 7, 6, 5}, {2, 2, 4, 6}, {3, 8, 5, 4},
+        {4, 1, 8, 8}, {6, 3, 7, 7}}},
       {"two columns of three, no links: wrap inside the grid", 6, 3, false, 0,
        {{3, 2, 4, 4}, {1, 3, 5, 5}, {2, 1, 6, 6}, {6, 5, 1, 1}, {4, 6, 2, 2}, {5, 4, 3, 3}}},
-      {"one column of two, one link", 2, 5, false, 1, {{3, 2, 1, 1}, {1, 3, 3, 3}, {2, 1, 2, 2}}},
+      {"one column of two, one link", 2, 5, false, 1,
+       {{3, 2, 1, 1}, {1, 3, 3, 3}, {2, 1, 2, 2}}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     auto project = NewZeroedProject();
@@ -240,10 +244,10 @@ TEST(NavPack, ForcedSelectedButton) {
     int32_t code;
     int menuButtons, linkButtons, expected;
   } cases[] = {
-      {257, 5, 2, 6}, {40, 5, 2, 7}, {0, 5, 2, 0}, {256, 5, 2, 1}, {258, 5, 2, 7}, {3, 5, 2, 3},
-      {-1, 5, 2, 7},  // any other code: the last button
-      {257, 5, 0, 5},  // no link button: the last button there is
-      {256, 0, 0, 0},  // no button at all: no highlight
+      {257, 5, 2, 6}, {40, 5, 2, 7}, {0, 5, 2, 0},  {256, 5, 2, 1},
+      {258, 5, 2, 7}, {3, 5, 2, 3},  {-1, 5, 2, 7},  // any other code: the last button
+      {257, 5, 0, 5},                                // no link button: the last button there is
+      {256, 0, 0, 0},                                // no button at all: no highlight
   };
   for (const Case& c : cases) {
     auto project = NewZeroedProject();
@@ -285,9 +289,10 @@ TEST(NavPack, FirstPlayPage) {
   auto project = NewZeroedProject();
   MenuPage& page = SetUpMenuPage(*project, 1, 5, false, 0);
   page.firstPlay = static_cast<int32_t>(0x80000004u);  // five seconds: ten GOPs
-  project->firstPlaySetting = 0x00000102;             // chapter menu of VTS 2
+  project->firstPlaySetting = 0x00000102;              // chapter menu of VTS 2
   std::vector<CodedPicture> pictures;
-  for (int k = 0; k < 15; ++k) pictures.push_back({static_cast<std::size_t>(200 + 700 * k), testing::kFifteenPictureTypes[k]});
+  for (int k = 0; k < 15; ++k)
+    pictures.push_back({static_cast<std::size_t>(200 + 700 * k), testing::kFifteenPictureTypes[k]});
   const testing::FakeGop gop = MakeFakeGop(200 + 700 * 15, pictures);
 
   VobuCounters counters{0, 1, 1, 0};
@@ -358,7 +363,8 @@ TEST(NavPack, FirstPlayPage) {
 TEST(NavPack, MainFeatureLeavesButtonsAndPointersEmpty) {
   auto project = NewZeroedProject();
   std::vector<CodedPicture> pictures;
-  for (int k = 0; k < 15; ++k) pictures.push_back({static_cast<std::size_t>(100 + 3000 * k), testing::kFifteenPictureTypes[k]});
+  for (int k = 0; k < 15; ++k)
+    pictures.push_back({static_cast<std::size_t>(100 + 3000 * k), testing::kFifteenPictureTypes[k]});
   const testing::FakeGop gop = MakeFakeGop(100 + 3000 * 15, pictures);
   VobuCounters counters{1234, 1, 3, 5};
   PackBuffer buffer;
@@ -393,7 +399,7 @@ TEST(NavPack, CellElapsedTimeCountsHalfSeconds) {
   struct Case {
     int m;
     std::array<uint8_t, 4> bytes;
-  } cases[] = {{0, {0x00, 0x00, 0x00, 0xC0}},  {1, {0x00, 0x00, 0x00, 0xD5}},  {2, {0x00, 0x00, 0x01, 0xC0}},
+  } cases[] = {{0, {0x00, 0x00, 0x00, 0xC0}},   {1, {0x00, 0x00, 0x00, 0xD5}},   {2, {0x00, 0x00, 0x01, 0xC0}},
                {119, {0x00, 0x00, 0x59, 0xD5}}, {120, {0x00, 0x01, 0x00, 0xC0}}, {7201, {0x01, 0x00, 0x00, 0xD5}}};
   for (const Case& c : cases) {
     const BcdTime t = CellElapsedTime(c.m);

@@ -75,15 +75,15 @@ ButtonNeighbours NeighboursOf(int b, int n, int k, int perLine, bool horizontal)
   // Corners where the grid meets the link row.
   int A, B, C, D;
   if (!horizontal) {
-    A = oneLine ? 1 : n - r + 1;     // top of the last column
-    B = n;                           // last button
-    C = oneLine ? n : L;             // bottom of the first column
-    D = oneLine ? n : (n / L) * L;   // end of the last full column
+    A = oneLine ? 1 : n - r + 1;    // top of the last column
+    B = n;                          // last button
+    C = oneLine ? n : L;            // bottom of the first column
+    D = oneLine ? n : (n / L) * L;  // end of the last full column
   } else {
-    A = oneLine ? n : L;             // end of the first row
-    B = oneLine ? n : (n / L) * L;   // end of the last full row
-    C = oneLine ? 1 : n - r + 1;     // start of the last row
-    D = n;                           // last button
+    A = oneLine ? n : L;            // end of the first row
+    B = oneLine ? n : (n / L) * L;  // end of the last full row
+    C = oneLine ? 1 : n - r + 1;    // start of the last row
+    D = n;                          // last button
   }
   if (b > n) {  // link button
     const int j = b - n - 1;
@@ -154,8 +154,9 @@ HighlightInfo MenuPageHighlight(const Project& project, int page, int gopInCell)
     none.buttonOffset = 0;
     return none;
   }
-  info.colours = ColourTable(Contrast(pg.menuButtons.selectTransparency), Contrast(pg.menuButtons.activateTransparency),
-                             Contrast(pg.linkButtons.selectTransparency), Contrast(pg.linkButtons.activateTransparency));
+  info.colours =
+      ColourTable(Contrast(pg.menuButtons.selectTransparency), Contrast(pg.menuButtons.activateTransparency),
+                  Contrast(pg.linkButtons.selectTransparency), Contrast(pg.linkButtons.activateTransparency));
   for (int b = 1; b <= total; ++b) {
     ButtonEntry& entry = info.buttons[b - 1];
     const bool menuButton = b <= n;
@@ -167,8 +168,8 @@ HighlightInfo MenuPageHighlight(const Project& project, int page, int gopInCell)
     entry.down = to.down;
     entry.left = to.left;
     entry.right = to.right;
-    entry.command = SlotNavCommand(project, menuButton ? MenuButtonSlot(project, page, b - 1)
-                                                       : LinkButtonSlot(project, page, b - n - 1));
+    entry.command = SlotNavCommand(
+        project, menuButton ? MenuButtonSlot(project, page, b - 1) : LinkButtonSlot(project, page, b - n - 1));
   }
   return info;
 }
@@ -213,11 +214,11 @@ SearchPointers MenuSearchPointers() {
 }
 
 void WriteHighlight(uint8_t* p, const HighlightInfo& info) {
-  PutBe16(p + 0, info.status);            // hli_ss
-  PutBe32(p + 2, info.startTime);         // hli_s_ptm
-  PutBe32(p + 6, info.endTime);           // hli_e_ptm
-  PutBe32(p + 10, info.selectionEndTime); // btn_se_e_ptm
-  PutBe16(p + 14, info.buttonMode);       // btn_md
+  PutBe16(p + 0, info.status);                            // hli_ss
+  PutBe32(p + 2, info.startTime);                         // hli_s_ptm
+  PutBe32(p + 6, info.endTime);                           // hli_e_ptm
+  PutBe32(p + 10, info.selectionEndTime);                 // btn_se_e_ptm
+  PutBe16(p + 14, info.buttonMode);                       // btn_md
   p[16] = static_cast<uint8_t>(info.buttonOffset);        // btn_ofn
   p[17] = static_cast<uint8_t>(info.buttonCount);         // btn_ns
   p[18] = static_cast<uint8_t>(info.numericButtonCount);  // nsl_btn_ns
@@ -233,7 +234,7 @@ void WriteHighlight(uint8_t* p, const HighlightInfo& info) {
   const int count = std::clamp(info.buttonCount, 0, kMaxButtons);
   for (int i = 0; i < count; ++i) {
     const ButtonEntry& b = info.buttons[i];
-    uint8_t* e = p + 46 + 18 * i;                  // btnit[i]
+    uint8_t* e = p + 46 + 18 * i;                     // btnit[i]
     PutButtonRange(e + 0, b.colourSet, b.x0, b.x1);   // btn_coln, x_start, x_end
     PutButtonRange(e + 3, b.autoAction, b.y0, b.y1);  // auto_action_mode, y_start, y_end
     e[6] = static_cast<uint8_t>(b.up & 0x3F);
@@ -252,14 +253,14 @@ void WriteNavPack(uint8_t* sector, const PciFields& pci, const DsiFields& dsi) {
   WritePesStart(sector + kPciPacketOffset, kPrivateStream2, kPciPacketLength);
   sector[kPciDataOffset - 1] = 0x00;  // substream: PCI
   uint8_t* p = sector + kPciDataOffset;
-  PutBe32(p + 0, pci.navPackSector);    // nv_pck_lbn
-  PutBe16(p + 4, 0);                    // vobu_cat
-  PutBe16(p + 6, 0);                    // reserved
-  PutBe32(p + 8, 0);                    // vobu_uop_ctl
-  PutBe32(p + 12, pci.vobuStartTime);   // vobu_s_ptm
-  PutBe32(p + 16, pci.vobuEndTime);     // vobu_e_ptm
-  PutBe32(p + 20, pci.sequenceEndTime); // vobu_se_e_ptm
-  PutBcdTime(p + 24, pci.cellElapsed);  // e_eltm
+  PutBe32(p + 0, pci.navPackSector);     // nv_pck_lbn
+  PutBe16(p + 4, 0);                     // vobu_cat
+  PutBe16(p + 6, 0);                     // reserved
+  PutBe32(p + 8, 0);                     // vobu_uop_ctl
+  PutBe32(p + 12, pci.vobuStartTime);    // vobu_s_ptm
+  PutBe32(p + 16, pci.vobuEndTime);      // vobu_e_ptm
+  PutBe32(p + 20, pci.sequenceEndTime);  // vobu_se_e_ptm
+  PutBcdTime(p + 24, pci.cellElapsed);   // e_eltm
   // 28 ISRC and 60 non-seamless angle table stay 0.
   if (pci.highlight) WriteHighlight(p + 96, *pci.highlight);  // hli
   // 790 recording information stays 0.
@@ -267,19 +268,19 @@ void WriteNavPack(uint8_t* sector, const PciFields& pci, const DsiFields& dsi) {
   WritePesStart(sector + kDsiPacketOffset, kPrivateStream2, kDsiPacketLength);
   sector[kDsiDataOffset - 1] = 0x01;  // substream: DSI
   uint8_t* d = sector + kDsiDataOffset;
-  PutBe32(d + 0, dsi.navPackScr);           // nv_pck_scr
-  PutBe32(d + 4, dsi.navPackSector);        // nv_pck_lbn
-  PutBe32(d + 8, dsi.vobuEndAddress);       // vobu_ea
-  PutBe32(d + 12, dsi.referenceEnd[0]);     // vobu_1stref_ea
-  PutBe32(d + 16, dsi.referenceEnd[1]);     // vobu_2ndref_ea
-  PutBe32(d + 20, dsi.referenceEnd[2]);     // vobu_3rdref_ea
+  PutBe32(d + 0, dsi.navPackScr);                         // nv_pck_scr
+  PutBe32(d + 4, dsi.navPackSector);                      // nv_pck_lbn
+  PutBe32(d + 8, dsi.vobuEndAddress);                     // vobu_ea
+  PutBe32(d + 12, dsi.referenceEnd[0]);                   // vobu_1stref_ea
+  PutBe32(d + 16, dsi.referenceEnd[1]);                   // vobu_2ndref_ea
+  PutBe32(d + 20, dsi.referenceEnd[2]);                   // vobu_3rdref_ea
   PutBe16(d + 24, static_cast<uint32_t>(dsi.vobNumber));  // vobu_vob_idn
-  d[26] = 0;                                               // reserved
+  d[26] = 0;                                              // reserved
   d[27] = static_cast<uint8_t>(dsi.cellNumber);           // vobu_c_idn
-  PutBcdTime(d + 28, dsi.cellElapsed);      // c_eltm
-  PutBe16(d + 32, 0);                       // VOB category
-  PutBe32(d + 44, dsi.videoStartTime);      // vob_v_s_s_ptm
-  PutBe32(d + 48, dsi.videoEndTime);        // vob_v_e_e_ptm
+  PutBcdTime(d + 28, dsi.cellElapsed);                    // c_eltm
+  PutBe16(d + 32, 0);                                     // VOB category
+  PutBe32(d + 44, dsi.videoStartTime);                    // vob_v_s_s_ptm
+  PutBe32(d + 48, dsi.videoEndTime);                      // vob_v_e_e_ptm
   const SearchPointers& s = dsi.search;
   PutBe32(d + kDsiNextVobuWithVideo, s.nextWithVideo);
   for (int i = 0; i < kSearchPointerCount; ++i) PutBe32(d + kDsiForwardPointers + 4 * i, s.forward[i]);

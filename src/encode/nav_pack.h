@@ -27,7 +27,7 @@ inline constexpr int kHighlightSize = 694;
 // Offsets within the DSI data, for the VOBU pointer fix-up.
 inline constexpr int kDsiNavPackScr = 0;
 inline constexpr int kDsiNextVobuWithVideo = 234;
-inline constexpr int kDsiForwardPointers = 238;   // 19 x 4, farthest first
+inline constexpr int kDsiForwardPointers = 238;  // 19 x 4, farthest first
 inline constexpr int kDsiNextVobu = 314;
 inline constexpr int kDsiPreviousVobu = 318;
 inline constexpr int kDsiBackwardPointers = 322;  // 19 x 4, nearest first
@@ -48,7 +48,7 @@ struct ButtonColours {
 };
 
 struct ButtonEntry {
-  int colourSet = 0;  // 1..3
+  int colourSet = 0;                   // 1..3
   int x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // inclusive pixel box
   int autoAction = 0;                  // 1: activated as soon as selected
   int up = 0, down = 0, left = 0, right = 0;

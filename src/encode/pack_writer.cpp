@@ -20,12 +20,17 @@ constexpr int kMaxStuffing = 7;
 // this many bytes per picture started.
 constexpr int64_t kBytesPerStartedPicture = 8334;
 
-constexpr uint32_t kStillVobuTicks = 36000;       // a still page's VOBU end, after its start
-constexpr uint32_t kStillSequenceTicks = 3003;    // its sequence end, after its start
+constexpr uint32_t kStillVobuTicks = 36000;     // a still page's VOBU end, after its start
+constexpr uint32_t kStillSequenceTicks = 3003;  // its sequence end, after its start
 constexpr uint32_t kStillVideoEndTime = 42006;
 constexpr uint32_t kFirstPlaySecondTicks = 90090;  // two GOPs
-constexpr uint32_t kStillScrSpan = 6006;          // SCR span of a still page's VOBU
+constexpr uint32_t kStillScrSpan = 6006;           // SCR span of a still page's VOBU
 constexpr uint32_t kValidPointer = 0x80000000;
+
+// "不整合発生：FillSize=%d\n" in the program's code page.
+constexpr char kFillSizeTrace[] =
+    "\x95\x73\x90\xae\x8d\x87\x94\xad\x90\xb6\x81\x46"
+    "FillSize=%d\n";
 
 enum class PacketForm { None, I, P, B };
 
@@ -118,8 +123,7 @@ void VobuAssembler::StartNavData() {
       dsi_.videoEndTime = static_cast<uint32_t>(FirstPlayDisplayIndex() + 1) * kFirstPlaySecondTicks + kVobStartTicks;
       dsi_.search = MenuSearchPointers();
       break;
-    case VobuKind::MainFeature:
-      break;  // times and pointers 0; the fix-up fills the pointers
+    case VobuKind::MainFeature: break;  // times and pointers 0; the fix-up fills the pointers
   }
 }
 
@@ -206,7 +210,7 @@ void VobuAssembler::WriteVideoPack() {
       WritePaddingPacket(w, fill - 6);
     } else {
       // Zero bytes are already there.
-      TraceLine(trace_, "\x95\x73\x90\xae\x8d\x87\x94\xad\x90\xb6\x81\x46" "FillSize=%d\n", fill);  // 不整合発生：
+      TraceLine(trace_, kFillSizeTrace, fill);
     }
   }
   ++counters_.sector;

@@ -25,11 +25,11 @@ void WriteScr(uint8_t* pack, uint64_t scrBase, int scrExtension) {
   const uint32_t e = static_cast<uint32_t>(scrExtension) & 0x1FF;
   // '01', SCR_base[32..30], marker, SCR_base[29..28]
   pack[4] = static_cast<uint8_t>(0x40 | ((b >> 27) & 0x38) | 0x04 | ((b >> 28) & 0x03));
-  pack[5] = static_cast<uint8_t>(b >> 20);                                           // SCR_base[27..20]
-  pack[6] = static_cast<uint8_t>(((b >> 12) & 0xF8) | 0x04 | ((b >> 13) & 0x03));    // [19..15], marker, [14..13]
-  pack[7] = static_cast<uint8_t>(b >> 5);                                            // SCR_base[12..5]
-  pack[8] = static_cast<uint8_t>(((b << 3) & 0xF8) | 0x04 | ((e >> 7) & 0x03));      // [4..0], marker, ext[8..7]
-  pack[9] = static_cast<uint8_t>(((e << 1) & 0xFE) | 0x01);                          // ext[6..0], marker
+  pack[5] = static_cast<uint8_t>(b >> 20);                                         // SCR_base[27..20]
+  pack[6] = static_cast<uint8_t>(((b >> 12) & 0xF8) | 0x04 | ((b >> 13) & 0x03));  // [19..15], marker, [14..13]
+  pack[7] = static_cast<uint8_t>(b >> 5);                                          // SCR_base[12..5]
+  pack[8] = static_cast<uint8_t>(((b << 3) & 0xF8) | 0x04 | ((e >> 7) & 0x03));    // [4..0], marker, ext[8..7]
+  pack[9] = static_cast<uint8_t>(((e << 1) & 0xFE) | 0x01);                        // ext[6..0], marker
 }
 
 uint64_t ReadScrBase(const uint8_t* pack) {
@@ -39,6 +39,7 @@ uint64_t ReadScrBase(const uint8_t* pack) {
 }
 
 void WriteSystemHeader(uint8_t* p) {
+  // clang-format off
   static constexpr uint8_t kHeader[kSystemHeaderSize] = {
       0x00, 0x00, 0x01, kSystemHeaderStartCode,
       0x00, 0x12,        // header_length 18
@@ -51,6 +52,7 @@ void WriteSystemHeader(uint8_t* p) {
       0xBD, 0xE0, 0x3A,  // private stream 1: scale 1, size_bound 58
       0xBF, 0xE0, 0x02,  // private stream 2: scale 1, size_bound 2
   };
+  // clang-format on
   std::memcpy(p, kHeader, sizeof kHeader);
 }
 

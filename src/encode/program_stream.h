@@ -13,9 +13,9 @@ inline constexpr int kPackHeaderSize = 14;
 inline constexpr int kSystemHeaderSize = 24;
 
 // 90 kHz ticks.
-inline constexpr uint32_t kFrameTicks = 3003;      // one frame at 29.97/s
-inline constexpr uint32_t kGopTicks = 45045;       // fifteen frames, one VOBU
-inline constexpr uint32_t kVobStartTicks = 6006;   // start time of every VOB
+inline constexpr uint32_t kFrameTicks = 3003;     // one frame at 29.97/s
+inline constexpr uint32_t kGopTicks = 45045;      // fifteen frames, one VOBU
+inline constexpr uint32_t kVobStartTicks = 6006;  // start time of every VOB
 
 inline constexpr uint32_t kProgramMuxRate = 25200;  // 50-byte units: 10.08 Mbit/s
 

@@ -155,14 +155,10 @@ NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& positio
   const uint8_t M = p2 == 0 ? Byte(buttonNumber * 4) : 0x00;
   const uint8_t N = p2 == 0 ? 0x01 : Byte(p2);
   switch (command.category) {
-    case PlayTitle:
-      return {0x30, 0x02, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
-    case PlayVtsTitle:
-      return {0x30, 0x03, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
-    case PlayVtsChapter:
-      return {0x30, 0x05, 0x00, Byte(p2 + 1), 0x00, Byte(p1 + 1), 0x00, 0x00};
-    case GoFirstPlay:
-      return {0x30, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    case PlayTitle: return {0x30, 0x02, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
+    case PlayVtsTitle: return {0x30, 0x03, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
+    case PlayVtsChapter: return {0x30, 0x05, 0x00, Byte(p2 + 1), 0x00, Byte(p1 + 1), 0x00, 0x00};
+    case GoFirstPlay: return {0x30, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     case TitleMenuOrVmgmPgc:
       if (p1 == 0) return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
       return {0x30, 0x06, 0x00, Byte(p1), 0x00, 0xC0, 0x00, 0x00};
@@ -183,16 +179,11 @@ NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& positio
       }
       return {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, Byte(target)};
     }
-    case SelectAudio:
-      return {0x51, L, 0x00, Byte(0x80 + p1), 0x00, 0x00, M, N};
-    case SelectSubtitle:
-      return {0x51, L, 0x00, 0x00, p1 == 0 ? uint8_t{0x80} : Byte(0xBF + p1), 0x00, M, N};
-    case SelectAngle:
-      return {0x51, L, 0x00, 0x00, 0x00, Byte(0x81 + p1), M, N};
-    case ButtonDisabled:
-      return {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, Byte(G)};
-    case EndPlayback:
-      return {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    case SelectAudio: return {0x51, L, 0x00, Byte(0x80 + p1), 0x00, 0x00, M, N};
+    case SelectSubtitle: return {0x51, L, 0x00, 0x00, p1 == 0 ? uint8_t{0x80} : Byte(0xBF + p1), 0x00, M, N};
+    case SelectAngle: return {0x51, L, 0x00, 0x00, 0x00, Byte(0x81 + p1), M, N};
+    case ButtonDisabled: return {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, Byte(G)};
+    case EndPlayback: return {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     default:  // HexCommand and values above 16: the user's bytes
       return out;
   }
@@ -231,8 +222,7 @@ int RowButtonNumber(CommandDialogKind kind, int rowIndex, int menuButtonCount) {
 
 std::string CommandDisplayText(int category, int parameter1, int parameter2, const NavCommand& stored,
                                int buttonNumber) {
-  if ((category == PageOrPgc && parameter1 >= PreviousPage && parameter1 <= ChosenPage) ||
-      category == ButtonDisabled) {
+  if ((category == PageOrPgc && parameter1 >= PreviousPage && parameter1 <= ChosenPage) || category == ButtonDisabled) {
     return "20 04 00 00 00 00 ?? ??";
   }
   SlotCommand command{};
@@ -242,8 +232,8 @@ std::string CommandDisplayText(int category, int parameter1, int parameter2, con
   command.parameter2 = Byte(parameter2);
   const NavCommand bytes = EncodeCommand(command, PagePosition{}, buttonNumber);
   char text[8 * 3];
-  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X %02X %02X", bytes[0], bytes[1], bytes[2],
-                bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]);
+  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X %02X %02X", bytes[0], bytes[1], bytes[2], bytes[3],
+                bytes[4], bytes[5], bytes[6], bytes[7]);
   return text;
 }
 

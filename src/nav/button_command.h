@@ -60,9 +60,9 @@ ParameterList SecondParameterList(int category, int parameter1);
 
 // Where a page stands among the program chains of its domain.
 struct PagePosition {
-  int ownChain = 0;      // G
-  int indexInMenu = 0;   // k, 0-based
-  int menuPageCount = 0; // P
+  int ownChain = 0;       // G
+  int indexInMenu = 0;    // k, 0-based
+  int menuPageCount = 0;  // P
 };
 // G, k and P of a page. A menu is a run of consecutive pages with equal
 // domain and, on title-set pages, equal vtsIndex and kind.

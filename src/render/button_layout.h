@@ -12,6 +12,8 @@ struct ButtonRect {
   int y = 0;  // top edge
   int w = 0;  // never negative
   int h = 0;  // never negative
+
+  bool operator==(const ButtonRect&) const = default;
 };
 
 // Menu and link buttons the page really has: menuButtonCount kept to

@@ -35,23 +35,67 @@ MenuPage& SetUpMenuPage(Project& project, int menuButtons, int perLine, bool hor
   page.domain = TitleMenu;
   page.menuButtonCount = menuButtons;
   page.linkButtonCount = linkButtons;
-  page.menuButtons = MenuButtonStyle{perLine, horizontal ? 1 : 0, 70, 100, 200, 40, 30, 10, 3, 24, 8, 3,
-                                     0x4080C0, 15, 0xF0F0F0, 0x400F3, 0xC0C0E0, 8, 0xF0F0F0, 11, 256};
-  page.linkButtons = LinkButtonStyle{-80, -30, 50, 30, 10, 3, 22, 3, 1, 0x004080, 15, 0xF0F0F0, 0x300F3,
-                                     0xC0C0E0, 8, 0xF0F0F0, 11};
+  // The values a new page gets.
+  page.menuButtons = MenuButtonStyle{.itemsPerLine = perLine,
+                                     .horizontal = horizontal ? 1 : 0,
+                                     .originX = 70,
+                                     .originY = 100,
+                                     .width = 200,
+                                     .height = 40,
+                                     .gapX = 30,
+                                     .gapY = 10,
+                                     .font = 3,
+                                     .fontSize = 24,
+                                     .leftMargin = 8,
+                                     .style = 3,
+                                     .backColour = 0x4080C0,
+                                     .backTransparency = 15,
+                                     .textColour = 0xF0F0F0,
+                                     .decoration = 0x400F3,
+                                     .selectColour = 0xC0C0E0,
+                                     .selectTransparency = 8,
+                                     .activateColour = 0xF0F0F0,
+                                     .activateTransparency = 11,
+                                     .forcedSelect = kForcedFirstMenuButton};
+  page.linkButtons = LinkButtonStyle{.originX = -80,
+                                     .originY = -30,
+                                     .width = 50,
+                                     .height = 30,
+                                     .gapX = 10,
+                                     .font = 3,
+                                     .fontSize = 22,
+                                     .leftMargin = 3,
+                                     .style = 1,
+                                     .backColour = 0x004080,
+                                     .backTransparency = 15,
+                                     .textColour = 0xF0F0F0,
+                                     .decoration = 0x300F3,
+                                     .selectColour = 0xC0C0E0,
+                                     .selectTransparency = 8,
+                                     .activateColour = 0xF0F0F0,
+                                     .activateTransparency = 11};
   return page;
 }
 
 std::vector<uint8_t> MakeSubpicturePack() {
-  // A unit showing nothing: two empty lines per field and the control
-  // sequence of the menus.
-  const uint8_t pixels[] = {0x00, 0x00, 0x00, 0x00};  // top field line, bottom field line
+  // A unit showing nothing: page lines 2 (top field) and 3 (bottom field),
+  // each one rest-of-line code, and the control sequence of the menus.
+  std::vector<uint8_t> unit = {0, 0, 0, 0};  // unit size, control table offset
+  const uint8_t pixels[] = {0x00, 0x00, 0x00, 0x00};
   const int d = sizeof pixels;
-  std::vector<uint8_t> unit = {0, 0, 0, 0};
   unit.insert(unit.end(), pixels, pixels + d);
-  const uint8_t control[] = {0x00, 0x00, static_cast<uint8_t>((d + 4) >> 8), static_cast<uint8_t>(d + 4),
-                             0x03, 0x32, 0x10, 0x04, 0xFF, 0x00, 0x05, 0x00, 0x02, 0xCF, 0x00, 0x20, 0x03,  // x 0..719, y 2..3
-                             0x06, 0x00, 0x04, 0x00, 0x06, 0x00, 0xFF};
+  // clang-format off
+  const uint8_t control[] = {
+      0x00, 0x00,                                                       // start time
+      static_cast<uint8_t>((d + 4) >> 8), static_cast<uint8_t>(d + 4),  // next: itself
+      0x03, 0x32, 0x10,                                                 // colours
+      0x04, 0xFF, 0x00,                                                 // contrasts
+      0x05, 0x00, 0x02, 0xCF, 0x00, 0x20, 0x03,                         // area x 0..719, y 2..3
+      0x06, 0x00, 0x04, 0x00, 0x06,                                     // field offsets
+      0x00,                                                             // forced start
+      0xFF,                                                             // end
+  };
+  // clang-format on
   unit.insert(unit.end(), control, control + sizeof control);
   unit[0] = static_cast<uint8_t>(unit.size() >> 8);
   unit[1] = static_cast<uint8_t>(unit.size());

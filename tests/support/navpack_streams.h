@@ -35,11 +35,11 @@ std::vector<uint8_t> MakeSubpicturePack();
 struct ReadPack {
   uint64_t scrBase = 0;
   int scrExtension = 0;
-  uint8_t streamId = 0;     // first packet after the headers
-  int substream = -1;       // private streams
-  int packetLength = 0;     // PES_packet_length of that packet
+  uint8_t streamId = 0;  // first packet after the headers
+  int substream = -1;    // private streams
+  int packetLength = 0;  // PES_packet_length of that packet
   std::optional<uint64_t> pts, dts;
-  int stuffing = 0;         // FF bytes in a video PES header
+  int stuffing = 0;              // FF bytes in a video PES header
   std::vector<uint8_t> payload;  // video packets
   bool hasSystemHeader = false;
   bool paddingFillsRest = false;  // a padding packet ends the pack exactly
@@ -47,7 +47,7 @@ struct ReadPack {
 // Splits a buffer of whole packs; fails the test on a malformed pack.
 std::vector<ReadPack> ReadPacks(const uint8_t* data, std::size_t size);
 
-std::string TempDir();  // made with mkdtemp; the caller removes it
+std::string TempDir();                                                      // made with mkdtemp; the caller removes it
 std::string RunCommand(const std::string& command, int* status = nullptr);  // stdout
 
 }  // namespace brambling::testing
