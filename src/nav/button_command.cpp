@@ -1,0 +1,282 @@
+#include "nav/button_command.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace brambling {
+
+namespace {
+
+// One parameter list: fixed entries first, then format(i) for i = 1..count.
+// No entries at all: the category has no such parameter.
+struct ListSpec {
+  const char* const* fixed;
+  int fixedCount;
+  const char* format;
+  int count;
+};
+
+struct CategorySpec {
+  const char* text;
+  ListSpec p1;
+  ListSpec p2;
+};
+
+constexpr const char* kTitleMenuEntry[] = {" ﾀｲﾄﾙﾒﾆｭｰ"};
+constexpr const char* kNoChainJumpEntry[] = {"PGC JMPなし"};
+constexpr const char* kSubtitleOffEntry[] = {" 字幕:OFF"};
+constexpr const char* kPageStepEntries[] = {" 前ﾍﾟｰｼﾞ", " 次ﾍﾟｰｼﾞ", " 指定ﾍﾟｰｼﾞ", " 指定PGC"};
+
+constexpr ListSpec kNone{nullptr, 0, nullptr, 0};
+constexpr ListSpec kTitleSets{nullptr, 0, " VTS:%02u", 99};
+constexpr ListSpec kTitlesInSet{nullptr, 0, "VTS内ﾀｲﾄﾙ:%02u", 99};
+constexpr ListSpec kChainJump{kNoChainJumpEntry, 1, "＋PGC:%2u", 128};
+// PageOrPgc's second list, by its first parameter.
+constexpr ListSpec kPages{nullptr, 0, " ﾍﾟｰｼﾞ:%2u", 128};
+constexpr ListSpec kChains{nullptr, 0, " PGC:%2u", 128};
+
+// The category list, in category order.
+constexpr CategorySpec kCategories[kCommandCategoryCount] = {
+    /* 0 PlayTitle          */ {"◆ 指定ﾀｲﾄﾙ", {nullptr, 0, " ﾀｲﾄﾙ:%2u", 99}, kNone},
+    /* 1 PlayVtsTitle       */ {"◆ 指定VTS内ﾀｲﾄﾙ", {nullptr, 0, "VTS内ﾀｲﾄﾙ:%2u", 99}, kNone},
+    /* 2 PlayVtsChapter     */ {"◆ 指定VTS内ﾀｲﾄﾙ＋ﾁｬﾌﾟﾀｰ", kTitlesInSet, {nullptr, 0, " ﾁｬﾌﾟﾀｰ:%02u", 99}},
+    /* 3 GoFirstPlay        */ {"◆ First Play", kNone, kNone},
+    /* 4 TitleMenuOrVmgmPgc */ {"◇ ﾀｲﾄﾙﾒﾆｭｰ/VMGM PGC", {kTitleMenuEntry, 1, " PGC:%02u", 128}, kNone},
+    /* 5 RootMenu           */ {"◇ ﾙｰﾄﾒﾆｭｰ", kTitleSets, kTitlesInSet},
+    /* 6 ChapterMenu        */ {"◇ ﾁｬﾌﾟﾀｰﾒﾆｭｰ", kTitleSets, kTitlesInSet},
+    /* 7 AudioMenu          */ {"◇ 音声ﾒﾆｭｰ", kTitleSets, kTitlesInSet},
+    /* 8 SubtitleMenu       */ {"◇ 字幕ﾒﾆｭｰ", kTitleSets, kTitlesInSet},
+    /* 9 AngleMenu          */ {"◇ ｱﾝｸﾞﾙﾒﾆｭｰ", kTitleSets, kTitlesInSet},
+    /* 10 PageOrPgc         */ {"◇ 指定ﾍﾟｰｼﾞ/PGC", {kPageStepEntries, 4, nullptr, 0}, kNone},
+    /* 11 SelectAudio       */ {"♪ 音声選択", {nullptr, 0, " 音声:%2u", 8}, kChainJump},
+    /* 12 SelectSubtitle    */ {"♪ 字幕選択", {kSubtitleOffEntry, 1, " 字幕:%2u", 32}, kChainJump},
+    /* 13 SelectAngle       */ {"♪ ｱﾝｸﾞﾙ選択", {nullptr, 0, " ｱﾝｸﾞﾙ:%2u", 9}, kChainJump},
+    /* 14 ButtonDisabled    */ {"☆ ﾎﾞﾀﾝ無効", kNone, kNone},
+    /* 15 EndPlayback       */ {"☆ 再生終了", kNone, kNone},
+    /* 16 HexCommand        */ {"☆ ｺﾏﾝﾄﾞを16進数で指定", kNone, kNone},
+};
+
+// Menu codes of a jump to a title set's menu (categories 5..9 and the First
+// Play jump), by MenuKind.
+constexpr uint8_t kVtsMenuCode[5] = {
+    0x83,  // root
+    0x87,  // chapter
+    0x85,  // audio
+    0x84,  // subtitle
+    0x86,  // angle
+};
+
+ParameterList MakeList(const ListSpec& spec) {
+  ParameterList list;
+  for (int i = 0; i < spec.fixedCount; ++i) list.entries.emplace_back(spec.fixed[i]);
+  for (int i = 1; spec.format && i <= spec.count; ++i) {
+    char entry[64];
+    std::snprintf(entry, sizeof entry, spec.format, static_cast<unsigned>(i));
+    list.entries.emplace_back(entry);
+  }
+  list.enabled = !list.entries.empty();
+  if (!list.enabled) list.entries.emplace_back(kNoParameterText);
+  return list;
+}
+
+uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
+
+bool SameMenu(const MenuPage& a, const MenuPage& b) {
+  if (a.domain != b.domain) return false;
+  if (a.domain == TitleMenu) return true;
+  return a.vtsIndex == b.vtsIndex && a.kind == b.kind;
+}
+
+int PagesInUse(const Project& project) { return project.pageCount < 0 ? 0 : std::min(project.pageCount, kMaxPages); }
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+}  // namespace
+
+const char* CommandCategoryText(int category) {
+  if (category < 0 || category >= kCommandCategoryCount) return "";
+  return kCategories[category].text;
+}
+
+ParameterList FirstParameterList(int category) {
+  if (category < 0 || category >= kCommandCategoryCount) return MakeList(kNone);
+  return MakeList(kCategories[category].p1);
+}
+
+ParameterList SecondParameterList(int category, int parameter1) {
+  if (category < 0 || category >= kCommandCategoryCount) return MakeList(kNone);
+  if (category == PageOrPgc) {
+    if (parameter1 == ChosenPage) return MakeList(kPages);
+    if (parameter1 == ChosenPgc) return MakeList(kChains);
+    return MakeList(kNone);
+  }
+  return MakeList(kCategories[category].p2);
+}
+
+// The page store's FindMenu works from the identity of a menu; a build only
+// needs the position of a page, so it is counted here from the pages.
+PagePosition PagePositionOf(const Project& project, int page) {
+  PagePosition position;
+  const int count = PagesInUse(project);
+  if (page < 0 || page >= count) return position;
+  const MenuPage& own = project.pages[page];
+  int before = 0;  // pages of the same domain (and title set) in front
+  for (int q = 0; q < page; ++q) {
+    const MenuPage& other = project.pages[q];
+    if (other.domain == own.domain && (own.domain == TitleMenu || other.vtsIndex == own.vtsIndex)) ++before;
+  }
+  position.ownChain = own.domain == TitleMenu ? 2 + before : 1 + before;
+  int first = page;
+  while (first > 0 && SameMenu(project.pages[first - 1], own)) --first;
+  int last = page;
+  while (last + 1 < count && SameMenu(project.pages[last + 1], own)) ++last;
+  position.indexInMenu = page - first;
+  position.menuPageCount = last - first + 1;
+  return position;
+}
+
+int ButtonNumberOfSlot(int menuButtonCount, int position) {
+  if (position >= kMenuSlotBase) return position - (kMenuSlotBase - 1);
+  if (position >= kLinkSlotBase) return menuButtonCount + position - (kLinkSlotBase - 1);
+  return 1;
+}
+
+NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& position, int buttonNumber) {
+  NavCommand out;
+  std::copy(std::begin(command.command), std::end(command.command), out.begin());
+  const int p1 = command.parameter1;
+  const int p2 = command.parameter2;
+  const int G = position.ownChain;
+  const int k = position.indexInMenu;
+  const int P = position.menuPageCount;
+  // Stream selections: stay on this button, or go on to program chain p2.
+  const uint8_t L = p2 == 0 ? 0x01 : 0x04;
+  const uint8_t M = p2 == 0 ? Byte(buttonNumber * 4) : 0x00;
+  const uint8_t N = p2 == 0 ? 0x01 : Byte(p2);
+  switch (command.category) {
+    case PlayTitle: return {0x30, 0x02, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
+    case PlayVtsTitle: return {0x30, 0x03, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
+    case PlayVtsChapter: return {0x30, 0x05, 0x00, Byte(p2 + 1), 0x00, Byte(p1 + 1), 0x00, 0x00};
+    case GoFirstPlay: return {0x30, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    case TitleMenuOrVmgmPgc:
+      if (p1 == 0) return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
+      return {0x30, 0x06, 0x00, Byte(p1), 0x00, 0xC0, 0x00, 0x00};
+    case RootMenu:
+    case ChapterMenu:
+    case AudioMenu:
+    case SubtitleMenu:
+    case AngleMenu:
+      return {0x30, 0x06, 0x00, Byte(p2 + 1), Byte(p1 + 1), kVtsMenuCode[command.category - RootMenu], 0x00, 0x00};
+    case PageOrPgc: {
+      int target;
+      switch (p1) {
+        case PreviousPage: target = k == 0 ? G : G - 1; break;
+        case NextPage: target = k == P - 1 ? G : G + 1; break;
+        case ChosenPage: target = G + std::min(p2, P - 1) - k; break;
+        case ChosenPgc: target = p2 + 1; break;
+        default: return out;
+      }
+      return {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, Byte(target)};
+    }
+    case SelectAudio: return {0x51, L, 0x00, Byte(0x80 + p1), 0x00, 0x00, M, N};
+    case SelectSubtitle: return {0x51, L, 0x00, 0x00, p1 == 0 ? uint8_t{0x80} : Byte(0xBF + p1), 0x00, M, N};
+    case SelectAngle: return {0x51, L, 0x00, 0x00, 0x00, Byte(0x81 + p1), M, N};
+    case ButtonDisabled: return {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, Byte(G)};
+    case EndPlayback: return {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    default:  // HexCommand and values above 16: the user's bytes
+      return out;
+  }
+}
+
+NavCommand EncodeCommand(const Project& project, int page, int position) {
+  if (page < 0 || page >= PagesInUse(project)) return {};
+  const int slot = FirstSlotOf(project, page) + position;
+  if (position < 0 || slot < 0 || slot >= kSlotCapacity) return {};
+  return EncodeCommand(project.slotCommand[slot], PagePositionOf(project, page),
+                       ButtonNumberOfSlot(project.pages[page].menuButtonCount, position));
+}
+
+void CompileButtonCommands(Project& project) {
+  const int count = PagesInUse(project);
+  int first = 0;
+  for (int p = 0; p < count; ++p) {
+    const PagePosition position = PagePositionOf(project, p);
+    const int runLength = SlotCountOf(project, p);
+    for (int m = 0; m < runLength; ++m) {
+      const int slot = first + m;
+      if (slot < 0) continue;
+      if (slot >= kSlotCapacity) break;
+      SlotCommand& command = project.slotCommand[slot];
+      const NavCommand bytes =
+          EncodeCommand(command, position, ButtonNumberOfSlot(project.pages[p].menuButtonCount, m));
+      std::copy(bytes.begin(), bytes.end(), command.command);
+    }
+    first += runLength;
+  }
+}
+
+int RowButtonNumber(CommandDialogKind kind, int rowIndex, int menuButtonCount) {
+  return kind == CommandDialogKind::MenuButtons ? rowIndex + 1 : menuButtonCount + rowIndex + 1;
+}
+
+std::string CommandDisplayText(int category, int parameter1, int parameter2, const NavCommand& stored,
+                               int buttonNumber) {
+  if ((category == PageOrPgc && parameter1 >= PreviousPage && parameter1 <= ChosenPage) || category == ButtonDisabled) {
+    return "20 04 00 00 00 00 ?? ??";
+  }
+  SlotCommand command{};
+  std::copy(stored.begin(), stored.end(), command.command);
+  command.category = Byte(category);
+  command.parameter1 = Byte(parameter1);
+  command.parameter2 = Byte(parameter2);
+  const NavCommand bytes = EncodeCommand(command, PagePosition{}, buttonNumber);
+  char text[8 * 3];
+  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X %02X %02X", bytes[0], bytes[1], bytes[2], bytes[3],
+                bytes[4], bytes[5], bytes[6], bytes[7]);
+  return text;
+}
+
+std::optional<NavCommand> ParseCommandText(std::string_view text) {
+  std::string digits;
+  for (char c : text) {
+    if (c != ' ') digits.push_back(c);
+  }
+  if (digits.size() != 16) return std::nullopt;
+  NavCommand bytes{};
+  for (int i = 0; i < 8; ++i) {
+    const char hi = digits[2 * i];
+    const char lo = digits[2 * i + 1];
+    if (hi == '?' || lo == '?') {
+      bytes[i] = 0;
+    } else if (!IsHexDigit(hi)) {
+      // A pair that does not begin with a digit has no value: refuse the
+      // code rather than store a byte nobody typed.
+      return std::nullopt;
+    } else if (!IsHexDigit(lo)) {
+      bytes[i] = Byte(HexValue(hi));  // reading stops after the first digit
+    } else {
+      bytes[i] = Byte(HexValue(hi) * 16 + HexValue(lo));
+    }
+  }
+  return bytes;
+}
+
+std::string CommandCodeErrorText(int buttonNumber) {
+  char text[128];
+  std::snprintf(text, sizeof text, "コマンドコード（No.=%d）が正しくありません.", buttonNumber);
+  return text;
+}
+
+NavCommand FirstPlayJump(int32_t firstPlaySetting) {
+  const uint32_t setting = static_cast<uint32_t>(firstPlaySetting);
+  const uint8_t title = Byte(setting >> 24);
+  const uint8_t titleSet = Byte(((setting >> 8) & 0xFF) + 1);
+  const int menu = static_cast<int>(setting & 0xFF);  // FirstPlayMenu
+  if (title != 0) return {0x30, 0x02, 0x00, 0x00, 0x00, title, 0x00, 0x00};
+  // The title menu, and also for a menu code the setting cannot name.
+  if (menu < 1 || menu > 5) return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
+  return {0x30, 0x06, 0x00, 0x01, titleSet, kVtsMenuCode[menu - 1], 0x00, 0x00};
+}
+
+}  // namespace brambling

@@ -1,0 +1,106 @@
+// Button command model: the 17 command categories a menu or link button can
+// carry, their parameter lists, the 8-byte DVD-Video navigation command each
+// combination becomes, its display in the command dialogs and the reading of
+// a typed hexadecimal code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/project.h"
+
+namespace brambling {
+
+// One DVD-Video navigation command, first byte first.
+using NavCommand = std::array<uint8_t, 8>;
+
+enum CommandCategory : uint8_t {
+  PlayTitle = 0,
+  PlayVtsTitle = 1,
+  PlayVtsChapter = 2,
+  GoFirstPlay = 3,
+  TitleMenuOrVmgmPgc = 4,
+  RootMenu = 5,
+  ChapterMenu = 6,
+  AudioMenu = 7,
+  SubtitleMenu = 8,
+  AngleMenu = 9,
+  PageOrPgc = 10,
+  SelectAudio = 11,
+  SelectSubtitle = 12,
+  SelectAngle = 13,
+  ButtonDisabled = 14,
+  EndPlayback = 15,
+  HexCommand = 16,
+};
+inline constexpr int kCommandCategoryCount = 17;
+
+// Parameter 1 of PageOrPgc.
+enum PageStep : uint8_t { PreviousPage = 0, NextPage = 1, ChosenPage = 2, ChosenPgc = 3 };
+
+// The text of a list that offers nothing (shown disabled).
+inline constexpr const char* kNoParameterText = "－";
+
+// Category list text (UTF-8), e.g. "◆ 指定ﾀｲﾄﾙ"; "" for values above 16.
+const char* CommandCategoryText(int category);
+
+// The entries offered for a parameter, in list order (UTF-8). A category
+// without the parameter gives the single entry "－" and enabled = false.
+struct ParameterList {
+  std::vector<std::string> entries;
+  bool enabled = false;
+};
+ParameterList FirstParameterList(int category);
+// For PageOrPgc the second list depends on parameter 1.
+ParameterList SecondParameterList(int category, int parameter1);
+
+// Where a page stands among the program chains of its domain.
+struct PagePosition {
+  int ownChain = 0;       // G
+  int indexInMenu = 0;    // k, 0-based
+  int menuPageCount = 0;  // P
+};
+// G, k and P of a page. A menu is a run of consecutive pages with equal
+// domain and, on title-set pages, equal vtsIndex and kind.
+PagePosition PagePositionOf(const Project& project, int page);
+
+// Button number of the slot at position m of a page's run: menu buttons
+// 1..N, link buttons N+1.., a label position counts as button 1.
+int ButtonNumberOfSlot(int menuButtonCount, int position);
+
+// The 8 bytes a build stores for command, given the page position and the
+// slot's own button number. Categories whose bytes are the user's (16,
+// PageOrPgc with parameter 1 above 3, values above 16) return command's
+// current bytes.
+NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& position, int buttonNumber);
+// The same for the slot at run position m of page.
+NavCommand EncodeCommand(const Project& project, int page, int position);
+
+// Rewrites bytes 0..7 of every SlotCommand of every page run in use.
+void CompileButtonCommands(Project& project);
+
+// Which command dialog a row belongs to, for the row's button number.
+enum class CommandDialogKind { MenuButtons, LinkButtons };
+int RowButtonNumber(CommandDialogKind kind, int rowIndex, int menuButtonCount);
+
+// "%02X %02X ..." of the bytes EncodeCommand gives, with "?? ??" for the
+// chain number that only the build knows (PageOrPgc steps and
+// ButtonDisabled), and the stored bytes for a typed command.
+std::string CommandDisplayText(int category, int parameter1, int parameter2, const NavCommand& stored,
+                               int buttonNumber);
+
+// Reads a command code box: blanks removed, exactly 16 characters, pairs of
+// hexadecimal digits ("?" in a pair gives 0). Empty when refused.
+std::optional<NavCommand> ParseCommandText(std::string_view text);
+// The message for a refused code, with the row's 1-based button number.
+std::string CommandCodeErrorText(int buttonNumber);
+
+// The First Play command made from firstPlaySetting; also the video
+// manager's First Play program chain command.
+NavCommand FirstPlayJump(int32_t firstPlaySetting);
+
+}  // namespace brambling
