@@ -21,6 +21,8 @@ class BuildHost {
   // ("DVDｲﾒｰｼﾞ作成中" or "VOBUﾎﾟｲﾝﾀ更新中").
   virtual void DrawProgress(double fraction, ProgressColour fill) = 0;
   virtual void SetStage(const char* stageTextUtf8) = 0;
+  // The run has ended: the progress display goes away.
+  virtual void CloseProgress() {}
 };
 
 // A host that never aborts and draws nothing.

@@ -30,6 +30,7 @@ class TerminalBuildHost : public BuildHost {
   bool AbortRequested() const override;
   void DrawProgress(double fraction, ProgressColour fill) override;
   void SetStage(const char* stageTextUtf8) override;
+  void CloseProgress() override { Finish(); }
   void Finish();  // ends the bar line
 
  private:
