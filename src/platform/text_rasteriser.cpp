@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
+#include <vector>
 #include <tuple>
 
 #include "platform/host_paths.h"
@@ -69,6 +71,17 @@ std::string FontFamilyFor(std::string_view faceNameCp932) {
   return {};
 }
 
+// The pixels a line of text sets, as runs relative to its cell's top-left
+// corner. Glyphs are drawn without smoothing at whole-pixel positions, so
+// the pixels a line sets only move with the line: drawn once, a line is
+// then placed anywhere by copying its runs.
+struct LineMask {
+  struct Run {
+    int dy, dx, length;
+  };
+  std::vector<Run> runs;
+};
+
 struct TextSurface::Impl {
   QImage image{kWidth, kHeight, QImage::Format_RGB32};
   QPainter painter;
@@ -76,21 +89,34 @@ struct TextSurface::Impl {
   struct LoadedFont {
     QFont font;
     int ascent = 0;
+    int cellHeight = 1;
+    std::unordered_map<std::string, LineMask> lines;  // by CP932 text
   };
   // Fonts by (face name, cell height, italic, underline), made once each.
   std::map<std::tuple<std::string, int, bool, bool>, LoadedFont> fonts;
-  const LoadedFont* current = nullptr;
+  LoadedFont* current = nullptr;
+  const LoadedFont* painterFont = nullptr;
+  bool lineCache = true;
+  std::size_t cachedLines = 0;
+
+  // Lines of larger fonts are drawn directly: their masks would be big.
+  static constexpr int kLargestCachedSize = 128;
+  static constexpr std::size_t kMaxCachedLines = 4096;
 
   Impl() {
     image.fill(Qt::black);
     painter.begin(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.setBackgroundMode(Qt::TransparentMode);
+    Prepare(painter);
   }
   ~Impl() { painter.end(); }
 
-  const LoadedFont& Load(const TextFont& spec) {
+  static void Prepare(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setBackgroundMode(Qt::TransparentMode);
+  }
+
+  LoadedFont& Load(const TextFont& spec) {
     auto key = std::make_tuple(spec.faceName, spec.cellHeight, spec.italic, spec.underline);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
@@ -102,8 +128,78 @@ struct TextSurface::Impl {
     font.setUnderline(spec.underline);
     font.setStrikeOut(false);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
-    LoadedFont loaded{font, QFontMetrics(font).ascent()};
-    return fonts.emplace(key, loaded).first->second;
+    LoadedFont& loaded = fonts[key];
+    loaded.font = font;
+    loaded.ascent = QFontMetrics(font).ascent();
+    loaded.cellHeight = spec.cellHeight;
+    return loaded;
+  }
+
+  // Draws the line once on a transparent image with room on every side and
+  // records the pixels it set.
+  const LineMask& Mask(LoadedFont& font, std::string_view cp932) {
+    auto it = font.lines.find(std::string(cp932));
+    if (it != font.lines.end()) return it->second;
+    if (cachedLines >= kMaxCachedLines) {
+      for (auto& [key, f] : fonts) f.lines.clear();
+      cachedLines = 0;
+    }
+    const QString text = ToQString(cp932);
+    const int s = font.cellHeight;
+    const int pad = s + 8;
+    const int advance = QFontMetrics(font.font).horizontalAdvance(text);
+    QImage scratch(std::max(advance, 0) + 3 * pad, 3 * pad, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    {
+      QPainter p(&scratch);
+      Prepare(p);
+      p.setFont(font.font);
+      p.setPen(QColor(255, 255, 255));
+      p.drawText(QPoint(pad, pad + font.ascent), text);
+    }
+    LineMask mask;
+    for (int row = 0; row < scratch.height(); ++row) {
+      const auto* px = reinterpret_cast<const uint32_t*>(scratch.constScanLine(row));
+      for (int col = 0; col < scratch.width();) {
+        if ((px[col] >> 24) == 0) {
+          ++col;
+          continue;
+        }
+        const int start = col;
+        while (col < scratch.width() && (px[col] >> 24) != 0) ++col;
+        mask.runs.push_back({row - pad, start - pad, col - start});
+      }
+    }
+    ++cachedLines;
+    return font.lines.emplace(std::string(cp932), std::move(mask)).first->second;
+  }
+
+  void DrawDirect(std::string_view cp932, int x, int y, uint32_t rgb, const SurfaceRect& clip) {
+    if (painterFont != current) {
+      painter.setFont(current->font);
+      painterFont = current;
+    }
+    painter.setClipRect(QRect(clip.x, clip.y, clip.width, clip.height));
+    painter.setPen(ToQColor(rgb));
+    painter.drawText(QPoint(x, y + current->ascent), ToQString(cp932));
+  }
+
+  void DrawCached(std::string_view cp932, int x, int y, uint32_t rgb, const SurfaceRect& clip) {
+    const LineMask& mask = Mask(*current, cp932);
+    const int64_t left = std::max(clip.x, 0);
+    const int64_t top = std::max(clip.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{clip.x} + clip.width, kWidth);
+    const int64_t bottom = std::min<int64_t>(int64_t{clip.y} + clip.height, kHeight);
+    const uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFF);
+    for (const LineMask::Run& run : mask.runs) {
+      const int64_t py = int64_t{y} + run.dy;
+      if (py < top || py >= bottom) continue;
+      const int64_t x0 = std::max<int64_t>(int64_t{x} + run.dx, left);
+      const int64_t x1 = std::min<int64_t>(int64_t{x} + run.dx + run.length, right);
+      if (x0 >= x1) continue;
+      auto* row = reinterpret_cast<uint32_t*>(image.scanLine(static_cast<int>(py)));
+      std::fill(row + x0, row + x1, pixel);
+    }
   }
 };
 
@@ -130,17 +226,18 @@ void TextSurface::SetFont(const TextFont& font) {
   TextFont spec = font;
   spec.cellHeight = std::max(spec.cellHeight, 1);
   impl_->current = &impl_->Load(spec);
-  impl_->painter.setFont(impl_->current->font);
 }
 
 void TextSurface::DrawTextLine(std::string_view cp932, int x, int y, uint32_t rgb, const SurfaceRect& clip) {
   if (cp932.empty() || clip.width <= 0 || clip.height <= 0) return;
   if (impl_->current == nullptr) SetFont(TextFont{});
-  QPainter& painter = impl_->painter;
-  painter.setClipRect(QRect(clip.x, clip.y, clip.width, clip.height));
-  painter.setPen(ToQColor(rgb));
-  painter.drawText(QPoint(x, y + impl_->current->ascent), ToQString(cp932));
+  if (impl_->lineCache && impl_->current->cellHeight <= Impl::kLargestCachedSize)
+    impl_->DrawCached(cp932, x, y, rgb, clip);
+  else
+    impl_->DrawDirect(cp932, x, y, rgb, clip);
 }
+
+void TextSurface::SetLineCache(bool on) { impl_->lineCache = on; }
 
 const uint32_t* TextSurface::Row(int y) const {
   return reinterpret_cast<const uint32_t*>(impl_->image.constScanLine(y));

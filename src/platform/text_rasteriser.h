@@ -54,6 +54,10 @@ class TextSurface {
   // clipped to clip; only glyph pixels change.
   void DrawTextLine(std::string_view cp932, int x, int y, uint32_t rgb, const SurfaceRect& clip);
 
+  // Lines are drawn once per font and then copied into place (the same
+  // pixels as drawing them there); off draws every line afresh.
+  void SetLineCache(bool on);
+
   // Row y (top-down) of the surface: 720 words 0xffRRGGBB.
   const uint32_t* Row(int y) const;
   std::ptrdiff_t WordsPerRow() const;

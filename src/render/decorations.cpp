@@ -105,6 +105,22 @@ int DecorateChannel(int v, const Decoration& decoration, int c, int r, int w, in
   return std::clamp(v, 0, 255);
 }
 
+int DecorationBand(const Decoration& decoration, int h) {
+  switch (static_cast<DecorationKind>(decoration.kind)) {
+    case DecorationKind::LightFrame:
+    case DecorationKind::ShadowEdge:
+    case DecorationKind::Gradation1:
+    case DecorationKind::Gradation2:
+      return 2;
+    case DecorationKind::ThickFrame:
+      return decoration.frameKind < 8 ? 2 : 4;
+    case DecorationKind::Emphasis3D:
+      return std::max(0, std::min(decoration.widthIndex + 1, h / 2));
+    default:
+      return 0;
+  }
+}
+
 DecorationEffect DecorationAt(const Decoration& decoration, int c, int r, int w, int h) {
   DecorationEffect e;
   switch (static_cast<DecorationKind>(decoration.kind)) {

@@ -28,9 +28,9 @@ struct DecorationEffect {
 };
 DecorationEffect DecorationAt(const Decoration& decoration, int c, int r, int w, int h);
 
-// Columns this far from both side edges all get the effect of column
-// kDecorationBand (for the same row): the widest band is the 16-pixel bevel.
-inline constexpr int kDecorationBand = 17;
+// Width of the side bands of a decoration on a box h high: every column c
+// with band <= c < w - band gets, row by row, the effect of column band.
+int DecorationBand(const Decoration& decoration, int h);
 
 inline int ApplyEffect(const DecorationEffect& e, int v, int channel) {
   if (e.replace) return (e.colour >> (8 * channel)) & 0xFF;
