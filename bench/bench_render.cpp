@@ -38,8 +38,8 @@ std::unique_ptr<Project> BusyPage() {
     SetFieldText(project->slotText[i], "\x83\x89\x83\x78\x83\x8b Label//\x93\xf1\x8d\x73\x96\xda");  // ラベル / 二行目
   }
   p.menuButtonCount = 36;
-  p.menuButtons = {9, 0, 20, 60, 160, 36, 10, 6, 1, 20, 8, 11, 0x4080C0, 12, 0xF0F0F0, 0x500F3, 0x01C0C0E0, 8,
-                   0xF0F0F0, 11, 256};
+  p.menuButtons = {9,  0,        20, 60,       160,     36,         10, 6,        1,  20, 8,
+                   11, 0x4080C0, 12, 0xF0F0F0, 0x500F3, 0x01C0C0E0, 8,  0xF0F0F0, 11, 256};
   p.linkButtonCount = 4;
   p.linkButtons = {-20, -10, 50, 30, 10, 3, 22, 3, 9, 0x004080, 15, 0xF0F0F0, 0x300F3, 0xC0C0E0, 8, 0xF0F0F0, 11};
   for (int i = 0; i < 36; ++i) {

@@ -1,3 +1,5 @@
+#include "render/page_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,7 +11,6 @@
 #include "platform/text_rasteriser.h"
 #include "render/appearance.h"
 #include "render/item_layout.h"
-#include "render/page_renderer.h"
 #include "support/render_fixtures.h"
 
 namespace brambling {
@@ -348,38 +349,79 @@ TEST_F(PageRendererTest, HostileFieldsAreClampedAtUse) {
     const char* name;
     void (*apply)(Project&);
   } cases[] = {
-      {"font index", [](Project& p) { p.pages[0].labelFont[0] = 99; p.pages[0].menuButtons.font = -5; p.pages[0].linkButtons.font = INT_MAX; }},
-      {"font sizes", [](Project& p) { p.pages[0].labelFontSize[0] = -10; p.pages[0].menuButtons.fontSize = 0; p.pages[0].linkButtons.fontSize = 100000; }},
-      {"counts", [](Project& p) { p.pages[0].labelCount = 1000; p.pages[0].menuButtonCount = 1000; p.pages[0].linkButtonCount = INT_MAX; }},
-      {"negative counts", [](Project& p) { p.pages[0].labelCount = -1; p.pages[0].menuButtonCount = INT_MIN; p.pages[0].linkButtonCount = -3; }},
-      {"sizes", [](Project& p) {
-         p.pages[0].labelWidth[0] = -300; p.pages[0].labelHeight[0] = INT_MAX;
-         p.pages[0].menuButtons.width = INT_MIN; p.pages[0].menuButtons.height = -40;
-         p.pages[0].linkButtons.width = INT_MAX; p.pages[0].linkButtons.gapX = INT_MAX;
+      {"font index",
+       [](Project& p) {
+         p.pages[0].labelFont[0] = 99;
+         p.pages[0].menuButtons.font = -5;
+         p.pages[0].linkButtons.font = INT_MAX;
        }},
-      {"positions", [](Project& p) {
-         p.pages[0].labelX[0] = INT_MAX; p.pages[0].labelY[0] = INT_MIN;
-         p.pages[0].menuButtons.originX = INT_MIN; p.pages[0].menuButtons.gapY = INT_MAX;
-         p.pages[0].menuButtons.itemsPerLine = 0; p.pages[0].linkButtons.originY = INT_MIN;
+      {"font sizes",
+       [](Project& p) {
+         p.pages[0].labelFontSize[0] = -10;
+         p.pages[0].menuButtons.fontSize = 0;
+         p.pages[0].linkButtons.fontSize = 100000;
+       }},
+      {"counts",
+       [](Project& p) {
+         p.pages[0].labelCount = 1000;
+         p.pages[0].menuButtonCount = 1000;
+         p.pages[0].linkButtonCount = INT_MAX;
+       }},
+      {"negative counts",
+       [](Project& p) {
+         p.pages[0].labelCount = -1;
+         p.pages[0].menuButtonCount = INT_MIN;
+         p.pages[0].linkButtonCount = -3;
+       }},
+      {"sizes",
+       [](Project& p) {
+         p.pages[0].labelWidth[0] = -300;
+         p.pages[0].labelHeight[0] = INT_MAX;
+         p.pages[0].menuButtons.width = INT_MIN;
+         p.pages[0].menuButtons.height = -40;
+         p.pages[0].linkButtons.width = INT_MAX;
+         p.pages[0].linkButtons.gapX = INT_MAX;
+       }},
+      {"positions",
+       [](Project& p) {
+         p.pages[0].labelX[0] = INT_MAX;
+         p.pages[0].labelY[0] = INT_MIN;
+         p.pages[0].menuButtons.originX = INT_MIN;
+         p.pages[0].menuButtons.gapY = INT_MAX;
+         p.pages[0].menuButtons.itemsPerLine = 0;
+         p.pages[0].linkButtons.originY = INT_MIN;
          p.pages[0].labelLeftMargin[0] = INT_MIN;
        }},
-      {"colours and levels", [](Project& p) {
-         p.pages[0].labelBackColour[0] = -1; p.pages[0].labelBackTransparency[0] = 99;
-         p.pages[0].menuButtons.backTransparency = -7; p.pages[0].menuButtons.textColour = -1;
-         p.pages[0].labelDecoration[0] = -1; p.pages[0].menuButtons.decoration = 0x7FFFFFFF;
-         p.pages[0].linkButtons.selectColour = -1; p.pages[0].background = 0x7F123456;
+      {"colours and levels",
+       [](Project& p) {
+         p.pages[0].labelBackColour[0] = -1;
+         p.pages[0].labelBackTransparency[0] = 99;
+         p.pages[0].menuButtons.backTransparency = -7;
+         p.pages[0].menuButtons.textColour = -1;
+         p.pages[0].labelDecoration[0] = -1;
+         p.pages[0].menuButtons.decoration = 0x7FFFFFFF;
+         p.pages[0].linkButtons.selectColour = -1;
+         p.pages[0].background = 0x7F123456;
        }},
-      {"slot runs", [](Project& p) {
+      {"slot runs",
+       [](Project& p) {
          // Pages before this one whose counts push its slots past the store.
          p.pages[1] = p.pages[0];
          p.pages[0].menuButtonCount = INT_MAX;
          p.pageCount = 2;
        }},
-      {"title set", [](Project& p) { p.pages[0].domain = 7; p.pages[0].vtsIndex = INT_MAX; }},
-      {"picture label", [](Project& p) {
+      {"title set",
+       [](Project& p) {
+         p.pages[0].domain = 7;
+         p.pages[0].vtsIndex = INT_MAX;
+       }},
+      {"picture label",
+       [](Project& p) {
          p.pages[0].labelBackColour[0] = static_cast<int32_t>(0x80000000u);
-         p.pages[0].labelWidth[0] = INT_MAX; p.pages[0].labelHeight[0] = INT_MAX;
-         p.overscanMargin = -1000; p.overscanMarginX = INT_MAX;
+         p.pages[0].labelWidth[0] = INT_MAX;
+         p.pages[0].labelHeight[0] = INT_MAX;
+         p.overscanMargin = -1000;
+         p.overscanMarginX = INT_MAX;
        }},
   };
   for (const Case& c : cases) {

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QColor>
 #include <QImage>
 #include <QString>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "base/sjis.h"
 #include "model/project.h"
@@ -63,7 +62,8 @@ class RenderCommandTest : public ::testing::Test {
 
 TEST_F(RenderCommandTest, WritesThePageAndItsMaskAsPng) {
   WriteProject("menu.prj");
-  const CommandRun run = Render(Path("menu.prj") + " --page 1 --out " + Path("page.png") + " --mask " + Path("mask.png"));
+  const CommandRun run =
+      Render(Path("menu.prj") + " --page 1 --out " + Path("page.png") + " --mask " + Path("mask.png"));
   ASSERT_EQ(run.status, 0) << run.err;
 
   QImage page(QString::fromStdString(Path("page.png")));
@@ -94,8 +94,9 @@ TEST_F(RenderCommandTest, MissingBackgroundGivesTheMenuStageMessage) {
   WriteProject("menu.prj", "BRAMBLING0120PRJ");
   const CommandRun run = Render(Path("menu.prj") + " --page 2 --out " + Path("page.png"));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("入力ファイルが見つかりません.\nメニュー画面No.：2\nファイル名：" + folder.DosPath() + "\\none.bmp"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("入力ファイルが見つかりません.\nメニュー画面No.：2\nファイル名：" + folder.DosPath() + "\\none.bmp"),
+      std::string::npos)
       << run.err;
   EXPECT_FALSE(std::ifstream(Path("page.png")).good());
 }

@@ -100,14 +100,25 @@ TEST(Decorations, LightFrameShadowEdgeAndGradationsAtEdgesAndCorners) {
     std::vector<Probe> probes;
   } cases[] = {
       // Two pixels at the sides, one at top and bottom, all +96.
-      {DecorationKind::LightFrame, {{0, 5, 160}, {1, 5, 160}, {2, 5, 64}, {7, 5, 64}, {8, 5, 160}, {9, 5, 160},
-                                    {5, 0, 160}, {5, 1, 64}, {5, 8, 64}, {5, 9, 160}, {0, 0, 160}, {9, 9, 160}}},
+      {DecorationKind::LightFrame,
+       {{0, 5, 160},
+        {1, 5, 160},
+        {2, 5, 64},
+        {7, 5, 64},
+        {8, 5, 160},
+        {9, 5, 160},
+        {5, 0, 160},
+        {5, 1, 64},
+        {5, 8, 64},
+        {5, 9, 160},
+        {0, 0, 160},
+        {9, 9, 160}}},
       // Lit from the top left; the top-left tests win at the mixed corners.
-      {DecorationKind::ShadowEdge, {{1, 5, 128}, {8, 5, 0}, {5, 0, 128}, {5, 9, 0}, {5, 5, 64}, {0, 9, 128},
-                                    {9, 0, 128}, {9, 9, 0}, {2, 8, 64}}},
+      {DecorationKind::ShadowEdge,
+       {{1, 5, 128}, {8, 5, 0}, {5, 0, 128}, {5, 9, 0}, {5, 5, 64}, {0, 9, 128}, {9, 0, 128}, {9, 9, 0}, {2, 8, 64}}},
       // M = 5: +((5 - d) x 64) / 5 inside.
-      {DecorationKind::Gradation1, {{5, 5, 128}, {5, 4, 115}, {5, 1, 76}, {5, 8, 89}, {5, 0, 128}, {5, 9, 0},
-                                    {1, 5, 128}, {8, 5, 0}}},
+      {DecorationKind::Gradation1,
+       {{5, 5, 128}, {5, 4, 115}, {5, 1, 76}, {5, 8, 89}, {5, 0, 128}, {5, 9, 0}, {1, 5, 128}, {8, 5, 0}}},
       // +(d x 64) / 5 inside.
       {DecorationKind::Gradation2, {{5, 5, 64}, {5, 4, 76}, {5, 1, 115}, {5, 8, 102}, {5, 0, 128}, {5, 9, 0}}},
       // Any other kind draws nothing.
@@ -134,15 +145,15 @@ TEST(Decorations, Emphasis3DBandsAndCornerDiagonals) {
   struct Probe {
     int c, r, expected;
   } probes[] = {
-      {6, 0, 128}, {6, 2, 128}, {6, 3, 64},            // top band rows 0..2
-      {6, 7, 64},  {6, 8, 0},   {6, 9, 0},             // bottom band rows 8..9
-      {0, 5, 128}, {2, 5, 128}, {3, 5, 64},            // left band columns 0..2
-      {9, 5, 64},  {10, 5, 0},  {11, 5, 0},            // right band columns 10..11
-      {0, 0, 224}, {1, 1, 224}, {2, 2, 224}, {3, 3, 64},  // top-left diagonal
-      {11, 9, 32}, {10, 8, 32},                         // bottom-right diagonal
-      {10, 2, 64}, {11, 1, 64},                         // top-right diagonal (r = rx)
-      {2, 8, 64},  {1, 9, 64},                          // bottom-left diagonal (c = ry)
-      {11, 0, 128},                                      // nearer edge: the top
+      {6, 0, 128},  {6, 2, 128}, {6, 3, 64},               // top band rows 0..2
+      {6, 7, 64},   {6, 8, 0},   {6, 9, 0},                // bottom band rows 8..9
+      {0, 5, 128},  {2, 5, 128}, {3, 5, 64},               // left band columns 0..2
+      {9, 5, 64},   {10, 5, 0},  {11, 5, 0},               // right band columns 10..11
+      {0, 0, 224},  {1, 1, 224}, {2, 2, 224}, {3, 3, 64},  // top-left diagonal
+      {11, 9, 32},  {10, 8, 32},                           // bottom-right diagonal
+      {10, 2, 64},  {11, 1, 64},                           // top-right diagonal (r = rx)
+      {2, 8, 64},   {1, 9, 64},                            // bottom-left diagonal (c = ry)
+      {11, 0, 128},                                        // nearer edge: the top
   };
   for (const Probe& p : probes) EXPECT_EQ(Grey(scene.raster, p.c, p.r), p.expected) << p.c << "," << p.r;
 }

@@ -1,3 +1,5 @@
+#include "platform/text_rasteriser.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "model/project.h"
-#include "platform/text_rasteriser.h"
 
 namespace brambling {
 namespace {

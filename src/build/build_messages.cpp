@@ -28,11 +28,15 @@ constexpr MessageRow kMenuStageMessages[] = {
     {203, "VOBファイルの書き込みでエラーが発生しました.\nメニュー画面No.：%d\nファイル名：%s"},
 };
 // 108, by the menu aspect of the domain: 1, 2 (4:3), any other (16:9).
-constexpr const char* kTooLargeSquare = "入力ファイルは、2050×2050ドットより大きな画像です.\nメニュー画面No.：%d\nファイル名：%s";
-constexpr const char* kTooLarge4x3 = "入力ファイルは、2400×1800ドットより大きな画像です.\nメニュー画面No.：%d\nファイル名：%s";
-constexpr const char* kTooLarge16x9 = "入力ファイルは、2750×1550ドットより大きな画像です.\nメニュー画面No.：%d\nファイル名：%s";
+constexpr const char* kTooLargeSquare =
+    "入力ファイルは、2050×2050ドットより大きな画像です.\nメニュー画面No.：%d\nファイル名：%s";
+constexpr const char* kTooLarge4x3 =
+    "入力ファイルは、2400×1800ドットより大きな画像です.\nメニュー画面No.：%d\nファイル名：%s";
+constexpr const char* kTooLarge16x9 =
+    "入力ファイルは、2750×1550ドットより大きな画像です.\nメニュー画面No.：%d\nファイル名：%s";
 constexpr const char* kHighlightTooComplex =
-    "ハイライトパターンが作成できません.\nメニューボタンの数を減らすか、ハイライト指定を『矩形領域』に設定してください.";
+    "ハイライトパターンが作成できません."
+    "\nメニューボタンの数を減らすか、ハイライト指定を『矩形領域』に設定してください.";
 constexpr const char* kCancelled = "処理を中止しました.";
 constexpr const char* kUnknownMenuError = "不明のエラーが発生しました.\nメニュー画面No.：%d";
 

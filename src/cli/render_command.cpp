@@ -5,7 +5,6 @@
 // the mask byte is 1, black elsewhere).
 #include <QImage>
 #include <QString>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -125,8 +124,8 @@ int RunRender(const CliArgs& args) {
   auto raster = std::make_unique<PageRaster>();
   auto mask = std::make_unique<HighlightMask>();
   if (const int code = renderer.RenderPageForDisc(*project, page, loader, *raster, *mask); code != kPictureOk) {
-    const BuildMessage message = MenuStageMessage(100 + code, pageNumber, Utf8Or(FieldText(project->pages[page].backgroundPath)),
-                                                  PageAspectCode(*project, page));
+    const BuildMessage message = MenuStageMessage(
+        100 + code, pageNumber, Utf8Or(FieldText(project->pages[page].backgroundPath)), PageAspectCode(*project, page));
     return Fail(message.text);
   }
   if (!WriteRasterPng(*raster, *out)) return Fail("brambling render: cannot write " + *out);

@@ -6,13 +6,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
-#include <tuple>
 
 #include "platform/host_paths.h"
 
@@ -26,10 +25,10 @@ struct FaceMapping {
   const char* family;
 };
 constexpr FaceMapping kFaceMappings[] = {
-    {"\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9", "IPAMincho"},                                  // ＭＳ 明朝
-    {"\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e", "IPAGothic"},                  // ＭＳ ゴシック
-    {"\x82\x6c\x82\x72\x20\x82\x6f\x96\xbe\x92\xa9", "IPAPMincho"},                          // ＭＳ Ｐ明朝
-    {"\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e", "IPAPGothic"},          // ＭＳ Ｐゴシック
+    {"\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9", "IPAMincho"},                           // ＭＳ 明朝
+    {"\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e", "IPAGothic"},           // ＭＳ ゴシック
+    {"\x82\x6c\x82\x72\x20\x82\x6f\x96\xbe\x92\xa9", "IPAPMincho"},                  // ＭＳ Ｐ明朝
+    {"\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e", "IPAPGothic"},  // ＭＳ Ｐゴシック
 };
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }

@@ -9,7 +9,7 @@ namespace brambling {
 
 // ColourWord: 0x00RRGGBB; the top byte carries flags in some fields.
 inline constexpr uint32_t kColourMask = 0x00FFFFFF;
-inline constexpr uint32_t kUsePictureFlag = 0x80000000u;  // page and label background
+inline constexpr uint32_t kUsePictureFlag = 0x80000000u;     // page and label background
 inline constexpr uint32_t kHighlightModeFlag = 0x01000000u;  // selectColour of the buttons
 inline constexpr uint32_t kShadowColour = 0x202020;
 // Compositing compares colours without the two low bits of each channel.
@@ -32,8 +32,7 @@ enum class HighlightMode : int {
   TextOnly = 1,  // "文字のみ"
 };
 inline HighlightMode HighlightModeOf(int32_t selectColour) {
-  return (static_cast<uint32_t>(selectColour) & kHighlightModeFlag) ? HighlightMode::TextOnly
-                                                                      : HighlightMode::WholeBox;
+  return (static_cast<uint32_t>(selectColour) & kHighlightModeFlag) ? HighlightMode::TextOnly : HighlightMode::WholeBox;
 }
 
 // Decoration word: bits 16-23 kind, bits 4-7 frame kind, bits 0-3 emphasis

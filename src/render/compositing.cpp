@@ -15,8 +15,7 @@ bool IsOpaqueDrawn(uint32_t drawn, uint32_t textKey) {
 
 }  // namespace
 
-void CompositeBoxReference(const DrawnView& drawn, const CompositeItem& item, PageRaster& raster,
-                           HighlightMask& mask) {
+void CompositeBoxReference(const DrawnView& drawn, const CompositeItem& item, PageRaster& raster, HighlightMask& mask) {
   const ItemRect& b = item.box;
   const uint32_t textKey = item.textColour & kCompareMask;
   const int t = item.transparency;

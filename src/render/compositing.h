@@ -21,7 +21,7 @@ struct DrawnView {
 
 struct CompositeItem {
   ItemRect box;
-  uint32_t textColour = 0;  // 0x00RRGGBB
+  uint32_t textColour = 0;     // 0x00RRGGBB
   int transparency = kOpaque;  // 0..15
   Decoration decoration;
   bool button = false;  // menu and link buttons write the mask
@@ -33,7 +33,6 @@ struct CompositeItem {
 void CompositeBox(const DrawnView& drawn, const CompositeItem& item, PageRaster& raster, HighlightMask& mask);
 
 // Plain per-pixel form of the same rule; CompositeBox matches it bit for bit.
-void CompositeBoxReference(const DrawnView& drawn, const CompositeItem& item, PageRaster& raster,
-                           HighlightMask& mask);
+void CompositeBoxReference(const DrawnView& drawn, const CompositeItem& item, PageRaster& raster, HighlightMask& mask);
 
 }  // namespace brambling

@@ -20,7 +20,9 @@ const FrameColour kFrameColours[8] = {
 
 namespace {
 
-uint8_t FrameChannel(const FrameColour& f, int channel) { return channel == 0 ? f.blue : (channel == 1 ? f.green : f.red); }
+uint8_t FrameChannel(const FrameColour& f, int channel) {
+  return channel == 0 ? f.blue : (channel == 1 ? f.green : f.red);
+}
 
 bool OnThickFrame(int frameKind, int c, int r, int w, int h) {
   if (frameKind < 8) return c <= 1 || r <= 1 || c >= w - 2 || r >= h - 2;

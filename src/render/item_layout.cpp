@@ -12,7 +12,9 @@ constexpr int64_t kCoordinateLimit = (int64_t{1} << 30) - 1;
 
 int Saturate(int64_t v) { return static_cast<int>(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)); }
 
-ItemRect MakeRect(int64_t x, int64_t y, int64_t w, int64_t h) { return {Saturate(x), Saturate(y), Saturate(w), Saturate(h)}; }
+ItemRect MakeRect(int64_t x, int64_t y, int64_t w, int64_t h) {
+  return {Saturate(x), Saturate(y), Saturate(w), Saturate(h)};
+}
 
 }  // namespace
 

@@ -161,8 +161,8 @@ void PageRenderer::PasteLabelImages(const Project& project, int page, PageRaster
   }
 }
 
-void PageRenderer::PreparePageBackground(const Project& project, int page, PictureLoader& loader,
-                                         bool jpegModuleLoaded, PageRaster& raster) {
+void PageRenderer::PreparePageBackground(const Project& project, int page, PictureLoader& loader, bool jpegModuleLoaded,
+                                         PageRaster& raster) {
   if (!ValidPage(page) || !jpegModuleLoaded) {
     FillPageColour(project, page, raster);
     return;
@@ -267,7 +267,8 @@ void PageRenderer::RenderPageItems(const Project& project, int page, PageRaster&
     it.composite.box = LabelRect(p, i);
     it.composite.textColour = ColourOf(p.labelTextColour[i]);
     // A label showing its picture has an invisible box whatever its level.
-    it.composite.transparency = UsesPicture(p.labelBackColour[i]) ? 0 : std::clamp(p.labelBackTransparency[i], 0, kOpaque);
+    it.composite.transparency =
+        UsesPicture(p.labelBackColour[i]) ? 0 : std::clamp(p.labelBackTransparency[i], 0, kOpaque);
     it.composite.decoration = DecodeDecoration(p.labelDecoration[i]);
     it.backColour = ColourOf(p.labelBackColour[i]);
     it.text = SlotText(project, base + i);

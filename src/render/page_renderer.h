@@ -104,8 +104,7 @@ class PageRenderer {
  private:
   struct PhaseItem;
   void DrawItem(const Project& project, const PhaseItem& item);
-  void RenderPhase(const Project& project, const PhaseItem* items, int count, PageRaster& raster,
-                   HighlightMask& mask);
+  void RenderPhase(const Project& project, const PhaseItem* items, int count, PageRaster& raster, HighlightMask& mask);
 
   std::unique_ptr<TextSurface> surface_;
   LabelImageStore labelImages_;

@@ -28,8 +28,8 @@ void SetNewPageValues(MenuPage& p) {
   p.labelTextColour[0] = 0xF0F0F0;
   p.labelDecoration[0] = 0x200F3;
   p.menuButtonCount = 1;
-  p.menuButtons = {5, 0, 70, 100, 200, 40, 30, 10, 3, 24, 8, 3, 0x4080C0, 15, 0xF0F0F0, 0x400F3, 0xC0C0E0, 8,
-                   0xF0F0F0, 11, 256};
+  p.menuButtons = {5, 0,        70, 100,      200,     40,       30, 10,       3,  24, 8,
+                   3, 0x4080C0, 15, 0xF0F0F0, 0x400F3, 0xC0C0E0, 8,  0xF0F0F0, 11, 256};
   p.linkButtonCount = 2;
   p.linkButtons = {-80, -30, 50, 30, 10, 3, 22, 3, 1, 0x004080, 15, 0xF0F0F0, 0x300F3, 0xC0C0E0, 8, 0xF0F0F0, 11};
 }
@@ -89,12 +89,12 @@ void WriteSolidBmp(const std::string& path, int width, int height, uint32_t rgb)
   file[0] = 'B';
   file[1] = 'M';
   Put32(file, 2, static_cast<uint32_t>(file.size()));  // bfSize
-  Put32(file, 10, 54);                                  // bfOffBits
-  Put32(file, 14, 40);                                  // biSize
-  Put32(file, 18, width);                               // biWidth
-  Put32(file, 22, height);                              // biHeight
-  Put16(file, 26, 1);                                   // biPlanes
-  Put16(file, 28, 24);                                  // biBitCount
+  Put32(file, 10, 54);                                 // bfOffBits
+  Put32(file, 14, 40);                                 // biSize
+  Put32(file, 18, width);                              // biWidth
+  Put32(file, 22, height);                             // biHeight
+  Put16(file, 26, 1);                                  // biPlanes
+  Put16(file, 28, 24);                                 // biBitCount
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       uint8_t* p = &file[54 + y * stride + 3 * x];

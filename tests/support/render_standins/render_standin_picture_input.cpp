@@ -21,7 +21,8 @@ int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int ta
   if (!host) return kPictureMissing;
   std::ifstream in(*host, std::ios::binary);
   if (!in) return kPictureMissing;
-  if (dosPath.size() >= 4 && (dosPath.substr(dosPath.size() - 4) == ".jpg" || dosPath.substr(dosPath.size() - 4) == ".JPG"))
+  if (dosPath.size() >= 4 &&
+      (dosPath.substr(dosPath.size() - 4) == ".jpg" || dosPath.substr(dosPath.size() - 4) == ".JPG"))
     return kPictureJpegFailed;
   std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (file.size() < 14) return kPictureShortFileHeader;
