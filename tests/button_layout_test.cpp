@@ -1,4 +1,4 @@
-#include "render/button_layout.h"
+#include "render/item_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 namespace brambling {
 
-std::ostream& operator<<(std::ostream& out, const ButtonRect& r) {
-  return out << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}";
+std::ostream& operator<<(std::ostream& out, const ItemRect& r) {
+  return out << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
 }
 
 namespace {
@@ -18,7 +18,7 @@ TEST(ButtonLayout, MenuButtonsFillColumnsOrRows) {
     int count, perLine;
     bool horizontal;
     int index;
-    ButtonRect rect;
+    ItemRect rect;
   } cases[] = {
       {7, 5, false, 0, {70, 100, 200, 40}},  {7, 5, false, 4, {70, 300, 200, 40}},
       {7, 5, false, 5, {300, 100, 200, 40}}, {7, 5, true, 4, {990, 100, 200, 40}},
@@ -37,16 +37,16 @@ TEST(ButtonLayout, MenuButtonsFillColumnsOrRows) {
 TEST(ButtonLayout, LinkButtonsStandAgainstTheBottomRightCorner) {
   auto project = NewZeroedProject();
   MenuPage& page = testing::SetUpMenuPage(*project, 1, 5, false, 2);
-  EXPECT_EQ(LinkButtonRect(page, 0), (ButtonRect{530, 420, 50, 30}));
-  EXPECT_EQ(LinkButtonRect(page, 1), (ButtonRect{590, 420, 50, 30}));
+  EXPECT_EQ(LinkButtonRect(page, 0), (ItemRect{530, 420, 50, 30}));
+  EXPECT_EQ(LinkButtonRect(page, 1), (ItemRect{590, 420, 50, 30}));
   page.linkButtonCount = 4;
   page.linkButtons.originX = 0;
   page.linkButtons.originY = 0;
-  EXPECT_EQ(LinkButtonRect(page, 0), (ButtonRect{490, 450, 50, 30}));
-  EXPECT_EQ(LinkButtonRect(page, 3), (ButtonRect{670, 450, 50, 30}));
+  EXPECT_EQ(LinkButtonRect(page, 0), (ItemRect{490, 450, 50, 30}));
+  EXPECT_EQ(LinkButtonRect(page, 3), (ItemRect{670, 450, 50, 30}));
   page.linkButtons.originX = -1000;  // raised to the frame's edge
   page.linkButtons.originY = -1000;
-  EXPECT_EQ(LinkButtonRect(page, 1), (ButtonRect{60, 0, 50, 30}));
+  EXPECT_EQ(LinkButtonRect(page, 1), (ItemRect{60, 0, 50, 30}));
 }
 
 TEST(ButtonLayout, HostileFieldsGiveBoundedBoxes) {
@@ -57,16 +57,16 @@ TEST(ButtonLayout, HostileFieldsGiveBoundedBoxes) {
   page.menuButtons.width = -5;
   EXPECT_EQ(MenuButtonCountOf(page), 36);
   EXPECT_EQ(LinkButtonCountOf(page), 0);
-  const ButtonRect last = MenuButtonRect(page, 35);
-  EXPECT_EQ(last.w, 0);
+  const ItemRect last = MenuButtonRect(page, 35);
+  EXPECT_TRUE(last.empty());  // a negative width gives no box
   EXPECT_GT(last.y, 0);
-  EXPECT_GT(last.y + last.h, last.y);  // no overflow
+  EXPECT_GT(last.y + last.height, last.y);  // no overflow
   page.linkButtonCount = 4;
   page.linkButtons.width = 2000000000;
   page.linkButtons.gapX = 2000000000;
-  const ButtonRect link = LinkButtonRect(page, 3);
+  const ItemRect link = LinkButtonRect(page, 3);
   EXPECT_GE(link.x, 0);
-  EXPECT_GT(link.x + link.w, link.x);
+  EXPECT_GT(link.x + link.width, link.x);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "base/frame_buffers.h"
 #include "encode/program_stream.h"
-#include "render/button_layout.h"
+#include "render/item_layout.h"
 
 namespace brambling {
 
@@ -36,11 +36,11 @@ int Contrast(int32_t transparency) { return std::clamp(transparency, 0, 15); }
 
 // A layout box as the inclusive pixel range a player highlights, kept
 // inside the frame (the renderer cuts boxes at the frame edge too).
-void SetBox(ButtonEntry& entry, const ButtonRect& rect) {
+void SetBox(ButtonEntry& entry, const ItemRect& rect) {
   entry.x0 = std::clamp(rect.x, 0, kFrameWidth - 1);
-  entry.x1 = std::clamp(rect.x + rect.w - 1, entry.x0, kFrameWidth - 1);
+  entry.x1 = std::clamp(rect.x + rect.width - 1, entry.x0, kFrameWidth - 1);
   entry.y0 = std::clamp(rect.y, 0, kFrameHeight - 1);
-  entry.y1 = std::clamp(rect.y + rect.h - 1, entry.y0, kFrameHeight - 1);
+  entry.y1 = std::clamp(rect.y + rect.height - 1, entry.y0, kFrameHeight - 1);
 }
 
 NavCommand SlotNavCommand(const Project& project, int slot) {
@@ -138,8 +138,8 @@ HighlightInfo MenuPageHighlight(const Project& project, int page, int gopInCell)
   const int n = MenuButtonCountOf(pg);
   const int k = std::min(LinkButtonCountOf(pg), kMaxButtons - n);
   const int total = n + k;
-  const int perLine = MenuButtonsPerLine(pg);
-  const bool horizontal = MenuButtonsHorizontal(pg);
+  const int perLine = MenuGridLineLength(pg);
+  const bool horizontal = MenuGridHorizontal(pg);
   info.buttonCount = total;
   info.numericButtonCount = total;
   info.forcedSelected = ForcedSelectedButton(pg.menuButtons.forcedSelect, n, total);

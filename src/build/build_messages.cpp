@@ -1,0 +1,69 @@
+#include "build/build_messages.h"
+
+#include <cstdio>
+
+namespace brambling {
+
+namespace {
+
+struct MessageRow {
+  int code;
+  const char* format;  // %d page number, %s file name
+};
+
+// Menu stage.
+constexpr MessageRow kMenuStageMessages[] = {
+    {101, "入力ファイルが見つかりません.\nメニュー画面No.：%d\nファイル名：%s"},
+    {102, "JPEG→BMPの変換に失敗しました.\nメニュー画面No.：%d\nファイル名：%s"},
+    {103, "入力ファイルが開けません.\nメニュー画面No.：%d\nファイル名：%s"},
+    {104, "入力ファイルの読み込みでエラーが発生しました（BMPヘッダ異常）.\nメニュー画面No.：%d\nファイル名：%s"},
+    {105, "入力ファイルの読み込みでエラーが発生しました（BMPヘッダ異常）.\nメニュー画面No.：%d\nファイル名：%s"},
+    {106, "入力ファイルの内容が異常です（BMP形式ではありません）.\nメニュー画面No.：%d\nファイル名：%s"},
+    {107, "入力ファイルの内容が異常です（RGB形式ではありません）.\nメニュー画面No.：%d\nファイル名：%s"},
+    {109, "入力ファイルの読み込みでエラーが発生しました（パレット情報異常）.\nメニュー画面No.：%d\nファイル名：%s"},
+    {110, "入力ファイルの内容が異常です（モノクロ，16色，256色，16M色以外）.\nメニュー画面No.：%d\nファイル名：%s"},
+    {111, "入力ファイルの読み込みでエラーが発生しました（サイズ不足）.\nメニュー画面No.：%d\nファイル名：%s"},
+    {201, "VOBファイルが作成できません.\nメニュー画面No.：%d\nファイル名：%s"},
+    {202, "VOBファイルの作成で整合性エラーが発生しました（≠2KBの整数倍）.\nメニュー画面No.：%d\nファイル名：%s"},
+    {203, "VOBファイルの書き込みでエラーが発生しました.\nメニュー画面No.：%d\nファイル名：%s"},
+};
+// 108, by the menu aspect of the domain: 1, 2 (4:3), any other (16:9).
+constexpr const char* kTooLargeSquare =
+    "入力ファイルは、2050×2050ドットより大きな画像です.\nメニュー画面No.：%d\nファイル名：%s";
+constexpr const char* kTooLarge4x3 =
+    "入力ファイルは、2400×1800ドットより大きな画像です.\nメニュー画面No.：%d\nファイル名：%s";
+constexpr const char* kTooLarge16x9 =
+    "入力ファイルは、2750×1550ドットより大きな画像です.\nメニュー画面No.：%d\nファイル名：%s";
+constexpr const char* kHighlightTooComplex =
+    "ハイライトパターンが作成できません."
+    "\nメニューボタンの数を減らすか、ハイライト指定を『矩形領域』に設定してください.";
+constexpr const char* kCancelled = "処理を中止しました.";
+constexpr const char* kUnknownMenuError = "不明のエラーが発生しました.\nメニュー画面No.：%d";
+
+std::string Format(const char* format, int pageNumber, std::string_view fileName) {
+  const std::string name(fileName);
+  const int n = std::snprintf(nullptr, 0, format, pageNumber, name.c_str());
+  std::string text(static_cast<std::size_t>(n), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, pageNumber, name.c_str());
+  return text;
+}
+
+}  // namespace
+
+BuildMessage MenuStageMessage(int code, int pageNumber, std::string_view fileName, int menuAspect) {
+  if (code == 300) return {"情報", kCancelled};
+  if (code == 204) return {"エラー", kHighlightTooComplex};
+  if (code == 108) {
+    const char* format = menuAspect == 1 ? kTooLargeSquare : (menuAspect == 2 ? kTooLarge4x3 : kTooLarge16x9);
+    return {"エラー", Format(format, pageNumber, fileName)};
+  }
+  for (const MessageRow& row : kMenuStageMessages)
+    if (row.code == code) return {"エラー", Format(row.format, pageNumber, fileName)};
+  // The unknown-error text names the page only.
+  const int n = std::snprintf(nullptr, 0, kUnknownMenuError, pageNumber);
+  std::string text(static_cast<std::size_t>(n), '\0');
+  std::snprintf(text.data(), text.size() + 1, kUnknownMenuError, pageNumber);
+  return {"エラー", text};
+}
+
+}  // namespace brambling

@@ -1,0 +1,74 @@
+#include "platform/text_rasteriser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "model/project.h"
+
+namespace brambling {
+namespace {
+
+constexpr const char* kTexts[] = {
+    "\x83\x7b\x83\x5e\x83\x93\x31 Chapter",  // ボタン1 Chapter
+    "Mg Il WWW_",
+    "\xB6\xC0\xB6\xC5 \x93\xf1\x8d\x73\x96\xda",  // ｶﾀｶﾅ 二行目
+    "<",
+};
+
+struct Placement {
+  int x, y;
+  SurfaceRect clip;
+};
+constexpr Placement kPlacements[] = {
+    {20, 20, {10, 10, 600, 200}},
+    {-7, 300, {0, 290, 200, 40}},     // starts left of the surface
+    {650, 455, {600, 450, 120, 30}},  // runs past the right and bottom edges
+    {100, 100, {105, 108, 40, 9}},    // a small clip inside the line
+};
+
+// Copying a line drawn once must set exactly the pixels drawing it there sets.
+TEST(TextSurface, CopiedLinesSetTheSamePixelsAsDrawnOnes) {
+  TextSurface cached;
+  TextSurface direct;
+  direct.SetLineCache(false);
+  for (int face = 0; face < 4; ++face)
+    for (int size : {8, 12, 22, 28, 40, 72})
+      for (int style = 0; style < 4; ++style) {
+        TextFont font{BuiltInFontName(face), size, (style & 1) != 0, (style & 2) != 0};
+        cached.SetFont(font);
+        direct.SetFont(font);
+        for (const char* text : kTexts) {
+          cached.FillRect({0, 0, 720, 480}, 0x102030);
+          direct.FillRect({0, 0, 720, 480}, 0x102030);
+          for (const Placement& p : kPlacements) {
+            cached.DrawTextLine(text, p.x, p.y, 0xF0F0F0, p.clip);
+            direct.DrawTextLine(text, p.x, p.y, 0xF0F0F0, p.clip);
+          }
+          for (int y = 0; y < TextSurface::kHeight; ++y) {
+            if (std::memcmp(cached.Row(y), direct.Row(y), TextSurface::kWidth * 4) == 0) continue;
+            for (int x = 0; x < TextSurface::kWidth; ++x)
+              ASSERT_EQ(cached.PixelAt(x, y), direct.PixelAt(x, y))
+                  << "face " << face << " size " << size << " style " << style << " '" << text << "' at " << x << ","
+                  << y;
+          }
+        }
+      }
+}
+
+TEST(TextSurface, GlyphPixelsAreTheTextColourOnly) {
+  TextSurface surface;
+  surface.SetLineCache(false);
+  surface.FillRect({0, 0, 720, 480}, 0x000000);
+  surface.SetFont({BuiltInFontName(0), 40, true, true});
+  surface.DrawTextLine(kTexts[0], 10, 10, 0x3366CC, {0, 0, 720, 480});
+  std::set<uint32_t> colours;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 720; ++x) colours.insert(surface.PixelAt(x, y));
+  EXPECT_EQ(colours, (std::set<uint32_t>{0x000000, 0x3366CC}));
+}
+
+}  // namespace
+}  // namespace brambling
