@@ -48,7 +48,50 @@ std::string Format(const char* format, int pageNumber, std::string_view fileName
   return text;
 }
 
+// Main-feature stage: %s is the file name.
+constexpr MessageRow kMainStageMessages[] = {
+    {1, "リストファイル（%s）が開けません（本編作成時）."},
+    {101, "入力ファイルが見つかりません（本編作成時）.\nファイル名：%s"},
+    {102, "JPEG→BMPの変換に失敗しました（本編作成時）.\nファイル名：%s"},
+    {103, "入力ファイルが開けません（本編作成時）.\nファイル名：%s"},
+    {104, "入力ファイルの読み込みでエラーが発生しました（BMPヘッダ異常）（本編作成時）.\nファイル名：%s"},
+    {105, "入力ファイルの読み込みでエラーが発生しました（BMPヘッダ異常）（本編作成時）.\nファイル名：%s"},
+    {106, "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）.\nファイル名：%s"},
+    {107, "入力ファイルの内容が異常です（RGB形式ではありません）（本編作成時）.\nファイル名：%s"},
+    {109, "入力ファイルの読み込みでエラーが発生しました（パレット情報異常）（本編作成時）.\nファイル名：%s"},
+    {110, "入力ファイルの内容が異常です（モノクロ，16色，256色，16M色以外）（本編作成時）.\nファイル名：%s"},
+    {111, "入力ファイルの読み込みでエラーが発生しました（サイズ不足）（本編作成時）.\nファイル名：%s"},
+    {201, "VOBファイルが作成できません.\nファイル名：%s"},
+    {202, "VOBファイルの作成で整合性エラーが発生しました（≠2KBの整数倍）（本編作成時）.\nファイル名：%s"},
+    {203, "VOBファイルの書き込みでエラーが発生しました（本編作成時）.\nファイル名：%s"},
+};
+constexpr const char* kMainTooLargeSquare = "入力ファイルは、2050×2050ドットより大きな画像です（本編作成時）.\nファイル名：%s";
+constexpr const char* kMainTooLarge4x3 = "入力ファイルは、2400×1800ドットより大きな画像です（本編作成時）.\nファイル名：%s";
+constexpr const char* kMainTooLarge16x9 = "入力ファイルは、2750×1550ドットより大きな画像です（本編作成時）.\nファイル名：%s";
+constexpr const char* kUnknownMainError = "不明のエラーが発生しました（本編作成時）.";
+
+std::string FormatName(const char* format, std::string_view fileName) {
+  const std::string name(fileName);
+  const int n = std::snprintf(nullptr, 0, format, name.c_str());
+  std::string text(static_cast<std::size_t>(n), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, name.c_str());
+  return text;
+}
+
 }  // namespace
+
+BuildMessage MainStageMessage(int code, std::string_view fileName, int mainFeatureAspect) {
+  if (code == 300) return {"情報", kCancelled};
+  if (code == 1) return {"エラー", FormatName(kMainStageMessages[0].format, "TMP_FILE.lst")};
+  if (code == 108) {
+    const char* format =
+        mainFeatureAspect == 1 ? kMainTooLargeSquare : (mainFeatureAspect == 2 ? kMainTooLarge4x3 : kMainTooLarge16x9);
+    return {"エラー", FormatName(format, fileName)};
+  }
+  for (const MessageRow& row : kMainStageMessages)
+    if (row.code == code) return {"エラー", FormatName(row.format, fileName)};
+  return {"エラー", kUnknownMainError};
+}
 
 BuildMessage MenuStageMessage(int code, int pageNumber, std::string_view fileName, int menuAspect) {
   if (code == 300) return {"情報", kCancelled};

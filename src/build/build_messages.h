@@ -18,4 +18,9 @@ struct BuildMessage {
 // aspect code of the domain being built (it picks the size limit of 108).
 BuildMessage MenuStageMessage(int code, int pageNumber, std::string_view fileName, int menuAspect);
 
+// A code of the main-feature stage (1, 100 + a picture loader code, 201-203,
+// 300); fileName (UTF-8) the input picture or VOB file, mainFeatureAspect
+// picks the size limit of 108.
+BuildMessage MainStageMessage(int code, std::string_view fileName, int mainFeatureAspect);
+
 }  // namespace brambling
