@@ -458,7 +458,7 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
       w.Align();
       markDirty();
       if (w.exhausted()) result.overflow = true;
-      for (int i = 0; i < result.dcFaults; ++i) TraceLine(trace_, "Block DC異常\n");
+      for (int i = 0; i < result.dcFaults; ++i) TraceLine(trace_, "Block DC\x88\xd9\x8f\xed\n");  // "Block DC異常" in CP932
       const uint64_t bits = w.position() - start;
       report.quantiserScaleCode = q;
       report.bits = bits;
