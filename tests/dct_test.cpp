@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <cstring>
 #include <random>
 #include <string>
@@ -13,13 +16,20 @@ namespace brambling {
 namespace {
 
 void ExpectSameTransform(const int16_t block[64], const std::string& what) {
-  // Fed with a stride wider than the block, as the encoder does.
-  int16_t strided[8 * 21] = {};
-  for (int y = 0; y < 8; ++y) std::memcpy(strided + y * 21, block + y * 8, 8 * sizeof(int16_t));
+  // Contiguous rows, and samples interleaved with others as the encoder
+  // reads them from a frame (every third or sixth value, rows apart).
   int16_t reference[64], fast[64];
-  ForwardDctReference(strided, 21, reference);
-  ForwardDct(strided, 21, fast);
-  for (int i = 0; i < 64; ++i) ASSERT_EQ(fast[i], reference[i]) << what << ", coefficient " << i;
+  ForwardDctReference(block, 8, 1, reference);
+  ForwardDct(block, 8, 1, fast);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(fast[i], reference[i]) << what << ", contiguous, coefficient " << i;
+  for (int step : {3, 6}) {
+    const int rowStride = 8 * step + 5;
+    std::vector<int16_t> interleaved(8 * rowStride, 77);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) interleaved[y * rowStride + x * step] = block[y * 8 + x];
+    ForwardDct(interleaved.data(), rowStride, step, fast);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(fast[i], reference[i]) << what << ", step " << step << ", coefficient " << i;
+  }
 }
 
 TEST(Dct, FastTransformMatchesReferenceOnRandomBlocks) {
@@ -66,13 +76,30 @@ TEST(Dct, FastTransformMatchesReferenceOnExtremeBlocks) {
   }
 }
 
+TEST(Dct, SamplesOutsideTheRangeAreClampedAlike) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  for (int n = 0; n < 2000; ++n) {
+    int16_t block[64], clamped[64];
+    for (int i = 0; i < 64; ++i) {
+      block[i] = static_cast<int16_t>(n % 2 ? sample(random) : (sample(random) % 400) - 72);
+      clamped[i] = static_cast<int16_t>(std::clamp<int>(block[i], 0, 255));
+    }
+    ExpectSameTransform(block, "wild block " + std::to_string(n));
+    int16_t a[64], b[64];
+    ForwardDctReference(block, 8, 1, a);
+    ForwardDctReference(clamped, 8, 1, b);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(a[i], b[i]);
+  }
+}
+
 TEST(Dct, ReferenceIsTheMpegDctInFixedPoint) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> sample(0, 255);
   for (int n = 0; n < 200; ++n) {
     int16_t block[64], out[64];
     for (auto& s : block) s = static_cast<int16_t>(sample(random));
-    ForwardDctReference(block, 8, out);
+    ForwardDctReference(block, 8, 1, out);
     long sum = 0;
     for (auto s : block) sum += s;
     for (int v = 0; v < 8; ++v)
@@ -99,18 +126,34 @@ TEST(BitWriter, PutAndAlignOrIntoZeroedBuffer) {
   w.Put(1, 1);
   w.Align();
   w.Put(0xABCD, 16);
+  w.Flush();  // bits are held back until a whole word is full
   const std::vector<uint8_t> expected = {0xBF, 0xF0, 0x00, 0x00, 0x01, 0xB3, 0x80, 0xAB, 0xCD};
   EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 9), expected);
   EXPECT_EQ(buffer[9], 0);
   EXPECT_FALSE(w.exhausted());
   // Values are cut to their n low bits; a write past the capacity is dropped.
   w.Put(0xFFFFFFFF, 4);
+  w.Flush();
   EXPECT_EQ(buffer[9], 0xF0);
   w.SetPosition(120);
   w.Put(0xFF, 9);
   EXPECT_TRUE(w.exhausted());
   EXPECT_EQ(w.position(), 120u);
   EXPECT_EQ(buffer[15], 0);
+
+  // Across word boundaries, and ORed into bits already there.
+  std::vector<uint8_t> words(24 + BitWriter::kSlackBytes);
+  words[12] = 0x01;
+  {
+    BitWriter across(words.data(), 24, 4);
+    for (int i = 0; i < 20; ++i) across.Put(0x5, 3);  // 60 bits of 101...
+    across.Put(0xFFFFFFFF, 32);
+    across.Align();
+    across.Put(0x3, 2);
+  }
+  const std::vector<uint8_t> acrossExpected = {0x0B, 0x6D, 0xB6, 0xDB, 0x6D, 0xB6, 0xDB, 0x6D,
+                                               0xFF, 0xFF, 0xFF, 0xFF, 0xC1, 0x00};
+  EXPECT_EQ(std::vector<uint8_t>(words.begin(), words.begin() + 14), acrossExpected);
 
   BitCounter counter;
   counter.Put(0, 3);

@@ -38,11 +38,14 @@ void DctPass(const int x[8], int out[8], int evenRound, int evenShift, int produ
 
 }  // namespace
 
-void ForwardDctReference(const int16_t* src, std::ptrdiff_t stride, int16_t out[64]) {
+void ForwardDctReference(const int16_t* src, std::ptrdiff_t rowStride, std::ptrdiff_t step, int16_t out[64]) {
   int rows[8][8];
   for (int y = 0; y < 8; ++y) {
     int x[8];
-    for (int i = 0; i < 8; ++i) x[i] = src[y * stride + i];
+    for (int i = 0; i < 8; ++i) {
+      const int sample = src[y * rowStride + i * step];
+      x[i] = sample < 0 ? 0 : sample > 255 ? 255 : sample;
+    }
     DctPass(x, rows[y], 0, 0, 2048, 12);
   }
   for (int u = 0; u < 8; ++u) {
@@ -130,10 +133,21 @@ inline void DctPassLanes(const __m128i x[8], __m128i out[8]) {
 
 }  // namespace
 
-void ForwardDct(const int16_t* src, std::ptrdiff_t stride, int16_t out[64]) {
+void ForwardDct(const int16_t* src, std::ptrdiff_t rowStride, std::ptrdiff_t step, int16_t out[64]) {
   __m128i v[8], t[8];
-  for (int y = 0; y < 8; ++y) v[y] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + y * stride));
-  Transpose8x8(v);  // v[i] = sample i of every row
+  const __m128i low = _mm_setzero_si128(), high = _mm_set1_epi16(255);
+  if (step == 1) {
+    for (int y = 0; y < 8; ++y) v[y] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + y * rowStride));
+    Transpose8x8(v);
+  } else {
+    for (int i = 0; i < 8; ++i) {
+      const int16_t* s = src + i * step;
+      v[i] = _mm_setr_epi16(s[0], s[rowStride], s[2 * rowStride], s[3 * rowStride], s[4 * rowStride],
+                            s[5 * rowStride], s[6 * rowStride], s[7 * rowStride]);
+    }
+  }
+  // v[i] = sample i of every row
+  for (int i = 0; i < 8; ++i) v[i] = _mm_max_epi16(_mm_min_epi16(v[i], high), low);
   DctPassLanes<false>(v, t);
   Transpose8x8(t);  // t[v] = row pass results of row v
   DctPassLanes<true>(t, v);
@@ -142,7 +156,9 @@ void ForwardDct(const int16_t* src, std::ptrdiff_t stride, int16_t out[64]) {
 
 #else
 
-void ForwardDct(const int16_t* src, std::ptrdiff_t stride, int16_t out[64]) { ForwardDctReference(src, stride, out); }
+void ForwardDct(const int16_t* src, std::ptrdiff_t rowStride, std::ptrdiff_t step, int16_t out[64]) {
+  ForwardDctReference(src, rowStride, step, out);
+}
 
 #endif
 

@@ -9,9 +9,10 @@
 
 namespace brambling {
 
-// src: 8 rows of 8 samples, rows `stride` samples apart, each 0..255.
+// Sample (x, y) of the block is src[y * rowStride + x * step]; samples are
+// 0..255, and any other value is taken as the nearer of 0 and 255.
 // out: F[v][u] in raster order (v the vertical frequency).
-void ForwardDctReference(const int16_t* src, std::ptrdiff_t stride, int16_t out[64]);
-void ForwardDct(const int16_t* src, std::ptrdiff_t stride, int16_t out[64]);
+void ForwardDctReference(const int16_t* src, std::ptrdiff_t rowStride, std::ptrdiff_t step, int16_t out[64]);
+void ForwardDct(const int16_t* src, std::ptrdiff_t rowStride, std::ptrdiff_t step, int16_t out[64]);
 
 }  // namespace brambling

@@ -171,10 +171,11 @@ inline void PutEscape(BitWriter& w, int run, int level) {
 
 }  // namespace
 
-// Per attempt: the quantiser of the current q and intra matrix, in scan order.
+// Per attempt: the quantiser of the current q and intra matrix, in raster
+// order like the coefficients.
 struct Mpeg2StillEncoder::Quantiser {
   int quantiserScale = 1;
-  const std::array<uint8_t, 64>* matrix = nullptr;  // raster order
+  const std::array<uint8_t, 64>* matrix = nullptr;
   // A coefficient quantises to a non-zero level iff |F| > thresholdBelow.
   alignas(16) int16_t thresholdBelow[64];
   // level = (16 |F| * reciprocal) >> 32, exact for |F| < 4096.
@@ -182,13 +183,38 @@ struct Mpeg2StillEncoder::Quantiser {
 
   Quantiser(int q, const std::array<uint8_t, 64>& intraMatrix) : quantiserScale(kNonLinearQuantiserScale[q]) {
     matrix = &intraMatrix;
-    for (int j = 0; j < 64; ++j) {
-      const uint64_t divisor = static_cast<uint64_t>(intraMatrix[kZigzagScan[j]]) * quantiserScale;
-      thresholdBelow[j] = static_cast<int16_t>((divisor + 15) / 16 - 1);
-      reciprocal[j] = ((uint64_t{1} << 32) + divisor - 1) / divisor;
+    for (int i = 0; i < 64; ++i) {
+      const uint64_t divisor = static_cast<uint64_t>(intraMatrix[i]) * quantiserScale;
+      thresholdBelow[i] = static_cast<int16_t>((divisor + 15) / 16 - 1);
+      reciprocal[i] = ((uint64_t{1} << 32) + divisor - 1) / divisor;
     }
   }
 };
+
+namespace {
+
+// Raster-order bit masks to scan-order ones: entry [n][v] has the scan bits
+// of the raster positions 4n .. 4n + 3 whose bits are set in v.
+struct ScanMaskTable {
+  uint64_t bits[16][16];
+  constexpr ScanMaskTable() : bits{} {
+    int scanOf[64] = {};
+    for (int j = 0; j < 64; ++j) scanOf[kZigzagScan[j]] = j;
+    for (int n = 0; n < 16; ++n)
+      for (int v = 0; v < 16; ++v)
+        for (int b = 0; b < 4; ++b)
+          if (v & (1 << b)) bits[n][v] |= uint64_t{1} << scanOf[4 * n + b];
+  }
+};
+constexpr ScanMaskTable kScanMask;
+
+inline uint64_t ToScanOrder(uint64_t rasterMask) {
+  uint64_t scan = 0;
+  for (int n = 0; n < 16; ++n) scan |= kScanMask.bits[n][(rasterMask >> (4 * n)) & 15];
+  return scan;
+}
+
+}  // namespace
 
 Mpeg2StillEncoder::Mpeg2StillEncoder(TraceSink* trace, Mpeg2EncoderConfig config)
     : trace_(trace),
@@ -199,52 +225,21 @@ Mpeg2StillEncoder::Mpeg2StillEncoder(TraceSink* trace, Mpeg2EncoderConfig config
 }
 
 void Mpeg2StillEncoder::LoadFrame(const SampleFrame& frame) {
-  // Samples are 0..255; anything else is clamped so both transforms see
-  // the same values.
-  constexpr int kChromaWidth = kFrameWidth / 2, kChromaHeight = kFrameHeight / 2;
-  const std::size_t lumaSize = static_cast<std::size_t>(kFrameWidth) * kFrameHeight;
-  const std::size_t chromaSize = static_cast<std::size_t>(kChromaWidth) * kChromaHeight;
-  plane_.resize(lumaSize + 2 * chromaSize);
-  int16_t* luma = plane_.data();
-  int16_t* cb = luma + lumaSize;
-  int16_t* cr = cb + chromaSize;
-  auto clamp = [](int16_t v) { return static_cast<int16_t>(std::clamp<int>(v, 0, 255)); };
-  for (int y = 0; y < kFrameHeight; ++y) {
-    const int16_t* row = frame.Row(y);
-    int16_t* out = luma + static_cast<std::size_t>(y) * kFrameWidth;
-    for (int x = 0; x < kFrameWidth; ++x) out[x] = clamp(row[3 * x]);
-    if (y % 2 == 0) {
-      int16_t* outCb = cb + static_cast<std::size_t>(y / 2) * kChromaWidth;
-      int16_t* outCr = cr + static_cast<std::size_t>(y / 2) * kChromaWidth;
-      for (int x = 0; x < kChromaWidth; ++x) {
-        outCb[x] = clamp(row[6 * x + 1]);
-        outCr[x] = clamp(row[6 * x + 2]);
-      }
-    }
-  }
-
+  // Luminance block b: pixels 16c + 8(b mod 2) .., rows 16m + 8(b div 2) ..;
+  // chroma: every second pixel of every second row from the top-left one.
+  constexpr std::ptrdiff_t kRow = static_cast<std::ptrdiff_t>(SampleFrame::kStride);
   auto dct = config_.reference ? ForwardDctReference : ForwardDct;
-  alignas(16) int16_t raster[64];
   for (int m = 0; m < kMacroblocksDown; ++m) {
+    const int16_t* rows = frame.Row(16 * m);
     for (int c = 0; c < kMacroblocksAcross; ++c) {
       int16_t* out = coefficients_.data() + (static_cast<std::size_t>(m) * kMacroblocksAcross + c) * 6 * 64;
-      for (int b = 0; b < 6; ++b, out += 64) {
-        const int16_t* src;
-        std::ptrdiff_t stride;
-        if (b < 4) {
-          src = luma + static_cast<std::size_t>(16 * m + 8 * (b / 2)) * kFrameWidth + 16 * c + 8 * (b % 2);
-          stride = kFrameWidth;
-        } else {
-          src = (b == 4 ? cb : cr) + static_cast<std::size_t>(8 * m) * kChromaWidth + 8 * c;
-          stride = kChromaWidth;
-        }
-        if (config_.reference) {
-          dct(src, stride, out);
-        } else {
-          dct(src, stride, raster);
-          for (int j = 0; j < 64; ++j) out[j] = raster[kZigzagScan[j]];
-        }
-      }
+      const int16_t* y0 = rows + 3 * 16 * c;
+      dct(y0, kRow, 3, out);
+      dct(y0 + 3 * 8, kRow, 3, out + 64);
+      dct(y0 + 8 * kRow, kRow, 3, out + 128);
+      dct(y0 + 8 * kRow + 3 * 8, kRow, 3, out + 192);
+      dct(y0 + 1, 2 * kRow, 6, out + 256);
+      dct(y0 + 2, 2 * kRow, 6, out + 320);
     }
   }
 }
@@ -294,8 +289,8 @@ void Mpeg2StillEncoder::CodeIntraBlock(BitWriter& w, const int16_t* f, int& pred
   }
   predictor = dc;
 
-  // Scan positions whose level is not zero.
-  uint64_t mask = 0;
+  // Raster positions whose level is not zero, then as scan positions.
+  uint64_t raster = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   for (int i = 0; i < 8; i += 2) {
@@ -306,15 +301,15 @@ void Mpeg2StillEncoder::CodeIntraBlock(BitWriter& w, const int16_t* f, int& pred
     const __m128i ta = _mm_load_si128(reinterpret_cast<const __m128i*>(quantiser.thresholdBelow + 8 * i));
     const __m128i tb = _mm_load_si128(reinterpret_cast<const __m128i*>(quantiser.thresholdBelow + 8 * i + 8));
     const __m128i packed = _mm_packs_epi16(_mm_cmpgt_epi16(absA, ta), _mm_cmpgt_epi16(absB, tb));
-    mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(packed))) << (8 * i);
+    raster |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(packed))) << (8 * i);
   }
 #else
-  for (int j = 0; j < 64; ++j) {
-    const int magnitude = f[j] < 0 ? -f[j] : f[j];
-    if (magnitude > quantiser.thresholdBelow[j]) mask |= uint64_t{1} << j;
+  for (int i = 0; i < 64; ++i) {
+    const int magnitude = f[i] < 0 ? -f[i] : f[i];
+    if (magnitude > quantiser.thresholdBelow[i]) raster |= uint64_t{1} << i;
   }
 #endif
-  mask &= ~uint64_t{1};
+  uint64_t mask = ToScanOrder(raster & ~uint64_t{1});
 
   int last = 0;
   while (mask) {
@@ -322,9 +317,10 @@ void Mpeg2StillEncoder::CodeIntraBlock(BitWriter& w, const int16_t* f, int& pred
     mask &= mask - 1;
     const int run = j - last - 1;
     last = j;
-    const int coefficient = f[j];
+    const int i = kZigzagScan[j];
+    const int coefficient = f[i];
     const uint32_t magnitude = static_cast<uint32_t>(coefficient < 0 ? -coefficient : coefficient);
-    const int level = static_cast<int>((static_cast<uint64_t>(magnitude * 16) * quantiser.reciprocal[j]) >> 32);
+    const int level = static_cast<int>((static_cast<uint64_t>(magnitude * 16) * quantiser.reciprocal[i]) >> 32);
     if (run < RunLevelTable::kRuns && level < RunLevelTable::kLevels) {
       const VlcCode& vlc = runLevel_.At(run, level);
       if (vlc.length) {
@@ -472,9 +468,10 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
                 static_cast<int>(bits), result.maxMacroblockBits, result.overflow ? 1 : 0, q);
       if (q >= 31) break;
       ++q;
+      const uint64_t end = w.position();
+      w.SetPosition(start);  // the held-back bits go in first, then the picture is cleared
       std::fill(stream.bytes.begin() + static_cast<std::ptrdiff_t>(start / 8),
-                stream.bytes.begin() + static_cast<std::ptrdiff_t>(w.position() / 8), uint8_t{0});
-      w.SetPosition(start);
+                stream.bytes.begin() + static_cast<std::ptrdiff_t>(end / 8), uint8_t{0});
     }
     const uint64_t position = w.position();
     refresh = static_cast<uint64_t>(k + 1) * kRefreshBitsPerPicture > position;

@@ -132,10 +132,8 @@ class Mpeg2StillEncoder {
   Mpeg2EncoderConfig config_;
   EncodeOptions options_;
   RunLevelTable runLevel_;
-  // 6 blocks of 64 per macroblock, in zig-zag scan order (raster order on
-  // the reference path).
+  // F[v][u] of the 6 blocks of every macroblock, raster order.
   std::vector<int16_t> coefficients_;
-  std::vector<int16_t> plane_;  // scratch: Y, then Cb, then Cr samples
   std::vector<std::vector<uint8_t>> sliceBuffers_;
   std::vector<PictureReport> reports_;
 };
