@@ -92,12 +92,12 @@ class FfmpegIntraEncoder {
   // One frame in, its packet out; returns the packet size.
   int EncodeOne() {
     picture_->pts = pts_++;
-    if (avcodec_send_frame(context_, picture_) < 0) return -1;
-    int size = -1;
-    if (avcodec_receive_packet(context_, packet_) == 0) {
-      size = packet_->size;
-      av_packet_unref(packet_);
-    }
+    const int sent = avcodec_send_frame(context_, picture_);
+    if (sent < 0) return sent;
+    const int received = avcodec_receive_packet(context_, packet_);
+    if (received < 0) return received;
+    const int size = packet_->size;
+    av_packet_unref(packet_);
     return size;
   }
 
@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
   pictures.push_back({"noise", std::make_unique<SampleFrame>()});
   testing::SmoothFrame(*pictures[0].frame);
   testing::DetailedFrame(*pictures[1].frame);
-  testing::NoiseFrame(*pictures[2].frame, 1);
+  // Noise within 128 +- 48: its quantiser stays within ffmpeg's linear range.
+  testing::NoiseFrame(*pictures[2].frame, 1, 96);
 
   auto stream = std::make_unique<GopStream>();
   Mpeg2StillEncoder encoder;
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
 #if defined(BRAMBLING_HAVE_LIBAVCODEC)
     FfmpegIntraEncoder ffmpeg(*picture.frame, kNonLinearQuantiserScale[fixedQ]);
     if (ffmpeg.ok()) {
+      ffmpeg.EncodeOne();  // the encoder holds one frame back
       theirBytes = ffmpeg.EncodeOne();
       theirs = BestTime(repetitions, 5, [&] { ffmpeg.EncodeOne(); });
     }
@@ -179,9 +181,10 @@ int main(int argc, char** argv) {
     threaded.LoadFrame(detailed);
     threaded.EncodeGop(kAspect4By3, 1, true, q, *stream);
   });
-  std::printf("rate control on detailed from q 2: %d attempts to q %d, %.3f ms (%.3f ms per attempt); "
-              "4 slice threads %.3f ms\n",
-              attempts, endQ, loop, loop / attempts, loopThreaded);
+  std::printf(
+      "rate control on detailed from q 2: %d attempts to q %d, %.3f ms (%.3f ms per attempt); "
+      "4 slice threads %.3f ms\n",
+      attempts, endQ, loop, loop / attempts, loopThreaded);
 #if defined(BRAMBLING_HAVE_LIBAVCODEC)
   FfmpegIntraEncoder ffmpeg(detailed, kNonLinearQuantiserScale[endQ]);
   if (ffmpeg.ok()) {

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <vector>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "encode/bit_writer.h"
 
@@ -61,12 +61,10 @@ TEST(Dct, FastTransformMatchesReferenceOnExtremeBlocks) {
   // Every block of 0 and 255 whose rows repeat one 8-bit pattern, and its
   // transposition.
   for (int bits = 0; bits < 256; ++bits) {
-    patterns.push_back({"row pattern " + std::to_string(bits), [bits](int x, int y) {
-                          return ((bits >> x) & 1) ^ (y % 3 == 0) ? 255 : 0;
-                        }});
-    patterns.push_back({"column pattern " + std::to_string(bits), [bits](int x, int y) {
-                          return ((bits >> y) & 1) ^ (x % 2) ? 255 : 0;
-                        }});
+    patterns.push_back({"row pattern " + std::to_string(bits),
+                        [bits](int x, int y) { return ((bits >> x) & 1) ^ (y % 3 == 0) ? 255 : 0; }});
+    patterns.push_back({"column pattern " + std::to_string(bits),
+                        [bits](int x, int y) { return ((bits >> y) & 1) ^ (x % 2) ? 255 : 0; }});
   }
   for (const auto& [name, f] : patterns) {
     int16_t block[64];
@@ -151,8 +149,8 @@ TEST(BitWriter, PutAndAlignOrIntoZeroedBuffer) {
     across.Align();
     across.Put(0x3, 2);
   }
-  const std::vector<uint8_t> acrossExpected = {0x0B, 0x6D, 0xB6, 0xDB, 0x6D, 0xB6, 0xDB, 0x6D,
-                                               0xFF, 0xFF, 0xFF, 0xFF, 0xC1, 0x00};
+  const std::vector<uint8_t> acrossExpected = {0x0B, 0x6D, 0xB6, 0xDB, 0x6D, 0xB6, 0xDB,
+                                               0x6D, 0xFF, 0xFF, 0xFF, 0xFF, 0xC1, 0x00};
   EXPECT_EQ(std::vector<uint8_t>(words.begin(), words.begin() + 14), acrossExpected);
 
   BitCounter counter;

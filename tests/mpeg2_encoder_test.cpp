@@ -50,11 +50,12 @@ Decoded DecodeWithFfmpeg(const GopStream& gop) {
     decoded.frames.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                                 bytes.begin() + static_cast<std::ptrdiff_t>(at + kDecodedFrameSize));
   EXPECT_EQ(bytes.size() % kDecodedFrameSize, 0u);
-  const auto probe = RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
-                                "stream=codec_name,profile,width,height,display_aspect_ratio,r_frame_rate "
-                                "-f mpegvideo -of json " +
-                                    ShellQuote(input),
-                                folder);
+  const auto probe = RunCommand(
+      "ffprobe -v error -select_streams v:0 -show_entries "
+      "stream=codec_name,profile,width,height,display_aspect_ratio,r_frame_rate "
+      "-f mpegvideo -of json " +
+          ShellQuote(input),
+      folder);
   EXPECT_EQ(probe.exitCode, 0) << probe.err;
   const auto facts = nlohmann::json::parse(probe.out, nullptr, false);
   if (facts.is_object() && facts.contains("streams") && !facts["streams"].empty()) decoded.stream = facts["streams"][0];
@@ -192,7 +193,8 @@ TEST_P(GopForms, FfmpegDecodesWhatWasEncoded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoder, GopForms,
-                         ::testing::Values(FormCase{kAspect4By3, 1, true, "4:3"}, FormCase{kAspect16By9, 1, false, "16:9"},
+                         ::testing::Values(FormCase{kAspect4By3, 1, true, "4:3"},
+                                           FormCase{kAspect16By9, 1, false, "16:9"},
                                            FormCase{kAspect4By3, 15, false, "4:3"},
                                            FormCase{kAspect16By9, 15, false, "16:9"}));
 

@@ -33,8 +33,8 @@ TEST(Mpeg2Tables, DctCoefficientTableZeroIsCompleteAndPrefixFree) {
   std::set<std::pair<int, int>> pairs;
   for (const auto& entry : kDctCoefficientsTableZero) {
     EXPECT_GE(entry.level, 1);
-    EXPECT_TRUE(pairs.insert({entry.run, entry.level}).second) << "run " << int(entry.run) << " level "
-                                                               << int(entry.level);
+    EXPECT_TRUE(pairs.insert({entry.run, entry.level}).second)
+        << "run " << int(entry.run) << " level " << int(entry.level);
     codes.push_back(entry.vlc);
   }
   EXPECT_EQ(pairs.size(), 111u);
@@ -66,9 +66,15 @@ TEST(Mpeg2Tables, RunLevelLookupAgreesWithTableB14) {
   // Spot checks against the printed table (code with sign bit s = 0).
   EXPECT_EQ(Bits(table.At(0, 1)), "110");
   EXPECT_EQ(Bits(table.At(1, 1)), "0110");
-  EXPECT_EQ(Bits(table.At(0, 40)), "000000000010000" "0");
-  EXPECT_EQ(Bits(table.At(31, 1)), "0000000000011011" "0");
-  EXPECT_EQ(Bits(table.At(6, 3)), "0000000000010100" "0");
+  EXPECT_EQ(Bits(table.At(0, 40)),
+            "000000000010000"
+            "0");
+  EXPECT_EQ(Bits(table.At(31, 1)),
+            "0000000000011011"
+            "0");
+  EXPECT_EQ(Bits(table.At(6, 3)),
+            "0000000000010100"
+            "0");
 }
 
 TEST(Mpeg2Tables, OtherCodeTablesArePrefixFree) {

@@ -34,10 +34,11 @@ DecodeFacts Decode(const TempFolder& folder, const std::string& stream) {
                               folder);
   facts.errors = run.err;
   facts.frames = ReadFile(folder.File("out.yuv")).size() / (720 * 480 * 3 / 2);
-  const auto probe = RunCommand("ffprobe -v error -f mpegvideo -show_entries stream=display_aspect_ratio -of "
-                                "default=nw=1:nk=1 " +
-                                    ShellQuote(stream),
-                                folder);
+  const auto probe = RunCommand(
+      "ffprobe -v error -f mpegvideo -show_entries stream=display_aspect_ratio -of "
+      "default=nw=1:nk=1 " +
+          ShellQuote(stream),
+      folder);
   facts.aspect = probe.out.substr(0, probe.out.find('\n'));
   return facts;
 }
@@ -68,7 +69,8 @@ TEST(StillCommand, EncodesARawFrameAsAFifteenPictureGop) {
   EXPECT_NE(GetBe32(bytes.data() + bytes.size() - 4), 0x000001B7u);
 
   // Without --trace nothing goes to stderr.
-  const auto quiet = RunStill(folder, ShellQuote(folder.File("frame.yuv")) + " --raw --gop 15 --out " + ShellQuote(out));
+  const auto quiet =
+      RunStill(folder, ShellQuote(folder.File("frame.yuv")) + " --raw --gop 15 --out " + ShellQuote(out));
   ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
   EXPECT_EQ(quiet.err, "");
 }
@@ -104,9 +106,9 @@ TEST(StillCommand, EncodesABmpAsAStillWithTheEndCode) {
   const auto bmp = Bmp24(640, 480);
   ASSERT_TRUE(WriteFile(folder.File("picture.bmp"), bmp.data(), bmp.size()));
   const std::string out = folder.File("still.m2v");
-  const auto run = RunStill(folder, ShellQuote(folder.File("picture.bmp")) + " --out " + ShellQuote(out) +
-                                        " --border 10 --tendency soft --brightness 3 --home " +
-                                        ShellQuote(folder.path()));
+  const auto run =
+      RunStill(folder, ShellQuote(folder.File("picture.bmp")) + " --out " + ShellQuote(out) +
+                           " --border 10 --tendency soft --brightness 3 --home " + ShellQuote(folder.path()));
   if (run.exitCode != 0 && run.err.find("入力ファイル") != std::string::npos)
     GTEST_SKIP() << "the picture loader does not read this BMP yet: " << run.err;
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -121,7 +123,8 @@ TEST(StillCommand, EncodesABmpAsAStillWithTheEndCode) {
 
 TEST(StillCommand, FailuresAndUsage) {
   TempFolder folder;
-  const auto missing = RunStill(folder, ShellQuote(folder.File("nothing.bmp")) + " --home " + ShellQuote(folder.path()));
+  const auto missing =
+      RunStill(folder, ShellQuote(folder.File("nothing.bmp")) + " --home " + ShellQuote(folder.path()));
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("入力ファイルが見つかりません."), std::string::npos) << missing.err;
 

@@ -61,7 +61,8 @@ std::vector<uint8_t> DecodeWithSpuunmux(const SubpictureUnit& unit, std::string*
   TempFolder folder;
   const std::string input = folder.File("menu.vob");
   WriteFile(input, packs.bytes.data(), packs.bytes.size());
-  const auto run = RunCommand("cd " + ShellQuote(folder.path()) + " && spuunmux -o sp menu.vob && convert sp00000.png "
+  const auto run = RunCommand("cd " + ShellQuote(folder.path()) +
+                                  " && spuunmux -o sp menu.vob && convert sp00000.png "
                                   "-alpha extract -depth 8 gray:alpha.raw",
                               folder);
   const auto xml = ReadFile(folder.File("sp.xml"));
@@ -167,11 +168,10 @@ TEST(SubpictureEncoder, LineCodes) {
   // (719 background pixels are 255 + 255 + 209.)
   EXPECT_EQ(LineBytes(mask, 12), (std::vector<uint8_t>{0x03, 0xFC, 0x03, 0xFC, 0x03, 0x44, 0x50}));
   // Runs of each width, then the rest-of-line code after the padding nibble.
-  for (int x = 0; x < 3; ++x) mask.At(x, 14) = 1;          // 3 x 1: 4 bits
-  for (int x = 7; x < 22; ++x) mask.At(x, 14) = 1;         // 4 x 0, 15 x 1: 8 bits
-  for (int x = 85; x < 341; ++x) mask.At(x, 14) = 1;       // 63 x 0, 256 x 1 = 255 + 1
-  EXPECT_EQ(LineBytes(mask, 14),
-            (std::vector<uint8_t>{0xD1, 0x03, 0xD0, 0xFC, 0x03, 0xFD, 0x50, 0x00, 0x00}));
+  for (int x = 0; x < 3; ++x) mask.At(x, 14) = 1;     // 3 x 1: 4 bits
+  for (int x = 7; x < 22; ++x) mask.At(x, 14) = 1;    // 4 x 0, 15 x 1: 8 bits
+  for (int x = 85; x < 341; ++x) mask.At(x, 14) = 1;  // 63 x 0, 256 x 1 = 255 + 1
+  EXPECT_EQ(LineBytes(mask, 14), (std::vector<uint8_t>{0xD1, 0x03, 0xD0, 0xFC, 0x03, 0xFD, 0x50, 0x00, 0x00}));
   EXPECT_EQ(LineBytes(mask, 16), (std::vector<uint8_t>{0x00, 0x00}));
 }
 
@@ -259,14 +259,14 @@ TEST_P(PackBoundaries, PacksCarryTheWholeUnit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SubpictureEncoder, PackBoundaries,
-                         ::testing::Values(PackCase{952, 1, 976, 1},      // the all-zero mask
-                                           PackCase{1988, 1, 2012, -1},   // fills the first pack exactly
-                                           PackCase{1989, 2, 1, 1},       // one byte into a second pack
-                                           PackCase{4003, 2, 2015, 1},    // 9 bytes left: padding packet
-                                           PackCase{4006, 2, 2018, 1},    // 6 left: padding of length 0
-                                           PackCase{4007, 2, 2019, 0},    // 5 left: zero bytes
-                                           PackCase{4008, 2, 2020, 0},    // 4 left: zero bytes
-                                           PackCase{4012, 2, 2024, -1},   // second pack full
+                         ::testing::Values(PackCase{952, 1, 976, 1},     // the all-zero mask
+                                           PackCase{1988, 1, 2012, -1},  // fills the first pack exactly
+                                           PackCase{1989, 2, 1, 1},      // one byte into a second pack
+                                           PackCase{4003, 2, 2015, 1},   // 9 bytes left: padding packet
+                                           PackCase{4006, 2, 2018, 1},   // 6 left: padding of length 0
+                                           PackCase{4007, 2, 2019, 0},   // 5 left: zero bytes
+                                           PackCase{4008, 2, 2020, 0},   // 4 left: zero bytes
+                                           PackCase{4012, 2, 2024, -1},  // second pack full
                                            PackCase{4013, 3, 1, 1}));
 
 }  // namespace

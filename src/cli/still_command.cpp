@@ -48,7 +48,9 @@ std::string PictureFailureMessage(int code, int aspectCode, const std::string& n
     case kPictureCompressed: text = "入力ファイルの内容が異常です（RGB形式ではありません）."; break;
     case kPictureTooLarge:
       text = std::string("入力ファイルは、") +
-             (aspectCode == 1 ? "2050×2050" : aspectCode == kAspect4By3 ? "2400×1800" : "2750×1550") +
+             (aspectCode == 1             ? "2050×2050"
+              : aspectCode == kAspect4By3 ? "2400×1800"
+                                          : "2750×1550") +
              "ドットより大きな画像です.";
       break;
     case kPictureShortPalette: text = "入力ファイルの読み込みでエラーが発生しました（パレット情報異常）."; break;
@@ -134,8 +136,7 @@ int RunStill(const CliArgs& args) {
   const int contrast = number("--contrast", 0, -32, 32);
   const int saturation = number("--saturation", 0, -32, 32);
   const int border = number("--border", 20, 0, 50);
-  const std::string out =
-      args.Get("--out").value_or(std::filesystem::path(picture).replace_extension(".m2v").string());
+  const std::string out = args.Get("--out").value_or(std::filesystem::path(picture).replace_extension(".m2v").string());
 
   SampleFrame frame;
   if (args.Has("--raw")) {
@@ -159,8 +160,8 @@ int RunStill(const CliArgs& args) {
     PictureLoader loader(*host, jpeg.get());
     PageRaster raster;
     PictureBorder margins;
-    margins.y = border;           // overscanMargin
-    margins.x = border * 3 / 2;   // overscanMarginX
+    margins.y = border;          // overscanMargin
+    margins.x = border * 3 / 2;  // overscanMarginX
     const int code = loader.LoadPicture(*dosPath, kFrameWidth, kFrameHeight, aspect, margins, false, raster);
     if (code != kPictureOk) {
       std::fprintf(stderr, "%s\n", PictureFailureMessage(code, aspect, picture).c_str());

@@ -86,14 +86,11 @@ inline __m128i Pair(int c0, int c1) {
 
 // (c0 * a + c1 * b + c2 * c + c3 * d + round) >> shift per lane, with 32-bit
 // products and sums; the results fit 16 bits.
-inline __m128i Products(__m128i a, __m128i b, __m128i c, __m128i d, __m128i ab, __m128i cd, __m128i round,
-                        int shift) {
-  const __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), ab),
-                                                 _mm_madd_epi16(_mm_unpacklo_epi16(c, d), cd)),
-                                   round);
-  const __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), ab),
-                                                 _mm_madd_epi16(_mm_unpackhi_epi16(c, d), cd)),
-                                   round);
+inline __m128i Products(__m128i a, __m128i b, __m128i c, __m128i d, __m128i ab, __m128i cd, __m128i round, int shift) {
+  const __m128i lo = _mm_add_epi32(
+      _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), ab), _mm_madd_epi16(_mm_unpacklo_epi16(c, d), cd)), round);
+  const __m128i hi = _mm_add_epi32(
+      _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), ab), _mm_madd_epi16(_mm_unpackhi_epi16(c, d), cd)), round);
   return _mm_packs_epi32(_mm_srai_epi32(lo, shift), _mm_srai_epi32(hi, shift));
 }
 
@@ -139,11 +136,27 @@ void ForwardDct(const int16_t* src, std::ptrdiff_t rowStride, std::ptrdiff_t ste
   if (step == 1) {
     for (int y = 0; y < 8; ++y) v[y] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + y * rowStride));
     Transpose8x8(v);
+  } else if (step == 3) {
+    // Every third value (the luminance of a frame row): masking three loads
+    // gives the samples in the order 0 3 6 1 4 7 2 5, undone after the
+    // transposition.
+    const __m128i m0 = _mm_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0);
+    const __m128i m1 = _mm_setr_epi16(0, -1, 0, 0, -1, 0, 0, -1);
+    const __m128i m2 = _mm_setr_epi16(0, 0, -1, 0, 0, -1, 0, 0);
+    __m128i w[8];
+    for (int y = 0; y < 8; ++y) {
+      const __m128i* p = reinterpret_cast<const __m128i*>(src + y * rowStride);
+      w[y] =
+          _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), m0), _mm_and_si128(_mm_loadu_si128(p + 1), m1)),
+                       _mm_and_si128(_mm_loadu_si128(p + 2), m2));
+    }
+    Transpose8x8(w);
+    v[0] = w[0], v[1] = w[3], v[2] = w[6], v[3] = w[1], v[4] = w[4], v[5] = w[7], v[6] = w[2], v[7] = w[5];
   } else {
     for (int i = 0; i < 8; ++i) {
       const int16_t* s = src + i * step;
-      v[i] = _mm_setr_epi16(s[0], s[rowStride], s[2 * rowStride], s[3 * rowStride], s[4 * rowStride],
-                            s[5 * rowStride], s[6 * rowStride], s[7 * rowStride]);
+      v[i] = _mm_setr_epi16(s[0], s[rowStride], s[2 * rowStride], s[3 * rowStride], s[4 * rowStride], s[5 * rowStride],
+                            s[6 * rowStride], s[7 * rowStride]);
     }
   }
   // v[i] = sample i of every row

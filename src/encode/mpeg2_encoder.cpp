@@ -13,10 +13,12 @@
 
 namespace brambling {
 
+// clang-format off
 const std::array<GopPicture, kGopPictureCount> kGopPattern = {{
     {1, 2}, {3, 0}, {3, 1}, {2, 5}, {3, 3}, {3, 4}, {2, 8}, {3, 6},
     {3, 7}, {2, 11}, {3, 9}, {3, 10}, {2, 14}, {3, 12}, {3, 13},
 }};
+// clang-format on
 
 EncodeOptions EncodeOptionsOf(const Project& project) {
   EncodeOptions options;
@@ -35,8 +37,7 @@ int StartingQuantiserScaleCode(int pictureQuality) {
 }
 
 void GopStream::Clear() {
-  std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(dirtyBytes, bytes.size())),
-            uint8_t{0});
+  std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(dirtyBytes, bytes.size())), uint8_t{0});
   dirtyBytes = 0;
   bitPosition = 0;
   pictureCount = 0;
@@ -61,9 +62,13 @@ void WriteSequenceHeader(BitWriter& w, int aspect) {
   w.Put(112, 10);         // vbv_buffer_size_value
   w.Put(0, 1);            // constrained_parameters_flag
   w.Put(1, 1);            // load_intra_quantiser_matrix
-  for (int k = 0; k < 64; ++k) w.Put(kSentIntraMatrix[kZigzagScan[k]], 8);  // intra_quantiser_matrix[k]
+
+  // intra_quantiser_matrix[k], in zig-zag scan order
+  for (int k = 0; k < 64; ++k) w.Put(kSentIntraMatrix[kZigzagScan[k]], 8);
   w.Put(1, 1);  // load_non_intra_quantiser_matrix
-  for (int k = 0; k < 64; ++k) w.Put(kNonIntraMatrixEntry, 8);  // non_intra_quantiser_matrix[k]
+
+  // non_intra_quantiser_matrix[k]
+  for (int k = 0; k < 64; ++k) w.Put(kNonIntraMatrixEntry, 8);
 }
 
 void WriteSequenceExtension(BitWriter& w) {
@@ -338,12 +343,12 @@ void Mpeg2StillEncoder::CodeSlice(BitWriter& w, int row, int k, bool refresh, in
                                   SliceResult& result) const {
   const int codingType = kGopPattern[k].codingType;
   w.Align();
-  w.Put(0x00000100 + row + 1, 32);             // slice_start_code
-  w.Put(q, 5);                                 // quantiser_scale_code
-  w.Put(1, 1);                                 // intra_slice_flag
+  w.Put(0x00000100 + row + 1, 32);            // slice_start_code
+  w.Put(q, 5);                                // quantiser_scale_code
+  w.Put(1, 1);                                // intra_slice_flag
   w.Put(codingType == kPictureI ? 1 : 0, 1);  // intra_slice
-  w.Put(0, 7);                                 // reserved_bits
-  w.Put(0, 1);                                 // extra_bit_slice
+  w.Put(0, 7);                                // reserved_bits
+  w.Put(0, 1);                                // extra_bit_slice
 
   const VlcCode intraType = MacroblockTypeVlc(codingType, kMacroblockIntra);
   const VlcCode forwardType = MacroblockTypeVlc(codingType, kMacroblockMotionForward);
@@ -431,7 +436,9 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
   reports_.assign(pictureCount, PictureReport{});
 
   BitWriter w(stream.bytes.data(), GopStream::kCapacity);
-  auto markDirty = [&] { stream.dirtyBytes = std::max(stream.dirtyBytes, static_cast<std::size_t>((w.position() + 7) / 8)); };
+  auto markDirty = [&] {
+    stream.dirtyBytes = std::max(stream.dirtyBytes, static_cast<std::size_t>((w.position() + 7) / 8));
+  };
   WriteSequenceHeader(w, aspect);
   WriteSequenceExtension(w);
   WriteGopHeader(w);
@@ -454,7 +461,8 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
       w.Align();
       markDirty();
       if (w.exhausted()) result.overflow = true;
-      for (int i = 0; i < result.dcFaults; ++i) TraceLine(trace_, "Block DC\x88\xd9\x8f\xed\n");  // "Block DC異常" in CP932
+      for (int i = 0; i < result.dcFaults; ++i)
+        TraceLine(trace_, "Block DC\x88\xd9\x8f\xed\n");  // "Block DC異常" in CP932
       const uint64_t bits = w.position() - start;
       report.quantiserScaleCode = q;
       report.bits = bits;
@@ -475,8 +483,7 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
     }
     const uint64_t position = w.position();
     refresh = static_cast<uint64_t>(k + 1) * kRefreshBitsPerPicture > position;
-    if (refresh)
-      TraceLine(trace_, "Bit Rate Under %d, Picture=%d\n", static_cast<int>(position / (k + 1)), k);
+    if (refresh) TraceLine(trace_, "Bit Rate Under %d, Picture=%d\n", static_cast<int>(position / (k + 1)), k);
   }
   if (endSequence) WriteSequenceEndCode(w);
   w.Align();

@@ -41,7 +41,7 @@ inline constexpr int kAspect16By9 = 3;
 
 // Limits of the rate control.
 inline constexpr uint64_t kPictureBitLimit = 112 * 16384;   // the VBV buffer
-inline constexpr int kMacroblockBitLimit = 4608;             // with strictBitLimit
+inline constexpr int kMacroblockBitLimit = 4608;            // with strictBitLimit
 inline constexpr uint64_t kRefreshBitsPerPicture = 169461;  // below this average, refresh
 
 // picture_coding_type and temporal_reference of coded picture k.

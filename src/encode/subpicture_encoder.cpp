@@ -111,16 +111,19 @@ int BuildSubpictureUnit(const HighlightMask& mask, SubpictureUnit& unit) {
   unit.pixelDataSize = d;
   const uint16_t controlTable = static_cast<uint16_t>(d + 4);
   const uint16_t bottomField = static_cast<uint16_t>(4 + unit.topFieldSize);
+  // clang-format off
   const uint8_t sequence[24] = {
-      0x00, 0x00,                                                       // SP_DCSQ_STM: start time 0
-      uint8_t(controlTable >> 8), uint8_t(controlTable),               // SP_NXT_DCSQ_SA: itself
-      0x03, 0x32, 0x10,                                                 // SET_COLOR: e2 3, e1 2, pattern 1, back 0
-      0x04, 0xFF, 0x00,                                                 // SET_CONTR: e2, e1 15; pattern, back 0
-      0x05, 0x00, 0x02, 0xCF, 0x00, 0x21, 0xDD,                         // SET_DAREA: x 0..719, y 2..477
-      0x06, 0x00, 0x04, uint8_t(bottomField >> 8), uint8_t(bottomField),  // SET_DSPXA: top, bottom field
-      0x00,                                                             // FSTA_DSP: forced start of display
-      0xFF,                                                             // CMD_END
+      0x00, 0x00,                                        // SP_DCSQ_STM: start time 0
+      uint8_t(controlTable >> 8), uint8_t(controlTable),  // SP_NXT_DCSQ_SA: itself
+      0x03, 0x32, 0x10,                                  // SET_COLOR: e2 3, e1 2, pattern 1, back 0
+      0x04, 0xFF, 0x00,                                  // SET_CONTR: e2, e1 15; pattern, back 0
+      0x05, 0x00, 0x02, 0xCF, 0x00, 0x21, 0xDD,          // SET_DAREA: x 0..719, y 2..477
+      0x06, 0x00, 0x04,                                  // SET_DSPXA: top field at 4,
+      uint8_t(bottomField >> 8), uint8_t(bottomField),    //   bottom field after it
+      0x00,                                              // FSTA_DSP: forced start of display
+      0xFF,                                              // CMD_END
   };
+  // clang-format on
   b.insert(b.end(), sequence, sequence + sizeof sequence);
   PutBe16(b.data(), static_cast<uint16_t>(d + 28));  // SPDSZ: unit size
   PutBe16(b.data() + 2, controlTable);               // SP_DCSQTA: control table offset
@@ -129,7 +132,9 @@ int BuildSubpictureUnit(const HighlightMask& mask, SubpictureUnit& unit) {
 
 void PackSubpictureUnit(const SubpictureUnit& unit, SubpicturePacks& packs) {
   const std::size_t payload = unit.bytes.size() > 4 ? unit.bytes.size() - 4 : 0;
-  const int count = payload <= kFirstPayload ? 1 : 1 + static_cast<int>((payload - kFirstPayload + kFurtherPayload - 1) / kFurtherPayload);
+  const int count = payload <= kFirstPayload
+                        ? 1
+                        : 1 + static_cast<int>((payload - kFirstPayload + kFurtherPayload - 1) / kFurtherPayload);
   packs.count = count;
   packs.bytes.assign(static_cast<std::size_t>(count) * kPackSize, 0);
 
@@ -142,14 +147,14 @@ void PackSubpictureUnit(const SubpictureUnit& unit, SubpicturePacks& packs) {
     const std::size_t copied = std::min(room, unit.bytes.size() - read);
     q[0] = 0x00, q[1] = 0x00, q[2] = 0x01, q[3] = 0xBD;  // packet_start_code, private_stream_1
     if (i == 0) {
-      PutBe16(q + 4, static_cast<uint16_t>(copied + 16));  // PES_packet_length
-      q[6] = 0x81;                                         // '10', original_or_copy 1
-      q[7] = 0x81;                                         // PTS_DTS_flags '10', PES_extension_flag 1
-      q[8] = 0x08;                                         // PES_header_data_length
+      PutBe16(q + 4, static_cast<uint16_t>(copied + 16));                   // PES_packet_length
+      q[6] = 0x81;                                                          // '10', original_or_copy 1
+      q[7] = 0x81;                                                          // PTS_DTS_flags '10', PES_extension_flag 1
+      q[8] = 0x08;                                                          // PES_header_data_length
       q[9] = static_cast<uint8_t>(0x21 | ((kSubpicturePts >> 29) & 0x0E));  // '0010', PTS[32..30], marker
       PutBe16(q + 10, static_cast<uint16_t>(((kSubpicturePts >> 14) & 0xFFFE) | 1));  // PTS[29..15], marker
       PutBe16(q + 12, static_cast<uint16_t>(((kSubpicturePts << 1) & 0xFFFE) | 1));   // PTS[14..0], marker
-      q[14] = 0x1E;  // P-STD_buffer_flag 1, reserved
+      q[14] = 0x1E;                                                                   // P-STD_buffer_flag 1, reserved
       q[15] = 0x60;  // '01', P-STD_buffer_scale 1, P-STD_buffer_size 58
       q[16] = 0x3A;
       q[17] = kSubstreamId;
@@ -169,7 +174,7 @@ void PackSubpictureUnit(const SubpictureUnit& unit, SubpicturePacks& packs) {
     q += copied;
     const std::size_t remaining = kPackSize - static_cast<std::size_t>(q - p);
     if (remaining >= 6) {
-      q[0] = 0x00, q[1] = 0x00, q[2] = 0x01, q[3] = 0xBE;        // padding_stream
+      q[0] = 0x00, q[1] = 0x00, q[2] = 0x01, q[3] = 0xBE;    // padding_stream
       PutBe16(q + 4, static_cast<uint16_t>(remaining - 6));  // PES_packet_length
       std::fill(q + 6, q + remaining, uint8_t{0xFF});
     }

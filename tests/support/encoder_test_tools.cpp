@@ -82,11 +82,12 @@ void DetailedFrame(SampleFrame& frame) {
   });
 }
 
-void NoiseFrame(SampleFrame& frame, uint32_t seed) {
+void NoiseFrame(SampleFrame& frame, uint32_t seed, int amplitude) {
   uint32_t state = seed;
-  auto next = [&state] {
+  auto next = [&state, amplitude] {
     state = state * 1664525u + 1013904223u;
-    return static_cast<int>(state >> 24);
+    return std::clamp(128 - amplitude / 2 + static_cast<int>(((state >> 16) * static_cast<uint32_t>(amplitude)) >> 16),
+                      0, 255);
   };
   FillFrame(frame, [&](int, int) { return std::make_tuple(next(), next(), next()); });
 }

@@ -64,7 +64,8 @@ void FillFrame(SampleFrame& frame, F&& sample) {
 // flat grey.
 void SmoothFrame(SampleFrame& frame);
 void DetailedFrame(SampleFrame& frame);
-void NoiseFrame(SampleFrame& frame, uint32_t seed);
+// Noise: every sample uniform in 128 +- amplitude / 2 (0..255 for 256).
+void NoiseFrame(SampleFrame& frame, uint32_t seed, int amplitude = 256);
 void FlatFrame(SampleFrame& frame, int luma);
 
 }  // namespace brambling::testing
