@@ -10,6 +10,7 @@ PACKAGES=(
   libjpeg62-turbo-dev nlohmann-json3-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   ffmpeg dvdauthor libdvdread-dev libdvdnav-dev lsdvd
+  libavcodec-dev libavutil-dev
   imagemagick
 )
 

@@ -1,0 +1,112 @@
+// Bit writers of the video encoder. BitWriter ORs bits into a buffer that
+// must be zero where it writes (it holds up to 64 bits back and ORs them in
+// eight bytes at a time) (the GOP buffer is cleared before every GOP
+// and a rejected picture is cleared before it is coded again); BitCounter is
+// its size-only twin.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace brambling {
+
+class BitWriter {
+ public:
+  // Bytes the buffer must have beyond capacityBytes: bits are stored eight
+  // bytes at a time.
+  static constexpr std::size_t kSlackBytes = 8;
+
+  BitWriter(uint8_t* buffer, std::size_t capacityBytes, uint64_t bitPosition = 0)
+      : buffer_(buffer), capacityBits_(static_cast<uint64_t>(capacityBytes) * 8) {
+    SetPosition(bitPosition);
+  }
+  ~BitWriter() { Flush(); }
+  BitWriter(const BitWriter&) = delete;
+  BitWriter& operator=(const BitWriter&) = delete;
+
+  // Appends the n low bits of value, most significant first. n <= 32; the
+  // stream's writes keep (position mod 8) + n <= 32. A write that would pass
+  // the capacity is dropped and marks the writer as exhausted.
+  void Put(uint32_t value, int n) {
+    if (position_ + n > capacityBits_) {
+      exhausted_ = true;
+      return;
+    }
+    const uint64_t bits = static_cast<uint64_t>(value) & ((uint64_t{1} << n) - 1);
+    const int free = 64 - static_cast<int>(position_ & 63);
+    position_ += n;
+    if (n < free) {
+      word_ |= bits << (free - n);
+      return;
+    }
+    word_ |= bits >> (n - free);
+    Flush();
+    wordByte_ += 8;
+    word_ = n > free ? bits << (64 - (n - free)) : 0;
+  }
+
+  // Advances to the next byte boundary; the skipped bits stay 0.
+  void Align() {
+    const uint64_t aligned = (position_ + 7) & ~uint64_t{7};
+    if ((aligned & ~uint64_t{63}) != (position_ & ~uint64_t{63})) {
+      Flush();
+      wordByte_ += 8;
+      word_ = 0;
+    }
+    position_ = aligned;
+  }
+
+  // ORs the bits held back into the buffer; done by SetPosition and on
+  // destruction, and needed before the buffer is read while writing goes on.
+  void Flush() {
+    if (!word_) return;
+    uint8_t* p = buffer_ + wordByte_;
+    StoreBe64(p, LoadBe64(p) | word_);
+  }
+
+  uint64_t position() const { return position_; }
+  // Flushes, then continues at bitPosition (bits already in the buffer
+  // there stay).
+  void SetPosition(uint64_t bitPosition) {
+    Flush();
+    position_ = bitPosition;
+    wordByte_ = static_cast<std::size_t>(bitPosition / 64) * 8;
+    word_ = 0;
+  }
+  bool exhausted() const { return exhausted_; }
+  uint8_t* buffer() const { return buffer_; }
+
+ private:
+  static uint64_t LoadBe64(const uint8_t* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+  }
+  static void StoreBe64(uint8_t* p, uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    std::memcpy(p, &word, 8);
+  }
+
+  uint8_t* buffer_;
+  uint64_t capacityBits_;
+  uint64_t position_ = 0;
+  // The 64 bits from byte wordByte_ on that are not yet ORed into the buffer.
+  std::size_t wordByte_ = 0;
+  uint64_t word_ = 0;
+  bool exhausted_ = false;
+};
+
+class BitCounter {
+ public:
+  void Put(uint32_t, int n) { position_ += n; }
+  void Align() { position_ = (position_ + 7) & ~uint64_t{7}; }
+  uint64_t position() const { return position_; }
+
+ private:
+  uint64_t position_ = 0;
+};
+
+}  // namespace brambling

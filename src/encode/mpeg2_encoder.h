@@ -1,0 +1,145 @@
+// The MPEG-2 still encoder: one SampleFrame into one GOP of MPEG-2 video
+// (Main Profile at Main Level, 720 x 480, 29.97 frames per second,
+// interlaced frame pictures), either a single I picture or the fifteen
+// pictures I B B P B B P B B P B B P B B that all repeat the I picture.
+// Rate control re-encodes a picture with a coarser quantiser until it fits.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/frame_buffers.h"
+#include "base/trace_sink.h"
+#include "encode/bit_writer.h"
+#include "encode/mpeg2_tables.h"
+
+namespace brambling {
+
+struct Project;
+
+// The encode options the encoder reads (the Project's `pictureQuality`,
+// `qualityTendency` and `strictBitLimit`).
+struct EncodeOptions {
+  int pictureQuality = 2;   // 2 high, 1 middle, 0 low
+  int qualityTendency = 2;  // 2 sharp, 1 middle, 0 soft
+  int strictBitLimit = 0;   // 1: no macroblock may take more than 4,608 bits
+};
+
+EncodeOptions EncodeOptionsOf(const Project& project);
+
+// The quantiser_scale_code a new picture starts with: 12 low, 6 middle,
+// 2 high (any other value is taken as high).
+int StartingQuantiserScaleCode(int pictureQuality);
+
+inline constexpr int kGopPictureCount = 15;
+inline constexpr int kMacroblocksAcross = 45;
+inline constexpr int kMacroblocksDown = 30;
+inline constexpr int kAspect4By3 = 2;
+inline constexpr int kAspect16By9 = 3;
+
+// Limits of the rate control.
+inline constexpr uint64_t kPictureBitLimit = 112 * 16384;   // the VBV buffer
+inline constexpr int kMacroblockBitLimit = 4608;            // with strictBitLimit
+inline constexpr uint64_t kRefreshBitsPerPicture = 169461;  // below this average, refresh
+
+// picture_coding_type and temporal_reference of coded picture k.
+struct GopPicture {
+  int codingType;  // 1 I, 2 P, 3 B
+  int temporalReference;
+};
+extern const std::array<GopPicture, kGopPictureCount> kGopPattern;
+
+// One GOP of video. The buffer must be zero where the encoder writes:
+// EncodeGop clears what the previous GOP left before it starts, and Clear()
+// does so for a consumer that wants the buffer clean at once.
+struct GopStream {
+  static constexpr std::size_t kCapacity = 4 * 1024 * 1024;
+
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(kCapacity + BitWriter::kSlackBytes);
+  uint64_t bitPosition = 0;
+  int pictureCount = 0;
+  // Byte offset of picture k's (byte-aligned) picture start code.
+  std::array<uint32_t, kGopPictureCount> pictureOffset{};
+
+  std::size_t length() const { return static_cast<std::size_t>(bitPosition / 8); }
+  const uint8_t* data() const { return bytes.data(); }
+  void Clear();
+
+  // Bytes that may be non-zero (highest position written, rounded up).
+  std::size_t dirtyBytes = 0;
+};
+
+// What the rate control did with one picture of the last GOP.
+struct PictureReport {
+  int codingType = 0;
+  int quantiserScaleCode = 0;  // the one the picture was accepted with
+  int attempts = 0;
+  bool refresh = false;  // coded entirely intra because the GOP ran small
+  uint64_t bits = 0;
+  int maxMacroblockBits = 0;
+  bool overflow = false;
+};
+
+struct Mpeg2EncoderConfig {
+  // The plain reference path: reference DCT, quantiser with divisions, the
+  // coefficient walk of every position. Gives the same bytes, only slower.
+  bool reference = false;
+  // Slices coded in parallel; the output does not depend on it.
+  int threads = 1;
+};
+
+class Mpeg2StillEncoder {
+ public:
+  explicit Mpeg2StillEncoder(TraceSink* trace = nullptr, Mpeg2EncoderConfig config = {});
+
+  void SetOptions(const EncodeOptions& options) { options_ = options; }
+  void SetTraceSink(TraceSink* trace) { trace_ = trace; }
+
+  // Transforms the frame once; every EncodeGop until the next LoadFrame
+  // codes this picture, so a re-encode costs only quantising and coding.
+  void LoadFrame(const SampleFrame& frame);
+
+  // Writes one GOP of the loaded frame. aspect 2 (4:3) or 3 (16:9);
+  // pictureCount 1 or 15; endSequence appends sequence_end_code. q is the
+  // quantiser_scale_code: the one to start with, and on return the one the
+  // GOP ended with (it never goes down inside a GOP).
+  void EncodeGop(int aspect, int pictureCount, bool endSequence, int& q, GopStream& stream);
+
+  const std::vector<PictureReport>& lastReports() const { return reports_; }
+
+ private:
+  struct Quantiser;
+  struct SliceResult {
+    int maxMacroblockBits = 0;
+    bool overflow = false;
+    int dcFaults = 0;
+  };
+
+  void CodePictureSlices(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
+  void CodeSlice(BitWriter& writer, int row, int k, bool refresh, int q, const Quantiser& quantiser,
+                 SliceResult& result) const;
+  void CodeIntraBlock(BitWriter& writer, const int16_t* coefficients, int& predictor, const VlcCode* dcSizeTable,
+                      const Quantiser& quantiser, SliceResult& result) const;
+  void CodeIntraBlockReference(BitWriter& writer, const int16_t* coefficients, int& predictor,
+                               const VlcCode* dcSizeTable, const Quantiser& quantiser, SliceResult& result) const;
+  const int16_t* BlockCoefficients(int row, int column, int block) const {
+    return coefficients_.data() + ((static_cast<std::size_t>(row) * kMacroblocksAcross + column) * 6 + block) * 64;
+  }
+
+  TraceSink* trace_;
+  Mpeg2EncoderConfig config_;
+  EncodeOptions options_;
+  RunLevelTable runLevel_;
+  // F[v][u] of the 6 blocks of every macroblock, raster order.
+  std::vector<int16_t> coefficients_;
+  std::vector<std::vector<uint8_t>> sliceBuffers_;
+  std::vector<PictureReport> reports_;
+};
+
+// One GOP of a frame in one call (transforms the frame each time).
+void EncodeGop(const SampleFrame& frame, int aspect, int pictureCount, bool endSequence, int& q,
+               const EncodeOptions& options, TraceSink* trace, GopStream& stream);
+
+}  // namespace brambling

@@ -1,0 +1,370 @@
+#include "encode/mpeg2_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "base/big_endian.h"
+#include "support/encoder_test_tools.h"
+
+namespace brambling {
+namespace {
+
+using testing::ReadFile;
+using testing::RunCommand;
+using testing::ShellQuote;
+using testing::TempFolder;
+using testing::WriteFile;
+
+struct RecordingTrace : TraceSink {
+  std::vector<std::string> lines;
+  void Write(const std::string& line) override { lines.push_back(line); }
+};
+
+constexpr std::size_t kDecodedFrameSize = 720 * 480 * 3 / 2;
+
+struct Decoded {
+  std::string errors;  // ffmpeg's stderr at -v warning
+  std::vector<std::vector<uint8_t>> frames;
+  nlohmann::json stream;  // ffprobe's facts of the video stream
+};
+
+Decoded DecodeWithFfmpeg(const GopStream& gop) {
+  TempFolder folder;
+  const std::string input = folder.File("gop.m2v"), output = folder.File("frames.yuv");
+  EXPECT_TRUE(WriteFile(input, gop.data(), gop.length()));
+  Decoded decoded;
+  const auto run = RunCommand("ffmpeg -nostdin -v warning -f mpegvideo -i " + ShellQuote(input) +
+                                  " -f rawvideo -pix_fmt yuv420p -y " + ShellQuote(output),
+                              folder);
+  decoded.errors = run.err;
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const auto bytes = ReadFile(output);
+  for (std::size_t at = 0; at + kDecodedFrameSize <= bytes.size(); at += kDecodedFrameSize)
+    decoded.frames.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                bytes.begin() + static_cast<std::ptrdiff_t>(at + kDecodedFrameSize));
+  EXPECT_EQ(bytes.size() % kDecodedFrameSize, 0u);
+  const auto probe = RunCommand(
+      "ffprobe -v error -select_streams v:0 -show_entries "
+      "stream=codec_name,profile,width,height,display_aspect_ratio,r_frame_rate "
+      "-f mpegvideo -of json " +
+          ShellQuote(input),
+      folder);
+  EXPECT_EQ(probe.exitCode, 0) << probe.err;
+  const auto facts = nlohmann::json::parse(probe.out, nullptr, false);
+  if (facts.is_object() && facts.contains("streams") && !facts["streams"].empty()) decoded.stream = facts["streams"][0];
+  return decoded;
+}
+
+// PSNR of the decoded planes against the frame we encoded (chroma from the
+// top-left pixel of each 2 x 2 group).
+double Psnr(const std::vector<uint8_t>& decoded, const SampleFrame& frame) {
+  double squared = 0;
+  std::size_t count = 0;
+  const uint8_t* luma = decoded.data();
+  const uint8_t* cb = luma + 720 * 480;
+  const uint8_t* cr = cb + 360 * 240;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 720; ++x) {
+      const int16_t* p = frame.Row(y) + 3 * x;
+      double d = luma[y * 720 + x] - p[0];
+      squared += d * d;
+      ++count;
+      if (x % 2 == 0 && y % 2 == 0) {
+        d = cb[(y / 2) * 360 + x / 2] - p[1];
+        squared += d * d;
+        d = cr[(y / 2) * 360 + x / 2] - p[2];
+        squared += d * d;
+        count += 2;
+      }
+    }
+  const double mse = squared / static_cast<double>(count);
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  int worst = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+  return worst;
+}
+
+// Flat grey with one macroblock of 0/255 noise: small as a picture, but
+// that macroblock takes many bits.
+void FlatWithOneBusyMacroblock(SampleFrame& frame) {
+  uint32_t state = 99;
+  testing::FillFrame(frame, [&](int x, int y) {
+    state = state * 1664525u + 1013904223u;
+    const bool busy = x >= 320 && x < 336 && y >= 240 && y < 256;
+    return std::make_tuple(busy ? ((state >> 31) ? 255 : 0) : 128, 128, 128);
+  });
+}
+
+void LumaNoiseFrame(SampleFrame& frame) {
+  uint32_t state = 3;
+  testing::FillFrame(frame, [&](int, int) {
+    state = state * 1664525u + 1013904223u;
+    return std::make_tuple(static_cast<int>(state >> 24), 128, 128);
+  });
+}
+
+void BinaryNoiseFrame(SampleFrame& frame) {
+  uint32_t state = 5;
+  testing::FillFrame(frame, [&](int, int) {
+    auto bit = [&] {
+      state = state * 1664525u + 1013904223u;
+      return (state >> 31) ? 255 : 0;
+    };
+    return std::make_tuple(bit(), bit(), bit());
+  });
+}
+
+struct Encoded {
+  GopStream stream;
+  int q = 0;
+  std::vector<std::string> trace;
+  std::vector<PictureReport> reports;
+};
+
+std::unique_ptr<Encoded> Encode(const SampleFrame& frame, int aspect, int pictureCount, bool endSequence, int q,
+                                EncodeOptions options = {}, Mpeg2EncoderConfig config = {}) {
+  auto result = std::make_unique<Encoded>();
+  RecordingTrace trace;
+  Mpeg2StillEncoder encoder(&trace, config);
+  encoder.SetOptions(options);
+  encoder.LoadFrame(frame);
+  result->q = q;
+  encoder.EncodeGop(aspect, pictureCount, endSequence, result->q, result->stream);
+  result->trace = trace.lines;
+  result->reports = encoder.lastReports();
+  return result;
+}
+
+struct FormCase {
+  int aspect;
+  int pictureCount;
+  bool endSequence;
+  const char* displayAspect;
+};
+
+class GopForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(GopForms, FfmpegDecodesWhatWasEncoded) {
+  const FormCase c = GetParam();
+  SampleFrame frame;
+  testing::SmoothFrame(frame);
+  const auto encoded = Encode(frame, c.aspect, c.pictureCount, c.endSequence, 2);
+  const GopStream& gop = encoded->stream;
+  ASSERT_GT(gop.length(), 0u);
+
+  // Picture starts and headers as the pattern gives them.
+  for (int k = 0; k < c.pictureCount; ++k) {
+    const uint8_t* p = gop.data() + gop.pictureOffset[k];
+    ASSERT_EQ(GetBe32(p), 0x00000100u) << "picture " << k;
+    const int temporalReference = (p[4] << 2) | (p[5] >> 6);
+    const int codingType = (p[5] >> 3) & 7;
+    EXPECT_EQ(temporalReference, kGopPattern[k].temporalReference) << k;
+    EXPECT_EQ(codingType, kGopPattern[k].codingType) << k;
+  }
+  const uint8_t* end = gop.data() + gop.length() - 4;
+  if (c.endSequence)
+    EXPECT_EQ(GetBe32(end), 0x000001B7u);
+  else
+    EXPECT_NE(GetBe32(end), 0x000001B7u);
+
+  const Decoded decoded = DecodeWithFfmpeg(gop);
+  EXPECT_EQ(decoded.errors, "");
+  ASSERT_EQ(decoded.frames.size(), static_cast<std::size_t>(c.pictureCount));
+  EXPECT_EQ(decoded.stream.value("codec_name", ""), "mpeg2video");
+  EXPECT_EQ(decoded.stream.value("profile", ""), "Main");
+  EXPECT_EQ(decoded.stream.value("width", 0), 720);
+  EXPECT_EQ(decoded.stream.value("height", 0), 480);
+  EXPECT_EQ(decoded.stream.value("display_aspect_ratio", ""), c.displayAspect);
+  EXPECT_EQ(decoded.stream.value("r_frame_rate", ""), "30000/1001");
+  EXPECT_GE(Psnr(decoded.frames[0], frame), 40.0);
+  // P and B pictures repeat the I picture.
+  for (std::size_t i = 1; i < decoded.frames.size(); ++i)
+    EXPECT_LE(MaxDifference(decoded.frames[i], decoded.frames[0]), 1) << "frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoder, GopForms,
+                         ::testing::Values(FormCase{kAspect4By3, 1, true, "4:3"},
+                                           FormCase{kAspect16By9, 1, false, "16:9"},
+                                           FormCase{kAspect4By3, 15, false, "4:3"},
+                                           FormCase{kAspect16By9, 15, false, "16:9"}));
+
+TEST(RateControl, TooLargePictureRisesOneStepPerAttempt) {
+  SampleFrame frame;
+  LumaNoiseFrame(frame);
+  const auto encoded = Encode(frame, kAspect4By3, 1, true, 2);
+  const int finalQ = encoded->q;
+  ASSERT_GT(finalQ, 2);
+  ASSERT_LT(finalQ, 31);
+  ASSERT_EQ(encoded->trace.size(), static_cast<std::size_t>(finalQ - 2));
+  for (int i = 0; i < finalQ - 2; ++i) {
+    int bits = 0, maxBits = 0, overflow = -1, q = 0;
+    ASSERT_EQ(std::sscanf(encoded->trace[i].c_str(),
+                          "Bit Rate Over %d, MB_BitsMax=%d, OverFlow=%d, Quantiser_scale_code=%d\n", &bits, &maxBits,
+                          &overflow, &q),
+              4)
+        << encoded->trace[i];
+    EXPECT_EQ(q, 2 + i);
+    EXPECT_GT(static_cast<uint64_t>(bits), kPictureBitLimit);
+    EXPECT_EQ(encoded->trace[i].back(), '\n');
+  }
+  EXPECT_EQ(encoded->reports[0].attempts, finalQ - 1);
+  EXPECT_LE(encoded->reports[0].bits, kPictureBitLimit);
+  // The slices carry the final q.
+  const Decoded decoded = DecodeWithFfmpeg(encoded->stream);
+  EXPECT_EQ(decoded.errors, "");
+  EXPECT_EQ(decoded.frames.size(), 1u);
+}
+
+TEST(RateControl, QuantiserScaleCode31IsAcceptedEvenWhenTooLarge) {
+  SampleFrame frame;
+  BinaryNoiseFrame(frame);
+  const auto encoded = Encode(frame, kAspect4By3, 15, false, 30);
+  EXPECT_EQ(encoded->q, 31);
+  ASSERT_EQ(encoded->trace.size(), 2u);
+  EXPECT_NE(encoded->trace[0].find("Quantiser_scale_code=30\n"), std::string::npos) << encoded->trace[0];
+  EXPECT_NE(encoded->trace[1].find("Quantiser_scale_code=31\n"), std::string::npos) << encoded->trace[1];
+  EXPECT_GT(encoded->reports[0].bits, kPictureBitLimit);
+  EXPECT_EQ(encoded->reports[0].quantiserScaleCode, 31);
+  // The GOP goes on after it.
+  const Decoded decoded = DecodeWithFfmpeg(encoded->stream);
+  EXPECT_EQ(decoded.errors, "");
+  EXPECT_EQ(decoded.frames.size(), 15u);
+}
+
+TEST(RateControl, FlatPictureSetsRefreshForTheNextPicture) {
+  SampleFrame frame;
+  testing::FlatFrame(frame, 128);
+  const auto encoded = Encode(frame, kAspect4By3, 15, false, 6);
+  EXPECT_EQ(encoded->q, 6);
+  EXPECT_EQ(encoded->reports[0].attempts, 1);
+  ASSERT_FALSE(encoded->trace.empty());
+  const int iPictureEnd = static_cast<int>(encoded->stream.pictureOffset[1]) * 8;
+  EXPECT_EQ(encoded->trace[0], "Bit Rate Under " + std::to_string(iPictureEnd) + ", Picture=0\n");
+  EXPECT_TRUE(encoded->reports[1].refresh);
+  // Picture 1 (a B picture) is all intra: as large as the I picture but
+  // for the longer macroblock_type code.
+  const uint64_t iBits = encoded->reports[0].bits, bBits = encoded->reports[1].bits;
+  // (each of the 30 slices ends on a byte boundary)
+  EXPECT_GE(bBits, iBits + 1350 * 4 - 30 * 8);
+  EXPECT_LE(bBits, iBits + 1350 * 4 + 30 * 8 + 8);
+  const Decoded decoded = DecodeWithFfmpeg(encoded->stream);
+  EXPECT_EQ(decoded.errors, "");
+  ASSERT_EQ(decoded.frames.size(), 15u);
+  for (std::size_t i = 1; i < decoded.frames.size(); ++i)
+    EXPECT_LE(MaxDifference(decoded.frames[i], decoded.frames[0]), 1) << "frame " << i;
+}
+
+TEST(RateControl, StrictBitLimitBoundsTheLargestMacroblock) {
+  SampleFrame frame;
+  FlatWithOneBusyMacroblock(frame);
+  EncodeOptions loose, strict;
+  strict.strictBitLimit = 1;
+  const auto allowed = Encode(frame, kAspect4By3, 1, true, 2, loose);
+  EXPECT_EQ(allowed->q, 2);
+  EXPECT_EQ(allowed->reports[0].attempts, 1);
+  EXPECT_GT(allowed->reports[0].maxMacroblockBits, kMacroblockBitLimit);
+  EXPECT_TRUE(allowed->trace.empty() || allowed->trace[0].rfind("Bit Rate Under", 0) == 0);
+
+  const auto limited = Encode(frame, kAspect4By3, 1, true, 2, strict);
+  EXPECT_GT(limited->q, 2);
+  EXPECT_LE(limited->reports[0].maxMacroblockBits, kMacroblockBitLimit);
+  EXPECT_EQ(limited->reports[0].attempts, limited->q - 1);
+  int overLines = 0;
+  for (const auto& line : limited->trace) overLines += line.rfind("Bit Rate Over", 0) == 0;
+  EXPECT_EQ(overLines, limited->q - 2);
+}
+
+TEST(RateControl, TendencyChangesTheQuantisingNotTheHeader) {
+  SampleFrame frame;
+  testing::DetailedFrame(frame);
+  std::vector<std::unique_ptr<Encoded>> byTendency;
+  for (int tendency = 0; tendency <= 2; ++tendency) {
+    EncodeOptions options;
+    options.qualityTendency = tendency;
+    byTendency.push_back(Encode(frame, kAspect4By3, 1, true, 8, options));
+    EXPECT_EQ(byTendency.back()->reports[0].attempts, 1);
+  }
+  const GopStream& sharp = byTendency[2]->stream;
+  const std::size_t headerLength = sharp.pictureOffset[0];
+  // The sequence header carries the sent matrix in zig-zag order.
+  for (int k = 0; k < 64; ++k) {
+    const int bit = 95 + 8 * k;  // after load_intra_quantiser_matrix
+    const int value = ((sharp.data()[bit / 8] << 8 | sharp.data()[bit / 8 + 1]) >> (8 - bit % 8)) & 0xFF;
+    EXPECT_EQ(value, kSentIntraMatrix[kZigzagScan[k]]) << k;
+  }
+  for (int tendency = 0; tendency < 2; ++tendency) {
+    const GopStream& other = byTendency[tendency]->stream;
+    EXPECT_EQ(std::vector<uint8_t>(other.data(), other.data() + headerLength),
+              std::vector<uint8_t>(sharp.data(), sharp.data() + headerLength));
+    EXPECT_LT(other.length(), sharp.length()) << "tendency " << tendency;
+    const Decoded decoded = DecodeWithFfmpeg(other);
+    EXPECT_EQ(decoded.errors, "");
+    EXPECT_EQ(decoded.frames.size(), 1u);
+  }
+  EXPECT_LT(byTendency[0]->stream.length(), byTendency[1]->stream.length());
+}
+
+TEST(Encoder, FastPathReferencePathAndThreadsGiveTheSameBytesAndTrace) {
+  std::vector<std::pair<std::string, SampleFrame>> frames(4);
+  frames[0].first = "smooth";
+  testing::SmoothFrame(frames[0].second);
+  frames[1].first = "noise";
+  testing::NoiseFrame(frames[1].second, 11);
+  frames[2].first = "flat";
+  testing::FlatFrame(frames[2].second, 60);
+  frames[3].first = "binary noise";
+  BinaryNoiseFrame(frames[3].second);
+  for (const auto& [name, frame] : frames) {
+    for (int pictureCount : {1, 15}) {
+      EncodeOptions options;
+      options.qualityTendency = pictureCount == 1 ? 2 : 0;
+      options.strictBitLimit = 1;
+      const int startQ = name == "binary noise" ? 27 : 2;
+      const auto fast = Encode(frame, kAspect16By9, pictureCount, pictureCount == 1, startQ, options);
+      const auto reference =
+          Encode(frame, kAspect16By9, pictureCount, pictureCount == 1, startQ, options, {.reference = true});
+      const auto threaded =
+          Encode(frame, kAspect16By9, pictureCount, pictureCount == 1, startQ, options, {.threads = 4});
+      for (const Encoded* other : {reference.get(), threaded.get()}) {
+        ASSERT_EQ(other->stream.length(), fast->stream.length()) << name << " " << pictureCount;
+        EXPECT_EQ(0, std::memcmp(other->stream.data(), fast->stream.data(), fast->stream.length()))
+            << name << " " << pictureCount;
+        EXPECT_EQ(other->trace, fast->trace) << name;
+        EXPECT_EQ(other->q, fast->q) << name;
+        EXPECT_EQ(other->stream.pictureOffset, fast->stream.pictureOffset) << name;
+      }
+    }
+  }
+}
+
+TEST(Encoder, EncodeGopClearsWhatTheLastGopLeft) {
+  SampleFrame noise, flat;
+  testing::NoiseFrame(noise, 1);
+  testing::FlatFrame(flat, 200);
+  Mpeg2StillEncoder encoder;
+  GopStream stream;
+  int q = 20;
+  encoder.LoadFrame(noise);
+  encoder.EncodeGop(kAspect4By3, 1, true, q, stream);
+  const std::size_t large = stream.length();
+  q = 2;
+  encoder.LoadFrame(flat);
+  encoder.EncodeGop(kAspect4By3, 1, true, q, stream);
+  const auto fresh = Encode(flat, kAspect4By3, 1, true, 2);
+  ASSERT_EQ(stream.length(), fresh->stream.length());
+  EXPECT_EQ(0, std::memcmp(stream.data(), fresh->stream.data(), stream.length()));
+  for (std::size_t i = stream.length(); i < large; ++i) ASSERT_EQ(stream.bytes[i], 0) << i;
+}
+
+}  // namespace
+}  // namespace brambling

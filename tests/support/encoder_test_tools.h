@@ -1,0 +1,71 @@
+// Helpers of the encoder tests: a temporary folder, running an outside
+// program, whole-file reads and writes, test frames.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/frame_buffers.h"
+
+namespace brambling::testing {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with its contents.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct CommandResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a shell command line with stdout and stderr captured (through files
+// in `scratch`).
+CommandResult RunCommand(const std::string& commandLine, const TempFolder& scratch);
+
+std::string ShellQuote(const std::string& text);
+bool WriteFile(const std::string& path, const uint8_t* data, std::size_t size);
+std::vector<uint8_t> ReadFile(const std::string& path);
+
+// Fills a frame from a function of (x, y) returning {Y, Cb, Cr}; chroma is
+// then made equal over each 2 x 2 group (the top-left pixel's value), as
+// the colour conversion leaves it.
+template <typename F>
+void FillFrame(SampleFrame& frame, F&& sample) {
+  for (int y = 0; y < kFrameHeight; ++y)
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const auto [luma, cb, cr] = sample(x, y);
+      int16_t* p = frame.Row(y) + 3 * x;
+      p[0] = static_cast<int16_t>(luma);
+      p[1] = static_cast<int16_t>(cb);
+      p[2] = static_cast<int16_t>(cr);
+    }
+  for (int y = 0; y < kFrameHeight; ++y)
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const int16_t* top = frame.Row(y & ~1) + 3 * (x & ~1);
+      int16_t* p = frame.Row(y) + 3 * x;
+      p[1] = top[1];
+      p[2] = top[2];
+    }
+}
+
+// Test pictures: smooth gradients, a detailed pattern, uniform noise,
+// flat grey.
+void SmoothFrame(SampleFrame& frame);
+void DetailedFrame(SampleFrame& frame);
+// Noise: every sample uniform in 128 +- amplitude / 2 (0..255 for 256).
+void NoiseFrame(SampleFrame& frame, uint32_t seed, int amplitude = 256);
+void FlatFrame(SampleFrame& frame, int luma);
+
+}  // namespace brambling::testing
