@@ -7,23 +7,11 @@
 #include <vector>
 
 #include "base/frame_buffers.h"
+#include "support/temp_folder.h"
 
 namespace brambling::testing {
 
 // A fresh folder under $TMPDIR (or /tmp), removed with its contents.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 struct CommandResult {
   int exitCode = -1;
   std::string out;

@@ -105,21 +105,4 @@ void WriteSolidBmp(const std::string& path, int width, int height, uint32_t rgb)
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
 }
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "brambling_render_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempFolder::DosPath() const {
-  std::string dos = "Z:";
-  for (char c : path_) dos += c == '/' ? '\\' : c;
-  return dos;
-}
-
 }  // namespace brambling::testing

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/frame_buffers.h"
+#include "support/temp_folder.h"
 #include "model/project.h"
 
 namespace brambling::testing {
@@ -34,17 +35,5 @@ PixelBounds FindColour(const PageRaster& raster, uint32_t rgb, int x0 = 0, int y
 
 // Uncompressed 24-bit BMP of one colour (40-byte header).
 void WriteSolidBmp(const std::string& path, int width, int height, uint32_t rgb);
-
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& path() const { return path_; }  // ends without "/"
-  // The folder as a DOS path on drive Z: (Z: is "/").
-  std::string DosPath() const;
-
- private:
-  std::string path_;
-};
 
 }  // namespace brambling::testing
