@@ -160,6 +160,10 @@ int MakeExampleProject(Project& project) {
   ClearPageStore(project);
   project.vtsScroll = 0;
   project.clipboardFull = 0;
+  // Ten seconds of main feature in chapters of two seconds: the five
+  // chapters the chapter menus offer.
+  project.mainFeatureLength = 20;
+  project.chapterInterval = 4;
   // Title set 2 first: FindMenu has to put title set 1 and the title menu in
   // front of it.
   if (int r = AddTitleSet(project, 2); r != kInsertDone) return r;

@@ -1,0 +1,44 @@
+// The build: one run turns the project into a complete VIDEO_TS folder.
+// Output-folder checks and clean-up, the source list, the JPEG module, the
+// commands, every builder in order, the copies of the main feature, the
+// information files, and one exact message for every outcome.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "base/message_sink.h"
+#include "build/build_host.h"
+#include "build/build_run.h"
+#include "model/project.h"
+#include "platform/host_paths.h"
+
+namespace brambling {
+
+struct MakeMenusRequest {
+  // The text of the output-folder field (CP932, at most 260 bytes).
+  std::string outputFolderText;
+  // The six "16：9" check boxes (title menu, then the five title-set rows
+  // from vtsScroll + 1); nullopt keeps menuAspect as it stands.
+  std::optional<std::array<bool, 6>> wideBoxes;
+  // 1: write DEBUG.TXT (the marker file's verdict).
+  int debugLog = 0;
+  // Full host path of the JPEG module; empty: beside the program.
+  std::string jpegModulePath;
+};
+
+enum class BuildOutcome {
+  Success,          // "正常終了しました." was shown
+  Failed,           // an error (or the abort) was shown
+  StoppedSilently,  // No to the delete question
+  AlreadyRunning,
+};
+
+// 0 go on, 1 stop (its own message, if any, already shown).
+int ClearOldOutput(const HostContext& host, std::string_view workOutputFolder, MessageSink& messages);
+
+BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run, BuildHost& ui,
+                       MessageSink& messages, const MakeMenusRequest& request);
+
+}  // namespace brambling

@@ -1,0 +1,286 @@
+#include "encode/vob_builders.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/dos_path.h"
+#include "base/sjis.h"
+#include "base/text_fields.h"
+#include "encode/source_list.h"
+
+namespace brambling {
+
+namespace {
+
+constexpr uint32_t kBit31 = 0x80000000u;  // picture instead of colour; First Play page
+
+bool IsCommentLine(std::string_view line) {
+  if (line.empty()) return true;
+  unsigned char c = static_cast<unsigned char>(line[0]);
+  return c <= ' ' || c == 0x7F || c == ';' || c == '/';
+}
+
+// The pictures of one GOP in coded order, as the pack writer wants them.
+struct GopPictures {
+  CodedPicture pictures[kGopPictureCount];
+  GopVideo Of(const GopStream& gop) {
+    for (int k = 0; k < gop.pictureCount; ++k) {
+      pictures[k].start = gop.pictureOffset[k];
+      pictures[k].type = static_cast<PictureType>(kGopPattern[k].codingType);
+    }
+    return GopVideo{{gop.data(), gop.length()}, {pictures, static_cast<std::size_t>(gop.pictureCount)}};
+  }
+};
+
+}  // namespace
+
+int StartingQuantiser(const Project& project) { return StartingQuantiserScaleCode(project.pictureQuality); }
+
+// An open VOB file and its DOS name (kept in the run for the messages).
+struct VobBuilders::VobFile {
+  std::FILE* file = nullptr;
+  ~VobFile() { Close(); }
+  void Close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+  }
+  bool Create(const HostContext& host, BuildRun& run, const std::string& dosName) {
+    Close();
+    run.lastVobName = dosName;
+    auto hostName = host.drives.ToHost(dosName);
+    if (!hostName) return false;
+    file = std::fopen(hostName->c_str(), "wb");
+    return file != nullptr;
+  }
+};
+
+VobBuilders::VobBuilders(const HostContext& host, BuildRun& run, BuildHost& ui, PictureLoader& loader)
+    : host_(host), run_(run), ui_(ui), loader_(loader), encoder_(std::make_unique<Mpeg2StillEncoder>(run.trace())) {}
+
+VobBuilders::~VobBuilders() = default;
+
+int VobBuilders::EncodeAndPack(const Project& project, const VobuSource& source, VobuCounters& counters,
+                               VobFile& file) {
+  PackGop(project, source, counters, packs_, run_.trace());
+  int code = kVobOk;
+  if (packs_.size() % kSectorSize != 0) {
+    code = kVobNotWholeSectors;
+  } else if (std::fwrite(packs_.data(), 1, packs_.size(), file.file) != packs_.size()) {
+    code = kVobShortWrite;
+  }
+  gop_.Clear();
+  packs_.Clear();
+  return code;
+}
+
+int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
+  layout = MenuLayout{};
+  encoder_->SetTraceSink(run_.trace());
+  encoder_->SetOptions(EncodeOptionsOf(project));
+  gop_.Clear();
+  packs_.Clear();
+  const std::string folder(FieldText(project.workOutputFolder));
+  VobFile file;
+  VobuCounters counters;
+  int currentVts = -1;
+  int pageCount = ClampInt(project.pageCount, 0, kMaxPages);
+  for (int p = 0; p < pageCount; ++p) {
+    const MenuPage& page = project.pages[p];
+    layout.currentPageNumber = p + 1;
+    // A page of a new domain opens the domain's VOB file.
+    int domainIndex = -1;
+    if (page.domain == TitleMenu && p == 0) {
+      domainIndex = 0;
+      if (!file.Create(host_, run_, folder + "VIDEO_TS.VOB")) return kVobCannotCreate;
+    } else if (page.domain != TitleMenu && page.vtsIndex != currentVts) {
+      currentVts = ClampInt(page.vtsIndex, 0, kDomainCount - 2);
+      domainIndex = currentVts + 1;
+      char name[32];
+      std::snprintf(name, sizeof name, "VTS_%02d_0.VOB", currentVts + 1);
+      if (!file.Create(host_, run_, folder + name)) return kVobCannotCreate;
+    }
+    if (domainIndex >= 0) {
+      counters = VobuCounters{};
+      layout.highestDomain = domainIndex;
+      layout.domains[domainIndex].firstPage = p;
+    }
+    if (!file.file) return kVobCannotCreate;  // title-menu pages not starting the store
+    const int domain = layout.highestDomain;
+    TraceLine(run_.trace(), "Type=%d, PageNo=%d, VmgVtsNo=%d, VtsNo=%d(Menu).\n", page.domain, p,
+              layout.highestDomain, currentVts);
+
+    // Picture: background, label pictures, items, mask.
+    renderer_.LoadLabelImages(project, p, loader_);
+    if (static_cast<uint32_t>(page.background) & kBit31) {
+      TraceLine(run_.trace(), "%03d: %s Read(Menu).\n", p + 1, FieldText(page.backgroundPath).data());
+    }
+    int pictureCode = PageRenderer::LoadDiscBackground(project, p, loader_, raster_);
+    if (pictureCode != 0) {
+      picturePath_ = std::string(FieldText(page.backgroundPath));
+      return kVobPictureBase + pictureCode;
+    }
+    renderer_.PasteLabelImages(project, p, raster_);
+    mask_.Clear();
+    renderer_.RenderPageItems(project, p, raster_, mask_);
+
+    if (EncodeHighlightPattern(mask_, subpictureUnit_, subpicturePacks_) != 0) return kVobHighlightTooLarge;
+    TraceLine(run_.trace(), "CapPageNum=%d\n", subpicturePacks_.count);
+    ConvertRasterToSamples(raster_, project.brightness, project.contrast, project.saturation, frame_);
+    encoder_->LoadFrame(frame_);
+    int q = StartingQuantiser(project);
+
+    const bool firstPlay = page.domain == TitleMenu && (static_cast<uint32_t>(page.firstPlay) & kBit31);
+    const int pictures = firstPlay ? kGopPictureCount : 1;
+    const int gops = firstPlay ? 2 * ((page.firstPlay & 0xFF) + 1) : 1;
+    counters.vobNumber += 1;
+    counters.cellNumber = 1;
+    counters.gopInCell = 0;
+    const int aspect = project.menuAspect[domain];
+    for (int gi = 0; gi < gops; ++gi) {
+      ui_.PumpWaitingMessages();
+      if (ui_.AbortRequested()) return kVobAborted;
+      encoder_->EncodeGop(aspect, pictures, !firstPlay, q, gop_);
+      layout.pages[p].lastVobuSector = counters.sector;
+      GopPictures coded;
+      VobuSource source;
+      source.kind = firstPlay ? VobuKind::FirstPlayPage : VobuKind::StillMenuPage;
+      source.gopIndex = gi;
+      source.page = p;
+      source.video = coded.Of(gop_);
+      if (!firstPlay) source.subpicturePacks = {subpicturePacks_.bytes.data(), subpicturePacks_.bytes.size()};
+      if (int code = EncodeAndPack(project, source, counters, file)) return code;
+      counters.gopInCell += 1;
+    }
+    layout.pages[p].endSector = counters.sector;
+    layout.domains[domain].totalSectors = counters.sector;
+    layout.domains[domain].pageCount += 1;
+    ui_.DrawProgress(static_cast<double>(p) / (2.0 * pageCount), kBuildProgressColour);
+  }
+  return kVobOk;
+}
+
+int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& listFileHost,
+                                     TitleLayout& layout) {
+  layout = TitleLayout{};
+  encoder_->SetTraceSink(run_.trace());
+  encoder_->SetOptions(EncodeOptionsOf(project));
+  gop_.Clear();
+  packs_.Clear();
+
+  std::FILE* list = nullptr;
+  if (static_cast<uint32_t>(project.mainFeatureSource) & kBit31) {
+    list = std::fopen(listFileHost.c_str(), "rb");
+    if (!list) return kVobListCannotOpen;
+  }
+  struct ListCloser {
+    std::FILE*& list;
+    ~ListCloser() {
+      if (list) std::fclose(list);
+    }
+  } closeList{list};
+
+  VobFile file;
+  char name[32];
+  std::snprintf(name, sizeof name, "VTS_%02d_%1d.VOB", 1, 1);
+  if (!file.Create(host_, run_, std::string(FieldText(project.workOutputFolder)) + name)) return kVobCannotCreate;
+
+  const int length = project.mainFeatureLength;
+  const int interval = project.chapterInterval > 0 ? project.chapterInterval : 1;
+  VobuCounters counters;
+  counters.vobNumber = 1;
+  int vobu = 0;
+  int timeMapCounter = 0;
+  int picturesRead = 0;
+  int q = StartingQuantiser(project);
+  const int aspect = project.mainFeatureAspect;
+  run_.mainFeatureProgress.current = 0;
+
+  for (;;) {
+    ui_.PumpWaitingMessages();
+    if (ui_.AbortRequested()) return kVobAborted;
+    if (vobu >= length) return kVobOk;
+
+    bool newPicture = vobu % interval == 0;
+    if (newPicture) {
+      bool fromList = false;
+      if (list) {
+        std::string line;
+        ListLine got = ReadListLine(list, line);
+        if (got == ListLine::kEnd || got == ListLine::kError) {
+          std::fclose(list);
+          list = nullptr;
+        } else if (got == ListLine::kTooLong || IsCommentLine(line)) {
+          continue;  // the same VOBU slot reads the next line
+        } else if (SjisEqualsIgnoreCase(line, "END")) {
+          return kVobOk;
+        } else {
+          fromList = true;
+          picturePath_ = line;
+          TraceLine(run_.trace(), "%03d: %s Read.\n", picturesRead + 1, picturePath_.c_str());
+          PictureBorder border{project.overscanMarginX, project.overscanMargin};
+          int code = loader_.LoadPicture(picturePath_, kFrameWidth, kFrameHeight, aspect, border, false, raster_);
+          if (code != 0) return kVobPictureBase + code;
+        }
+      }
+      if (!fromList) {
+        raster_.width = kFrameWidth;
+        raster_.height = kFrameHeight;
+        raster_.data.resize(raster_.stride() * kFrameHeight);
+        const uint32_t colour = static_cast<uint32_t>(project.mainFeatureSource);
+        const uint8_t bgr[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                                static_cast<uint8_t>(colour >> 16)};
+        for (std::size_t i = 0; i + 2 < raster_.data.size(); i += 3) std::memcpy(&raster_.data[i], bgr, 3);
+      }
+      ConvertRasterToSamples(raster_, project.brightness, project.contrast, project.saturation, frame_);
+      encoder_->LoadFrame(frame_);
+      picturesRead += 1;
+      q = StartingQuantiser(project);
+    }
+
+    encoder_->EncodeGop(aspect, kGopPictureCount, false, q, gop_);
+
+    if (newPicture) {
+      if (static_cast<int>(layout.cells.size()) >= kMaxCells) return kVobOk;  // cell table full: the title ends
+      TitleLayout::Cell cell;
+      cell.firstSector = counters.sector;
+      cell.programStart = 1;
+      cell.cellFlag = counters.sector == 0 ? 2 : 0;
+      layout.cells.push_back(cell);
+      counters.cellNumber = static_cast<int>(layout.cells.size());
+      counters.gopInCell = 0;
+    } else {
+      counters.gopInCell += 1;
+    }
+    const uint32_t vobuStart = counters.sector;
+    layout.vobus.push_back(TitleLayout::Vobu{vobuStart, 1, counters.cellNumber});
+    if (timeMapCounter >= 6 || counters.sector == 0) {
+      uint32_t entry = counters.sector;
+      if (!layout.timeMap.empty()) entry |= 0x80000000u;
+      layout.timeMap.push_back(entry);
+      if (counters.sector != 0) timeMapCounter -= 6;
+    }
+
+    GopPictures coded;
+    VobuSource source;
+    source.kind = VobuKind::MainFeature;
+    source.gopIndex = vobu;
+    source.video = coded.Of(gop_);
+    if (int code = EncodeAndPack(project, source, counters, file)) return code;
+    timeMapCounter += 1;
+    vobu += 1;
+
+    TitleLayout::Cell& cell = layout.cells.back();
+    const int halves = counters.gopInCell + 1;
+    cell.hours = halves / 7200;
+    cell.minutes = (halves % 7200) / 120;
+    cell.seconds = (halves % 120) / 2;
+    cell.milliseconds = (halves % 2) * 500;
+    cell.lastVobuSector = vobuStart;
+    cell.lastSector = counters.sector - 1;
+    layout.totalSectors = counters.sector;
+    run_.mainFeatureProgress.current = vobu;
+    ui_.DrawProgress(0.5 + static_cast<double>(vobu) / (2.0 * (length > 0 ? length : 1)), kBuildProgressColour);
+  }
+}
+
+}  // namespace brambling

@@ -1,0 +1,74 @@
+// The menu and main-feature VOB builders: every menu page rendered,
+// encoded and packed into VIDEO_TS.VOB / VTS_nn_0.VOB, and the dummy main
+// feature (a slideshow of the listed pictures or a plain colour) into
+// VTS_01_1.VOB, with the sector, cell and time-map bookkeeping.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "base/frame_buffers.h"
+#include "build/build_host.h"
+#include "build/build_run.h"
+#include "encode/mpeg2_encoder.h"
+#include "encode/pack_writer.h"
+#include "encode/picture_input.h"
+#include "encode/subpicture_encoder.h"
+#include "encode/vob_layout.h"
+#include "model/project.h"
+#include "platform/host_paths.h"
+#include "render/page_renderer.h"
+
+namespace brambling {
+
+// Return codes of both builders.
+enum VobBuildCode : int {
+  kVobOk = 0,
+  kVobListCannotOpen = 1,
+  kVobPictureBase = 100,  // + the picture loader's code
+  kVobCannotCreate = 201,
+  kVobNotWholeSectors = 202,
+  kVobShortWrite = 203,
+  kVobHighlightTooLarge = 204,
+  kVobAborted = 300,
+};
+
+// Quantiser a new picture starts with: 12, 6 or 2 for pictureQuality 0, 1, 2.
+int StartingQuantiser(const Project& project);
+
+class VobBuilders {
+ public:
+  VobBuilders(const HostContext& host, BuildRun& run, BuildHost& ui, PictureLoader& loader);
+  ~VobBuilders();
+
+  // Pages in page-store order; run.menuStage is 1 meanwhile (set by the
+  // caller). Writes workOutputFolder + "VIDEO_TS.VOB" / "VTS_nn_0.VOB".
+  int BuildMenuVobs(const Project& project, MenuLayout& layout);
+  // listFileHost: TMP_FILE.lst (read only when bit 31 of
+  // mainFeatureSource is set). Writes VTS_01_1.VOB.
+  int BuildMainFeatureVob(const Project& project, const std::string& listFileHost, TitleLayout& layout);
+
+  // The picture named by the last failing load (DOS path, CP932).
+  const std::string& picturePath() const { return picturePath_; }
+
+ private:
+  struct VobFile;
+  int EncodeAndPack(const Project& project, const VobuSource& source, VobuCounters& counters, VobFile& file);
+
+  const HostContext& host_;
+  BuildRun& run_;
+  BuildHost& ui_;
+  PictureLoader& loader_;
+  PageRenderer renderer_;
+  std::unique_ptr<Mpeg2StillEncoder> encoder_;
+  PageRaster raster_;
+  HighlightMask mask_;
+  SampleFrame frame_;
+  GopStream gop_;
+  PackBuffer packs_;
+  SubpictureUnit subpictureUnit_;
+  SubpicturePacks subpicturePacks_;
+  std::string picturePath_;
+};
+
+}  // namespace brambling

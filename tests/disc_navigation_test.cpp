@@ -1,0 +1,154 @@
+// Whole discs built by the real program and played by libdvdnav: First
+// Play to the designed menu, button tables, and where pressing buttons
+// leads.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "model/example_project.h"
+#include "model/project.h"
+#include "model/project_file.h"
+#include "support/dvd_player.h"
+#include "support/temp_folder.h"
+
+namespace brambling {
+namespace {
+
+using testing::DvdDomain;
+using testing::DvdPlayer;
+using testing::DvdState;
+using testing::TempFolder;
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+RunResult RunProgram(const std::string& command) {
+  RunResult result;
+  std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+  int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// Writes the project, builds its disc into folder/VIDEO_TS.
+RunResult BuildDisc(const Project& project, const TempFolder& folder) {
+  const std::string projectFile = folder.File("disc.prj");
+  EXPECT_EQ(WriteProjectFile(project, projectFile), 0);
+  return RunProgram(std::string(BRAMBLING_EXE) + " build '" + projectFile + "' --output '" +
+                    folder.File("VIDEO_TS") + "' --yes --home '" + folder.path() + "'");
+}
+
+std::unique_ptr<Project> ExampleProject() {
+  auto project = NewZeroedProject();
+  ApplyStartupDefaults(*project, "C:\\");
+  EXPECT_EQ(MakeExampleProject(*project), 0);
+  return project;
+}
+
+std::string Describe(const DvdState& s) {
+  std::string text = std::string(testing::DomainName(s.domain)) + " vts " + std::to_string(s.vts) + " title " +
+                     std::to_string(s.title) + " part " + std::to_string(s.part) + " nav " +
+                     std::to_string(s.navSector) + " buttons " + std::to_string(s.buttonCount) + " error '" + s.error +
+                     "'";
+  for (const auto& line : s.log) text += "\n  " + line;
+  return text;
+}
+
+class ExampleDisc : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempFolder;
+    auto project = ExampleProject();
+    RunResult built = BuildDisc(*project, *folder_);
+    ASSERT_EQ(built.status, 0) << built.output;
+  }
+  static void TearDownTestSuite() { delete folder_; }
+
+  DvdState Start(DvdPlayer& player) {
+    std::string error;
+    EXPECT_TRUE(player.Open(folder_->File("VIDEO_TS"), &error)) << error;
+    return player.Run();
+  }
+
+  static TempFolder* folder_;
+};
+TempFolder* ExampleDisc::folder_ = nullptr;
+
+TEST_F(ExampleDisc, LsdvdListsBothTitlesWithTheirChapters) {
+  RunResult listed = RunProgram("lsdvd '" + folder_->File("VIDEO_TS") + "'");
+  ASSERT_EQ(listed.status, 0) << listed.output;
+  EXPECT_NE(listed.output.find("Title: 01, Length: 00:00:10.000 Chapters: 05"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("Title: 02, Length: 00:00:10.000 Chapters: 05"), std::string::npos) << listed.output;
+}
+
+TEST_F(ExampleDisc, FirstPlayRestsInTheTitleMenuWithItsButtons) {
+  DvdPlayer player;
+  DvdState s = Start(player);
+  ASSERT_TRUE(s.ok) << Describe(s);
+  EXPECT_EQ(s.domain, DvdDomain::VideoManagerMenu) << Describe(s);
+  ASSERT_EQ(s.buttonCount, 6) << Describe(s);  // four menu buttons, two link buttons
+  EXPECT_EQ(s.forcedSelect, 1);
+  EXPECT_EQ(s.highlighted, 1);
+  // Four buttons in one column, then the link row.
+  EXPECT_EQ(s.buttons[0].down, 2);
+  EXPECT_EQ(s.buttons[3].down, 5);
+  EXPECT_EQ(s.buttons[4].right, 6);
+}
+
+TEST_F(ExampleDisc, TitleButtonsPlayTheirTitles) {
+  for (int button : {1, 2}) {
+    DvdPlayer player;
+    ASSERT_TRUE(Start(player).ok);
+    DvdState s = player.Press(button);
+    ASSERT_TRUE(s.ok) << Describe(s);
+    EXPECT_EQ(s.domain, DvdDomain::Title) << Describe(s);
+    EXPECT_EQ(s.title, button) << Describe(s);
+    EXPECT_EQ(s.part, 1) << Describe(s);
+  }
+}
+
+TEST_F(ExampleDisc, MenuButtonsOpenTheTitleSetMenus) {
+  DvdPlayer player;
+  ASSERT_TRUE(Start(player).ok);
+  DvdState root = player.Press(4);  // 作品２のメニュー
+  ASSERT_TRUE(root.ok) << Describe(root);
+  EXPECT_EQ(root.domain, DvdDomain::TitleSetMenu) << Describe(root);
+  EXPECT_EQ(root.vts, 2) << Describe(root);
+  EXPECT_EQ(root.buttonCount, 5) << Describe(root);
+
+  DvdState chapters = player.Press(2);  // チャプター選択
+  ASSERT_TRUE(chapters.ok) << Describe(chapters);
+  EXPECT_EQ(chapters.domain, DvdDomain::TitleSetMenu);
+  EXPECT_NE(chapters.navSector, root.navSector) << "still on the root menu page";
+
+  DvdState chapter3 = player.Press(3);  // 第３章
+  ASSERT_TRUE(chapter3.ok) << Describe(chapter3);
+  EXPECT_EQ(chapter3.domain, DvdDomain::Title);
+  EXPECT_EQ(chapter3.title, 2);
+  EXPECT_EQ(chapter3.part, 3);
+}
+
+TEST_F(ExampleDisc, LinkButtonsStepThroughThePagesOfAMenu) {
+  DvdPlayer player;
+  DvdState first = Start(player);
+  ASSERT_TRUE(first.ok);
+  DvdState next = player.Press(6);  // next page
+  ASSERT_TRUE(next.ok) << Describe(next);
+  EXPECT_EQ(next.domain, DvdDomain::VideoManagerMenu);
+  EXPECT_EQ(next.buttonCount, 4) << Describe(next);
+  EXPECT_NE(next.navSector, first.navSector);
+  DvdState back = player.Press(3);  // previous page (first link button after two menu buttons)
+  ASSERT_TRUE(back.ok) << Describe(back);
+  EXPECT_EQ(back.navSector, first.navSector);
+  EXPECT_EQ(back.buttonCount, 6);
+}
+
+}  // namespace
+}  // namespace brambling
