@@ -7,6 +7,7 @@
 #include "base/big_endian.h"
 #include "base/sjis.h"
 #include "build/vts_information.h"
+#include "nav/button_command.h"
 
 namespace brambling {
 
@@ -270,7 +271,7 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
   std::vector<VtsAttributes> records = attributes;
   records.resize(titleSets.size(), VtsAttributes{});
   const TitleMenuPages pages = TitleMenuPagesOf(project, menus);
-  const CommandBytes firstPlayJump = FirstPlayJumpOf(project.firstPlaySetting);
+  const CommandBytes firstPlayJump = FirstPlayJump(project.firstPlaySetting);
 
   const VmgTableSectors plan = PlanVmgTables(project, pages, v, t);
   std::vector<uint8_t> file(std::size_t{plan.Total()} * kIfoSectorSize, 0);
