@@ -6,6 +6,7 @@
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "model/page_store.h"
 
 namespace brambling {
 
@@ -79,17 +80,6 @@ RgbTriple RgbOf(int32_t colour) {
 
 void PutText(uint8_t* p, const char* text) { std::memcpy(p, text, std::strlen(text)); }
 void PutCommand(uint8_t* p, const CommandBytes& command) { std::memcpy(p, command.data(), command.size()); }
-
-// The same page store rule as BlindAllowed: page 0, or the first page of a
-// title set's root menu.
-bool BlindAllowedAt(const Project& project, int page) {
-  const MenuPage& p = project.pages[page];
-  if (p.domain == TitleMenu) return page == 0;
-  if (p.kind != KindRoot) return false;
-  if (page == 0) return true;
-  const MenuPage& before = project.pages[page - 1];
-  return before.domain != p.domain || !(before.vtsIndex == p.vtsIndex && before.kind == KindRoot);
-}
 
 }  // namespace
 
@@ -172,7 +162,7 @@ CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet) {
 
 std::optional<CommandBytes> BlindPageCommand(const Project& project, int page) {
   const MenuPage& p = project.pages[page];
-  if (p.blind != 1 || !BlindAllowedAt(project, page) || p.menuButtonCount < 1) return std::nullopt;
+  if (p.blind != 1 || !BlindAllowed(project, page) || p.menuButtonCount < 1) return std::nullopt;
   CommandBytes command;
   std::memcpy(command.data(), project.slotCommand[MenuButtonSlot(project, page, 0)].command, command.size());
   return command;
