@@ -5,6 +5,7 @@
 // drive map.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,5 +41,27 @@ std::optional<std::vector<uint8_t>> ReadInformationRange(const std::string& dosN
 inline uint32_t SectorsFor(std::size_t bytes) {
   return static_cast<uint32_t>((bytes + kIfoSectorSize - 1) / kIfoSectorSize);
 }
+
+// Sizes in sectors of an information file's tables, in file order; each
+// starts on a sector boundary, the first at sector 0.
+template <int Tables>
+struct InformationTablePlan {
+  static constexpr int kTables = Tables;
+  std::array<uint32_t, Tables> size{};
+
+  // S
+  uint32_t Total() const {
+    uint32_t total = 0;
+    for (uint32_t s : size) total += s;
+    return total;
+  }
+  // 0 for a table of size 0.
+  uint32_t StartOf(int table) const {
+    if (size[table] == 0) return 0;
+    uint32_t start = 0;
+    for (int t = 0; t < table; ++t) start += size[t];
+    return start;
+  }
+};
 
 }  // namespace brambling

@@ -241,19 +241,6 @@ void WriteMenuVobuMap(uint8_t* t, const Project& project, const MenuLayout& menu
 
 }  // namespace
 
-uint32_t VmgTableSectors::Total() const {
-  uint32_t total = 0;
-  for (uint32_t s : size) total += s;
-  return total;
-}
-
-uint32_t VmgTableSectors::StartOf(Table table) const {
-  if (size[table] == 0) return 0;
-  uint32_t start = 0;
-  for (int t = 0; t < table; ++t) start += size[t];
-  return start;
-}
-
 std::optional<int> FirstPlayPagePosition(const Project& project, const MenuLayout& menus) {
   int first = std::clamp(menus.domains[0].firstPage, 0, kMaxPages);
   int count = std::clamp(menus.domains[0].pageCount, 0, kMaxPages - first);

@@ -220,19 +220,6 @@ uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex) {
 
 // --- Table plan ----------------------------------------------------------------
 
-uint32_t VtsTableSectors::Total() const {
-  uint32_t total = 0;
-  for (uint32_t s : size) total += s;
-  return total;
-}
-
-uint32_t VtsTableSectors::StartOf(Table table) const {
-  if (size[table] == 0) return 0;
-  uint32_t start = 0;
-  for (int t = 0; t < table; ++t) start += size[t];
-  return start;
-}
-
 VtsTableSectors PlanVtsTables(int n, int menuPages, int m, int u) {
   std::size_t k = static_cast<std::size_t>(n + (n & 1));  // program map bytes: n rounded up to even
   VtsTableSectors plan;

@@ -100,15 +100,9 @@ uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex);
 
 // --- The information file ---------------------------------------------------
 
-// Sizes in sectors of the nine tables, in file order; each starts on a sector
-// boundary, the first at sector 0.
-struct VtsTableSectors {
+// The nine tables of a VTS information file.
+struct VtsTableSectors : InformationTablePlan<9> {
   enum Table { Mat, PttSrpt, Pgcit, MenuPgciUt, TimeMaps, MenuCellAddresses, MenuVobuMap, CellAddresses, VobuMap };
-  static constexpr int kTables = 9;
-  std::array<uint32_t, kTables> size{};
-
-  uint32_t Total() const;              // S
-  uint32_t StartOf(Table table) const;  // 0 for a table of size 0
 };
 VtsTableSectors PlanVtsTables(int cellCount, int menuPages, int timeMapEntries, int vobuCount);
 
