@@ -34,10 +34,6 @@ TitleMenuPages TitleMenuPagesOf(const Project& project, const MenuLayout& menus)
   return pages;
 }
 
-uint32_t PageStart(const MenuLayout& menus, const TitleMenuPages& pages, int i) {
-  return i == 0 ? 0 : menus.pages[pages.first + i - 1].endSector;
-}
-
 // Display time of the First Play page in seconds and its VOBUs (0.5 s each).
 int FirstPlaySeconds(const MenuPage& page) { return (page.firstPlay & 0xFF) + 1; }
 
@@ -170,7 +166,7 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     PutBe32(unit + 16 + 8 * i + 4, offset);               //              offset
 
     MenuChain chain;
-    chain.firstSector = PageStart(menus, pages, i);
+    chain.firstSector = MenuPageStart(menus, pages.first, pages.first + i);
     chain.lastVobuSector = menus.pages[page].lastVobuSector;
     chain.lastSector = menus.pages[page].endSector - 1;
     chain.vobNumber = static_cast<uint16_t>(i + 1);
@@ -209,23 +205,10 @@ void WriteVtsAttributeTable(uint8_t* t, const std::vector<VtsAttributes>& attrib
   }
 }
 
-void WriteMenuCellAddresses(uint8_t* t, const MenuLayout& menus, const TitleMenuPages& pages) {
-  const uint32_t n = static_cast<uint32_t>(pages.count);
-  PutBe16(t + 0, n);                                      // number of VOBs
-  PutBe32(t + 4, 12 * n + 7);                             // end address
-  for (int i = 0; i < pages.count; ++i) {
-    uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(i + 1));         // VOB number
-    e[2] = 1;                                             // cell number
-    PutBe32(e + 4, PageStart(menus, pages, i));           // first sector
-    PutBe32(e + 8, menus.pages[pages.first + i].endSector - 1);  // last sector
-  }
-}
-
 void WriteMenuVobuMap(uint8_t* t, const Project& project, const MenuLayout& menus, const TitleMenuPages& pages) {
   uint8_t* entry = t + 4;
   for (int i = 0; i < pages.count; ++i) {
-    uint32_t start = PageStart(menus, pages, i);
+    uint32_t start = MenuPageStart(menus, pages.first, pages.first + i);
     if (pages.firstPlay && *pages.firstPlay == i) {
       // The First Play page's VOBUs are all of one size.
       uint32_t u = 2 * static_cast<uint32_t>(FirstPlaySeconds(project.pages[pages.first + i]));
@@ -275,7 +258,7 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
   WriteMenuPgciUt(table(VmgTableSectors::MenuPgciUt), project, menus, pages, t, firstPlayJump);
   WriteVtsAttributeTable(table(VmgTableSectors::VtsAttributeTable), records);
   if (pages.count > 0) {
-    WriteMenuCellAddresses(table(VmgTableSectors::MenuCellAddresses), menus, pages);
+    WriteMenuCellAddresses(table(VmgTableSectors::MenuCellAddresses), menus, pages.first, pages.count);
     WriteMenuVobuMap(table(VmgTableSectors::MenuVobuMap), project, menus, pages);
   }
   return file;

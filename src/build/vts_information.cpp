@@ -218,6 +218,24 @@ uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex) {
   return domain.pageCount > 0 ? domain.totalSectors : 0;
 }
 
+uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page) {
+  return page == firstPage ? 0 : menus.pages[page - 1].endSector;
+}
+
+void WriteMenuCellAddresses(uint8_t* t, const MenuLayout& menus, int firstPage, int pageCount) {
+  const uint32_t count = static_cast<uint32_t>(pageCount);
+  PutBe16(t + 0, count);                 // number of VOBs
+  PutBe32(t + 4, 12 * count + 7);        // end address
+  for (int i = 0; i < pageCount; ++i) {
+    const int page = firstPage + i;
+    uint8_t* e = t + 8 + 12 * i;
+    PutBe16(e + 0, static_cast<uint32_t>(i + 1));                   // VOB number
+    e[2] = 1;                                                       // cell number
+    PutBe32(e + 4, MenuPageStart(menus, firstPage, page));          // first sector
+    PutBe32(e + 8, menus.pages[page].endSector - 1);                // last sector
+  }
+}
+
 // --- Table plan ----------------------------------------------------------------
 
 VtsTableSectors PlanVtsTables(int n, int menuPages, int m, int u) {
@@ -249,11 +267,6 @@ struct VtsInputs {
 
 uint32_t CellFirstSector(const TitleLayout& title, int i) {
   return i < static_cast<int>(title.cells.size()) ? title.cells[i].firstSector : title.cellEndMarker;
-}
-
-// Start of page p: the end of the domain's page before it, 0 for the first.
-uint32_t PageStart(const MenuLayout& menus, int firstPage, int p) {
-  return p == firstPage ? 0 : menus.pages[p - 1].endSector;
 }
 
 void WriteVtsiMat(uint8_t* mat, const Project& project, const VtsInputs& in, const VtsTableSectors& plan) {
@@ -381,7 +394,7 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     PutBe32(unit + 8 + 8 * i + 4, offset);                   //                 offset of the chain
 
     MenuChain chain;
-    uint32_t start = PageStart(menus, in.firstPage, page);
+    uint32_t start = MenuPageStart(menus, in.firstPage, page);
     chain.firstSector = start;
     chain.lastVobuSector = start;  // each menu page is one VOBU
     chain.lastSector = menus.pages[page].endSector - 1;
@@ -410,24 +423,10 @@ void WriteTimeMaps(uint8_t* t, const TitleLayout& title) {
   for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, title.timeMap[i]);  // entries
 }
 
-void WriteMenuCellAddresses(uint8_t* t, const MenuLayout& menus, const VtsInputs& in) {
-  const uint32_t count = static_cast<uint32_t>(in.pageCount);
-  PutBe16(t + 0, count);                 // number of VOBs
-  PutBe32(t + 4, 12 * count + 7);        // end address
-  for (int i = 0; i < in.pageCount; ++i) {
-    const int page = in.firstPage + i;
-    uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(i + 1));                   // VOB number
-    e[2] = 1;                                                       // cell number
-    PutBe32(e + 4, PageStart(menus, in.firstPage, page));           // first sector
-    PutBe32(e + 8, menus.pages[page].endSector - 1);                // last sector
-  }
-}
-
 void WriteMenuVobuMap(uint8_t* t, const MenuLayout& menus, const VtsInputs& in) {
   PutBe32(t + 0, 4 * static_cast<uint32_t>(in.pageCount) + 3);      // end address
   for (int i = 0; i < in.pageCount; ++i)
-    PutBe32(t + 4 + 4 * i, PageStart(menus, in.firstPage, in.firstPage + i));  // VOBU start sector
+    PutBe32(t + 4 + 4 * i, MenuPageStart(menus, in.firstPage, in.firstPage + i));  // VOBU start sector
 }
 
 void WriteCellAddresses(uint8_t* t, const TitleLayout& title, int n) {
@@ -486,7 +485,7 @@ std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayou
   if (in.pageCount > 0) WriteMenuPgciUt(table(VtsTableSectors::MenuPgciUt), project, menus, in);
   WriteTimeMaps(table(VtsTableSectors::TimeMaps), title);
   if (in.pageCount > 0) {
-    WriteMenuCellAddresses(table(VtsTableSectors::MenuCellAddresses), menus, in);
+    WriteMenuCellAddresses(table(VtsTableSectors::MenuCellAddresses), menus, in.firstPage, in.pageCount);
     WriteMenuVobuMap(table(VtsTableSectors::MenuVobuMap), menus, in);
   }
   WriteCellAddresses(table(VtsTableSectors::CellAddresses), title, in.n);

@@ -97,6 +97,12 @@ std::size_t WriteCommandTable(uint8_t* table, const std::vector<CommandBytes>& p
 
 // Sector total of a domain's menu VOB file: 0 when it has no pages.
 uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex);
+// Start sector of a page in its domain's menu VOB: the end of the domain's
+// page before it, 0 for the domain's first page.
+uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page);
+// The menu cell address table of a domain (VTSM_C_ADT, VMGM_C_ADT): one VOB
+// of one cell per page.
+void WriteMenuCellAddresses(uint8_t* table, const MenuLayout& menus, int firstPage, int pageCount);
 
 // --- The information file ---------------------------------------------------
 
