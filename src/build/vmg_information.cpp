@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "base/big_endian.h"
 #include "base/sjis.h"
@@ -178,10 +179,8 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
       const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
       chain.preCommands.assign(block0.begin(), block0.end());
       chain.postCommands.push_back(firstPlayJump);
-    } else if (std::optional<CommandBytes> jump = BlindPageCommand(project, page)) {
-      chain.preCommands.push_back(*jump);
-      const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
-      chain.preCommands.insert(chain.preCommands.end(), block0.begin(), block0.end());
+    } else if (std::optional<std::vector<CommandBytes>> blind = BlindPagePreCommands(project, page)) {
+      chain.preCommands = std::move(*blind);
     } else {
       const MenuPreCommandBlock& block = PreCommandsFor(category);
       chain.preCommands.assign(block.begin(), block.end());

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
@@ -166,6 +167,15 @@ std::optional<CommandBytes> BlindPageCommand(const Project& project, int page) {
   CommandBytes command;
   std::memcpy(command.data(), project.slotCommand[MenuButtonSlot(project, page, 0)].command, command.size());
   return command;
+}
+
+std::optional<std::vector<CommandBytes>> BlindPagePreCommands(const Project& project, int page) {
+  std::optional<CommandBytes> jump = BlindPageCommand(project, page);
+  if (!jump) return std::nullopt;
+  const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
+  std::vector<CommandBytes> commands{*jump};
+  commands.insert(commands.end(), block0.begin(), block0.end());
+  return commands;
 }
 
 // --- Menu program chain --------------------------------------------------------
@@ -400,10 +410,8 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     chain.lastSector = menus.pages[page].endSector - 1;
     chain.vobNumber = static_cast<uint16_t>(i + 1);
     chain.palette = PagePalette(p);
-    if (std::optional<CommandBytes> jump = BlindPageCommand(project, page)) {
-      chain.preCommands.push_back(*jump);
-      const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
-      chain.preCommands.insert(chain.preCommands.end(), block0.begin(), block0.end());
+    if (std::optional<std::vector<CommandBytes>> blind = BlindPagePreCommands(project, page)) {
+      chain.preCommands = std::move(*blind);
     } else {
       const MenuPreCommandBlock& block = PreCommandsFor(category);
       chain.preCommands.assign(block.begin(), block.end());

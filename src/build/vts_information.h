@@ -70,6 +70,9 @@ inline constexpr CommandBytes kMenuPostCommand = {0x71, 0x00, 0x00, 0x00, 0x00, 
 // menu, with blind = 1); nullopt otherwise, and also for a blind page without
 // menu buttons, which then gets the command table of an ordinary page.
 std::optional<CommandBytes> BlindPageCommand(const Project& project, int page);
+// The pre-commands of that blind page's chain: its first menu button's
+// command, then block 0; it has no post command. nullopt as above.
+std::optional<std::vector<CommandBytes>> BlindPagePreCommands(const Project& project, int page);
 
 // --- Menu program chain --------------------------------------------------------
 
