@@ -275,6 +275,22 @@ struct VtsInputs {
   uint32_t endMarker;        // A(n)
 };
 
+// VOB and cell number of the title's first n cells: a cell with cellFlag 1
+// starts the next VOB, any other cell after the first is the next cell of
+// the same VOB.
+struct CellId {
+  int vob, cell;
+};
+std::vector<CellId> CellIdsOf(const TitleLayout& title, int n) {
+  std::vector<CellId> ids;
+  CellId id{1, 1};
+  for (int i = 0; i < n; ++i) {
+    if (i >= 1) id = title.cells[i].cellFlag == 0 ? CellId{id.vob, id.cell + 1} : CellId{id.vob + 1, 1};
+    ids.push_back(id);
+  }
+  return ids;
+}
+
 uint32_t CellFirstSector(const TitleLayout& title, int i) {
   return i < static_cast<int>(title.cells.size()) ? title.cells[i].firstSector : title.cellEndMarker;
 }
@@ -347,7 +363,7 @@ void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, co
 
   uint8_t* playback = c + 0xFC + k;
   uint8_t* position = playback + 24 * n;
-  int vob = 1, cellNumber = 1;
+  const std::vector<CellId> ids = CellIdsOf(title, n);
   for (int i = 0; i < n; ++i) {
     const TitleLayout::Cell& cell = title.cells[i];
     uint8_t* p = playback + 24 * i;
@@ -361,16 +377,8 @@ void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, co
     PutBe32(p + 16, cell.lastVobuSector);              // last VOBU start sector
     PutBe32(p + 20, cell.lastSector);                  // last sector
 
-    if (i >= 1) {
-      if (cell.cellFlag == 0) {
-        ++cellNumber;
-      } else {
-        ++vob;
-        cellNumber = 1;
-      }
-    }
-    PutBe16(position + 4 * i, static_cast<uint32_t>(vob));         // VOB number
-    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(cellNumber));  // cell number
+    PutBe16(position + 4 * i, static_cast<uint32_t>(ids[i].vob));       // VOB number
+    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(ids[i].cell));  // cell number
   }
 }
 
@@ -440,19 +448,11 @@ void WriteMenuVobuMap(uint8_t* t, const MenuLayout& menus, const VtsInputs& in) 
 void WriteCellAddresses(uint8_t* t, const TitleLayout& title, int n) {
   PutBe16(t + 0, static_cast<uint32_t>(n));                         // number of cells
   PutBe32(t + 4, 12 * static_cast<uint32_t>(n) + 7);                // end address
-  int vob = 1, cellNumber = 1;
+  const std::vector<CellId> ids = CellIdsOf(title, n);
   for (int i = 0; i < n; ++i) {
-    if (i >= 1) {
-      if (title.cells[i].cellFlag == 0) {
-        ++cellNumber;
-      } else {
-        ++vob;
-        cellNumber = 1;
-      }
-    }
     uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(vob));                     // VOB number
-    e[2] = static_cast<uint8_t>(cellNumber);                        // cell number
+    PutBe16(e + 0, static_cast<uint32_t>(ids[i].vob));              // VOB number
+    e[2] = static_cast<uint8_t>(ids[i].cell);                       // cell number
     PutBe32(e + 4, CellFirstSector(title, i));                      // first sector
     PutBe32(e + 8, CellFirstSector(title, i + 1) - 1);              // last sector
   }
