@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +42,12 @@ std::optional<std::vector<uint8_t>> ReadInformationRange(const std::string& dosN
 inline uint32_t SectorsFor(std::size_t bytes) {
   return static_cast<uint32_t>((bytes + kIfoSectorSize - 1) / kIfoSectorSize);
 }
+
+// A text field of an information file: the characters without their NUL.
+inline void PutText(uint8_t* field, const char* text) { std::memcpy(field, text, std::strlen(text)); }
+
+// Audio attributes of one AC-3 stream, 48 kHz, two channels.
+inline constexpr std::array<uint8_t, 8> kAc3StereoAttributes = {0x00, 0xC1, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 // Sizes in sectors of an information file's tables, in file order; each
 // starts on a sector boundary, the first at sector 0.

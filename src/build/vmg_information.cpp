@@ -18,8 +18,6 @@ constexpr CommandBytes kCurrentTitleToGprm0 = {0x61, 0x00, 0x00, 0x00, 0x00, 0x8
 constexpr CommandBytes kJumpTitle1 = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
 constexpr std::size_t kFirstPlayChainOffset = 0x400;
 
-void PutText(uint8_t* p, const char* text) { std::memcpy(p, text, std::strlen(text)); }
-
 struct TitleMenuPages {
   int first = 0, count = 0;          // F, N
   uint32_t sectors = 0;              // M(0)
@@ -101,8 +99,7 @@ void WriteVmgiMat(uint8_t* mat, const Project& project, const TitleMenuPages& pa
   PutBe32(mat + 0x0DC, plan.StartOf(VmgTableSectors::MenuVobuMap));           // VMGM_VOBU_ADMAP
   PutBe16(mat + 0x100, project.menuAspect[0] == Aspect4x3 ? 0x4300 : 0x4E00); // menu video attributes
   PutBe16(mat + 0x102, 1);                                                    // number of menu audio streams
-  static constexpr uint8_t kAc3Stereo[8] = {0x00, 0xC1, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-  std::memcpy(mat + 0x104, kAc3Stereo, 8);                                    // menu audio attributes
+  std::memcpy(mat + 0x104, kAc3StereoAttributes.data(), 8);                   // menu audio attributes
   PutBe16(mat + 0x154, menus ? 1 : 0);                                        // number of menu subpicture streams
 
   uint8_t* fp = mat + kFirstPlayChainOffset;                                  // First Play chain

@@ -79,7 +79,6 @@ RgbTriple RgbOf(int32_t colour) {
   return RgbTriple{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
 }
 
-void PutText(uint8_t* p, const char* text) { std::memcpy(p, text, std::strlen(text)); }
 void PutCommand(uint8_t* p, const CommandBytes& command) { std::memcpy(p, command.data(), command.size()); }
 
 }  // namespace
@@ -318,8 +317,7 @@ void WriteVtsiMat(uint8_t* mat, const Project& project, const VtsInputs& in, con
   PutBe16(mat + 0x154, menus ? 1 : 0);                                    // number of menu subpicture streams
   PutBe16(mat + 0x200, project.mainFeatureAspect == Aspect4x3 ? 0x4300 : 0x4E00);  // title video attributes
   PutBe16(mat + 0x202, 1);                                                // number of title audio streams
-  static constexpr uint8_t kAc3Stereo[8] = {0x00, 0xC1, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-  std::memcpy(mat + 0x204, kAc3Stereo, 8);                                // audio stream 0: AC-3, 48 kHz, 2 ch
+  std::memcpy(mat + 0x204, kAc3StereoAttributes.data(), 8);               // audio stream 0: AC-3, 48 kHz, 2 ch
   PutBe16(mat + 0x254, 0);                                                // number of title subpicture streams
 }
 
