@@ -37,7 +37,7 @@ TEST(FirstPlaySetting, JumpLeadsWhereTheSettingSays) {
       {{0, 4, 9}, C{0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00}},  // no such menu: the title menu
   };
   for (const auto& [choice, command] : cases)
-    EXPECT_EQ(FirstPlayJumpOf(PackFirstPlaySetting(choice)), command)
+    EXPECT_EQ(FirstPlayJump(PackFirstPlaySetting(choice)), command)
         << choice.title << " " << choice.vtsIndex << " " << choice.menu;
 }
 

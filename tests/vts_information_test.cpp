@@ -406,5 +406,26 @@ TEST_F(VtsInformationFile, FailuresNameTheFileThatCouldNotBeWritten) {
   EXPECT_EQ(failed, "Q:\\DISC\\VTS_01_0.IFO");
 }
 
+// A full disk refuses the bytes: the write is a failure of that file, and a
+// range the file does not hold in full is not read back.
+TEST(InformationFiles, ShortWritesAndReadsFail) {
+  const std::vector<uint8_t> bytes(3 * kIfoSectorSize, 0x5A);
+  test::IfoTempFolder temp;
+  const std::string ifo = temp.path() + "/A.IFO";
+  DosToHost toHost = [&](std::string_view dos) -> std::optional<std::string> {
+    return dos == "C:\\A.IFO" ? ifo : std::string("/dev/full");
+  };
+  std::string failed;
+  EXPECT_FALSE(WriteInformationPair(bytes, "C:\\A.IFO", "C:\\A.BUP", toHost, failed));
+  EXPECT_EQ(failed, "C:\\A.BUP");
+
+  std::optional<std::vector<uint8_t>> range = ReadInformationRange("C:\\A.IFO", 0x100, 768, toHost);
+  ASSERT_TRUE(range);
+  EXPECT_EQ(*range, std::vector<uint8_t>(768, 0x5A));
+  EXPECT_FALSE(ReadInformationRange("C:\\A.IFO", bytes.size() - 10, 11, toHost));
+  EXPECT_FALSE(ReadInformationRange("C:\\A.IFO", -1, 1, toHost));
+  EXPECT_FALSE(ReadInformationRange("C:\\NONE.IFO", 0, 1, [&](std::string_view) { return temp.path() + "/NONE"; }));
+}
+
 }  // namespace
 }  // namespace brambling

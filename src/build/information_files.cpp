@@ -1,26 +1,14 @@
 #include "build/information_files.h"
 
-#include <cstdio>
-#include <memory>
+#include "platform/host_files.h"
 
 namespace brambling {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 bool WriteOne(const std::vector<uint8_t>& bytes, const std::string& dosName, const DosToHost& toHost) {
   std::optional<std::string> host = toHost(dosName);
-  if (!host) return false;
-  std::FILE* raw = std::fopen(host->c_str(), "wb");
-  if (!raw) return false;
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), raw) == bytes.size();
-  // A full disk may only show when the buffered bytes are flushed.
-  bool closed = std::fclose(raw) == 0;
-  return written && closed;
+  return host && WriteWholeFile(*host, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -38,13 +26,17 @@ bool WriteInformationPair(const std::vector<uint8_t>& bytes, const std::string& 
 
 std::optional<std::vector<uint8_t>> ReadInformationRange(const std::string& dosName, long offset, std::size_t count,
                                                          const DosToHost& toHost) {
+  if (offset < 0) return std::nullopt;
   std::optional<std::string> host = toHost(dosName);
   if (!host) return std::nullopt;
-  File file(std::fopen(host->c_str(), "rb"));
+  std::optional<HostFile> file = HostFile::OpenForReading(*host);
   if (!file) return std::nullopt;
-  if (std::fseek(file.get(), offset, SEEK_SET) != 0) return std::nullopt;
-  std::vector<uint8_t> bytes(count);
-  if (std::fread(bytes.data(), 1, count, file.get()) != count) return std::nullopt;
+  // The bytes in front of the range are read and dropped: the ranges asked
+  // for lie in the first sectors of the file.
+  const std::size_t end = static_cast<std::size_t>(offset) + count;
+  std::vector<uint8_t> bytes(end);
+  if (file->Read(bytes.data(), end) != end) return std::nullopt;
+  bytes.erase(bytes.begin(), bytes.begin() + offset);
   return bytes;
 }
 

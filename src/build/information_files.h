@@ -5,8 +5,10 @@
 // drive map.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,5 +42,33 @@ std::optional<std::vector<uint8_t>> ReadInformationRange(const std::string& dosN
 inline uint32_t SectorsFor(std::size_t bytes) {
   return static_cast<uint32_t>((bytes + kIfoSectorSize - 1) / kIfoSectorSize);
 }
+
+// A text field of an information file: the characters without their NUL.
+inline void PutText(uint8_t* field, const char* text) { std::memcpy(field, text, std::strlen(text)); }
+
+// Audio attributes of one AC-3 stream, 48 kHz, two channels.
+inline constexpr std::array<uint8_t, 8> kAc3StereoAttributes = {0x00, 0xC1, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// Sizes in sectors of an information file's tables, in file order; each
+// starts on a sector boundary, the first at sector 0.
+template <int Tables>
+struct InformationTablePlan {
+  static constexpr int kTables = Tables;
+  std::array<uint32_t, Tables> size{};
+
+  // S
+  uint32_t Total() const {
+    uint32_t total = 0;
+    for (uint32_t s : size) total += s;
+    return total;
+  }
+  // 0 for a table of size 0.
+  uint32_t StartOf(int table) const {
+    if (size[table] == 0) return 0;
+    uint32_t start = 0;
+    for (int t = 0; t < table; ++t) start += size[t];
+    return start;
+  }
+};
 
 }  // namespace brambling

@@ -25,9 +25,6 @@ constexpr const char* kFirstPlayMenuTexts[kFirstPlayMenuCount] = {
     " ﾀｲﾄﾙ", " ﾙｰﾄ", " ﾁｬﾌﾟﾀｰ", " 音声", " 字幕", " ｱﾝｸﾞﾙ",
 };
 
-// Menu id of a JumpSS to a title-set menu, by FirstPlayMenu 1..5.
-constexpr uint8_t kFirstPlayMenuIds[kFirstPlayMenuCount] = {0x42, 0x83, 0x87, 0x85, 0x84, 0x86};
-
 int EntryIn(int value, int entries) { return ClampInt(value, 0, entries - 1); }
 
 std::string Format(const char* pattern, int a, int b = 0) {
@@ -48,15 +45,6 @@ FirstPlayChoice UnpackFirstPlaySetting(int32_t firstPlaySetting) {
   uint32_t word = static_cast<uint32_t>(firstPlaySetting);
   return FirstPlayChoice{static_cast<int>(word >> 24), static_cast<int>((word >> 8) & 0xFF),
                          static_cast<int>(word & 0xFF)};
-}
-
-CommandBytes FirstPlayJumpOf(int32_t firstPlaySetting) {
-  FirstPlayChoice choice = UnpackFirstPlaySetting(firstPlaySetting);
-  if (choice.title != 0) return {0x30, 0x02, 0x00, 0x00, 0x00, static_cast<uint8_t>(choice.title), 0x00, 0x00};
-  if (choice.menu <= FirstPlayTitleMenu || choice.menu >= kFirstPlayMenuCount)
-    return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
-  uint8_t vtsNumber = static_cast<uint8_t>(choice.vtsIndex + 1);
-  return {0x30, 0x06, 0x00, 0x01, vtsNumber, kFirstPlayMenuIds[choice.menu], 0x00, 0x00};
 }
 
 const PlaybackPattern* PlaybackPatternOf(int pattern) {

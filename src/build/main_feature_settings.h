@@ -5,18 +5,18 @@
 // clamping), kept here so that the dialog only shows them.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/project.h"
+#include "nav/button_command.h"
 
 namespace brambling {
 
-// One 8-byte DVD-Video navigation command, first byte first.
-using CommandBytes = std::array<uint8_t, 8>;
+// The build's name for one 8-byte navigation command.
+using CommandBytes = NavCommand;
 
 // --- firstPlaySetting ------------------------------------------------------
 
@@ -40,11 +40,8 @@ struct FirstPlayChoice {
 int32_t PackFirstPlaySetting(const FirstPlayChoice& choice);
 FirstPlayChoice UnpackFirstPlaySetting(int32_t firstPlaySetting);
 
-// FirstPlayJump: the command that leaves First Play when no page is marked
-// First Play, and that ends the First Play page after its display time.
-// A menu value above 5 (only a damaged project file holds one) leads to the
-// title menu.
-CommandBytes FirstPlayJumpOf(int32_t firstPlaySetting);
+// FirstPlayJump (nav/button_command.h) makes the command that leaves First
+// Play from the packed setting.
 
 // --- playbackPattern -------------------------------------------------------
 

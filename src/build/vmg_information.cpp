@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "base/big_endian.h"
 #include "base/sjis.h"
 #include "build/vts_information.h"
+#include "nav/button_command.h"
 
 namespace brambling {
 
@@ -15,8 +17,6 @@ namespace {
 constexpr CommandBytes kCurrentTitleToGprm0 = {0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00};
 constexpr CommandBytes kJumpTitle1 = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
 constexpr std::size_t kFirstPlayChainOffset = 0x400;
-
-void PutText(uint8_t* p, const char* text) { std::memcpy(p, text, std::strlen(text)); }
 
 struct TitleMenuPages {
   int first = 0, count = 0;          // F, N
@@ -31,10 +31,6 @@ TitleMenuPages TitleMenuPagesOf(const Project& project, const MenuLayout& menus)
   pages.sectors = MenuSectorsOf(menus, 0);
   pages.firstPlay = FirstPlayPagePosition(project, menus);
   return pages;
-}
-
-uint32_t PageStart(const MenuLayout& menus, const TitleMenuPages& pages, int i) {
-  return i == 0 ? 0 : menus.pages[pages.first + i - 1].endSector;
 }
 
 // Display time of the First Play page in seconds and its VOBUs (0.5 s each).
@@ -103,8 +99,7 @@ void WriteVmgiMat(uint8_t* mat, const Project& project, const TitleMenuPages& pa
   PutBe32(mat + 0x0DC, plan.StartOf(VmgTableSectors::MenuVobuMap));           // VMGM_VOBU_ADMAP
   PutBe16(mat + 0x100, project.menuAspect[0] == Aspect4x3 ? 0x4300 : 0x4E00); // menu video attributes
   PutBe16(mat + 0x102, 1);                                                    // number of menu audio streams
-  static constexpr uint8_t kAc3Stereo[8] = {0x00, 0xC1, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-  std::memcpy(mat + 0x104, kAc3Stereo, 8);                                    // menu audio attributes
+  std::memcpy(mat + 0x104, kAc3StereoAttributes.data(), 8);                   // menu audio attributes
   PutBe16(mat + 0x154, menus ? 1 : 0);                                        // number of menu subpicture streams
 
   uint8_t* fp = mat + kFirstPlayChainOffset;                                  // First Play chain
@@ -169,7 +164,7 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     PutBe32(unit + 16 + 8 * i + 4, offset);               //              offset
 
     MenuChain chain;
-    chain.firstSector = PageStart(menus, pages, i);
+    chain.firstSector = MenuPageStart(menus, pages.first, pages.first + i);
     chain.lastVobuSector = menus.pages[page].lastVobuSector;
     chain.lastSector = menus.pages[page].endSector - 1;
     chain.vobNumber = static_cast<uint16_t>(i + 1);
@@ -181,10 +176,8 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
       const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
       chain.preCommands.assign(block0.begin(), block0.end());
       chain.postCommands.push_back(firstPlayJump);
-    } else if (std::optional<CommandBytes> jump = BlindPageCommand(project, page)) {
-      chain.preCommands.push_back(*jump);
-      const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
-      chain.preCommands.insert(chain.preCommands.end(), block0.begin(), block0.end());
+    } else if (std::optional<std::vector<CommandBytes>> blind = BlindPagePreCommands(project, page)) {
+      chain.preCommands = std::move(*blind);
     } else {
       const MenuPreCommandBlock& block = PreCommandsFor(category);
       chain.preCommands.assign(block.begin(), block.end());
@@ -208,23 +201,10 @@ void WriteVtsAttributeTable(uint8_t* t, const std::vector<VtsAttributes>& attrib
   }
 }
 
-void WriteMenuCellAddresses(uint8_t* t, const MenuLayout& menus, const TitleMenuPages& pages) {
-  const uint32_t n = static_cast<uint32_t>(pages.count);
-  PutBe16(t + 0, n);                                      // number of VOBs
-  PutBe32(t + 4, 12 * n + 7);                             // end address
-  for (int i = 0; i < pages.count; ++i) {
-    uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(i + 1));         // VOB number
-    e[2] = 1;                                             // cell number
-    PutBe32(e + 4, PageStart(menus, pages, i));           // first sector
-    PutBe32(e + 8, menus.pages[pages.first + i].endSector - 1);  // last sector
-  }
-}
-
 void WriteMenuVobuMap(uint8_t* t, const Project& project, const MenuLayout& menus, const TitleMenuPages& pages) {
   uint8_t* entry = t + 4;
   for (int i = 0; i < pages.count; ++i) {
-    uint32_t start = PageStart(menus, pages, i);
+    uint32_t start = MenuPageStart(menus, pages.first, pages.first + i);
     if (pages.firstPlay && *pages.firstPlay == i) {
       // The First Play page's VOBUs are all of one size.
       uint32_t u = 2 * static_cast<uint32_t>(FirstPlaySeconds(project.pages[pages.first + i]));
@@ -239,19 +219,6 @@ void WriteMenuVobuMap(uint8_t* t, const Project& project, const MenuLayout& menu
 }
 
 }  // namespace
-
-uint32_t VmgTableSectors::Total() const {
-  uint32_t total = 0;
-  for (uint32_t s : size) total += s;
-  return total;
-}
-
-uint32_t VmgTableSectors::StartOf(Table table) const {
-  if (size[table] == 0) return 0;
-  uint32_t start = 0;
-  for (int t = 0; t < table; ++t) start += size[t];
-  return start;
-}
 
 std::optional<int> FirstPlayPagePosition(const Project& project, const MenuLayout& menus) {
   int first = std::clamp(menus.domains[0].firstPage, 0, kMaxPages);
@@ -270,7 +237,7 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
   std::vector<VtsAttributes> records = attributes;
   records.resize(titleSets.size(), VtsAttributes{});
   const TitleMenuPages pages = TitleMenuPagesOf(project, menus);
-  const CommandBytes firstPlayJump = FirstPlayJumpOf(project.firstPlaySetting);
+  const CommandBytes firstPlayJump = FirstPlayJump(project.firstPlaySetting);
 
   const VmgTableSectors plan = PlanVmgTables(project, pages, v, t);
   std::vector<uint8_t> file(std::size_t{plan.Total()} * kIfoSectorSize, 0);
@@ -287,7 +254,7 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
   WriteMenuPgciUt(table(VmgTableSectors::MenuPgciUt), project, menus, pages, t, firstPlayJump);
   WriteVtsAttributeTable(table(VmgTableSectors::VtsAttributeTable), records);
   if (pages.count > 0) {
-    WriteMenuCellAddresses(table(VmgTableSectors::MenuCellAddresses), menus, pages);
+    WriteMenuCellAddresses(table(VmgTableSectors::MenuCellAddresses), menus, pages.first, pages.count);
     WriteMenuVobuMap(table(VmgTableSectors::MenuVobuMap), project, menus, pages);
   }
   return file;

@@ -38,9 +38,8 @@ using VtsAttributes = std::array<uint8_t, kVtsAttributesSize>;
 // set, as its position among the title-menu pages.
 std::optional<int> FirstPlayPagePosition(const Project& project, const MenuLayout& menus);
 
-// Sizes in sectors of the eight tables, in file order, each on a sector
-// boundary from sector 0.
-struct VmgTableSectors {
+// The eight tables of the video manager information file.
+struct VmgTableSectors : InformationTablePlan<8> {
   enum Table {
     Mat,
     TitleSearch,
@@ -51,11 +50,6 @@ struct VmgTableSectors {
     MenuCellAddresses,
     MenuVobuMap,
   };
-  static constexpr int kTables = 8;
-  std::array<uint32_t, kTables> size{};
-
-  uint32_t Total() const;               // S
-  uint32_t StartOf(Table table) const;  // 0 for a table of size 0
 };
 
 // The whole file, S sectors: one attribute block per title set, in order.

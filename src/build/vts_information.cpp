@@ -3,9 +3,11 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "model/page_store.h"
 
 namespace brambling {
 
@@ -77,19 +79,7 @@ RgbTriple RgbOf(int32_t colour) {
   return RgbTriple{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
 }
 
-void PutText(uint8_t* p, const char* text) { std::memcpy(p, text, std::strlen(text)); }
 void PutCommand(uint8_t* p, const CommandBytes& command) { std::memcpy(p, command.data(), command.size()); }
-
-// The same page store rule as BlindAllowed: page 0, or the first page of a
-// title set's root menu.
-bool BlindAllowedAt(const Project& project, int page) {
-  const MenuPage& p = project.pages[page];
-  if (p.domain == TitleMenu) return page == 0;
-  if (p.kind != KindRoot) return false;
-  if (page == 0) return true;
-  const MenuPage& before = project.pages[page - 1];
-  return before.domain != p.domain || !(before.vtsIndex == p.vtsIndex && before.kind == KindRoot);
-}
 
 }  // namespace
 
@@ -172,10 +162,19 @@ CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet) {
 
 std::optional<CommandBytes> BlindPageCommand(const Project& project, int page) {
   const MenuPage& p = project.pages[page];
-  if (p.blind != 1 || !BlindAllowedAt(project, page) || p.menuButtonCount < 1) return std::nullopt;
+  if (p.blind != 1 || !BlindAllowed(project, page) || p.menuButtonCount < 1) return std::nullopt;
   CommandBytes command;
   std::memcpy(command.data(), project.slotCommand[MenuButtonSlot(project, page, 0)].command, command.size());
   return command;
+}
+
+std::optional<std::vector<CommandBytes>> BlindPagePreCommands(const Project& project, int page) {
+  std::optional<CommandBytes> jump = BlindPageCommand(project, page);
+  if (!jump) return std::nullopt;
+  const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
+  std::vector<CommandBytes> commands{*jump};
+  commands.insert(commands.end(), block0.begin(), block0.end());
+  return commands;
 }
 
 // --- Menu program chain --------------------------------------------------------
@@ -228,20 +227,25 @@ uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex) {
   return domain.pageCount > 0 ? domain.totalSectors : 0;
 }
 
+uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page) {
+  return page == firstPage ? 0 : menus.pages[page - 1].endSector;
+}
+
+void WriteMenuCellAddresses(uint8_t* t, const MenuLayout& menus, int firstPage, int pageCount) {
+  const uint32_t count = static_cast<uint32_t>(pageCount);
+  PutBe16(t + 0, count);                 // number of VOBs
+  PutBe32(t + 4, 12 * count + 7);        // end address
+  for (int i = 0; i < pageCount; ++i) {
+    const int page = firstPage + i;
+    uint8_t* e = t + 8 + 12 * i;
+    PutBe16(e + 0, static_cast<uint32_t>(i + 1));                   // VOB number
+    e[2] = 1;                                                       // cell number
+    PutBe32(e + 4, MenuPageStart(menus, firstPage, page));          // first sector
+    PutBe32(e + 8, menus.pages[page].endSector - 1);                // last sector
+  }
+}
+
 // --- Table plan ----------------------------------------------------------------
-
-uint32_t VtsTableSectors::Total() const {
-  uint32_t total = 0;
-  for (uint32_t s : size) total += s;
-  return total;
-}
-
-uint32_t VtsTableSectors::StartOf(Table table) const {
-  if (size[table] == 0) return 0;
-  uint32_t start = 0;
-  for (int t = 0; t < table; ++t) start += size[t];
-  return start;
-}
 
 VtsTableSectors PlanVtsTables(int n, int menuPages, int m, int u) {
   std::size_t k = static_cast<std::size_t>(n + (n & 1));  // program map bytes: n rounded up to even
@@ -270,13 +274,24 @@ struct VtsInputs {
   uint32_t endMarker;        // A(n)
 };
 
-uint32_t CellFirstSector(const TitleLayout& title, int i) {
-  return i < static_cast<int>(title.cells.size()) ? title.cells[i].firstSector : title.cellEndMarker;
+// VOB and cell number of the title's first n cells: a cell with cellFlag 1
+// starts the next VOB, any other cell after the first is the next cell of
+// the same VOB.
+struct CellId {
+  int vob, cell;
+};
+std::vector<CellId> CellIdsOf(const TitleLayout& title, int n) {
+  std::vector<CellId> ids;
+  CellId id{1, 1};
+  for (int i = 0; i < n; ++i) {
+    if (i >= 1) id = title.cells[i].cellFlag == 0 ? CellId{id.vob, id.cell + 1} : CellId{id.vob + 1, 1};
+    ids.push_back(id);
+  }
+  return ids;
 }
 
-// Start of page p: the end of the domain's page before it, 0 for the first.
-uint32_t PageStart(const MenuLayout& menus, int firstPage, int p) {
-  return p == firstPage ? 0 : menus.pages[p - 1].endSector;
+uint32_t CellFirstSector(const TitleLayout& title, int i) {
+  return i < static_cast<int>(title.cells.size()) ? title.cells[i].firstSector : title.cellEndMarker;
 }
 
 void WriteVtsiMat(uint8_t* mat, const Project& project, const VtsInputs& in, const VtsTableSectors& plan) {
@@ -302,8 +317,7 @@ void WriteVtsiMat(uint8_t* mat, const Project& project, const VtsInputs& in, con
   PutBe16(mat + 0x154, menus ? 1 : 0);                                    // number of menu subpicture streams
   PutBe16(mat + 0x200, project.mainFeatureAspect == Aspect4x3 ? 0x4300 : 0x4E00);  // title video attributes
   PutBe16(mat + 0x202, 1);                                                // number of title audio streams
-  static constexpr uint8_t kAc3Stereo[8] = {0x00, 0xC1, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-  std::memcpy(mat + 0x204, kAc3Stereo, 8);                                // audio stream 0: AC-3, 48 kHz, 2 ch
+  std::memcpy(mat + 0x204, kAc3StereoAttributes.data(), 8);               // audio stream 0: AC-3, 48 kHz, 2 ch
   PutBe16(mat + 0x254, 0);                                                // number of title subpicture streams
 }
 
@@ -347,7 +361,7 @@ void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, co
 
   uint8_t* playback = c + 0xFC + k;
   uint8_t* position = playback + 24 * n;
-  int vob = 1, cellNumber = 1;
+  const std::vector<CellId> ids = CellIdsOf(title, n);
   for (int i = 0; i < n; ++i) {
     const TitleLayout::Cell& cell = title.cells[i];
     uint8_t* p = playback + 24 * i;
@@ -361,16 +375,8 @@ void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, co
     PutBe32(p + 16, cell.lastVobuSector);              // last VOBU start sector
     PutBe32(p + 20, cell.lastSector);                  // last sector
 
-    if (i >= 1) {
-      if (cell.cellFlag == 0) {
-        ++cellNumber;
-      } else {
-        ++vob;
-        cellNumber = 1;
-      }
-    }
-    PutBe16(position + 4 * i, static_cast<uint32_t>(vob));         // VOB number
-    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(cellNumber));  // cell number
+    PutBe16(position + 4 * i, static_cast<uint32_t>(ids[i].vob));       // VOB number
+    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(ids[i].cell));  // cell number
   }
 }
 
@@ -404,16 +410,14 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     PutBe32(unit + 8 + 8 * i + 4, offset);                   //                 offset of the chain
 
     MenuChain chain;
-    uint32_t start = PageStart(menus, in.firstPage, page);
+    uint32_t start = MenuPageStart(menus, in.firstPage, page);
     chain.firstSector = start;
     chain.lastVobuSector = start;  // each menu page is one VOBU
     chain.lastSector = menus.pages[page].endSector - 1;
     chain.vobNumber = static_cast<uint16_t>(i + 1);
     chain.palette = PagePalette(p);
-    if (std::optional<CommandBytes> jump = BlindPageCommand(project, page)) {
-      chain.preCommands.push_back(*jump);
-      const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
-      chain.preCommands.insert(chain.preCommands.end(), block0.begin(), block0.end());
+    if (std::optional<std::vector<CommandBytes>> blind = BlindPagePreCommands(project, page)) {
+      chain.preCommands = std::move(*blind);
     } else {
       const MenuPreCommandBlock& block = PreCommandsFor(category);
       chain.preCommands.assign(block.begin(), block.end());
@@ -433,42 +437,20 @@ void WriteTimeMaps(uint8_t* t, const TitleLayout& title) {
   for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, title.timeMap[i]);  // entries
 }
 
-void WriteMenuCellAddresses(uint8_t* t, const MenuLayout& menus, const VtsInputs& in) {
-  const uint32_t count = static_cast<uint32_t>(in.pageCount);
-  PutBe16(t + 0, count);                 // number of VOBs
-  PutBe32(t + 4, 12 * count + 7);        // end address
-  for (int i = 0; i < in.pageCount; ++i) {
-    const int page = in.firstPage + i;
-    uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(i + 1));                   // VOB number
-    e[2] = 1;                                                       // cell number
-    PutBe32(e + 4, PageStart(menus, in.firstPage, page));           // first sector
-    PutBe32(e + 8, menus.pages[page].endSector - 1);                // last sector
-  }
-}
-
 void WriteMenuVobuMap(uint8_t* t, const MenuLayout& menus, const VtsInputs& in) {
   PutBe32(t + 0, 4 * static_cast<uint32_t>(in.pageCount) + 3);      // end address
   for (int i = 0; i < in.pageCount; ++i)
-    PutBe32(t + 4 + 4 * i, PageStart(menus, in.firstPage, in.firstPage + i));  // VOBU start sector
+    PutBe32(t + 4 + 4 * i, MenuPageStart(menus, in.firstPage, in.firstPage + i));  // VOBU start sector
 }
 
 void WriteCellAddresses(uint8_t* t, const TitleLayout& title, int n) {
   PutBe16(t + 0, static_cast<uint32_t>(n));                         // number of cells
   PutBe32(t + 4, 12 * static_cast<uint32_t>(n) + 7);                // end address
-  int vob = 1, cellNumber = 1;
+  const std::vector<CellId> ids = CellIdsOf(title, n);
   for (int i = 0; i < n; ++i) {
-    if (i >= 1) {
-      if (title.cells[i].cellFlag == 0) {
-        ++cellNumber;
-      } else {
-        ++vob;
-        cellNumber = 1;
-      }
-    }
     uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(vob));                     // VOB number
-    e[2] = static_cast<uint8_t>(cellNumber);                        // cell number
+    PutBe16(e + 0, static_cast<uint32_t>(ids[i].vob));              // VOB number
+    e[2] = static_cast<uint8_t>(ids[i].cell);                       // cell number
     PutBe32(e + 4, CellFirstSector(title, i));                      // first sector
     PutBe32(e + 8, CellFirstSector(title, i + 1) - 1);              // last sector
   }
@@ -509,7 +491,7 @@ std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayou
   if (in.pageCount > 0) WriteMenuPgciUt(table(VtsTableSectors::MenuPgciUt), project, menus, in);
   WriteTimeMaps(table(VtsTableSectors::TimeMaps), title);
   if (in.pageCount > 0) {
-    WriteMenuCellAddresses(table(VtsTableSectors::MenuCellAddresses), menus, in);
+    WriteMenuCellAddresses(table(VtsTableSectors::MenuCellAddresses), menus, in.firstPage, in.pageCount);
     WriteMenuVobuMap(table(VtsTableSectors::MenuVobuMap), menus, in);
   }
   WriteCellAddresses(table(VtsTableSectors::CellAddresses), title, in.n);

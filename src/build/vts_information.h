@@ -70,6 +70,9 @@ inline constexpr CommandBytes kMenuPostCommand = {0x71, 0x00, 0x00, 0x00, 0x00, 
 // menu, with blind = 1); nullopt otherwise, and also for a blind page without
 // menu buttons, which then gets the command table of an ordinary page.
 std::optional<CommandBytes> BlindPageCommand(const Project& project, int page);
+// The pre-commands of that blind page's chain: its first menu button's
+// command, then block 0; it has no post command. nullopt as above.
+std::optional<std::vector<CommandBytes>> BlindPagePreCommands(const Project& project, int page);
 
 // --- Menu program chain --------------------------------------------------------
 
@@ -97,18 +100,18 @@ std::size_t WriteCommandTable(uint8_t* table, const std::vector<CommandBytes>& p
 
 // Sector total of a domain's menu VOB file: 0 when it has no pages.
 uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex);
+// Start sector of a page in its domain's menu VOB: the end of the domain's
+// page before it, 0 for the domain's first page.
+uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page);
+// The menu cell address table of a domain (VTSM_C_ADT, VMGM_C_ADT): one VOB
+// of one cell per page.
+void WriteMenuCellAddresses(uint8_t* table, const MenuLayout& menus, int firstPage, int pageCount);
 
 // --- The information file ---------------------------------------------------
 
-// Sizes in sectors of the nine tables, in file order; each starts on a sector
-// boundary, the first at sector 0.
-struct VtsTableSectors {
+// The nine tables of a VTS information file.
+struct VtsTableSectors : InformationTablePlan<9> {
   enum Table { Mat, PttSrpt, Pgcit, MenuPgciUt, TimeMaps, MenuCellAddresses, MenuVobuMap, CellAddresses, VobuMap };
-  static constexpr int kTables = 9;
-  std::array<uint32_t, kTables> size{};
-
-  uint32_t Total() const;              // S
-  uint32_t StartOf(Table table) const;  // 0 for a table of size 0
 };
 VtsTableSectors PlanVtsTables(int cellCount, int menuPages, int timeMapEntries, int vobuCount);
 

@@ -114,8 +114,10 @@ ParameterList SecondParameterList(int category, int parameter1) {
   return MakeList(kCategories[category].p2);
 }
 
-// The page store's FindMenu works from the identity of a menu; a build only
-// needs the position of a page, so it is counted here from the pages.
+// Counted from the page's own run rather than by FindMenu: FindMenu gives the
+// first page anywhere with the menu's identity, which is the run's first page
+// only while the pages stand in store order (a project file does not promise
+// that), and it gives neither the run's length nor the chain number G.
 PagePosition PagePositionOf(const Project& project, int page) {
   PagePosition position;
   const int count = PagesInUse(project);

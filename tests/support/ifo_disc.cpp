@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "base/big_endian.h"
+#include "platform/host_paths.h"
 
 namespace brambling::test {
 
@@ -27,12 +28,7 @@ IfoTempFolder::~IfoTempFolder() {
 }
 
 DosToHost DriveCAt(const std::string& hostRoot) {
-  return [hostRoot](std::string_view dos) -> std::optional<std::string> {
-    if (dos.size() < 3 || dos.substr(0, 3) != "C:\\") return std::nullopt;
-    std::string host = hostRoot + "/";
-    for (char c : dos.substr(3)) host += c == '\\' ? '/' : c;
-    return host;
-  };
+  return [drives = DriveMap::Load(hostRoot, hostRoot)](std::string_view dos) { return drives.ToHost(dos); };
 }
 
 std::unique_ptr<Project> NewDiscProject() {

@@ -30,7 +30,7 @@ class IfoTempFolder {
   std::string path_;
 };
 
-// C:\ is hostRoot; backslashes become slashes.
+// The drive map with C:\ at hostRoot (and Z:\ at "/").
 DosToHost DriveCAt(const std::string& hostRoot);
 
 // A project with start-up settings, workOutputFolder "C:\DISC\" and no pages.
