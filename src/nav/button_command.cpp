@@ -9,7 +9,7 @@ namespace {
 
 // One parameter list: fixed entries first, then format(i) for i = 1..count.
 // No entries at all: the category has no such parameter.
-struct ListSpec {
+struct ListShape {
   const char* const* fixed;
   int fixedCount;
   const char* format;
@@ -18,8 +18,8 @@ struct ListSpec {
 
 struct CategorySpec {
   const char* text;
-  ListSpec p1;
-  ListSpec p2;
+  ListShape p1;
+  ListShape p2;
 };
 
 constexpr const char* kTitleMenuEntry[] = {" ﾀｲﾄﾙﾒﾆｭｰ"};
@@ -27,13 +27,13 @@ constexpr const char* kNoChainJumpEntry[] = {"PGC JMPなし"};
 constexpr const char* kSubtitleOffEntry[] = {" 字幕:OFF"};
 constexpr const char* kPageStepEntries[] = {" 前ﾍﾟｰｼﾞ", " 次ﾍﾟｰｼﾞ", " 指定ﾍﾟｰｼﾞ", " 指定PGC"};
 
-constexpr ListSpec kNone{nullptr, 0, nullptr, 0};
-constexpr ListSpec kTitleSets{nullptr, 0, " VTS:%02u", 99};
-constexpr ListSpec kTitlesInSet{nullptr, 0, "VTS内ﾀｲﾄﾙ:%02u", 99};
-constexpr ListSpec kChainJump{kNoChainJumpEntry, 1, "＋PGC:%2u", 128};
+constexpr ListShape kNone{nullptr, 0, nullptr, 0};
+constexpr ListShape kTitleSets{nullptr, 0, " VTS:%02u", 99};
+constexpr ListShape kTitlesInSet{nullptr, 0, "VTS内ﾀｲﾄﾙ:%02u", 99};
+constexpr ListShape kChainJump{kNoChainJumpEntry, 1, "＋PGC:%2u", 128};
 // PageOrPgc's second list, by its first parameter.
-constexpr ListSpec kPages{nullptr, 0, " ﾍﾟｰｼﾞ:%2u", 128};
-constexpr ListSpec kChains{nullptr, 0, " PGC:%2u", 128};
+constexpr ListShape kPages{nullptr, 0, " ﾍﾟｰｼﾞ:%2u", 128};
+constexpr ListShape kChains{nullptr, 0, " PGC:%2u", 128};
 
 // The category list, in category order.
 constexpr CategorySpec kCategories[kCommandCategoryCount] = {
@@ -66,12 +66,12 @@ constexpr uint8_t kVtsMenuCode[5] = {
     0x86,  // angle
 };
 
-ParameterList MakeList(const ListSpec& spec) {
+ParameterList MakeList(const ListShape& shape) {
   ParameterList list;
-  for (int i = 0; i < spec.fixedCount; ++i) list.entries.emplace_back(spec.fixed[i]);
-  for (int i = 1; spec.format && i <= spec.count; ++i) {
+  for (int i = 0; i < shape.fixedCount; ++i) list.entries.emplace_back(shape.fixed[i]);
+  for (int i = 1; shape.format && i <= shape.count; ++i) {
     char entry[64];
-    std::snprintf(entry, sizeof entry, spec.format, static_cast<unsigned>(i));
+    std::snprintf(entry, sizeof entry, shape.format, static_cast<unsigned>(i));
     list.entries.emplace_back(entry);
   }
   list.enabled = !list.entries.empty();

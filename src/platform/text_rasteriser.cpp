@@ -115,22 +115,22 @@ struct TextSurface::Impl {
     p.setBackgroundMode(Qt::TransparentMode);
   }
 
-  LoadedFont& Load(const TextFont& spec) {
-    auto key = std::make_tuple(spec.faceName, spec.cellHeight, spec.italic, spec.underline);
+  LoadedFont& Load(const TextFont& wanted) {
+    auto key = std::make_tuple(wanted.faceName, wanted.cellHeight, wanted.italic, wanted.underline);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
     QFont font;
-    font.setFamily(QString::fromStdString(FontFamilyFor(spec.faceName)));
-    font.setPixelSize(spec.cellHeight);
+    font.setFamily(QString::fromStdString(FontFamilyFor(wanted.faceName)));
+    font.setPixelSize(wanted.cellHeight);
     font.setFixedPitch(true);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setItalic(wanted.italic);
+    font.setUnderline(wanted.underline);
     font.setStrikeOut(false);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
     LoadedFont& loaded = fonts[key];
     loaded.font = font;
     loaded.ascent = QFontMetrics(font).ascent();
-    loaded.cellHeight = spec.cellHeight;
+    loaded.cellHeight = wanted.cellHeight;
     return loaded;
   }
 
@@ -222,9 +222,9 @@ void TextSurface::FillRect(const SurfaceRect& rect, uint32_t rgb) {
 }
 
 void TextSurface::SetFont(const TextFont& font) {
-  TextFont spec = font;
-  spec.cellHeight = std::max(spec.cellHeight, 1);
-  impl_->current = &impl_->Load(spec);
+  TextFont wanted = font;
+  wanted.cellHeight = std::max(wanted.cellHeight, 1);
+  impl_->current = &impl_->Load(wanted);
 }
 
 void TextSurface::DrawTextLine(std::string_view cp932, int x, int y, uint32_t rgb, const SurfaceRect& clip) {
