@@ -279,48 +279,31 @@ void PageRenderer::RenderPageItems(const Project& project, int page, PageRaster&
   }
   RenderPhase(project, items.data(), labels, raster, mask);
 
-  // Menu buttons: one style for all, an individual size where set.
-  const MenuButtonStyle& ms = p.menuButtons;
-  const int menuButtons = MenuButtonCountOf(p);
-  for (int i = 0; i < menuButtons; ++i) {
-    PhaseItem& it = items[i];
+  // Menu buttons, then link buttons: one style for all buttons of a kind,
+  // an individual size where set.
+  auto buttonItem = [&](PhaseItem& it, const auto& style, ItemRect box, int64_t slot) {
     it = PhaseItem{};
-    const int64_t slot = base + kMenuSlotBase + i;
-    it.composite.box = MenuButtonRect(p, i);
-    it.composite.textColour = ColourOf(ms.textColour);
-    it.composite.transparency = std::clamp(ms.backTransparency, 0, kOpaque);
-    it.composite.decoration = DecodeDecoration(ms.decoration);
+    it.composite.box = box;
+    it.composite.textColour = ColourOf(style.textColour);
+    it.composite.transparency = std::clamp(style.backTransparency, 0, kOpaque);
+    it.composite.decoration = DecodeDecoration(style.decoration);
     it.composite.button = true;
-    it.composite.highlightMode = HighlightModeOf(ms.selectColour);
-    it.backColour = ColourOf(ms.backColour);
+    it.composite.highlightMode = HighlightModeOf(style.selectColour);
+    it.backColour = ColourOf(style.backColour);
     it.text = SlotText(project, slot);
-    it.font = ms.font;
-    it.fontSize = SlotFontSize(project, slot) != 0 ? SlotFontSize(project, slot) : ms.fontSize;
-    it.leftMargin = ms.leftMargin;
-    it.style = ms.style;
-  }
+    it.font = style.font;
+    it.fontSize = SlotFontSize(project, slot) != 0 ? SlotFontSize(project, slot) : style.fontSize;
+    it.leftMargin = style.leftMargin;
+    it.style = style.style;
+  };
+  const int menuButtons = MenuButtonCountOf(p);
+  for (int i = 0; i < menuButtons; ++i)
+    buttonItem(items[i], p.menuButtons, MenuButtonRect(p, i), base + kMenuSlotBase + i);
   RenderPhase(project, items.data(), menuButtons, raster, mask);
 
-  // Link buttons, the same way.
-  const LinkButtonStyle& ls = p.linkButtons;
   const int linkButtons = LinkButtonCountOf(p);
-  for (int i = 0; i < linkButtons; ++i) {
-    PhaseItem& it = items[i];
-    it = PhaseItem{};
-    const int64_t slot = base + kLinkSlotBase + i;
-    it.composite.box = LinkButtonRect(p, i);
-    it.composite.textColour = ColourOf(ls.textColour);
-    it.composite.transparency = std::clamp(ls.backTransparency, 0, kOpaque);
-    it.composite.decoration = DecodeDecoration(ls.decoration);
-    it.composite.button = true;
-    it.composite.highlightMode = HighlightModeOf(ls.selectColour);
-    it.backColour = ColourOf(ls.backColour);
-    it.text = SlotText(project, slot);
-    it.font = ls.font;
-    it.fontSize = SlotFontSize(project, slot) != 0 ? SlotFontSize(project, slot) : ls.fontSize;
-    it.leftMargin = ls.leftMargin;
-    it.style = ls.style;
-  }
+  for (int i = 0; i < linkButtons; ++i)
+    buttonItem(items[i], p.linkButtons, LinkButtonRect(p, i), base + kLinkSlotBase + i);
   RenderPhase(project, items.data(), linkButtons, raster, mask);
 }
 
