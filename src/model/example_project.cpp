@@ -73,6 +73,7 @@ int FillPage(Project& project, int page, const ExamplePage& content) {
     ClearSlot(project, first + 1);
     CopyLabel(project, page, first, 1, 0);
     p.labelY[1] = 400;
+    p.labelWidth[1] = 430;  // clear of the link buttons in the bottom-right corner
     p.labelHeight[1] = 36;
     p.labelFontSize[1] = 20;
     p.labelBackTransparency[1] = 0;
