@@ -1,6 +1,7 @@
 // brambling make-example OUT.prj [--home DIR]: writes the bundled example
 // project, made by the program's own page store.
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/cli_common.h"
 #include "model/example_project.h"
@@ -10,6 +11,12 @@
 namespace brambling::cli {
 
 namespace {
+
+std::string AbsoluteHostPath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
 
 int RunMakeExample(const CliArgs& args) {
   if (args.positional.size() != 1) {
@@ -28,8 +35,20 @@ int RunMakeExample(const CliArgs& args) {
     std::fprintf(stderr, "brambling make-example: the example does not fit the page store\n");
     return kExitFailure;
   }
+  // The title menu's background picture, beside the project file.
+  const std::string projectFile = args.positional[0];
+  const std::size_t slash = projectFile.find_last_of('/');
+  const std::string picture =
+      (slash == std::string::npos ? std::string() : projectFile.substr(0, slash + 1)) + "example_title.bmp";
+  const std::optional<std::string> pictureDos = context->drives.ToDos(AbsoluteHostPath(picture));
+  if (pictureDos) UseExampleBackground(*project, *pictureDos);
   TerminalMessageSink sink;
-  return SaveProject(*project, context->drives, args.positional[0], sink) == kProjectFileOk ? kExitOk : kExitFailure;
+  if (SaveProject(*project, context->drives, projectFile, sink) != kProjectFileOk) return kExitFailure;
+  if (!pictureDos || !WriteExampleBackground(picture)) {
+    std::fprintf(stderr, "brambling make-example: cannot write %s\n", picture.c_str());
+    return kExitFailure;
+  }
+  return kExitOk;
 }
 
 const CliCommandRegistrar kMakeExample{{"make-example", "make-example OUT.prj [--home DIR]", {}, RunMakeExample}};

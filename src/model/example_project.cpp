@@ -1,5 +1,6 @@
 #include "model/example_project.h"
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "base/sjis.h"
 #include "model/page_store.h"
+#include "platform/host_files.h"
 #include "platform/host_paths.h"
 
 namespace brambling {
@@ -187,6 +189,52 @@ int MakeExampleProject(Project& project) {
       r != kInsertDone)
     return r;
   return AddTitleSet(project, 1);
+}
+
+bool WriteExampleBackground(const std::string& hostPath) {
+  constexpr int kWidth = 720, kHeight = 480;
+  constexpr uint32_t kStride = kWidth * 3, kPixels = kStride * kHeight;
+  std::string bmp(54 + kPixels, '\0');
+  auto put16 = [&](std::size_t at, uint32_t v) {
+    bmp[at] = static_cast<char>(v);
+    bmp[at + 1] = static_cast<char>(v >> 8);
+  };
+  auto put32 = [&](std::size_t at, uint32_t v) {
+    put16(at, v);
+    put16(at + 2, v >> 16);
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, 54 + kPixels);  // bfSize
+  put32(10, 54);           // bfOffBits
+  put32(14, 40);           // biSize
+  put32(18, kWidth);       // biWidth
+  put32(22, kHeight);      // biHeight (bottom-up)
+  put16(26, 1);            // biPlanes
+  put16(28, 24);           // biBitCount
+  // Rows bottom-up, blue-green-red: deep blue at the top to violet at the
+  // horizon, with a few stars.
+  for (int row = 0; row < kHeight; ++row) {
+    const int y = kHeight - 1 - row;
+    for (int x = 0; x < kWidth; ++x) {
+      char* px = &bmp[54 + static_cast<std::size_t>(row) * kStride + static_cast<std::size_t>(x) * 3];
+      int blue = 64 + y * 96 / kHeight, green = 16 + y * 24 / kHeight, red = 8 + y * y * 72 / (kHeight * kHeight);
+      if (((static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u)) % 1201u == 0) blue = green = red = 230;
+      px[0] = static_cast<char>(blue);
+      px[1] = static_cast<char>(green);
+      px[2] = static_cast<char>(red);
+    }
+  }
+  return WriteWholeFile(hostPath, bmp.data(), bmp.size());
+}
+
+void UseExampleBackground(Project& project, std::string_view dosPath) {
+  for (int p = 0; p < project.pageCount; ++p) {
+    if (project.pages[p].domain != TitleMenu) continue;
+    SetFieldText(project.pages[p].backgroundPath, dosPath);
+    project.pages[p].background = static_cast<int32_t>(static_cast<uint32_t>(project.pages[p].background) | 0x80000000u);
+    return;
+  }
 }
 
 }  // namespace brambling

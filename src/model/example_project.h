@@ -5,6 +5,9 @@
 // the Project holds.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "model/project.h"
 
 namespace brambling {
@@ -13,5 +16,11 @@ namespace brambling {
 // defaults) with the example. Returns 0, or the page-store result that
 // refused a page (the project may then hold part of the example).
 int MakeExampleProject(Project& project);
+
+// Writes the example's title-menu background, a 720 x 480 24-bit BMP (a
+// night-sky gradient), at hostPath; false when it cannot be written.
+bool WriteExampleBackground(const std::string& hostPath);
+// The first title-menu page shows the picture at dosPath instead of its colour.
+void UseExampleBackground(Project& project, std::string_view dosPath);
 
 }  // namespace brambling
