@@ -328,6 +328,20 @@ TEST_F(VobBuilderTest, OnlyTitleSetsOneAndThreeWriteTheirMenuVobs) {
   EXPECT_EQ(layout.pages[2].endSector, layout.domains[3].totalSectors);
 }
 
+// A title-set index outside 0..98 (a damaged project file) is taken as
+// title set 99 for every page that holds it: the pages share one file
+// rather than each page truncating the file of the one before.
+TEST_F(VobBuilderTest, PagesWithAnOutOfRangeTitleSetShareOneFile) {
+  for (int i = 0; i < 2; ++i) project().pages[setup.AddPage(TitleSet, 0)].vtsIndex = 150;
+  MenuLayout layout;
+  ASSERT_EQ(BuildMenus(layout), kVobOk);
+  EXPECT_EQ(layout.highestDomain, 99);
+  EXPECT_EQ(layout.domains[99].firstPage, 0);
+  EXPECT_EQ(layout.domains[99].pageCount, 2);
+  EXPECT_EQ(layout.pages[1].lastVobuSector, layout.pages[0].endSector);
+  EXPECT_EQ(FileSize(setup.Output("VTS_99_0.VOB")), 2048u * layout.pages[1].endSector);
+}
+
 TEST_F(VobBuilderTest, MainFeatureOfTenVobusWithTwoPicturesIsCellsOfFourFourAndTwo) {
   SetMainFeature(10, 4, kPictureSource | kBlue);
   const std::string list = setup.WriteList({setup.WriteSolidPicture("red.bmp", kRed),
