@@ -449,6 +449,35 @@ TEST_F(VobBuilderTest, MakeSourceListCountsAtMost99WhileListingAll) {
   EXPECT_EQ(count, 150);
 }
 
+// The codes of the failures that need no full disk: a missing list, a
+// picture the loader refuses (100 + its code), a file that cannot be created.
+TEST_F(VobBuilderTest, FailuresGiveTheirCodes) {
+  const std::string missing = setup.Dos(setup.folder.File("missing.bmp"));
+  const std::string notBmp = setup.Dos(setup.folder.File("not.bmp"));
+  std::ofstream(setup.folder.File("not.bmp")) << "no picture here, only text of some length for the headers";
+  const int page = setup.AddPage(TitleMenu, 0);
+  project().pages[page].background = static_cast<int32_t>(kPictureSource);
+
+  MenuLayout menus;
+  SetFieldText(project().pages[page].backgroundPath, missing);
+  EXPECT_EQ(BuildMenus(menus), int{kVobPictureBase} + kPictureMissing);
+  EXPECT_EQ(menus.currentPageNumber, 1);
+  SetFieldText(project().pages[page].backgroundPath, notBmp);
+  EXPECT_EQ(BuildMenus(menus), int{kVobPictureBase} + kPictureNotBmp);
+
+  TitleLayout title;
+  SetMainFeature(4, 2, kPictureSource);
+  EXPECT_EQ(BuildMain(setup.folder.File("no-such.lst"), title), kVobListCannotOpen);
+  EXPECT_EQ(BuildMain(setup.WriteList({notBmp}), title), int{kVobPictureBase} + kPictureNotBmp);
+  EXPECT_TRUE(title.vobus.empty());
+
+  SetFieldText(project().workOutputFolder, setup.Dos(setup.folder.File("no-such-folder")) + "\\");
+  EXPECT_EQ(BuildMenus(menus), kVobCannotCreate);
+  EXPECT_EQ(setup.run.lastVobName, std::string(FieldText(project().workOutputFolder)) + "VIDEO_TS.VOB");
+  EXPECT_EQ(BuildMain(setup.WriteList({missing}), title), kVobCannotCreate);
+  EXPECT_EQ(setup.run.lastVobName, std::string(FieldText(project().workOutputFolder)) + "VTS_01_1.VOB");
+}
+
 // Stopping is seen between GOPs; what was written stays.
 TEST_F(VobBuilderTest, StopRequestGives300AndKeepsWhatWasWritten) {
   for (int page = 0; page < 3; ++page) setup.AddPage(TitleMenu, 0);
