@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -476,6 +479,43 @@ TEST_F(VobBuilderTest, FailuresGiveTheirCodes) {
   EXPECT_EQ(setup.run.lastVobName, std::string(FieldText(project().workOutputFolder)) + "VIDEO_TS.VOB");
   EXPECT_EQ(BuildMain(setup.WriteList({missing}), title), kVobCannotCreate);
   EXPECT_EQ(setup.run.lastVobName, std::string(FieldText(project().workOutputFolder)) + "VTS_01_1.VOB");
+}
+
+// A VOB file that the file system does not take in full is 203, wherever
+// it is cut: the file-size limit of the process stands in for a full disk.
+TEST_F(VobBuilderTest, FileCutShortByTheFileSystemIsAShortWrite) {
+  const std::string detail = setup.WritePicture("detail.bmp", 720, 480, [](int x, int y) {
+    return static_cast<uint32_t>((x * x + y * 7) & 0xFF) << 16 | static_cast<uint32_t>((x ^ y) & 0xFF);
+  });
+  const int page = setup.AddPage(TitleMenu, 0);
+  project().pages[page].background = static_cast<int32_t>(kPictureSource);
+  SetFieldText(project().pages[page].backgroundPath, detail);
+  SetMainFeature(1, 3, kPictureSource | kBlue);
+  const std::string list = setup.WriteList({detail});
+  MenuLayout menus;
+  TitleLayout title;
+  ASSERT_EQ(BuildMenus(menus), kVobOk);
+  ASSERT_EQ(BuildMain(list, title), kVobOk);
+  const std::uintmax_t menuSize = FileSize(setup.Output("VIDEO_TS.VOB"));
+  const std::uintmax_t mainSize = FileSize(setup.Output("VTS_01_1.VOB"));
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  auto withLimit = [&](std::uintmax_t bytes, auto&& build) {
+    rlimit limit = saved;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int code = build();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    return code;
+  };
+  for (std::uintmax_t missing : {1u, 2048u, 4096u, 6144u}) {
+    SCOPED_TRACE(missing);
+    EXPECT_EQ(withLimit(menuSize - missing, [&] { return BuildMenus(menus); }), kVobShortWrite);
+    EXPECT_EQ(withLimit(mainSize - missing, [&] { return BuildMain(list, title); }), kVobShortWrite);
+  }
+  std::signal(SIGXFSZ, previousHandler);
 }
 
 // Stopping is seen between GOPs; what was written stays.
