@@ -50,9 +50,9 @@ void SetUpProject(VobBuildSetup& setup, const std::string& pictureFolder) {
   Project& project = *setup.project;
   const struct {
     int domain, vtsIndex, kind;
-  } pages[] = {{TitleMenu, 0, KindRoot}, {TitleMenu, 0, KindRoot}, {TitleMenu, 0, KindRoot},
-               {TitleMenu, 0, KindRoot}, {TitleSet, 0, KindRoot},  {TitleSet, 0, KindChapter},
-               {TitleSet, 0, KindChapter}, {TitleSet, 1, KindRoot}, {TitleSet, 1, KindChapter},
+  } pages[] = {{TitleMenu, 0, KindRoot},   {TitleMenu, 0, KindRoot}, {TitleMenu, 0, KindRoot},
+               {TitleMenu, 0, KindRoot},   {TitleSet, 0, KindRoot},  {TitleSet, 0, KindChapter},
+               {TitleSet, 0, KindChapter}, {TitleSet, 1, KindRoot},  {TitleSet, 1, KindChapter},
                {TitleSet, 1, KindChapter}};
   int i = 0;
   for (const auto& p : pages) {

@@ -5,7 +5,6 @@
 #include "encode/vob_builders.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -191,7 +190,8 @@ TEST_F(VobBuilderTest, MenuVobsAreReadAndDecodedByFfmpeg) {
     }
     EXPECT_EQ(start, packs.size());
 
-    EXPECT_EQ(Streams(vob), (std::vector<std::string>{"0x1bf dvd_nav_packet", "0x1e0 mpeg2video", "0x20 dvd_subtitle"}));
+    EXPECT_EQ(Streams(vob),
+              (std::vector<std::string>{"0x1bf dvd_nav_packet", "0x1e0 mpeg2video", "0x20 dvd_subtitle"}));
     EXPECT_EQ(FrameCount(vob), c.pages);  // one picture per still page
     EXPECT_EQ(DecoderErrors(vob), "");
   }
@@ -347,8 +347,8 @@ TEST_F(VobBuilderTest, PagesWithAnOutOfRangeTitleSetShareOneFile) {
 
 TEST_F(VobBuilderTest, MainFeatureOfTenVobusWithTwoPicturesIsCellsOfFourFourAndTwo) {
   SetMainFeature(10, 4, kPictureSource | kBlue);
-  const std::string list = setup.WriteList({setup.WriteSolidPicture("red.bmp", kRed),
-                                            setup.WriteSolidPicture("green.bmp", kGreen)});
+  const std::string list =
+      setup.WriteList({setup.WriteSolidPicture("red.bmp", kRed), setup.WriteSolidPicture("green.bmp", kGreen)});
   TitleLayout layout;
   ASSERT_EQ(BuildMain(list, layout), kVobOk);
 
