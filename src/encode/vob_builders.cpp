@@ -88,12 +88,15 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
     const MenuPage& page = project.pages[p];
     layout.currentPageNumber = p + 1;
     // A page of a new domain opens the domain's VOB file.
+    // A title-set index outside 0..98 counts as title set 99 (as for the
+    // aspect), so such pages share one file instead of each reopening it.
+    const int pageVts = ClampInt(page.vtsIndex, 0, kDomainCount - 2);
     int domainIndex = -1;
     if (page.domain == TitleMenu && p == 0) {
       domainIndex = 0;
       if (!file.Create(host_, run_, folder + "VIDEO_TS.VOB")) return kVobCannotCreate;
-    } else if (page.domain != TitleMenu && page.vtsIndex != currentVts) {
-      currentVts = ClampInt(page.vtsIndex, 0, kDomainCount - 2);
+    } else if (page.domain != TitleMenu && pageVts != currentVts) {
+      currentVts = pageVts;
       domainIndex = currentVts + 1;
       char name[32];
       std::snprintf(name, sizeof name, "VTS_%02d_0.VOB", currentVts + 1);

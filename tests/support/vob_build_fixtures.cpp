@@ -1,0 +1,90 @@
+#include "support/vob_build_fixtures.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "base/big_endian.h"
+#include "base/sjis.h"
+#include "model/page_store.h"
+#include "support/pictures_fixtures.h"
+
+namespace brambling::testing {
+
+VobBuildSetup::VobBuildSetup() : project(NewZeroedProject()) {
+  const std::string home = folder.path() + "/";
+  host = HostContext{DriveMap::Load(home, home), ProgramDirectory{home, folder.DosPath() + "\\"}};
+  std::filesystem::create_directory(folder.File("out"));
+  ApplyStartupDefaults(*project, host.programDirectory.dos.c_str());
+  ClearPageStore(*project);
+  SetFieldText(project->workOutputFolder, folder.DosPath() + "\\out\\");
+}
+
+std::string VobBuildSetup::Dos(const std::string& hostPath) const {
+  std::string dos = "Z:";
+  for (char c : hostPath) dos += c == '/' ? '\\' : c;
+  return dos;
+}
+
+int VobBuildSetup::AddPage(int domain, int vtsIndex, int kind) {
+  const int p = project->pageCount;
+  InsertPage(*project, p, domain, vtsIndex, kind);
+  return p;
+}
+
+std::string VobBuildSetup::WritePicture(const std::string& name, int width, int height,
+                                        const std::function<uint32_t(int x, int y)>& colour) {
+  const std::string path = folder.File(name);
+  test::WriteFileBytes(path, test::MakeBmp(test::MakeRgbPicture(width, height, colour), test::BmpLayout{}));
+  return Dos(path);
+}
+
+std::string VobBuildSetup::WriteSolidPicture(const std::string& name, uint32_t rgb) {
+  return WritePicture(name, 64, 48, [rgb](int, int) { return rgb; });
+}
+
+std::string VobBuildSetup::WriteList(const std::vector<std::string>& lines) const {
+  const std::string path = host.SideFile("TMP_FILE.lst");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : lines) out << line << '\n';
+  return path;
+}
+
+bool PackContents::Has(int stream) const { return std::find(streams.begin(), streams.end(), stream) != streams.end(); }
+
+std::vector<PackContents> ReadPacks(const std::string& hostPath, std::string* problem) {
+  std::ifstream in(hostPath, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<PackContents> packs;
+  auto fail = [&](std::size_t pack, const std::string& what) {
+    if (problem->empty()) *problem = "pack " + std::to_string(pack) + ": " + what;
+  };
+  if (bytes.size() % 2048 != 0) fail(bytes.size() / 2048, "file of " + std::to_string(bytes.size()) + " bytes");
+  for (std::size_t k = 0; k + 2048 <= bytes.size(); k += 2048) {
+    const uint8_t* p = bytes.data() + k;
+    PackContents pack;
+    if (GetBe32(p) != 0x000001BA || (p[4] & 0xC0) != 0x40) {
+      fail(k / 2048, "no MPEG-2 pack header");
+      packs.push_back(pack);
+      continue;
+    }
+    std::size_t at = 14 + (p[13] & 7);
+    while (at + 6 <= 2048 && (GetBe32(p + at) >> 8) == 1) {
+      const int id = p[at + 3];
+      const std::size_t length = GetBe16(p + at + 4);
+      int stream = id;
+      if (id == 0xBD && at + 9 < 2048) {
+        const std::size_t substream = at + 9 + p[at + 8];
+        if (substream < 2048) stream = 0xBD00 | p[substream];
+      }
+      pack.streams.push_back(stream);
+      at += 6 + length;
+    }
+    if (at != 2048) fail(k / 2048, "packets end at byte " + std::to_string(at));
+    packs.push_back(pack);
+  }
+  return packs;
+}
+
+}  // namespace brambling::testing
