@@ -50,6 +50,9 @@ struct VobBuilders::VobFile {
     auto hostName = host.drives.ToHost(dosName);
     if (!hostName) return false;
     file = std::fopen(hostName->c_str(), "wb");
+    // Unbuffered: each VOBU is one write, and a full disk shows at that
+    // write (203) instead of being lost in a buffer flushed at the close.
+    if (file) std::setvbuf(file, nullptr, _IONBF, 0);
     return file != nullptr;
   }
 };
