@@ -100,6 +100,18 @@ TEST_F(BuildDriverTest, TitleMenuOnlyBuildsOneTitleSetAndReportsSuccess) {
   EXPECT_EQ(FieldText(project_->workOutputFolder), ZDrive(Out()) + "\\");
 }
 
+TEST_F(BuildDriverTest, ADriveRootIsTakenAsItIsAndAColourMainFeatureIgnoresAnOldList) {
+  fs::create_directory(dir_ / "root");
+  testing::WriteFileBytes(dir_ / "drives.txt", "D: " + (dir_ / "root") + "\n");
+  // A list left by an earlier run names a picture that is not there.
+  testing::WriteFileBytes(dir_ / "TMP_FILE.lst", "Z:\\nowhere\\absent.bmp\n");
+  DriverRun run = BuildInProcess(*project_, {"D:", dir_.path()});
+  EXPECT_EQ(run.outcome, BuildOutcome::Success) << Describe(run);
+  EXPECT_EQ(FieldText(project_->workOutputFolder), "D:\\");
+  EXPECT_GT(FileSize(dir_ / "root/VIDEO_TS.IFO"), 0u);
+  EXPECT_GT(FileSize(dir_ / "root/VTS_01_1.VOB"), 0u);
+}
+
 TEST_F(BuildDriverTest, OutputFolderIsCheckedBeforeAnythingIsTouched) {
   const std::string fullPath = "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.";
   testing::WriteFileBytes(dir_ / "plain.txt", "not a folder");
