@@ -101,8 +101,8 @@ struct Bench {
     }
     project = testing::NewDriverProject(10, 4);  // 5 s in chapters of 2 s
     for (int p = 0; p < kPages; ++p) {
-      int page = testing::AppendPage(*project, TitleMenu, 0, KindRoot,
-                                     {{PlayTitle}, {PlayTitle}, {PlayTitle}, {PlayTitle}});
+      int page =
+          testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle}, {PlayTitle}, {PlayTitle}, {PlayTitle}});
       testing::SetBackgroundPicture(*project, page, testing::ZDrive(File("bg" + std::to_string(p) + ".bmp")));
     }
     if (WriteProjectFile(*project, File("disc.prj")) != 0) return Fail("project file");

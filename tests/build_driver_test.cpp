@@ -2,17 +2,18 @@
 // earlier run, every stage's message with its exact text, title and icon,
 // and what stays in the folder when a run stops. Built in process with a
 // recording message sink; the command line's exit statuses at the end.
+#include "build/build_driver.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "base/sjis.h"
-#include "build/build_driver.h"
 #include "model/project_file.h"
 #include "nav/button_command.h"
 #include "platform/host_files.h"
@@ -73,7 +74,9 @@ class BuildDriverTest : public ::testing::Test {
     AppendPage(*project_, TitleMenu, 0, KindRoot, {{PlayTitle}});
   }
 
-  std::string Out(const std::string& name = "") const { return name.empty() ? dir_ / "out" : dir_ / "out" + "/" + name; }
+  std::string Out(const std::string& name = "") const {
+    return name.empty() ? dir_ / "out" : dir_ / "out" + "/" + name;
+  }
   std::string OutDos(const std::string& name) const { return ZDrive(Out(name)); }
 
   DriverRun Build(MessageAnswer answer = MessageAnswer::Yes, BuildHost* host = nullptr) {
@@ -91,7 +94,8 @@ TEST_F(BuildDriverTest, TitleMenuOnlyBuildsOneTitleSetAndReportsSuccess) {
   DriverRun run = Build();
   EXPECT_EQ(run.outcome, BuildOutcome::Success);
   ExpectOnlyMessage(run, "情報", MessageIcon::Information, kSuccess);
-  for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VIDEO_TS.VOB", "VTS_01_0.IFO", "VTS_01_0.BUP", "VTS_01_1.VOB"})
+  for (const char* name :
+       {"VIDEO_TS.IFO", "VIDEO_TS.BUP", "VIDEO_TS.VOB", "VTS_01_0.IFO", "VTS_01_0.BUP", "VTS_01_1.VOB"})
     EXPECT_GT(FileSize(Out(name)), 0u) << name;
   EXPECT_FALSE(fs::exists(Out("VTS_01_0.VOB")));
   EXPECT_FALSE(fs::exists(Out("VTS_02_1.VOB")));
@@ -231,9 +235,11 @@ TEST_F(BuildDriverTest, MenuPictureFailuresNameThePageAndThePicture) {
       {"folder.bmp", Aspect4x3, "入力ファイルが開けません.\nメニュー画面No.：2\nファイル名：%s"},
       {"short.bmp", Aspect4x3,
        "入力ファイルの読み込みでエラーが発生しました（BMPヘッダ異常）.\nメニュー画面No.：2\nファイル名：%s"},
-      {"text.bmp", Aspect4x3, "入力ファイルの内容が異常です（BMP形式ではありません）.\nメニュー画面No.：2\nファイル名：%s"},
+      {"text.bmp", Aspect4x3,
+       "入力ファイルの内容が異常です（BMP形式ではありません）.\nメニュー画面No.：2\nファイル名：%s"},
       {"wide.bmp", Aspect4x3, "入力ファイルは、2400×1800ドットより大きな画像です.\nメニュー画面No.：2\nファイル名：%s"},
-      {"wider.bmp", Aspect16x9, "入力ファイルは、2750×1550ドットより大きな画像です.\nメニュー画面No.：2\nファイル名：%s"},
+      {"wider.bmp", Aspect16x9,
+       "入力ファイルは、2750×1550ドットより大きな画像です.\nメニュー画面No.：2\nファイル名：%s"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

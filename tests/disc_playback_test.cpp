@@ -186,9 +186,10 @@ TEST_F(DiscPlayback, TitlesEndAsThePlaybackPatternSays) {
     int rootMenuVts;
   };
   const Case cases[] = {
-      {0, {1, 2}, End::TitleMenu, 0}, {1, {1, 2}, End::RootMenu, 2}, {2, {1, 2}, End::Stop, 0},
-      {3, {1, 2, 1, 2}, End::Endless, 0}, {4, {1}, End::TitleMenu, 0}, {5, {1}, End::RootMenu, 1},
-      {6, {1}, End::Stop, 0}, {7, {1, 1, 1}, End::Endless, 0},
+      {0, {1, 2}, End::TitleMenu, 0}, {1, {1, 2}, End::RootMenu, 2},
+      {2, {1, 2}, End::Stop, 0},      {3, {1, 2, 1, 2}, End::Endless, 0},
+      {4, {1}, End::TitleMenu, 0},    {5, {1}, End::RootMenu, 1},
+      {6, {1}, End::Stop, 0},         {7, {1, 1, 1}, End::Endless, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("pattern " + std::to_string(c.pattern));
@@ -249,15 +250,15 @@ class ButtonCategories : public DiscPlayback {
   void SetUp() override {
     // Title menu page 1.
     AppendPage(*project_, TitleMenu, 0, KindRoot,
-               {{PlayTitle, 1},                // 1: title 2
-                {RootMenu, 0},                 // 2: title set 1's root menu
-                {RootMenu, 1},                 // 3: title set 2's root menu
-                {ChapterMenu, 0},              // 4: title set 1's chapter menu
-                {PageOrPgc, NextPage},         // 5: page 2
-                {SelectAudio, 0, 0},           // 6: audio stream 1, no jump
-                {SelectSubtitle, 1, 0},        // 7: subtitle stream 1, no jump
-                {ButtonDisabled},              // 8: nothing happens
-                {EndPlayback}});               // 9: stop
+               {{PlayTitle, 1},          // 1: title 2
+                {RootMenu, 0},           // 2: title set 1's root menu
+                {RootMenu, 1},           // 3: title set 2's root menu
+                {ChapterMenu, 0},        // 4: title set 1's chapter menu
+                {PageOrPgc, NextPage},   // 5: page 2
+                {SelectAudio, 0, 0},     // 6: audio stream 1, no jump
+                {SelectSubtitle, 1, 0},  // 7: subtitle stream 1, no jump
+                {ButtonDisabled},        // 8: nothing happens
+                {EndPlayback}});         // 9: stop
     // Title menu page 2.
     AppendPage(*project_, TitleMenu, 0, KindRoot,
                {{PageOrPgc, PreviousPage}, {PageOrPgc, ChosenPage, 0}, {TitleMenuOrVmgmPgc, 0}});

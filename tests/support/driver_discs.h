@@ -67,7 +67,7 @@ struct DriverBuildOptions {
   std::string outputFolderText;      // CP932, as typed in the output-folder field
   std::string programDirectoryHost;  // --home
   MessageAnswer answer = MessageAnswer::Yes;
-  BuildHost* host = nullptr;                 // null: one that never aborts
+  BuildHost* host = nullptr;                                 // null: one that never aborts
   std::optional<std::string> jpegModulePath = std::nullopt;  // nullopt: the built module
 };
 
