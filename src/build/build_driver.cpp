@@ -71,23 +71,23 @@ int ClearOldOutput(const HostContext& host, std::string_view workOutputFolder, M
       if (HasOutputExtension(e.name)) return true;
     return false;
   };
-  if (!anyOutput()) return 0;
+  if (!anyOutput()) return kClearGoOn;
   if (!messages.AskYesNo("出力先フォルダに『*.VOB,*.IFO,*.BUP』が既に存在します.\nこれらをすべて削除してよいですか？"))
-    return 1;
+    return kClearDeclined;
   for (const FolderEntry& e : ListFolder(host.drives, workOutputFolder, "*.*")) {
     if (!HasOutputExtension(e.name)) continue;
     const std::string path = std::string(workOutputFolder) + e.name;
     if (e.attributes & kAttrFolder) {
       messages.Error(Utf8(path) + " はフォルダです。削除できません.");
-      return 1;
+      return kClearFailed;
     }
     if (e.attributes & kAttrReadOnly) ClearDosReadOnly(host.drives, path);
     if (!DeleteDosFile(host.drives, path)) {
       messages.Error(Utf8(path) + " を削除できません.");
-      return 1;
+      return kClearFailed;
     }
   }
-  return 0;
+  return kClearGoOn;
 }
 
 BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run, BuildHost& ui,
@@ -148,7 +148,12 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
     return BuildOutcome::Failed;
   }
 
-  if (ClearOldOutput(host, outputFolder, messages) != 0) return BuildOutcome::StoppedSilently;
+  // A stop after an error message is a failure, not a silent stop.
+  switch (ClearOldOutput(host, outputFolder, messages)) {
+    case kClearGoOn: break;
+    case kClearDeclined: return BuildOutcome::StoppedSilently;
+    default: return BuildOutcome::Failed;
+  }
 
   JpegModuleFailure failure = JpegModuleFailure::None;
   run.conversionLibrary = request.jpegModulePath.empty() ? JpegModule::LoadDefault(&failure)

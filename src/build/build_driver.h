@@ -31,11 +31,15 @@ struct MakeMenusRequest {
 enum class BuildOutcome {
   Success,          // "正常終了しました." was shown
   Failed,           // an error (or the abort) was shown
-  StoppedSilently,  // No to the delete question
+  StoppedSilently,  // No to the delete question, nothing else shown
   AlreadyRunning,
 };
 
-// 0 go on, 1 stop (its own message, if any, already shown).
+// ClearOldOutput: go on; stop because the question was answered No (no
+// message); stop after its own error message.
+inline constexpr int kClearGoOn = 0;
+inline constexpr int kClearDeclined = 1;
+inline constexpr int kClearFailed = 2;
 int ClearOldOutput(const HostContext& host, std::string_view workOutputFolder, MessageSink& messages);
 
 BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run, BuildHost& ui,

@@ -69,14 +69,17 @@ void DvdPlayer::Capture(DvdState& state) {
   if (dvdnav_get_current_highlight(nav_, &button) == DVDNAV_STATUS_OK) state.highlighted = button;
 }
 
-DvdState DvdPlayer::Run(bool stopInTitle, int blockBudget) {
+DvdState DvdPlayer::Run(bool stopInTitle, int blockBudget) { return RunFrom(false, stopInTitle, blockBudget); }
+
+DvdState DvdPlayer::RunFrom(bool inMenu, bool stopInTitle, int blockBudget) {
   DvdState state;
   if (!nav_) {
     state.error = "not open";
     return state;
   }
   uint8_t buffer[DVD_VIDEO_LB_LEN];
-  bool navSeen = false;
+  bool navSeen = inMenu;
+  int lastTitle = 0, lastPart = 0;
   for (int blocks = 0; blocks < blockBudget; ++blocks) {
     int32_t event = 0, length = 0;
     if (dvdnav_get_next_block(nav_, buffer, &event, &length) != DVDNAV_STATUS_OK) {
@@ -85,14 +88,26 @@ DvdState DvdPlayer::Run(bool stopInTitle, int blockBudget) {
       return state;
     }
     switch (event) {
-      case DVDNAV_NAV_PACKET:
+      case DVDNAV_NAV_PACKET: {
         navSeen = true;
+        const DvdDomain domain = CurrentDomain(nav_);
+        pci_t* pci = dvdnav_get_current_nav_pci(nav_);
+        state.navPackets.push_back({domain, pci ? pci->pci_gi.nv_pck_lbn : 0});
+        int32_t title = 0, part = 0;
+        if (domain == DvdDomain::Title && dvdnav_current_title_info(nav_, &title, &part) == DVDNAV_STATUS_OK) {
+          if (part == 1 && (title != lastTitle || lastPart != 1)) state.titleStarts.push_back(title);
+        } else {
+          title = part = 0;
+        }
+        lastTitle = title;
+        lastPart = part;
         if (stopInTitle && CurrentDomain(nav_) == DvdDomain::Title) {
           Capture(state);
           state.ok = true;
           return state;
         }
         break;
+      }
       case DVDNAV_STILL_FRAME: {
         auto* still = reinterpret_cast<dvdnav_still_event_t*>(buffer);
         if (still->length == 0xff && navSeen) {
@@ -123,6 +138,7 @@ DvdState DvdPlayer::Run(bool stopInTitle, int blockBudget) {
         break;
       case DVDNAV_STOP:
         Capture(state);
+        state.stopped = true;
         state.error = "playback stopped";
         return state;
       default:
@@ -134,14 +150,14 @@ DvdState DvdPlayer::Run(bool stopInTitle, int blockBudget) {
   return state;
 }
 
-DvdState DvdPlayer::Press(int button, bool stopInTitle) {
+DvdState DvdPlayer::Press(int button, bool stopInTitle, int blockBudget) {
   pci_t* pci = dvdnav_get_current_nav_pci(nav_);
   if (!pci || dvdnav_button_select_and_activate(nav_, pci, button) != DVDNAV_STATUS_OK) {
     DvdState state;
     state.error = "button " + std::to_string(button) + " cannot be activated";
     return state;
   }
-  return Run(stopInTitle);
+  return RunFrom(true, stopInTitle, blockBudget);
 }
 
 int DvdPlayer::Move(char direction) {

@@ -34,6 +34,16 @@ struct DvdState {
   std::vector<DvdButton> buttons;
   int stillFrames = 0;      // timed stills skipped on the way
   int cellChanges = 0;
+  bool stopped = false;     // the disc ended playback (DVDNAV_STOP)
+  // Every NAV packet on the way: its domain and sector.
+  struct NavPacket {
+    DvdDomain domain;
+    uint32_t sector;
+  };
+  std::vector<NavPacket> navPackets;
+  // Titles started on the way, in order: a title counts again when its
+  // first chapter starts anew (a repeat or the next title).
+  std::vector<int> titleStarts;
   std::vector<std::string> log;  // events on the way, for failure messages
 };
 
@@ -53,8 +63,10 @@ class DvdPlayer {
   // post commands run) and only a menu still stops.
   DvdState Run(bool stopInTitle = true, int blockBudget = 20000);
 
-  // Activates button n (1-based) of the current menu and runs on.
-  DvdState Press(int button, bool stopInTitle = true);
+  // Activates button n (1-based) of the current menu and runs on. A button
+  // whose command does not leave the still (a stream selection) rests on
+  // the same menu again.
+  DvdState Press(int button, bool stopInTitle = true, int blockBudget = 20000);
   // Moves the highlight and returns the new highlighted button.
   int Move(char direction);  // 'u', 'd', 'l', 'r'
 
@@ -62,6 +74,7 @@ class DvdPlayer {
 
  private:
   void Capture(DvdState& state);
+  DvdState RunFrom(bool inMenu, bool stopInTitle, int blockBudget);
   dvdnav_t* nav_ = nullptr;
   int vts_ = 0;
 };
