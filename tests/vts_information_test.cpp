@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -368,6 +369,39 @@ TEST_F(VtsInformationFile, RootAndThreePageChapterMenus) {
     EXPECT_EQ(vts->menu_vobu_admap->vobu_start_sectors[i], 3u * i);
   }
   EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().front();
+}
+
+// A title chain holds at most 99 programs and a title at most 99 chapters; a
+// 60 s title changing its picture every 0.5 s has 120 cells. The cells after
+// the 99th play on in chapter 99.
+TEST_F(VtsInformationFile, AtMostNinetyNineChaptersPerTitle) {
+  for (int cells : {98, 99, 100, 120, 255}) {
+    SCOPED_TRACE(cells);
+    test::IfoTempFolder folder;
+    DiscShape shape;
+    shape.cellVobus.assign(cells, 1);
+    test::BuiltDisc disc = BuildDisc(*project, shape, folder.path());
+    ASSERT_EQ(disc.vtsResults, std::vector<int>{0});
+    ASSERT_EQ(disc.vmgResult, 0);
+    const int chapters = std::min(cells, 99);
+
+    DvdReadFolder dvd(disc.folder);
+    ifo_handle_t* vmg = dvd.Ifo(0);
+    ifo_handle_t* vts = dvd.Ifo(1);
+    ASSERT_NE(vmg, nullptr);
+    ASSERT_NE(vts, nullptr);
+    EXPECT_EQ(vmg->tt_srpt->title[0].nr_of_ptts, chapters);
+    const ttu_t& ptts = vts->vts_ptt_srpt->title[0];
+    ASSERT_EQ(ptts.nr_of_ptts, chapters);
+    EXPECT_EQ(vts->vts_ptt_srpt->last_byte, 11u + 4 * chapters);
+    EXPECT_EQ(ptts.ptt[chapters - 1].pgn, chapters);
+    const pgc_t& pgc = *vts->vts_pgcit->pgci_srp[0].pgc;
+    EXPECT_EQ(pgc.nr_of_programs, chapters);
+    EXPECT_EQ(pgc.nr_of_cells, cells);
+    for (int k = 0; k < chapters; ++k) EXPECT_EQ(pgc.program_map[k], k + 1) << k;
+    EXPECT_EQ(pgc.cell_position[cells - 1].cell_nr, cells);
+    EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().size() << " messages, first: " << dvd.messages().front();
+  }
 }
 
 TEST_F(VtsInformationFile, BlindRootPageWithoutMenuButtonsIsAnOrdinaryPage) {

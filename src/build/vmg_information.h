@@ -13,6 +13,7 @@
 
 #include "build/information_files.h"
 #include "build/main_feature_settings.h"
+#include "build/vts_information.h"
 #include "encode/vob_layout.h"
 #include "model/project.h"
 
@@ -21,12 +22,12 @@ namespace brambling {
 // What the VMG needs of one built title set.
 struct VmgTitleSet {
   uint32_t informationSectors = 0;  // S(v) of its VTS_nn_0.IFO
-  int chapterCount = 0;             // n(v): its cells
+  int chapterCount = 0;             // its programs: n(v), its cells, but at most 99
   uint32_t titleSectors = 0;        // the title sector total
 };
 
 inline VmgTitleSet VmgTitleSetOf(const TitleLayout& title, uint32_t informationSectors) {
-  return VmgTitleSet{informationSectors, static_cast<int>(title.cells.size()), title.totalSectors};
+  return VmgTitleSet{informationSectors, TitleProgramCount(title), title.totalSectors};
 }
 
 // Bytes 0x100..0x3FF of a VTS information file: its attributes.

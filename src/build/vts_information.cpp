@@ -83,6 +83,15 @@ void PutCommand(uint8_t* p, const CommandBytes& command) { std::memcpy(p, comman
 
 }  // namespace
 
+// --- Programs ------------------------------------------------------------------
+
+int TitleProgramCount(const TitleLayout& title) {
+  int programs = 0;
+  for (const TitleLayout::Cell& cell : title.cells)
+    if (cell.programStart == 1 && programs < kMaxTitlePrograms) ++programs;
+  return programs;
+}
+
 // --- Cell times --------------------------------------------------------------
 
 void ComputeCellTimes(const TitleLayout& title, TitleSetRecord& record) {
@@ -321,13 +330,13 @@ void WriteVtsiMat(uint8_t* mat, const Project& project, const VtsInputs& in, con
   PutBe16(mat + 0x254, 0);                                                // number of title subpicture streams
 }
 
-void WritePttSrpt(uint8_t* t, int n) {
-  PutBe16(t + 0, 0x0001);                              // number of titles
-  PutBe32(t + 4, 11 + 4 * static_cast<uint32_t>(n));   // end address
-  PutBe32(t + 8, 12);                                  // offset of title 1's chapter list
-  for (int k = 0; k < n; ++k) {
-    PutBe16(t + 12 + 4 * k, 0x0001);                   // program chain number
-    PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));  // program number: every cell is a chapter
+void WritePttSrpt(uint8_t* t, int programs) {
+  PutBe16(t + 0, 0x0001);                                     // number of titles
+  PutBe32(t + 4, 11 + 4 * static_cast<uint32_t>(programs));   // end address
+  PutBe32(t + 8, 12);                                         // offset of title 1's chapter list
+  for (int k = 0; k < programs; ++k) {
+    PutBe16(t + 12 + 4 * k, 0x0001);                          // program chain number
+    PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));    // program number: every program is a chapter
   }
 }
 
@@ -341,7 +350,8 @@ void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, co
   PutBe32(t + 12, 0x00000010);                         // offset of the chain
 
   uint8_t* c = t + 16;
-  c[0x02] = static_cast<uint8_t>(n);                   // number of programs
+  const int programs = TitleProgramCount(title);
+  c[0x02] = static_cast<uint8_t>(programs);            // number of programs
   c[0x03] = static_cast<uint8_t>(n);                   // number of cells
   PutBcdTime(c + 0x04, record.titleTime);              // playback time
   PutBe32(c + 0x08, 0);                                // prohibited user operations
@@ -356,7 +366,7 @@ void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, co
 
   uint8_t* programMap = c + 0xFC;
   int program = 0;
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n && program < programs; ++i)
     if (title.cells[i].programStart == 1) programMap[program++] = static_cast<uint8_t>(i + 1);
 
   uint8_t* playback = c + 0xFC + k;
@@ -486,7 +496,7 @@ std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayou
   if (times.cellTime.size() != title.cells.size()) ComputeCellTimes(title, times);
 
   WriteVtsiMat(table(VtsTableSectors::Mat), project, in, plan);
-  WritePttSrpt(table(VtsTableSectors::PttSrpt), in.n);
+  WritePttSrpt(table(VtsTableSectors::PttSrpt), TitleProgramCount(title));
   WritePgcit(table(VtsTableSectors::Pgcit), project, title, times, in, titleSetCount);
   if (in.pageCount > 0) WriteMenuPgciUt(table(VtsTableSectors::MenuPgciUt), project, menus, in);
   WriteTimeMaps(table(VtsTableSectors::TimeMaps), title);

@@ -28,6 +28,16 @@ struct TitleSetRecord {
   uint32_t informationSectors = 0;  // S: one copy; the backup is as large
 };
 
+// --- Programs ------------------------------------------------------------------
+
+// DVD-Video allows at most 99 programs in a program chain and 99 chapters in
+// a title, while a title may have up to 255 cells (a 60 s title that changes
+// its picture every 0.5 s has 120).
+inline constexpr int kMaxTitlePrograms = 99;
+// The title's programs, which are also its chapters: its program-start cells,
+// at most kMaxTitlePrograms; the cells after the last one play on in it.
+int TitleProgramCount(const TitleLayout& title);
+
 // --- Cell times --------------------------------------------------------------
 
 // cellTime and titleTime of a title set from its cells' durations.
