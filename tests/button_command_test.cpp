@@ -74,8 +74,9 @@ TEST(ButtonCommand, EncodesTheTableExamples) {
     const char* bytes;
   } cases[] = {
       {"PlayTitle 5", Command(PlayTitle, 4, 0), 0, 1, "30 02 00 00 00 05 00 00"},
-      {"PlayVtsTitle 3", Command(PlayVtsTitle, 2, 0), 0, 1, "30 03 00 00 00 03 00 00"},
-      {"PlayVtsChapter title 2 chapter 10", Command(PlayVtsChapter, 1, 9), 0, 1, "30 05 00 0A 00 02 00 00"},
+      // On a title-set page: the title menu has no current title set.
+      {"PlayVtsTitle 3", Command(PlayVtsTitle, 2, 0), 3, 1, "30 03 00 00 00 03 00 00"},
+      {"PlayVtsChapter title 2 chapter 10", Command(PlayVtsChapter, 1, 9), 3, 1, "30 05 00 0A 00 02 00 00"},
       {"GoFirstPlay", Command(GoFirstPlay, 0, 0), 0, 1, "30 06 00 00 00 00 00 00"},
       {"title menu", Command(TitleMenuOrVmgmPgc, 0, 0), 0, 1, "30 06 00 00 00 42 00 00"},
       {"VMGM PGC 5", Command(TitleMenuOrVmgmPgc, 5, 0), 0, 1, "30 06 00 05 00 C0 00 00"},
@@ -104,6 +105,88 @@ TEST(ButtonCommand, EncodesTheTableExamples) {
   for (const Case& c : cases) {
     EXPECT_EQ(Hex(EncodeCommand(c.command, PagePositionOf(*project, c.page), c.buttonNumber)), c.bytes) << c.what;
   }
+}
+
+TEST(ButtonCommand, PagePositionsKnowTheDomainAndTheTitleMenu) {
+  auto project = SampleStore();
+  project->pages[6].vtsIndex = 150;  // counted as title set 99, as the VOB builders do
+  struct Case {
+    int page;
+    CommandDomain domain;
+    int titleSet;
+  } cases[] = {{0, CommandDomain::VideoManager, 0},
+               {2, CommandDomain::VideoManager, 0},
+               {3, CommandDomain::TitleSetMenu, 1},
+               {5, CommandDomain::TitleSetMenu, 1},
+               {6, CommandDomain::TitleSetMenu, 99}};
+  for (const Case& c : cases) {
+    const PagePosition at = PagePositionOf(*project, c.page);
+    EXPECT_EQ(at.domain, c.domain) << "page " << c.page;
+    EXPECT_EQ(at.titleSet, c.titleSet) << "page " << c.page;
+    EXPECT_TRUE(at.titleMenuExists) << "page " << c.page;
+  }
+  // The title menu's only page is the First Play page: no title menu entry.
+  auto firstPlayOnly = NewZeroedProject();
+  AddPage(*firstPlayOnly, TitleMenu, 0, KindRoot, 1);
+  firstPlayOnly->pages[0].firstPlay = static_cast<int32_t>(0x80000004u);
+  AddPage(*firstPlayOnly, TitleSet, 0, KindRoot, 1);
+  EXPECT_FALSE(PagePositionOf(*firstPlayOnly, 1).titleMenuExists);
+  // A second marked page is an ordinary title-menu page.
+  firstPlayOnly->pages[1].domain = TitleMenu;
+  firstPlayOnly->pages[1].firstPlay = static_cast<int32_t>(0x80000000u);
+  EXPECT_TRUE(PagePositionOf(*firstPlayOnly, 0).titleMenuExists);
+}
+
+// A player refuses (libdvdnav stops on) a title-set menu's jump to another
+// title set or to a title of the disc, and the title menu's jump to a title
+// of the current title set: those go where the page's domain can go.
+TEST(ButtonCommand, JumpsThePagesDomainDoesNotAllowGoWhereItCan) {
+  auto withTitleMenu = SampleStore();
+  auto withoutTitleMenu = NewZeroedProject();
+  AddPage(*withoutTitleMenu, TitleSet, 0, KindRoot, 1);
+  AddPage(*withoutTitleMenu, TitleSet, 0, KindChapter, 1);
+  AddPage(*withoutTitleMenu, TitleSet, 2, KindRoot, 1);
+  struct Case {
+    const char* what;
+    const Project* project;
+    int page;
+    SlotCommand command;
+    const char* bytes;
+  } cases[] = {
+      // Title-set menus: the own title set's title and menus directly.
+      {"title 1 from title set 1", withTitleMenu.get(), 3, Command(PlayTitle, 0, 0), "30 03 00 00 00 01 00 00"},
+      {"title 3 from title set 3", withoutTitleMenu.get(), 2, Command(PlayTitle, 2, 0), "30 03 00 00 00 01 00 00"},
+      {"own root menu", withTitleMenu.get(), 4, Command(RootMenu, 0, 0), "30 06 00 01 01 83 00 00"},
+      {"own angle menu, title 2", withTitleMenu.get(), 6, Command(AngleMenu, 1, 1), "30 06 00 02 02 86 00 00"},
+      // Another title set: through the title menu.
+      {"title 2 from title set 1", withTitleMenu.get(), 3, Command(PlayTitle, 1, 0), "30 06 00 00 00 42 00 00"},
+      {"root menu of title set 2", withTitleMenu.get(), 3, Command(RootMenu, 1, 0), "30 06 00 00 00 42 00 00"},
+      {"chapter menu of title set 1", withTitleMenu.get(), 6, Command(ChapterMenu, 0, 0), "30 06 00 00 00 42 00 00"},
+      {"audio menu of title set 3", withTitleMenu.get(), 5, Command(AudioMenu, 2, 0), "30 06 00 00 00 42 00 00"},
+      {"subtitle menu of title set 99", withTitleMenu.get(), 3, Command(SubtitleMenu, 98, 0),
+       "30 06 00 00 00 42 00 00"},
+      // ... or, without a title menu, the button keeps its page (own chain G).
+      {"title 1 from title set 3", withoutTitleMenu.get(), 2, Command(PlayTitle, 0, 0), "20 04 00 00 00 00 00 01"},
+      {"root menu of title set 1 from title set 3", withoutTitleMenu.get(), 2, Command(RootMenu, 0, 0),
+       "20 04 00 00 00 00 00 01"},
+      {"angle menu of title set 3 from its chapter page", withoutTitleMenu.get(), 1, Command(AngleMenu, 2, 0),
+       "20 04 00 00 00 00 00 02"},
+      // The title menu: titles and menus of every title set, no current title set.
+      {"title 5 from the title menu", withTitleMenu.get(), 0, Command(PlayTitle, 4, 0), "30 02 00 00 00 05 00 00"},
+      {"root menu of title set 3 from the title menu", withTitleMenu.get(), 1, Command(RootMenu, 2, 0),
+       "30 06 00 01 03 83 00 00"},
+      {"VTS title 3 from the title menu", withTitleMenu.get(), 1, Command(PlayVtsTitle, 2, 0),
+       "20 04 00 00 00 00 00 03"},
+      {"VTS title 1 chapter 2 from the title menu", withTitleMenu.get(), 2, Command(PlayVtsChapter, 0, 1),
+       "20 04 00 00 00 00 00 04"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hex(EncodeCommand(c.command, PagePositionOf(*c.project, c.page), 1)), c.bytes) << c.what;
+  }
+  // Without a known page the bytes are the categories' own, as the command
+  // dialogs show them.
+  EXPECT_EQ(Hex(EncodeCommand(Command(RootMenu, 1, 0), PagePosition{}, 1)), "30 06 00 01 02 83 00 00");
+  EXPECT_EQ(Hex(EncodeCommand(Command(PlayVtsTitle, 0, 0), PagePosition{}, 1)), "30 03 00 00 00 01 00 00");
 }
 
 TEST(ButtonCommand, UserBytesStayAsTheyAre) {
@@ -140,8 +223,11 @@ TEST(ButtonCommand, CompileRewritesEveryPositionOfEveryRun) {
   EXPECT_EQ(bytesOf(first + 18), "51 01 00 00 00 81 14 01");
   EXPECT_EQ(bytesOf(first + 3), "30 02 00 00 00 02 00 00");
   EXPECT_EQ(bytesOf(first + 20), "20 A4 00 00 00 00 00 09");
-  // Category 0 with zero parameters everywhere else: every slot in use is compiled.
-  EXPECT_EQ(bytesOf(SlotsInUse(*project) - 1), "30 02 00 00 00 01 00 00");
+  // Category 0 with zero parameters everywhere else: every slot in use is
+  // compiled. The last one is on title set 2's page, where title 1 of the
+  // disc is reached through the title menu.
+  EXPECT_EQ(bytesOf(FirstSlotOf(*project, 6) - 1), "30 03 00 00 00 01 00 00");  // title set 1's own title
+  EXPECT_EQ(bytesOf(SlotsInUse(*project) - 1), "30 06 00 00 00 42 00 00");
   EXPECT_EQ(bytesOf(SlotsInUse(*project)), "00 00 00 00 00 00 00 00");
 }
 

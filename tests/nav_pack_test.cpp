@@ -90,7 +90,7 @@ void GiveEveryButtonACommand(Project& project) {
   for (int i = 0; i < page.menuButtonCount; ++i) project.slotCommand[MenuButtonSlot(project, 0, i)].parameter1 = i;
   for (int j = 0; j < page.linkButtonCount; ++j) {
     SlotCommand& c = project.slotCommand[LinkButtonSlot(project, 0, j)];
-    c.category = PlayVtsTitle;
+    c.category = RootMenu;  // a title-menu page reaches every title set's menus
     c.parameter1 = static_cast<uint8_t>(j);
   }
   CompileButtonCommands(project);
@@ -164,7 +164,7 @@ TEST(NavPack, StillMenuPageAsLibdvdreadReadsIt) {
     EXPECT_EQ(button.y_end, boxes[b].y1) << "button " << b + 1;
     EXPECT_EQ(button.auto_action_mode, 0u) << "button " << b + 1;
     const NavCommand expected = b < 6 ? NavCommand{0x30, 0x02, 0, 0, 0, static_cast<uint8_t>(b + 1), 0, 0}
-                                      : NavCommand{0x30, 0x03, 0, 0, 0, static_cast<uint8_t>(b - 5), 0, 0};
+                                      : NavCommand{0x30, 0x06, 0, 1, static_cast<uint8_t>(b - 5), 0x83, 0, 0};
     EXPECT_EQ(CommandOf(button), expected) << "button " << b + 1;
   }
   for (int b = 8; b < 36; ++b) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/text_fields.h"
+
 namespace brambling {
 
 namespace {
@@ -81,6 +83,9 @@ ParameterList MakeList(const ListShape& shape) {
 
 uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
 
+// Bit 31 of a page's firstPlay word: the First Play page.
+constexpr uint32_t kFirstPlayPageBit = 0x80000000u;
+
 bool SameMenu(const MenuPage& a, const MenuPage& b) {
   if (a.domain != b.domain) return false;
   if (a.domain == TitleMenu) return true;
@@ -135,6 +140,25 @@ PagePosition PagePositionOf(const Project& project, int page) {
   while (last + 1 < count && SameMenu(project.pages[last + 1], own)) ++last;
   position.indexInMenu = page - first;
   position.menuPageCount = last - first + 1;
+  if (own.domain == TitleMenu) {
+    position.domain = CommandDomain::VideoManager;
+  } else {
+    position.domain = CommandDomain::TitleSetMenu;
+    // As the VOB builders number title sets: an index outside 0..98 is title set 99.
+    position.titleSet = ClampInt(own.vtsIndex, 0, kDomainCount - 2) + 1;
+  }
+  // The title menu's entry chain is its first page that is not the First
+  // Play page (the first title-menu page marked First Play).
+  bool firstPlaySeen = false;
+  for (int q = 0; q < count && !position.titleMenuExists; ++q) {
+    const MenuPage& other = project.pages[q];
+    if (other.domain != TitleMenu) continue;
+    if (!firstPlaySeen && (static_cast<uint32_t>(other.firstPlay) & kFirstPlayPageBit) != 0) {
+      firstPlaySeen = true;
+      continue;
+    }
+    position.titleMenuExists = true;
+  }
   return position;
 }
 
@@ -143,6 +167,22 @@ int ButtonNumberOfSlot(int menuButtonCount, int position) {
   if (position >= kLinkSlotBase) return menuButtonCount + position - (kLinkSlotBase - 1);
   return 1;
 }
+
+namespace {
+
+// The page's own chain: the button keeps its page.
+NavCommand Stay(const PagePosition& position) {
+  return {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, Byte(position.ownChain)};
+}
+
+// Where a title-set menu's jump to another title set goes: the title menu,
+// or the page itself when the disc has no title menu.
+NavCommand Detour(const PagePosition& position) {
+  if (position.titleMenuExists) return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
+  return Stay(position);
+}
+
+}  // namespace
 
 NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& position, int buttonNumber) {
   NavCommand out;
@@ -156,10 +196,23 @@ NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& positio
   const uint8_t L = p2 == 0 ? 0x01 : 0x04;
   const uint8_t M = p2 == 0 ? Byte(buttonNumber * 4) : 0x00;
   const uint8_t N = p2 == 0 ? 0x01 : Byte(p2);
+  const bool inVideoManager = position.domain == CommandDomain::VideoManager;
+  const bool inTitleSetMenu = position.domain == CommandDomain::TitleSetMenu;
   switch (command.category) {
-    case PlayTitle: return {0x30, 0x02, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
-    case PlayVtsTitle: return {0x30, 0x03, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
-    case PlayVtsChapter: return {0x30, 0x05, 0x00, Byte(p2 + 1), 0x00, Byte(p1 + 1), 0x00, 0x00};
+    case PlayTitle:
+      // Title t of the disc is title 1 of title set t; a title-set menu
+      // reaches only its own title, by its number within the title set.
+      if (inTitleSetMenu) {
+        if (Byte(p1 + 1) == position.titleSet) return {0x30, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+        return Detour(position);
+      }
+      return {0x30, 0x02, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
+    case PlayVtsTitle:
+      if (inVideoManager) return Stay(position);  // the title menu has no current title set
+      return {0x30, 0x03, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
+    case PlayVtsChapter:
+      if (inVideoManager) return Stay(position);
+      return {0x30, 0x05, 0x00, Byte(p2 + 1), 0x00, Byte(p1 + 1), 0x00, 0x00};
     case GoFirstPlay: return {0x30, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     case TitleMenuOrVmgmPgc:
       if (p1 == 0) return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
@@ -169,6 +222,7 @@ NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& positio
     case AudioMenu:
     case SubtitleMenu:
     case AngleMenu:
+      if (inTitleSetMenu && Byte(p1 + 1) != position.titleSet) return Detour(position);
       return {0x30, 0x06, 0x00, Byte(p2 + 1), Byte(p1 + 1), kVtsMenuCode[command.category - RootMenu], 0x00, 0x00};
     case PageOrPgc: {
       int target;

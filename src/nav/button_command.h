@@ -58,14 +58,25 @@ ParameterList FirstParameterList(int category);
 // For PageOrPgc the second list depends on parameter 1.
 ParameterList SecondParameterList(int category, int parameter1);
 
+// Where a page's commands run. A player takes some jumps only from certain
+// domains: a title of the disc (30 02) only from the video manager, a title
+// of "the current title set" (30 03, 30 05) only from a title-set menu, and
+// a title-set menu (30 06 .. 8x) from a title-set menu only within its own
+// title set. Unknown: the bytes exactly as the categories give them.
+enum class CommandDomain : uint8_t { Unknown, VideoManager, TitleSetMenu };
+
 // Where a page stands among the program chains of its domain.
 struct PagePosition {
   int ownChain = 0;       // G
   int indexInMenu = 0;    // k, 0-based
   int menuPageCount = 0;  // P
+  CommandDomain domain = CommandDomain::Unknown;
+  int titleSet = 0;              // title-set menus: the page's title set number (1..99)
+  bool titleMenuExists = false;  // the video manager has a title menu to jump to
 };
-// G, k and P of a page. A menu is a run of consecutive pages with equal
-// domain and, on title-set pages, equal vtsIndex and kind.
+// G, k and P of a page, its domain, title set and whether the disc gets a
+// title menu. A menu is a run of consecutive pages with equal domain and,
+// on title-set pages, equal vtsIndex and kind.
 PagePosition PagePositionOf(const Project& project, int page);
 
 // Button number of the slot at position m of a page's run: menu buttons
@@ -75,7 +86,13 @@ int ButtonNumberOfSlot(int menuButtonCount, int position);
 // The 8 bytes a build stores for command, given the page position and the
 // slot's own button number. Categories whose bytes are the user's (16,
 // PageOrPgc with parameter 1 above 3, values above 16) return command's
-// current bytes.
+// current bytes. A jump the page's domain does not allow (see
+// CommandDomain) goes where the page's domain can go instead. On a
+// title-set menu: the title set's own title or menu by its own command when
+// the target is the page's own title set; otherwise the title menu, through
+// which every title set is reached, or, on a disc without one, the page's
+// own chain (the button keeps its page). On the title menu a title of "the
+// current title set" keeps the page.
 NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& position, int buttonNumber);
 // The same for the slot at run position m of page.
 NavCommand EncodeCommand(const Project& project, int page, int position);
