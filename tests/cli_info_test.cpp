@@ -168,6 +168,25 @@ TEST(CliInfo, FailuresPrintTheMessageAndExitOne) {
   }
 }
 
+TEST(CliInfo, TitleSetNumbersOfAnyIndexAreReportedWithoutWrapping) {
+  // vtsIndex is not one of the counts a loaded file is checked for, so any
+  // value reaches the report; VTS n = index + 1 must not wrap around.
+  HandMadeFile f("BRAMBLING0141PRJ");
+  f.Page(0, 1, 2147483647, 0, 1, 1, 2);
+  f.Page(1, 1, -2147483647 - 1, 0, 1, 1, 2);
+  f.Word(158220, 2);
+  TempDir temp;
+  WriteFileBytes(temp / "f.prj", f.bytes());
+  CommandResult r = Brambling("info " + Quoted(temp / "f.prj") + " --json", temp);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["menus"][0]["vts"], 2147483648LL);
+  EXPECT_EQ(j["menus"][1]["vts"], -2147483647LL);
+  CommandResult summary = Brambling("info " + Quoted(temp / "f.prj"), temp);
+  ASSERT_EQ(summary.exitCode, 0) << summary.err;
+  EXPECT_NE(summary.out.find("VTS 2147483648 root menu"), std::string::npos) << summary.out;
+}
+
 TEST(CliInfo, UsageErrorsExitTwo) {
   TempDir temp;
   EXPECT_EQ(Brambling("info", temp).exitCode, 2);

@@ -94,6 +94,38 @@ TEST(Preferences, BadFilesAreDeletedKeepingWhatWasRead) {
   }
 }
 
+TEST(Preferences, ARestartKeepsAspectsSettingsAndPathsButNotTheFiveResetWords) {
+  TempDir temp;
+  const std::string path = PreferencesFilePath(temp.slash());
+  auto previous = DefaultProject();
+  previous->menuAspect[5] = Aspect16x9;
+  previous->sourceListMode = 1;
+  previous->pictureQuality = 0;
+  previous->qualityTendency = 1;
+  previous->mainFeatureLength = 50;
+  previous->brightness = -9;
+  SetFieldText(previous->inputFolder, "D:\\PICS\\");
+  SetFieldText(previous->lastLabelTextFile, "C:\\names.txt");
+  ASSERT_TRUE(WritePreferences(*previous, path));
+
+  // Start-up order: defaults, font list, preferences, then the main window.
+  auto p = NewZeroedProject();
+  ApplyStartupDefaults(*p, "C:\\BRAMBLING\\");
+  LoadFontList(*p, temp.slash());
+  ReadPreferences(*p, path);
+  ApplyMainWindowResets(*p);
+  EXPECT_EQ(p->menuAspect[5], Aspect16x9);
+  EXPECT_EQ(p->menuAspect[4], Aspect4x3);
+  EXPECT_EQ(p->mainFeatureLength, 50);
+  EXPECT_EQ(p->brightness, -9);
+  EXPECT_STREQ(p->inputFolder, "D:\\PICS\\");
+  EXPECT_STREQ(p->lastLabelTextFile, "C:\\names.txt");
+  EXPECT_EQ(p->sourceListMode, 0);
+  EXPECT_EQ(p->pictureQuality, 2);
+  EXPECT_EQ(p->qualityTendency, 2);
+  EXPECT_EQ(p->fontCount, 4);  // fonts are not part of the preferences
+}
+
 TEST(Preferences, FailedWriteLeavesNoFile) {
   TempDir temp;
   auto p = DefaultProject();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/sjis.h"
 #include "model/page_store.h"
 #include "model/project.h"
 #include "support/foundation_fixtures.h"
@@ -228,6 +229,35 @@ TEST_F(ProjectFileTest, OpenSetsTheChosenPathFirstAndTakesTheStoredOneOnSuccess)
   EXPECT_EQ(OpenProject(*p, drives, Home("Copies/foreign.prj"), foreignSink), kProjectFileBadFormat);
   EXPECT_STREQ(p->projectPath, "C:\\Copies\\foreign.prj");
   EXPECT_EQ(p->pageCount, 2);
+}
+
+TEST_F(ProjectFileTest, DialogsStartWhereTheProjectWasLastSaved) {
+  auto p = NewZeroedProject();
+  EXPECT_EQ(std::string(kProjectFileFilter), "ﾌﾟﾛｼﾞｪｸﾄ(*.prj)|*.prj");
+  ProjectDialogStart fresh = ProjectDialogStartFor(*p, "D:\\Tools\\App\\");
+  EXPECT_EQ(fresh.folder, "D:\\Tools\\App\\");
+  EXPECT_EQ(fresh.fileName, "*.prj");
+
+  // Saved under one name, copied elsewhere and opened there: the stored path counts.
+  auto saved = SampleProject();
+  RecordingSink sink;
+  fs::create_directories(Home("Work"));
+  ASSERT_EQ(SaveProject(*saved, drives, Home("Work/disc.prj"), sink), kProjectFileOk);
+  fs::create_directories(Home("Copies"));
+  fs::copy_file(Home("Work/disc.prj"), Home("Copies/copy.prj"));
+  ASSERT_EQ(OpenProject(*p, drives, Home("Copies/copy.prj"), sink), kProjectFileOk);
+  ProjectDialogStart next = ProjectDialogStartFor(*p, "D:\\Tools\\App\\");
+  EXPECT_EQ(next.folder, "C:\\Work\\");
+  EXPECT_EQ(next.fileName, "disc.prj");
+
+  // "表.prj": its 0x5C trail byte does not split the name.
+  SetFieldText(p->projectPath, "E:\\\x95\x5c.prj");
+  EXPECT_EQ(ProjectDialogStartFor(*p, "C:\\").folder, "E:\\");
+  EXPECT_EQ(ProjectDialogStartFor(*p, "C:\\").fileName, "\x95\x5c.prj");
+  // A stored path without any folder keeps only its name.
+  SetFieldText(p->projectPath, "odd.prj");
+  EXPECT_EQ(ProjectDialogStartFor(*p, "C:\\App\\").folder, "C:\\App\\");
+  EXPECT_EQ(ProjectDialogStartFor(*p, "C:\\App\\").fileName, "odd.prj");
 }
 
 TEST_F(ProjectFileTest, EmptyProjectSavesAndOpensAgain) {

@@ -1,8 +1,10 @@
 // brambling info PROJECT.prj [--json] [--home DIR]: what a project file
 // holds, read by the same reader the program uses.
+#include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "base/sjis.h"
 #include "cli/cli_common.h"
@@ -26,7 +28,9 @@ std::string CommandHex(const SlotCommand& c) {
 }
 
 struct MenuRun {
-  int domain, vts, kind, pages, firstPage;
+  int domain;
+  int64_t vts;  // vtsIndex + 1 of any stored value, without wrapping
+  int kind, pages, firstPage;
 };
 
 // Runs of consecutive pages of one menu, in page-store order.
@@ -35,7 +39,7 @@ std::vector<MenuRun> MenuRuns(const Project& project) {
   for (int p = 0; p < project.pageCount; ++p) {
     const MenuPage& page = project.pages[p];
     const bool title = page.domain == TitleMenu;
-    MenuRun run{page.domain, title ? 0 : page.vtsIndex + 1, title ? 0 : page.kind, 1, p};
+    MenuRun run{page.domain, title ? 0 : int64_t{page.vtsIndex} + 1, title ? 0 : page.kind, 1, p};
     if (!runs.empty()) {
       MenuRun& last = runs.back();
       if (last.domain == run.domain && last.vts == run.vts && last.kind == run.kind) {

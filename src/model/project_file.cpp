@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <optional>
+#include <string_view>
 
+#include "base/dos_path.h"
 #include "base/sjis.h"
 #include "platform/host_files.h"
 
@@ -36,6 +38,13 @@ std::optional<std::string> ProjectPathFor(const DriveMap& drives, const std::str
 void SetProjectPath(Project& project, const std::string& dos) { SetFieldText(project.projectPath, dos); }
 
 }  // namespace
+
+ProjectDialogStart ProjectDialogStartFor(const Project& project, const std::string& programDirectoryDos) {
+  const std::string_view path = FieldText(project.projectPath);
+  if (path.empty()) return {programDirectoryDos, "*.prj"};
+  const std::string_view folder = DosFolderOf(path);
+  return {folder.empty() ? programDirectoryDos : std::string(folder), std::string(DosNameOf(path))};
+}
 
 int AcceptedProjectVersion(const char* magic16) {
   for (const AcceptedMagic& m : kAcceptedMagics)

@@ -34,6 +34,18 @@ inline constexpr const char* kProjectCannotCreateMessage = "プロジェクト�
 inline constexpr const char* kProjectWriteErrorMessage = "プロジェクトの書き込みでエラーが発生しました.";
 inline constexpr const char* kProjectSavedMessage = "プロジェクトを保存しました.";
 
+// The open and the save dialog: this filter (first entry selected), an empty
+// default extension, and the start below.
+inline constexpr const char* kProjectFileFilter = "ﾌﾟﾛｼﾞｪｸﾄ(*.prj)|*.prj";
+struct ProjectDialogStart {
+  std::string folder;    // DOS form, ending in a backslash
+  std::string fileName;  // CP932
+};
+// Folder: the drive and folder of projectPath when it is not empty, else the
+// program directory (also when projectPath names no folder). File name: the
+// name and extension of projectPath when it is not empty, else "*.prj".
+ProjectDialogStart ProjectDialogStartFor(const Project& project, const std::string& programDirectoryDos);
+
 // Results of the operations below; each failure has shown its message.
 enum ProjectFileResult : int {
   kProjectFileOk = 0,

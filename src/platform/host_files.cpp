@@ -177,11 +177,11 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& hostPath) {
   if (fd < 0) return std::nullopt;
   std::vector<uint8_t> data;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return std::nullopt;
   }
-  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
   uint8_t block[65536];
   for (;;) {
     ssize_t n = ::read(fd, block, sizeof block);
