@@ -62,13 +62,16 @@ TEST(TextSurface, CopiedLinesSetTheSamePixelsAsDrawnOnes) {
 TEST(TextSurface, GlyphPixelsAreTheTextColourOnly) {
   TextSurface surface;
   surface.SetLineCache(false);
-  surface.FillRect({0, 0, 720, 480}, 0x000000);
-  surface.SetFont({BuiltInFontName(0), 40, true, true});
-  surface.DrawTextLine(kTexts[0], 10, 10, 0x3366CC, {0, 0, 720, 480});
-  std::set<uint32_t> colours;
-  for (int y = 0; y < 80; ++y)
-    for (int x = 0; x < 720; ++x) colours.insert(surface.PixelAt(x, y));
-  EXPECT_EQ(colours, (std::set<uint32_t>{0x000000, 0x3366CC}));
+  // 72 is past the sizes drawn from glyph bitmaps: filled as outlines.
+  for (int size : {40, 72}) {
+    surface.FillRect({0, 0, 720, 480}, 0x000000);
+    surface.SetFont({BuiltInFontName(0), size, true, true});
+    surface.DrawTextLine(kTexts[0], 10, 10, 0x3366CC, {0, 0, 720, 480});
+    std::set<uint32_t> colours;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 720; ++x) colours.insert(surface.PixelAt(x, y));
+    EXPECT_EQ(colours, (std::set<uint32_t>{0x000000, 0x3366CC})) << size;
+  }
 }
 
 // A font is made with its character cell (ascent + descent) as high as
