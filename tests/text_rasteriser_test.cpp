@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -61,13 +62,48 @@ TEST(TextSurface, CopiedLinesSetTheSamePixelsAsDrawnOnes) {
 TEST(TextSurface, GlyphPixelsAreTheTextColourOnly) {
   TextSurface surface;
   surface.SetLineCache(false);
-  surface.FillRect({0, 0, 720, 480}, 0x000000);
-  surface.SetFont({BuiltInFontName(0), 40, true, true});
-  surface.DrawTextLine(kTexts[0], 10, 10, 0x3366CC, {0, 0, 720, 480});
-  std::set<uint32_t> colours;
-  for (int y = 0; y < 80; ++y)
-    for (int x = 0; x < 720; ++x) colours.insert(surface.PixelAt(x, y));
-  EXPECT_EQ(colours, (std::set<uint32_t>{0x000000, 0x3366CC}));
+  // 72 is past the sizes drawn from glyph bitmaps: filled as outlines.
+  for (int size : {40, 72}) {
+    surface.FillRect({0, 0, 720, 480}, 0x000000);
+    surface.SetFont({BuiltInFontName(0), size, true, true});
+    surface.DrawTextLine(kTexts[0], 10, 10, 0x3366CC, {0, 0, 720, 480});
+    std::set<uint32_t> colours;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 720; ++x) colours.insert(surface.PixelAt(x, y));
+    EXPECT_EQ(colours, (std::set<uint32_t>{0x000000, 0x3366CC})) << size;
+  }
+}
+
+// A font is made with its character cell (ascent + descent) as high as
+// the size and an average character width of half the size, so the glyphs
+// of a line stay inside the s rows below its top and lines stacked s apart
+// do not overlap.
+TEST(TextSurface, CellHeightIsTheSizeAndAverageWidthHalfOfIt) {
+  TextSurface surface;
+  surface.SetLineCache(false);
+  const char* text = "Mgjy|_\x8a\xbf\x8e\x9a\xb1";  // Mgjy|_漢字ｱ
+  for (int face = 0; face < 4; ++face)
+    for (int size : {8, 9, 12, 20, 28, 30, 40, 72}) {
+      SCOPED_TRACE(testing::Message() << "face " << face << " size " << size);
+      surface.SetFont({BuiltInFontName(face), size, false, false});
+      const TextSurface::CellMetrics cell = surface.CurrentCell();
+      EXPECT_LE(cell.ascent + cell.descent, size);
+      EXPECT_GE(cell.ascent + cell.descent, size - 2);
+      EXPECT_EQ(cell.averageWidth, size / 2);
+      surface.FillRect({0, 0, 720, 480}, 0x000000);
+      surface.DrawTextLine(text, 10, 100, 0xFFFFFF, {0, 0, 720, 480});
+      int top = 480, bottom = -1;
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 720; ++x)
+          if (surface.PixelAt(x, y) != 0) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+          }
+      ASSERT_GE(bottom, 0);
+      // Hinting may take a descender one row past the cell's metric edge.
+      EXPECT_GE(top, 100);
+      EXPECT_LE(bottom, 100 + size);
+    }
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ struct TextSurface::Impl {
     QFont font;
     int ascent = 0;
     int cellHeight = 1;
+    bool copyable = true;  // lines may be drawn once and copied
     std::unordered_map<std::string, LineMask> lines;  // by CP932 text
   };
   // Fonts by (face name, cell height, italic, underline), made once each.
@@ -98,8 +99,11 @@ struct TextSurface::Impl {
   bool lineCache = true;
   std::size_t cachedLines = 0;
 
-  // Lines of larger fonts are drawn directly: their masks would be big.
-  static constexpr int kLargestCachedSize = 128;
+  // Only glyphs Qt draws from its glyph bitmaps (pixel sizes below 64)
+  // set the same pixels wherever they are placed; larger ones are filled
+  // as outlines, which a shear or stretch can round differently at
+  // another position, so their lines are drawn directly.
+  static constexpr int kLargestCopiedPixelSize = 63;
   static constexpr std::size_t kMaxCachedLines = 4096;
 
   Impl() {
@@ -115,6 +119,42 @@ struct TextSurface::Impl {
     p.setBackgroundMode(Qt::TransparentMode);
   }
 
+  // The size is the height of the character cell (ascent + descent), not
+  // of the em square: the largest pixel size whose cell fits into it. The
+  // glyphs are then stretched so that the average character width is half
+  // the size.
+  static void FitCell(QFont& font, int size) {
+    auto cellAt = [&font](int pixels) {
+      font.setPixelSize(pixels);
+      const QFontMetrics metrics(font);
+      return metrics.ascent() + metrics.descent();
+    };
+    const int natural = cellAt(size);
+    int pixels = size;
+    if (natural > 0 && natural != size) {
+      pixels = std::clamp(static_cast<int>(int64_t{size} * size / natural), 1, 4 * size);
+      while (pixels > 1 && cellAt(pixels) > size) --pixels;
+      while (pixels < 4 * size && cellAt(pixels + 1) <= size) ++pixels;
+    }
+    font.setPixelSize(pixels);
+
+    const int wantedWidth = size / 2;
+    const int width = QFontMetrics(font).averageCharWidth();
+    if (wantedWidth <= 0 || width <= 0 || width == wantedWidth) return;
+    auto widthAt = [&font](int stretch) {
+      font.setStretch(stretch);
+      return QFontMetrics(font).averageCharWidth();
+    };
+    constexpr int kMaxStretch = 4000;  // QFont's range is 1 .. 4000
+    int stretch = std::clamp((200 * wantedWidth + width) / (2 * width), 1, kMaxStretch);
+    for (int step = 0; step < 8; ++step) {
+      const int got = widthAt(stretch);
+      if (got == wantedWidth) break;
+      stretch = std::clamp(stretch + (got < wantedWidth ? 1 : -1), 1, kMaxStretch);
+    }
+    font.setStretch(stretch);
+  }
+
   LoadedFont& Load(const TextFont& wanted) {
     auto key = std::make_tuple(wanted.faceName, wanted.cellHeight, wanted.italic, wanted.underline);
     auto it = fonts.find(key);
@@ -127,10 +167,12 @@ struct TextSurface::Impl {
     font.setUnderline(wanted.underline);
     font.setStrikeOut(false);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    FitCell(font, wanted.cellHeight);
     LoadedFont& loaded = fonts[key];
     loaded.font = font;
     loaded.ascent = QFontMetrics(font).ascent();
     loaded.cellHeight = wanted.cellHeight;
+    loaded.copyable = font.pixelSize() <= kLargestCopiedPixelSize;
     return loaded;
   }
 
@@ -227,10 +269,16 @@ void TextSurface::SetFont(const TextFont& font) {
   impl_->current = &impl_->Load(wanted);
 }
 
+TextSurface::CellMetrics TextSurface::CurrentCell() const {
+  if (impl_->current == nullptr) return {};
+  const QFontMetrics metrics(impl_->current->font);
+  return {metrics.ascent(), metrics.descent(), metrics.averageCharWidth()};
+}
+
 void TextSurface::DrawTextLine(std::string_view cp932, int x, int y, uint32_t rgb, const SurfaceRect& clip) {
   if (cp932.empty() || clip.width <= 0 || clip.height <= 0) return;
   if (impl_->current == nullptr) SetFont(TextFont{});
-  if (impl_->lineCache && impl_->current->cellHeight <= Impl::kLargestCachedSize)
+  if (impl_->lineCache && impl_->current->copyable)
     impl_->DrawCached(cp932, x, y, rgb, clip);
   else
     impl_->DrawDirect(cp932, x, y, rgb, clip);

@@ -50,6 +50,13 @@ class TextSurface {
   // rgb is 0x00RRGGBB; parts outside the surface are ignored.
   void FillRect(const SurfaceRect& rect, uint32_t rgb);
   void SetFont(const TextFont& font);
+  // The character cell of the current font in pixels.
+  struct CellMetrics {
+    int ascent = 0;
+    int descent = 0;
+    int averageWidth = 0;
+  };
+  CellMetrics CurrentCell() const;
   // One line with its cell's top-left corner at (x, y), in the current font,
   // clipped to clip; only glyph pixels change.
   void DrawTextLine(std::string_view cp932, int x, int y, uint32_t rgb, const SurfaceRect& clip);
