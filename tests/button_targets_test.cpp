@@ -122,7 +122,8 @@ TEST(DiscTargets, CountsWhatTheBuildWrites) {
 TEST(DiscTargets, ChaptersAreTheMainFeaturesCellsUpTo99) {
   struct Case {
     int length, interval, chapters;
-  } cases[] = {{4, 2, 2}, {5, 2, 3}, {1, 4, 1}, {0, 1, 0}, {-3, 1, 0}, {7, 0, 7}, {7, -2, 7}, {120, 1, 99}, {198, 2, 99}};
+  } cases[] = {{4, 2, 2}, {5, 2, 3},  {1, 4, 1},    {0, 1, 0},   {-3, 1, 0},
+               {7, 0, 7}, {7, -2, 7}, {120, 1, 99}, {198, 2, 99}};
   for (const Case& c : cases) {
     auto project = StoreOf({}, c.length, c.interval);
     EXPECT_EQ(DiscTargetsOf(*project).chapterLimit, c.chapters) << c.length << " / " << c.interval;
@@ -164,8 +165,7 @@ TEST(CompileButtonCommands, JumpsToWhatTheDiscLacksKeepThePage) {
       {"title menu", kTitleSetPage, Command(TitleMenuOrVmgmPgc, 0, 0), "30 06 00 00 00 42 00 00"},
       {"video manager chain 3", kTitleSetPage, Command(TitleMenuOrVmgmPgc, 3, 0), "30 06 00 03 00 C0 00 00"},
       {"video manager chain 4", kTitleSetPage, Command(TitleMenuOrVmgmPgc, 4, 0), kStayTitleSet},
-      {"video manager chain 4 from the title menu", kTitleMenuPage, Command(TitleMenuOrVmgmPgc, 4, 0),
-       kStayTitleMenu},
+      {"video manager chain 4 from the title menu", kTitleMenuPage, Command(TitleMenuOrVmgmPgc, 4, 0), kStayTitleMenu},
       {"First Play", kTitleMenuPage, Command(GoFirstPlay, 0, 0), "30 06 00 00 00 00 00 00"},
       // Title-set menus by kind.
       {"root menu of title set 1", kTitleMenuPage, Command(RootMenu, 0, 0), "30 06 00 01 01 83 00 00"},
@@ -179,8 +179,7 @@ TEST(CompileButtonCommands, JumpsToWhatTheDiscLacksKeepThePage) {
       {"audio menu of title set 4 (not built)", kTitleMenuPage, Command(AudioMenu, 3, 0), kStayTitleMenu},
       {"own root menu, VTS title 2", kTitleSetPage, Command(RootMenu, 0, 1), "30 06 00 02 01 83 00 00"},
       {"own subtitle menu", kTitleSetPage, Command(SubtitleMenu, 0, 0), kStayTitleSet},
-      {"another title set's menu: the title menu", kTitleSetPage, Command(AudioMenu, 2, 0),
-       "30 06 00 00 00 42 00 00"},
+      {"another title set's menu: the title menu", kTitleSetPage, Command(AudioMenu, 2, 0), "30 06 00 00 00 42 00 00"},
       // Chains of the page's own domain.
       {"chain 3 of the title menu", kTitleMenuPage, Command(PageOrPgc, ChosenPgc, 2), "20 04 00 00 00 00 00 03"},
       {"chain 4 of the title menu", kTitleMenuPage, Command(PageOrPgc, ChosenPgc, 3), kStayTitleMenu},

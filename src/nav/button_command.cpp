@@ -212,7 +212,7 @@ bool DiscHasTarget(const NavCommand& bytes, const PagePosition& position, const 
   if (linksToChain) return chainsHere < 0 || InRange(LinkedChain(bytes), chainsHere);
   if (bytes[0] != 0x30) return true;
   switch (bytes[1]) {
-    case 0x02: return InRange(bytes[5], disc.titleSetCount);  // title of the disc
+    case 0x02: return InRange(bytes[5], disc.titleSetCount);      // title of the disc
     case 0x03: return InRange(bytes[5], disc.titlesPerTitleSet);  // title of the current title set
     case 0x05:                                                    // chapter of a title of the current title set
       return InRange(bytes[5], disc.titlesPerTitleSet) && InRange((bytes[2] << 8) | bytes[3], disc.chapterLimit);

@@ -87,12 +87,12 @@ PagePosition PagePositionOf(const Project& project, int page);
 // menus that have an entry chain, and at most how many chapters each title
 // has (one per cell; a picture list that ends early makes fewer).
 struct DiscTargets {
-  int titleSetCount = 1;       // the highest title set with menu pages, or 1; also the disc's titles
+  int titleSetCount = 1;  // the highest title set with menu pages, or 1; also the disc's titles
   int titlesPerTitleSet = 1;
-  int videoManagerChains = 1;  // the next-title chain and the title-menu pages
-  bool titleMenu = false;      // a title-menu page that is not the First Play page
-  int chapterLimit = 0;        // 0..99
-  std::array<int, kDomainCount> menuChains{};    // by DomainIndex 1..99: the title set's menu pages
+  int videoManagerChains = 1;                     // the next-title chain and the title-menu pages
+  bool titleMenu = false;                         // a title-menu page that is not the First Play page
+  int chapterLimit = 0;                           // 0..99
+  std::array<int, kDomainCount> menuChains{};     // by DomainIndex 1..99: the title set's menu pages
   std::array<uint8_t, kDomainCount> menuKinds{};  // by DomainIndex 1..99: bit 1 << MenuKind per menu with pages
 };
 // DVD-Video allows a title at most 99 chapters.
