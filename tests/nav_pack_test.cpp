@@ -84,8 +84,16 @@ void PackStillPage(const Project& project, StillVobu& vobu, std::size_t gopSize 
   vobu.videoPacks = static_cast<int>(vobu.counters.sector - before) - 2;
 }
 
-// Every button gets a command of its own so a mix-up shows.
+// Every button gets a command of its own so a mix-up shows. The project
+// gets title sets 1..6 with a root page each, so that the disc has every
+// title and menu the buttons name and the commands keep their bytes.
 void GiveEveryButtonACommand(Project& project) {
+  for (int v = 0; v < 6; ++v) {
+    MenuPage& titleSetPage = project.pages[project.pageCount++];
+    titleSetPage.domain = TitleSet;
+    titleSetPage.vtsIndex = v;
+    titleSetPage.kind = KindRoot;
+  }
   const MenuPage& page = project.pages[0];
   for (int i = 0; i < page.menuButtonCount; ++i) project.slotCommand[MenuButtonSlot(project, 0, i)].parameter1 = i;
   for (int j = 0; j < page.linkButtonCount; ++j) {

@@ -94,6 +94,26 @@ bool SameMenu(const MenuPage& a, const MenuPage& b) {
 
 int PagesInUse(const Project& project) { return project.pageCount < 0 ? 0 : std::min(project.pageCount, kMaxPages); }
 
+// The title menu's entry chain is its first page that is not the First
+// Play page (the first title-menu page marked First Play).
+bool TitleMenuEntryExists(const Project& project) {
+  const int count = PagesInUse(project);
+  bool firstPlaySeen = false;
+  for (int q = 0; q < count; ++q) {
+    const MenuPage& page = project.pages[q];
+    if (page.domain != TitleMenu) continue;
+    if (!firstPlaySeen && (static_cast<uint32_t>(page.firstPlay) & kFirstPlayPageBit) != 0) {
+      firstPlaySeen = true;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+// As the VOB builders number title sets: an index outside 0..98 is title set 99.
+int TitleSetOf(const MenuPage& page) { return ClampInt(page.vtsIndex, 0, kDomainCount - 2) + 1; }
+
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
@@ -144,22 +164,75 @@ PagePosition PagePositionOf(const Project& project, int page) {
     position.domain = CommandDomain::VideoManager;
   } else {
     position.domain = CommandDomain::TitleSetMenu;
-    // As the VOB builders number title sets: an index outside 0..98 is title set 99.
-    position.titleSet = ClampInt(own.vtsIndex, 0, kDomainCount - 2) + 1;
+    position.titleSet = TitleSetOf(own);
   }
-  // The title menu's entry chain is its first page that is not the First
-  // Play page (the first title-menu page marked First Play).
-  bool firstPlaySeen = false;
-  for (int q = 0; q < count && !position.titleMenuExists; ++q) {
-    const MenuPage& other = project.pages[q];
-    if (other.domain != TitleMenu) continue;
-    if (!firstPlaySeen && (static_cast<uint32_t>(other.firstPlay) & kFirstPlayPageBit) != 0) {
-      firstPlaySeen = true;
+  position.titleMenuExists = TitleMenuEntryExists(project);
+  return position;
+}
+
+DiscTargets DiscTargetsOf(const Project& project) {
+  DiscTargets disc;
+  const int count = PagesInUse(project);
+  for (int p = 0; p < count; ++p) {
+    const MenuPage& page = project.pages[p];
+    if (page.domain == TitleMenu) {
+      ++disc.videoManagerChains;
       continue;
     }
-    position.titleMenuExists = true;
+    const int titleSet = TitleSetOf(page);
+    disc.titleSetCount = std::max(disc.titleSetCount, titleSet);
+    ++disc.menuChains[titleSet];
+    // A page of another kind value has a chain but is no menu's entry.
+    if (page.kind >= KindRoot && page.kind <= KindAngle) disc.menuKinds[titleSet] |= Byte(1 << page.kind);
   }
-  return position;
+  disc.titleMenu = TitleMenuEntryExists(project);
+  // The main feature starts a cell every chapterInterval half-seconds.
+  const int length = std::max(project.mainFeatureLength, 0);
+  const int interval = project.chapterInterval > 0 ? project.chapterInterval : 1;
+  const int cells = length / interval + (length % interval != 0 ? 1 : 0);
+  disc.chapterLimit = std::min(cells, kMaxTitleChapters);
+  return disc;
+}
+
+namespace {
+
+bool InRange(int value, int last) { return value >= 1 && value <= last; }
+
+// The program chain number of a link: 15 bits of bytes 6 and 7.
+int LinkedChain(const NavCommand& bytes) { return ((bytes[6] << 8) | bytes[7]) & 0x7FFF; }
+
+}  // namespace
+
+bool DiscHasTarget(const NavCommand& bytes, const PagePosition& position, const DiscTargets& disc) {
+  int chainsHere = -1;  // unknown domain: links are taken as they are
+  if (position.domain == CommandDomain::VideoManager) chainsHere = disc.videoManagerChains;
+  if (position.domain == CommandDomain::TitleSetMenu)
+    chainsHere = disc.menuChains[static_cast<std::size_t>(ClampInt(position.titleSet, 0, kDomainCount - 1))];
+  const bool linksToChain = (bytes[0] == 0x20 && bytes[1] == 0x04) || (bytes[0] == 0x51 && bytes[1] == 0x04);
+  if (linksToChain) return chainsHere < 0 || InRange(LinkedChain(bytes), chainsHere);
+  if (bytes[0] != 0x30) return true;
+  switch (bytes[1]) {
+    case 0x02: return InRange(bytes[5], disc.titleSetCount);      // title of the disc
+    case 0x03: return InRange(bytes[5], disc.titlesPerTitleSet);  // title of the current title set
+    case 0x05:                                                    // chapter of a title of the current title set
+      return InRange(bytes[5], disc.titlesPerTitleSet) && InRange((bytes[2] << 8) | bytes[3], disc.chapterLimit);
+    case 0x06: break;
+    default: return true;
+  }
+  // 30 06: First Play, the title menu, a video manager menu chain, or a
+  // title set's menu.
+  switch (bytes[5] & 0xC0) {
+    case 0x00: return true;
+    case 0x40: return (bytes[5] & 0x0F) != 0x02 || disc.titleMenu;
+    case 0xC0: return InRange(((bytes[2] << 8) | bytes[3]) & 0x7FFF, disc.videoManagerChains);
+    default: break;
+  }
+  const int titleSet = bytes[4];
+  if (!InRange(titleSet, disc.titleSetCount)) return false;
+  for (int kind = KindRoot; kind <= KindAngle; ++kind) {
+    if (kVtsMenuCode[kind] == bytes[5]) return (disc.menuKinds[static_cast<std::size_t>(titleSet)] >> kind) & 1;
+  }
+  return true;
 }
 
 int ButtonNumberOfSlot(int menuButtonCount, int position) {
@@ -180,6 +253,12 @@ NavCommand Stay(const PagePosition& position) {
 NavCommand Detour(const PagePosition& position) {
   if (position.titleMenuExists) return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
   return Stay(position);
+}
+
+// The category's bytes are the user's own (HexCommand, PageOrPgc with
+// parameter 1 above 3, category values above 16).
+bool KeepsUsersBytes(const SlotCommand& command) {
+  return command.category >= HexCommand || (command.category == PageOrPgc && command.parameter1 > ChosenPgc);
 }
 
 }  // namespace
@@ -245,15 +324,27 @@ NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& positio
   }
 }
 
+namespace {
+
+NavCommand CompiledCommand(const SlotCommand& command, const PagePosition& position, int buttonNumber,
+                           const DiscTargets& disc) {
+  const NavCommand bytes = EncodeCommand(command, position, buttonNumber);
+  if (KeepsUsersBytes(command) || DiscHasTarget(bytes, position, disc)) return bytes;
+  return Stay(position);
+}
+
+}  // namespace
+
 NavCommand EncodeCommand(const Project& project, int page, int position) {
   if (page < 0 || page >= PagesInUse(project)) return {};
   const int slot = FirstSlotOf(project, page) + position;
   if (position < 0 || slot < 0 || slot >= kSlotCapacity) return {};
-  return EncodeCommand(project.slotCommand[slot], PagePositionOf(project, page),
-                       ButtonNumberOfSlot(project.pages[page].menuButtonCount, position));
+  return CompiledCommand(project.slotCommand[slot], PagePositionOf(project, page),
+                         ButtonNumberOfSlot(project.pages[page].menuButtonCount, position), DiscTargetsOf(project));
 }
 
 void CompileButtonCommands(Project& project) {
+  const DiscTargets disc = DiscTargetsOf(project);
   const int count = PagesInUse(project);
   int first = 0;
   for (int p = 0; p < count; ++p) {
@@ -265,7 +356,7 @@ void CompileButtonCommands(Project& project) {
       if (slot >= kSlotCapacity) break;
       SlotCommand& command = project.slotCommand[slot];
       const NavCommand bytes =
-          EncodeCommand(command, position, ButtonNumberOfSlot(project.pages[p].menuButtonCount, m));
+          CompiledCommand(command, position, ButtonNumberOfSlot(project.pages[p].menuButtonCount, m), disc);
       std::copy(bytes.begin(), bytes.end(), command.command);
     }
     first += runLength;

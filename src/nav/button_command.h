@@ -79,6 +79,33 @@ struct PagePosition {
 // on title-set pages, equal vtsIndex and kind.
 PagePosition PagePositionOf(const Project& project, int page);
 
+// What a build writes that a button can name, for a project whose pages
+// stand in the page store's order: one title per title set built (title t
+// of the disc is the one title of title set t), the program chains of the
+// video manager menu domain (chain 1 the next-title chain, then one per
+// title-menu page) and of each title set's menu domain (one per page), the
+// menus that have an entry chain, and at most how many chapters each title
+// has (one per cell; a picture list that ends early makes fewer).
+struct DiscTargets {
+  int titleSetCount = 1;  // the highest title set with menu pages, or 1; also the disc's titles
+  int titlesPerTitleSet = 1;
+  int videoManagerChains = 1;                     // the next-title chain and the title-menu pages
+  bool titleMenu = false;                         // a title-menu page that is not the First Play page
+  int chapterLimit = 0;                           // 0..99
+  std::array<int, kDomainCount> menuChains{};     // by DomainIndex 1..99: the title set's menu pages
+  std::array<uint8_t, kDomainCount> menuKinds{};  // by DomainIndex 1..99: bit 1 << MenuKind per menu with pages
+};
+// DVD-Video allows a title at most 99 chapters.
+inline constexpr int kMaxTitleChapters = 99;
+DiscTargets DiscTargetsOf(const Project& project);
+
+// Whether the disc has the title, chapter, menu or program chain that bytes
+// of the forms EncodeCommand writes (30 02, 30 03, 30 05, 30 06, 20 04,
+// 51 04) jump or link to from a page at position; other bytes, and links of
+// a page of unknown domain, are taken as they are. A player's virtual
+// machine stops, or aborts, on a jump to what the disc does not have.
+bool DiscHasTarget(const NavCommand& bytes, const PagePosition& position, const DiscTargets& disc);
+
 // Button number of the slot at position m of a page's run: menu buttons
 // 1..N, link buttons N+1.., a label position counts as button 1.
 int ButtonNumberOfSlot(int menuButtonCount, int position);
@@ -94,10 +121,14 @@ int ButtonNumberOfSlot(int menuButtonCount, int position);
 // own chain (the button keeps its page). On the title menu a title of "the
 // current title set" keeps the page.
 NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& position, int buttonNumber);
-// The same for the slot at run position m of page.
+// What the build stores for the slot at run position m of page: the bytes
+// above, or the page's own chain (the ButtonDisabled bytes) when they name
+// something the disc will not have (DiscHasTarget); the user's own bytes
+// stay as typed.
 NavCommand EncodeCommand(const Project& project, int page, int position);
 
-// Rewrites bytes 0..7 of every SlotCommand of every page run in use.
+// Rewrites bytes 0..7 of every SlotCommand of every page run in use with
+// what EncodeCommand (project, page, position) gives.
 void CompileButtonCommands(Project& project);
 
 // Which command dialog a row belongs to, for the row's button number.
