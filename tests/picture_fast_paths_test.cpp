@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -47,6 +48,38 @@ TEST(ResamplePicture, MatchesTheReferenceOnRandomPicturesAndSizes) {
       EXPECT_EQ(actual.bytes, expected.bytes) << c.sourceWidth << "x" << c.sourceHeight << " to " << c.targetWidth
                                               << "x" << c.targetHeight << " with " << threads << " threads";
     }
+  }
+}
+
+TEST(ConvertRasterToSamples, MatchesTheReferenceOnRandomRasters) {
+  std::mt19937 random(7);
+  struct Case {
+    int width, height;
+    int brightness, contrast, saturation;
+    std::size_t dataBytes;  // 0: the whole raster
+  };
+  const std::vector<Case> cases = {
+      {720, 480, 0, 0, 0, 0},   {720, 480, 32, -32, 32, 0},    {720, 480, -40, 40, -40, 0}, {333, 217, 7, -11, 19, 0},
+      {800, 600, -5, 24, -32, 0}, {721, 479, 1, 2, 3, 0},       {0, 0, 0, 0, 0, 0},          {720, 480, 3, 3, 3, 5000},
+      {1, 1, -32, 32, 0, 0},    {719, 481, 9, -9, 9, 720 * 3}};
+  for (const Case& c : cases) {
+    PageRaster raster;
+    raster.width = c.width;
+    raster.height = c.height;
+    raster.data.resize(c.dataBytes ? c.dataBytes : raster.stride() * static_cast<std::size_t>(c.height));
+    for (uint8_t& b : raster.data) b = static_cast<uint8_t>(random());
+    // Saturated colours reach the ends of the chroma tables.
+    for (std::size_t i = 0; i + 2 < raster.data.size() && i < 3000; i += 3) {
+      raster.data[i] = i % 2 ? 255 : 0;
+      raster.data[i + 1] = 0;
+      raster.data[i + 2] = i % 4 ? 0 : 255;
+    }
+    SampleFrame expected, actual;
+    ConvertRasterToSamplesReference(raster, c.brightness, c.contrast, c.saturation, expected);
+    ConvertRasterToSamples(raster, c.brightness, c.contrast, c.saturation, actual);
+    for (int y = 0; y < kFrameHeight; ++y)
+      ASSERT_EQ(0, std::memcmp(expected.Row(y), actual.Row(y), kFrameWidth * 3 * sizeof(int16_t)))
+          << c.width << "x" << c.height << " row " << y;
   }
 }
 

@@ -230,6 +230,7 @@ Mpeg2StillEncoder::Mpeg2StillEncoder(TraceSink* trace, Mpeg2EncoderConfig config
 }
 
 void Mpeg2StillEncoder::LoadFrame(const SampleFrame& frame) {
+  codedSlices_.clear();
   // Luminance block b: pixels 16c + 8(b mod 2) .., rows 16m + 8(b div 2) ..;
   // chroma: every second pixel of every second row from the top-left one.
   constexpr std::ptrdiff_t kRow = static_cast<std::ptrdiff_t>(SampleFrame::kStride);
@@ -382,6 +383,42 @@ void Mpeg2StillEncoder::CodeSlice(BitWriter& w, int row, int k, bool refresh, in
 }
 
 void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int q, SliceResult& result) {
+  if (!config_.reuseSlices || config_.reference) {
+    CodePictureSlicesAnew(w, k, refresh, q, result);
+    return;
+  }
+  const int codingType = kGopPattern[k].codingType;
+  SliceKey key;
+  key.codingType = codingType;
+  key.allIntra = codingType == kPictureI || refresh;
+  key.backward = !key.allIntra && codingType == kPictureB && k < 3;
+  key.q = q;
+  // Slices start byte-aligned (the first one aligns the writer itself).
+  w.Align();
+  const uint64_t start = w.position();
+  for (const CodedSlices& kept : codedSlices_) {
+    // A copy that would not fit leaves it to the coding to run out of room.
+    if (!(kept.key == key) || start + kept.bits > w.capacityBits()) continue;
+    uint8_t* target = w.buffer() + start / 8;
+    for (std::size_t i = 0; i < kept.bytes.size(); ++i) target[i] |= kept.bytes[i];
+    w.SetPosition(start + kept.bits);
+    result = kept.result;
+    return;
+  }
+  CodePictureSlicesAnew(w, k, refresh, q, result);
+  // Slices that ran out of room depend on where they were written.
+  if (w.exhausted() || result.overflow) return;
+  w.Flush();
+  if (codedSlices_.size() >= kKeptSliceSets) codedSlices_.erase(codedSlices_.begin());
+  CodedSlices& kept = codedSlices_.emplace_back();
+  kept.key = key;
+  kept.bits = w.position() - start;
+  const uint8_t* from = w.buffer() + start / 8;
+  kept.bytes.assign(from, from + (kept.bits + 7) / 8);
+  kept.result = result;
+}
+
+void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh, int q, SliceResult& result) {
   const Quantiser quantiser(q, IntraMatrixForTendency(options_.qualityTendency));
   const int groups = config_.threads;
   if (groups <= 1) {

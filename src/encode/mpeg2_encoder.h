@@ -88,13 +88,21 @@ struct Mpeg2EncoderConfig {
   bool reference = false;
   // Slices coded in parallel; the output does not depend on it.
   int threads = 1;
+  // The slices of a picture of the loaded frame are kept per picture kind
+  // and quantiser, and a picture coded the same way again copies them (the
+  // pictures of a GOP and the GOPs of a main-feature chapter repeat). Off on
+  // the reference path.
+  bool reuseSlices = true;
 };
 
 class Mpeg2StillEncoder {
  public:
   explicit Mpeg2StillEncoder(TraceSink* trace = nullptr, Mpeg2EncoderConfig config = {});
 
-  void SetOptions(const EncodeOptions& options) { options_ = options; }
+  void SetOptions(const EncodeOptions& options) {
+    options_ = options;
+    codedSlices_.clear();
+  }
   void SetTraceSink(TraceSink* trace) { trace_ = trace; }
 
   // Transforms the frame once; every EncodeGop until the next LoadFrame
@@ -117,7 +125,25 @@ class Mpeg2StillEncoder {
     int dcFaults = 0;
   };
 
+  // What the slices of a picture depend on besides the loaded frame and
+  // the options.
+  struct SliceKey {
+    int codingType = 0;
+    bool allIntra = false;
+    bool backward = false;  // B pictures before the first P: backward prediction
+    int q = 0;
+    bool operator==(const SliceKey&) const = default;
+  };
+  struct CodedSlices {
+    SliceKey key;
+    std::vector<uint8_t> bytes;  // from a byte boundary; bits beyond `bits` are 0
+    uint64_t bits = 0;
+    SliceResult result;
+  };
+  static constexpr std::size_t kKeptSliceSets = 8;
+
   void CodePictureSlices(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
+  void CodePictureSlicesAnew(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
   void CodeSlice(BitWriter& writer, int row, int k, bool refresh, int q, const Quantiser& quantiser,
                  SliceResult& result) const;
   void CodeIntraBlock(BitWriter& writer, const int16_t* coefficients, int& predictor, const VlcCode* dcSizeTable,
@@ -136,6 +162,7 @@ class Mpeg2StillEncoder {
   std::vector<int16_t> coefficients_;
   std::vector<std::vector<uint8_t>> sliceBuffers_;
   std::vector<PictureReport> reports_;
+  std::vector<CodedSlices> codedSlices_;  // of the loaded frame, oldest first
 };
 
 // One GOP of a frame in one call (transforms the frame each time).

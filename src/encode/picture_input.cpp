@@ -500,8 +500,8 @@ void PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCod
   ResamplePicture(source, target, ResampleThreads());
 }
 
-void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation,
-                            SampleFrame& frame) {
+void ConvertRasterToSamplesReference(const PageRaster& raster, int brightness, int contrast, int saturation,
+                                     SampleFrame& frame) {
   brightness = std::clamp(brightness, -32, 32);
   contrast = std::clamp(contrast, -32, 32);
   saturation = std::clamp(saturation, -32, 32);
@@ -547,6 +547,77 @@ void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contra
       }
     }
   }
+}
+
+namespace {
+
+// The conversion tables of one brightness, contrast and saturation.
+struct SampleTables {
+  std::array<int16_t, 256> luma, chroma;
+  SampleTables(int brightness, int contrast, int saturation) {
+    for (int v = 0; v < 256; ++v) {
+      luma[v] = static_cast<int16_t>(std::clamp(v + brightness + ((v - 128) * contrast + 64) / 128, 0, 255));
+      chroma[v] = static_cast<int16_t>(std::clamp(v + ((v - 128) * saturation + 64) / 128, 0, 255));
+    }
+  }
+  // Y, Cb and Cr of one pixel before the chroma of 2 x 2 pixels is averaged.
+  void Convert(const uint8_t* bgr, int16_t& y, int16_t& cb, int16_t& cr) const {
+    const int b = bgr[0], g = bgr[1], r = bgr[2];
+    y = luma[(77 * r + 150 * g + 29 * b + 128) >> 8];
+    cb = chroma[std::min((-43 * r - 85 * g + 128 * b + 128) / 256 + 128, 255)];
+    cr = chroma[std::min((128 * r - 107 * g - 21 * b + 128) / 256 + 128, 255)];
+  }
+};
+
+// The raster row of frame row y, or null when the raster has none there.
+const uint8_t* RasterRowOf(const PageRaster& raster, int y, int columns) {
+  const std::size_t rowStart = static_cast<std::size_t>(raster.height - 1 - y) * raster.stride();
+  const bool rowPresent = y < raster.height && rowStart + static_cast<std::size_t>(columns) * 3 <= raster.data.size();
+  return rowPresent ? raster.data.data() + rowStart : nullptr;
+}
+
+// Frame rows y0 .. y1 - 1 (y0 and y1 even), two at a time: both rows are
+// converted, then the chroma of each 2 x 2 group is averaged while the rows
+// are at hand.
+void ConvertRowPairs(const PageRaster& raster, const SampleTables& tables, int y0, int y1, SampleFrame& frame) {
+  const int columns = std::clamp(raster.width, 0, kFrameWidth);
+  for (int y = y0; y < y1; y += 2) {
+    for (int row = y; row < y + 2; ++row) {
+      int16_t* out = frame.Row(row);
+      const uint8_t* in = RasterRowOf(raster, row, columns);
+      const int present = in ? columns : 0;
+      for (int x = 0; x < present; ++x, out += 3) tables.Convert(in + x * 3, out[0], out[1], out[2]);
+      static constexpr uint8_t kBlack[3] = {0, 0, 0};
+      for (int x = present; x < kFrameWidth; ++x, out += 3) tables.Convert(kBlack, out[0], out[1], out[2]);
+    }
+    int16_t* top = frame.Row(y);
+    int16_t* bottom = frame.Row(y + 1);
+    for (int x = 0; x < kFrameWidth; x += 2) {
+      for (int c = 1; c < 3; ++c) {
+        const int i = x * 3 + c;
+        const int j = i + 3;
+        const int16_t mean = static_cast<int16_t>((top[i] + top[j] + bottom[i] + bottom[j]) / 4);
+        top[i] = top[j] = bottom[i] = bottom[j] = mean;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation,
+                            SampleFrame& frame) {
+  const SampleTables tables(std::clamp(brightness, -32, 32), std::clamp(contrast, -32, 32),
+                            std::clamp(saturation, -32, 32));
+  // Bands of row pairs on a few threads, joined here.
+  const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  auto rowOf = [bands](int band) { return band * (kFrameHeight / 2) / bands * 2; };
+  std::vector<std::thread> workers;
+  for (int b = 1; b < bands; ++b)
+    workers.emplace_back(ConvertRowPairs, std::cref(raster), std::cref(tables), rowOf(b), rowOf(b + 1),
+                         std::ref(frame));
+  ConvertRowPairs(raster, tables, rowOf(0), rowOf(1), frame);
+  for (std::thread& t : workers) t.join();
 }
 
 }  // namespace brambling
