@@ -1,7 +1,9 @@
 #include "encode/mpeg2_encoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "encode/dct.h"
@@ -27,6 +29,8 @@ EncodeOptions EncodeOptionsOf(const Project& project) {
   options.strictBitLimit = project.strictBitLimit;
   return options;
 }
+
+int BuildEncoderThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8); }
 
 int StartingQuantiserScaleCode(int pictureQuality) {
   switch (pictureQuality) {
@@ -429,13 +433,16 @@ void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh,
   // slices coded apart and joined byte by byte give the same stream.
   w.Align();
   const std::size_t scratchSize = GopStream::kCapacity;
-  if (sliceBuffers_.size() < static_cast<std::size_t>(groups))
-    sliceBuffers_.resize(groups, std::vector<uint8_t>(scratchSize + BitWriter::kSlackBytes));
+  // Zeroed by calloc, so that only the pages written are ever touched.
+  while (sliceBuffers_.size() < static_cast<std::size_t>(groups))
+    sliceBuffers_.emplace_back(static_cast<uint8_t*>(std::calloc(scratchSize + BitWriter::kSlackBytes, 1)));
+  for (const auto& buffer : sliceBuffers_)
+    if (!buffer) throw std::bad_alloc();
   std::vector<SliceResult> results(groups);
   std::vector<uint64_t> bits(groups);
   std::vector<char> exhausted(groups);
   auto codeGroup = [&](int g) {
-    BitWriter gw(sliceBuffers_[g].data(), scratchSize);
+    BitWriter gw(sliceBuffers_[g].get(), scratchSize);
     for (int row = g * kMacroblocksDown / groups; row < (g + 1) * kMacroblocksDown / groups; ++row)
       CodeSlice(gw, row, k, refresh, q, quantiser, results[g]);
     bits[g] = gw.position();
@@ -457,7 +464,7 @@ void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh,
       for (std::size_t i = 0; i < bytes; ++i) target[i] |= sliceBuffers_[g][i];
       w.SetPosition(w.position() + bits[g]);
     }
-    std::fill(sliceBuffers_[g].begin(), sliceBuffers_[g].begin() + static_cast<std::ptrdiff_t>(bytes), uint8_t{0});
+    std::fill(sliceBuffers_[g].get(), sliceBuffers_[g].get() + bytes, uint8_t{0});
     result.maxMacroblockBits = std::max(result.maxMacroblockBits, results[g].maxMacroblockBits);
     result.overflow = result.overflow || results[g].overflow;
     result.dcFaults += results[g].dcFaults;

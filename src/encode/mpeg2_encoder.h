@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "base/frame_buffers.h"
@@ -28,6 +30,10 @@ struct EncodeOptions {
 };
 
 EncodeOptions EncodeOptionsOf(const Project& project);
+
+// Slice threads for an encoder of the build: the processors there are, at
+// most eight.
+int BuildEncoderThreads();
 
 // The quantiser_scale_code a new picture starts with: 12 low, 6 middle,
 // 2 high (any other value is taken as high).
@@ -160,7 +166,10 @@ class Mpeg2StillEncoder {
   RunLevelTable runLevel_;
   // F[v][u] of the 6 blocks of every macroblock, raster order.
   std::vector<int16_t> coefficients_;
-  std::vector<std::vector<uint8_t>> sliceBuffers_;
+  struct FreeBuffer {
+    void operator()(uint8_t* buffer) const { std::free(buffer); }
+  };
+  std::vector<std::unique_ptr<uint8_t[], FreeBuffer>> sliceBuffers_;
   std::vector<PictureReport> reports_;
   std::vector<CodedSlices> codedSlices_;  // of the loaded frame, oldest first
 };
