@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "encode/dct.h"
@@ -233,25 +234,54 @@ Mpeg2StillEncoder::Mpeg2StillEncoder(TraceSink* trace, Mpeg2EncoderConfig config
   config_.threads = std::clamp(config_.threads, 1, kMacroblocksDown);
 }
 
+namespace {
+
+// The one sample (Y, Cb, Cr) of a frame of a single colour, or none.
+std::optional<std::array<int16_t, 3>> UniformSample(const SampleFrame& frame) {
+  const int16_t* first = frame.Row(0);
+  for (int x = 1; x < kFrameWidth; ++x)
+    if (std::memcmp(first + 3 * x, first, 3 * sizeof(int16_t)) != 0) return std::nullopt;
+  for (int y = 1; y < kFrameHeight; ++y)
+    if (std::memcmp(frame.Row(y), first, SampleFrame::kStride * sizeof(int16_t)) != 0) return std::nullopt;
+  return std::array<int16_t, 3>{first[0], first[1], first[2]};
+}
+
+}  // namespace
+
 void Mpeg2StillEncoder::LoadFrame(const SampleFrame& frame) {
+  // A frame of one colour throughout, the colour of the frame loaded, has
+  // its coefficients and kept slices already (the chapters of a plain-colour
+  // main feature).
+  const std::optional<std::array<int16_t, 3>> uniform = UniformSample(frame);
+  if (uniform && loadedUniform_ == uniform) return;
   codedSlices_.clear();
+  loadedUniform_ = uniform;
   // Luminance block b: pixels 16c + 8(b mod 2) .., rows 16m + 8(b div 2) ..;
   // chroma: every second pixel of every second row from the top-left one.
   constexpr std::ptrdiff_t kRow = static_cast<std::ptrdiff_t>(SampleFrame::kStride);
   auto dct = config_.reference ? ForwardDctReference : ForwardDct;
-  for (int m = 0; m < kMacroblocksDown; ++m) {
-    const int16_t* rows = frame.Row(16 * m);
-    for (int c = 0; c < kMacroblocksAcross; ++c) {
-      int16_t* out = coefficients_.data() + (static_cast<std::size_t>(m) * kMacroblocksAcross + c) * 6 * 64;
-      const int16_t* y0 = rows + 3 * 16 * c;
-      dct(y0, kRow, 3, out);
-      dct(y0 + 3 * 8, kRow, 3, out + 64);
-      dct(y0 + 8 * kRow, kRow, 3, out + 128);
-      dct(y0 + 8 * kRow + 3 * 8, kRow, 3, out + 192);
-      dct(y0 + 1, 2 * kRow, 6, out + 256);
-      dct(y0 + 2, 2 * kRow, 6, out + 320);
+  auto transformRows = [&](int m0, int m1) {
+    for (int m = m0; m < m1; ++m) {
+      const int16_t* rows = frame.Row(16 * m);
+      for (int c = 0; c < kMacroblocksAcross; ++c) {
+        int16_t* out = coefficients_.data() + (static_cast<std::size_t>(m) * kMacroblocksAcross + c) * 6 * 64;
+        const int16_t* y0 = rows + 3 * 16 * c;
+        dct(y0, kRow, 3, out);
+        dct(y0 + 3 * 8, kRow, 3, out + 64);
+        dct(y0 + 8 * kRow, kRow, 3, out + 128);
+        dct(y0 + 8 * kRow + 3 * 8, kRow, 3, out + 192);
+        dct(y0 + 1, 2 * kRow, 6, out + 256);
+        dct(y0 + 2, 2 * kRow, 6, out + 320);
+      }
     }
-  }
+  };
+  // Bands of macroblock rows on the slice threads, joined here.
+  const int bands = config_.threads;
+  std::vector<std::thread> workers;
+  for (int b = 1; b < bands; ++b)
+    workers.emplace_back(transformRows, b * kMacroblocksDown / bands, (b + 1) * kMacroblocksDown / bands);
+  transformRows(0, kMacroblocksDown / bands);
+  for (std::thread& t : workers) t.join();
 }
 
 void Mpeg2StillEncoder::CodeIntraBlockReference(BitWriter& w, const int16_t* f, int& predictor,

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/frame_buffers.h"
@@ -57,13 +60,38 @@ struct GopPicture {
 };
 extern const std::array<GopPicture, kGopPictureCount> kGopPattern;
 
+// Zeroed memory from calloc, whose pages are only touched once written;
+// elements made without a value are left as the allocation made them (zero).
+// For buffers made once at their full size and never resized.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  template <class U>
+  void construct(U*) {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  bool operator==(const ZeroedAllocator&) const = default;
+};
+
 // One GOP of video. The buffer must be zero where the encoder writes:
 // EncodeGop clears what the previous GOP left before it starts, and Clear()
 // does so for a consumer that wants the buffer clean at once.
 struct GopStream {
   static constexpr std::size_t kCapacity = 4 * 1024 * 1024;
 
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(kCapacity + BitWriter::kSlackBytes);
+  std::vector<uint8_t, ZeroedAllocator<uint8_t>> bytes =
+      std::vector<uint8_t, ZeroedAllocator<uint8_t>>(kCapacity + BitWriter::kSlackBytes);
   uint64_t bitPosition = 0;
   int pictureCount = 0;
   // Byte offset of picture k's (byte-aligned) picture start code.
@@ -172,6 +200,7 @@ class Mpeg2StillEncoder {
   std::vector<std::unique_ptr<uint8_t[], FreeBuffer>> sliceBuffers_;
   std::vector<PictureReport> reports_;
   std::vector<CodedSlices> codedSlices_;  // of the loaded frame, oldest first
+  std::optional<std::array<int16_t, 3>> loadedUniform_;  // the loaded frame's one colour
 };
 
 // One GOP of a frame in one call (transforms the frame each time).
