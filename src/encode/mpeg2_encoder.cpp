@@ -276,7 +276,7 @@ void Mpeg2StillEncoder::LoadFrame(const SampleFrame& frame) {
     }
   };
   // Bands of macroblock rows on the slice threads, joined here.
-  const int bands = config_.threads;
+  const int bands = std::min(config_.threads, 4);
   std::vector<std::thread> workers;
   for (int b = 1; b < bands; ++b)
     workers.emplace_back(transformRows, b * kMacroblocksDown / bands, (b + 1) * kMacroblocksDown / bands);

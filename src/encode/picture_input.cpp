@@ -166,7 +166,18 @@ class FloatRows {
     float* row = values_.data() + slot * stride_;
     if (tags_[slot] != y) {
       const uint8_t* in = src_.Top(y);
-      for (std::size_t i = 0; i + 1 < stride_; ++i) row[i] = static_cast<float>(in[i]);
+      const std::size_t count = stride_ - 1;
+      std::size_t i = 0;
+      const __m128i zero = _mm_setzero_si128();
+      for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+        _mm_storeu_ps(row + i, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+        _mm_storeu_ps(row + i + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+        _mm_storeu_ps(row + i + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+        _mm_storeu_ps(row + i + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+      }
+      for (; i < count; ++i) row[i] = static_cast<float>(in[i]);
       tags_[slot] = y;
     }
     return row;
@@ -203,30 +214,46 @@ void ResampleRows(const PixelRows& src, const PixelRows& dst, const std::vector<
       r[m] = floats.Row(y - 1 + m);
       rowTap[m] = _mm_set1_ps(py.taps[m]);
     }
-    for (int i = 0; i < dst.width; ++i, out += 3) {
-      const SamplePosition& px = columns[i];
-      const int x = px.whole;
-      if (x < 2 || x > w - 3) {
-        BlendNearEdge(src, x, px.fraction, y, fy, out);
-        continue;
-      }
+    auto inside = [w](int x) { return x >= 2 && x <= w - 3; };
+    auto sumOf = [&](const SamplePosition& px) {
       const __m128 columnTaps = _mm_loadu_ps(px.taps.data());
       __m128 sum = _mm_setzero_ps();
       for (int m = 0; m < 4; ++m) {
         const __m128 weight = _mm_mul_ps(columnTaps, rowTap[m]);
-        const float* p = r[m] + (x - 1) * 3;
+        const float* p = r[m] + (px.whole - 1) * 3;
         sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p), _mm_shuffle_ps(weight, weight, 0x00)));
         sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p + 3), _mm_shuffle_ps(weight, weight, 0x55)));
         sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p + 6), _mm_shuffle_ps(weight, weight, 0xAA)));
         sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p + 9), _mm_shuffle_ps(weight, weight, 0xFF)));
       }
-      // Truncation toward zero, then 0..255, as static_cast<int> and clamp.
-      const __m128i whole = _mm_cvttps_epi32(sum);
+      return sum;
+    };
+    // Truncation toward zero, then 0..255, as static_cast<int> and clamp.
+    auto store = [](__m128i whole, uint8_t* to) {
       const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), _mm_setzero_si128());
       const uint32_t bgr = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
-      out[0] = static_cast<uint8_t>(bgr);
-      out[1] = static_cast<uint8_t>(bgr >> 8);
-      out[2] = static_cast<uint8_t>(bgr >> 16);
+      to[0] = static_cast<uint8_t>(bgr);
+      to[1] = static_cast<uint8_t>(bgr >> 8);
+      to[2] = static_cast<uint8_t>(bgr >> 16);
+    };
+    int i = 0;
+    for (; i < dst.width; ++i, out += 3) {
+      const SamplePosition& px = columns[i];
+      if (!inside(px.whole)) {
+        BlendNearEdge(src, px.whole, px.fraction, y, fy, out);
+        continue;
+      }
+      // Two pixels at a time: their sums are independent, so they overlap.
+      if (i + 1 < dst.width && inside(columns[i + 1].whole)) {
+        const __m128 first = sumOf(px);
+        const __m128 second = sumOf(columns[i + 1]);
+        store(_mm_cvttps_epi32(first), out);
+        store(_mm_cvttps_epi32(second), out + 3);
+        ++i;
+        out += 3;
+        continue;
+      }
+      store(_mm_cvttps_epi32(sumOf(px)), out);
     }
   }
 }
@@ -610,7 +637,7 @@ void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contra
   const SampleTables tables(std::clamp(brightness, -32, 32), std::clamp(contrast, -32, 32),
                             std::clamp(saturation, -32, 32));
   // Bands of row pairs on a few threads, joined here.
-  const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
   auto rowOf = [bands](int band) { return band * (kFrameHeight / 2) / bands * 2; };
   std::vector<std::thread> workers;
   for (int b = 1; b < bands; ++b)
