@@ -179,7 +179,7 @@ void SetLabelPicture(Project& project, int page, int label, int x, int y, int w,
 }
 
 std::string PictureFile(const fs::path& dir, const std::string& name, int w, int h, uint64_t seed, int bits = 24,
-                    bool topDown = false, int noise = 6) {
+                        bool topDown = false, int noise = 6) {
   const fs::path path = dir / name;
   WriteBmp(path, MakePicture(w, h, seed, noise), bits, topDown);
   return testing::ZDrive(path.string());
@@ -191,8 +191,8 @@ std::vector<Disc> Discs() {
   discs.push_back({"photo-pages", [](Project& project, const fs::path& dir) {
                      for (int p = 0; p < 10; ++p) {
                        const int page = AddPage(project, TitleMenu, 0, KindRoot);
-                       testing::SetBackgroundPicture(project, page,
-                                                     PictureFile(dir, "bg" + std::to_string(p) + ".bmp", 720, 480, p + 1));
+                       testing::SetBackgroundPicture(
+                           project, page, PictureFile(dir, "bg" + std::to_string(p) + ".bmp", 720, 480, p + 1));
                      }
                    }});
   // Odd sizes and every bit depth, 16:9 menus of a title set, a border,
@@ -214,7 +214,8 @@ std::vector<Disc> Discs() {
                      testing::SetBackgroundPicture(project, p1, PictureFile(dir, "pal8.bmp", 501, 377, 14, 8, true));
                      const int p2 = AddPage(project, TitleSet, 0, KindRoot);
                      testing::SetBackgroundPicture(project, p2, PictureFile(dir, "pal4.bmp", 1023, 401, 15, 4));
-                     SetLabelPicture(project, p2, 0, 5, 5, 3, 200, PictureFile(dir, "tall.bmp", 40, 1500, 16, 24, true));
+                     SetLabelPicture(project, p2, 0, 5, 5, 3, 200,
+                                     PictureFile(dir, "tall.bmp", 40, 1500, 16, 24, true));
                      const int p3 = AddPage(project, TitleSet, 0, KindChapter);
                      testing::SetBackgroundPicture(project, p3, PictureFile(dir, "pal1.bmp", 719, 481, 17, 1));
                      const int p4 = AddPage(project, TitleSet, 0, KindAudio);
@@ -224,32 +225,33 @@ std::vector<Disc> Discs() {
                    }});
   // A First Play page, a noisy page that needs coarser quantisers, a main
   // feature of pictures at 16:9 with the strict macroblock limit.
-  discs.push_back({"first-play-and-pictures", [](Project& project, const fs::path& dir) {
-                     project.strictBitLimit = 1;
-                     project.qualityTendency = 0;
-                     project.brightness = -5;
-                     project.contrast = 24;
-                     project.saturation = -32;
-                     project.overscanMargin = 50;
-                     project.overscanMarginX = 75;
-                     project.mainFeatureAspect = Aspect16x9;
-                     project.mainFeatureLength = 9;
-                     project.chapterInterval = 2;
-                     const int p0 = AddPage(project, TitleMenu, 0, KindRoot);
-                     testing::SetBackgroundPicture(project, p0, PictureFile(dir, "fp.bmp", 720, 480, 21));
-                     project.pages[p0].firstPlay = static_cast<int32_t>(0x80000000u | 1);
-                     const int p1 = AddPage(project, TitleMenu, 0, KindRoot);
-                     testing::SetBackgroundPicture(project, p1, PictureFile(dir, "noise.bmp", 720, 480, 22, 24, false, 255));
-                     const int p2 = AddPage(project, TitleSet, 0, KindRoot);
-                     testing::SetBackgroundPicture(project, p2, PictureFile(dir, "fine.bmp", 1440, 960, 23, 24, false, 40));
-                     fs::create_directories(dir / "in");
-                     PictureFile(dir / "in", "A1.BMP", 720, 480, 31);
-                     PictureFile(dir / "in", "A2.BMP", 640, 480, 32, 8);
-                     PictureFile(dir / "in", "A3.BMP", 1920, 1080, 33, 24, true, 30);
-                     PictureFile(dir / "in", "A4.BMP", 720, 480, 34, 24, false, 255);
-                     SetFieldText(project.inputFolder, testing::ZDrive((dir / "in").string()) + "\\");
-                     project.mainFeatureSource = static_cast<int32_t>(0x80000000u);
-                   }});
+  discs.push_back(
+      {"first-play-and-pictures", [](Project& project, const fs::path& dir) {
+         project.strictBitLimit = 1;
+         project.qualityTendency = 0;
+         project.brightness = -5;
+         project.contrast = 24;
+         project.saturation = -32;
+         project.overscanMargin = 50;
+         project.overscanMarginX = 75;
+         project.mainFeatureAspect = Aspect16x9;
+         project.mainFeatureLength = 9;
+         project.chapterInterval = 2;
+         const int p0 = AddPage(project, TitleMenu, 0, KindRoot);
+         testing::SetBackgroundPicture(project, p0, PictureFile(dir, "fp.bmp", 720, 480, 21));
+         project.pages[p0].firstPlay = static_cast<int32_t>(0x80000000u | 1);
+         const int p1 = AddPage(project, TitleMenu, 0, KindRoot);
+         testing::SetBackgroundPicture(project, p1, PictureFile(dir, "noise.bmp", 720, 480, 22, 24, false, 255));
+         const int p2 = AddPage(project, TitleSet, 0, KindRoot);
+         testing::SetBackgroundPicture(project, p2, PictureFile(dir, "fine.bmp", 1440, 960, 23, 24, false, 40));
+         fs::create_directories(dir / "in");
+         PictureFile(dir / "in", "A1.BMP", 720, 480, 31);
+         PictureFile(dir / "in", "A2.BMP", 640, 480, 32, 8);
+         PictureFile(dir / "in", "A3.BMP", 1920, 1080, 33, 24, true, 30);
+         PictureFile(dir / "in", "A4.BMP", 720, 480, 34, 24, false, 255);
+         SetFieldText(project.inputFolder, testing::ZDrive((dir / "in").string()) + "\\");
+         project.mainFeatureSource = static_cast<int32_t>(0x80000000u);
+       }});
   // 4:3 pictures shown in 16:9 and the reverse, low quality.
   discs.push_back({"aspect-padding", [](Project& project, const fs::path& dir) {
                      project.pictureQuality = 0;
@@ -314,7 +316,9 @@ int main() {
                   static_cast<unsigned long long>(Fnv1a(bytes)));
     }
   }
-  if (!std::getenv("BRAMBLING_BENCH_KEEP")) fs::remove_all(root);
-  else std::printf("kept %s\n", root.c_str());
+  if (!std::getenv("BRAMBLING_BENCH_KEEP"))
+    fs::remove_all(root);
+  else
+    std::printf("kept %s\n", root.c_str());
   return failures ? 1 : 0;
 }

@@ -380,13 +380,12 @@ TEST(Encoder, ReusedSlicesGiveTheBytesAndTraceOfAFreshReferenceEncode) {
     bool endSequence;
     int q;  // -1: the q the last GOP ended with
   };
-  const std::vector<Step> steps = {
-      {&flat, 2, kAspect4By3, 15, false, 2},  {nullptr, 2, kAspect4By3, 15, false, -1},
-      {nullptr, 2, kAspect16By9, 15, true, -1}, {nullptr, 0, kAspect4By3, 15, false, 2},
-      {&smooth, 0, kAspect4By3, 1, true, 2},  {nullptr, 0, kAspect4By3, 15, false, 2},
-      {nullptr, 1, kAspect4By3, 15, false, 2}, {&noise, 1, kAspect4By3, 1, true, 20},
-      {nullptr, 1, kAspect4By3, 1, true, 20},  {nullptr, 1, kAspect4By3, 15, false, -1},
-      {&flat, 2, kAspect4By3, 1, true, 2},    {nullptr, 2, kAspect4By3, 15, false, 2}};
+  const std::vector<Step> steps = {{&flat, 2, kAspect4By3, 15, false, 2},    {nullptr, 2, kAspect4By3, 15, false, -1},
+                                   {nullptr, 2, kAspect16By9, 15, true, -1}, {nullptr, 0, kAspect4By3, 15, false, 2},
+                                   {&smooth, 0, kAspect4By3, 1, true, 2},    {nullptr, 0, kAspect4By3, 15, false, 2},
+                                   {nullptr, 1, kAspect4By3, 15, false, 2},  {&noise, 1, kAspect4By3, 1, true, 20},
+                                   {nullptr, 1, kAspect4By3, 1, true, 20},   {nullptr, 1, kAspect4By3, 15, false, -1},
+                                   {&flat, 2, kAspect4By3, 1, true, 2},      {nullptr, 2, kAspect4By3, 15, false, 2}};
   // The reference encodes, each from the q the one before ended with.
   std::vector<std::unique_ptr<Encoded>> expected;
   std::vector<int> startQ;
@@ -398,7 +397,8 @@ TEST(Encoder, ReusedSlicesGiveTheBytesAndTraceOfAFreshReferenceEncode) {
     if (step.frame) loaded = step.frame;
     if (step.q >= 0) q = step.q;
     startQ.push_back(q);
-    expected.push_back(Encode(*loaded, step.aspect, step.pictureCount, step.endSequence, q, options, {.reference = true}));
+    expected.push_back(
+        Encode(*loaded, step.aspect, step.pictureCount, step.endSequence, q, options, {.reference = true}));
     q = expected.back()->q;
   }
   for (int threads : {1, 3}) {

@@ -59,9 +59,9 @@ TEST(ConvertRasterToSamples, MatchesTheReferenceOnRandomRasters) {
     std::size_t dataBytes;  // 0: the whole raster
   };
   const std::vector<Case> cases = {
-      {720, 480, 0, 0, 0, 0},   {720, 480, 32, -32, 32, 0},    {720, 480, -40, 40, -40, 0}, {333, 217, 7, -11, 19, 0},
+      {720, 480, 0, 0, 0, 0},     {720, 480, 32, -32, 32, 0},   {720, 480, -40, 40, -40, 0}, {333, 217, 7, -11, 19, 0},
       {800, 600, -5, 24, -32, 0}, {721, 479, 1, 2, 3, 0},       {0, 0, 0, 0, 0, 0},          {720, 480, 3, 3, 3, 5000},
-      {1, 1, -32, 32, 0, 0},    {719, 481, 9, -9, 9, 720 * 3}};
+      {1, 1, -32, 32, 0, 0},      {719, 481, 9, -9, 9, 720 * 3}};
   for (const Case& c : cases) {
     PageRaster raster;
     raster.width = c.width;

@@ -199,7 +199,7 @@ class Mpeg2StillEncoder {
   };
   std::vector<std::unique_ptr<uint8_t[], FreeBuffer>> sliceBuffers_;
   std::vector<PictureReport> reports_;
-  std::vector<CodedSlices> codedSlices_;  // of the loaded frame, oldest first
+  std::vector<CodedSlices> codedSlices_;                 // of the loaded frame, oldest first
   std::optional<std::array<int16_t, 3>> loadedUniform_;  // the loaded frame's one colour
 };
 

@@ -205,7 +205,8 @@ void ResampleRows(const PixelRows& src, const PixelRows& dst, const std::vector<
     const int fy = py.fraction;
     uint8_t* out = dst.Top(j);
     if (y < 2 || y > h - 3) {
-      for (int i = 0; i < dst.width; ++i, out += 3) BlendNearEdge(src, columns[i].whole, columns[i].fraction, y, fy, out);
+      for (int i = 0; i < dst.width; ++i, out += 3)
+        BlendNearEdge(src, columns[i].whole, columns[i].fraction, y, fy, out);
       continue;
     }
     const float* r[4];

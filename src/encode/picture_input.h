@@ -52,8 +52,8 @@ class PictureLoader {
   // 1..kMaxPictureTarget). The border is kept within the target, so at least
   // one column and one row of picture remain. On failure the raster is left
   // as it was.
-  int LoadPicture(std::string_view dosPath, int targetWidth, int targetHeight, int aspectCode,
-                  PictureBorder border, bool useCache, PageRaster& raster);
+  int LoadPicture(std::string_view dosPath, int targetWidth, int targetHeight, int aspectCode, PictureBorder border,
+                  bool useCache, PageRaster& raster);
 
   void SetJpegModule(const JpegModule* jpeg) { jpeg_ = jpeg; }
 
@@ -86,8 +86,7 @@ class PictureLoader {
 
 // brightness, contrast, saturation -32..+32. ConvertRasterToSamplesReference
 // is the plain per-pixel computation; the other gives the same samples.
-void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation,
-                            SampleFrame& frame);
+void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation, SampleFrame& frame);
 void ConvertRasterToSamplesReference(const PageRaster& raster, int brightness, int contrast, int saturation,
                                      SampleFrame& frame);
 

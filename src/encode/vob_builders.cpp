@@ -62,7 +62,8 @@ VobBuilders::VobBuilders(const HostContext& host, BuildRun& run, BuildHost& ui, 
       run_(run),
       ui_(ui),
       loader_(loader),
-      encoder_(std::make_unique<Mpeg2StillEncoder>(run.trace(), Mpeg2EncoderConfig{.threads = BuildEncoderThreads()})) {}
+      encoder_(std::make_unique<Mpeg2StillEncoder>(run.trace(),
+                                                   Mpeg2EncoderConfig{.threads = BuildEncoderThreads()})) {}
 
 VobBuilders::~VobBuilders() = default;
 
