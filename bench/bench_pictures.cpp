@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "encode/picture_input.h"
 #include "platform/jpeg_module.h"
@@ -62,6 +63,60 @@ void BM_LoadPictureBmp2400x1800(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadPictureBmp2400x1800)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The resampling of a 720 x 480 picture into the frame inside the TV border
+// (660 x 440), plain and fast, and the conversion into encoder samples.
+struct ResampleInputs {
+  std::vector<uint8_t> source, target;
+  PixelRows from, to;
+  ResampleInputs() : source(RasterStride(720) * 480), target(RasterStride(660) * 440) {
+    uint32_t state = 7;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      state = state * 1664525u + 1013904223u;
+      source[i] = static_cast<uint8_t>((i / 3 % 720) / 3 + (state >> 28));
+    }
+    from = PixelRows{source.data(), 720, 480, RasterStride(720)};
+    to = PixelRows{target.data(), 660, 440, RasterStride(660)};
+  }
+};
+
+void BM_ResampleReference720x480(benchmark::State& state) {
+  ResampleInputs in;
+  for (auto _ : state) {
+    ResamplePictureReference(in.from, in.to);
+    benchmark::DoNotOptimize(in.target.data());
+  }
+}
+BENCHMARK(BM_ResampleReference720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Resample720x480(benchmark::State& state) {
+  ResampleInputs in;
+  for (auto _ : state) {
+    ResamplePicture(in.from, in.to, static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(in.target.data());
+  }
+}
+BENCHMARK(BM_Resample720x480)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ConvertBench(benchmark::State& state, bool reference) {
+  ResampleInputs in;
+  PageRaster raster;
+  raster.width = 720;
+  raster.height = 480;
+  raster.data = in.source;
+  SampleFrame frame;
+  for (auto _ : state) {
+    if (reference)
+      ConvertRasterToSamplesReference(raster, 3, -5, 7, frame);
+    else
+      ConvertRasterToSamples(raster, 3, -5, 7, frame);
+    benchmark::DoNotOptimize(frame.Row(0));
+  }
+}
+void BM_ConvertRasterToSamplesReference(benchmark::State& state) { ConvertBench(state, true); }
+void BM_ConvertRasterToSamples(benchmark::State& state) { ConvertBench(state, false); }
+BENCHMARK(BM_ConvertRasterToSamplesReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertRasterToSamples)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace brambling

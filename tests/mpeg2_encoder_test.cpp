@@ -366,5 +366,62 @@ TEST(Encoder, EncodeGopClearsWhatTheLastGopLeft) {
   for (std::size_t i = stream.length(); i < large; ++i) ASSERT_EQ(stream.bytes[i], 0) << i;
 }
 
+// One encoder kept over many GOPs (the builders' use: the slices of a
+// repeated picture are copied) against a fresh reference encoder per GOP.
+TEST(Encoder, ReusedSlicesGiveTheBytesAndTraceOfAFreshReferenceEncode) {
+  SampleFrame flat, smooth, noise;
+  testing::FlatFrame(flat, 90);
+  testing::SmoothFrame(smooth);
+  testing::NoiseFrame(noise, 5, 60);
+  struct Step {
+    const SampleFrame* frame;  // null: the frame stays loaded
+    int tendency;
+    int aspect, pictureCount;
+    bool endSequence;
+    int q;  // -1: the q the last GOP ended with
+  };
+  const std::vector<Step> steps = {{&flat, 2, kAspect4By3, 15, false, 2},    {nullptr, 2, kAspect4By3, 15, false, -1},
+                                   {nullptr, 2, kAspect16By9, 15, true, -1}, {nullptr, 0, kAspect4By3, 15, false, 2},
+                                   {&smooth, 0, kAspect4By3, 1, true, 2},    {nullptr, 0, kAspect4By3, 15, false, 2},
+                                   {nullptr, 1, kAspect4By3, 15, false, 2},  {&noise, 1, kAspect4By3, 1, true, 20},
+                                   {nullptr, 1, kAspect4By3, 1, true, 20},   {nullptr, 1, kAspect4By3, 15, false, -1},
+                                   {&flat, 2, kAspect4By3, 1, true, 2},      {nullptr, 2, kAspect4By3, 15, false, 2}};
+  // The reference encodes, each from the q the one before ended with.
+  std::vector<std::unique_ptr<Encoded>> expected;
+  std::vector<int> startQ;
+  const SampleFrame* loaded = nullptr;
+  int q = 2;
+  for (const Step& step : steps) {
+    EncodeOptions options;
+    options.qualityTendency = step.tendency;
+    if (step.frame) loaded = step.frame;
+    if (step.q >= 0) q = step.q;
+    startQ.push_back(q);
+    expected.push_back(
+        Encode(*loaded, step.aspect, step.pictureCount, step.endSequence, q, options, {.reference = true}));
+    q = expected.back()->q;
+  }
+  for (int threads : {1, 3}) {
+    RecordingTrace trace;
+    Mpeg2StillEncoder encoder(&trace, {.threads = threads});
+    GopStream stream;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const Step& step = steps[i];
+      EncodeOptions options;
+      options.qualityTendency = step.tendency;
+      encoder.SetOptions(options);
+      if (step.frame) encoder.LoadFrame(*step.frame);
+      int stepQ = startQ[i];
+      trace.lines.clear();
+      encoder.EncodeGop(step.aspect, step.pictureCount, step.endSequence, stepQ, stream);
+      ASSERT_EQ(stream.length(), expected[i]->stream.length()) << "step " << i << ", " << threads << " threads";
+      EXPECT_EQ(0, std::memcmp(stream.data(), expected[i]->stream.data(), stream.length())) << "step " << i;
+      EXPECT_EQ(stream.pictureOffset, expected[i]->stream.pictureOffset) << "step " << i;
+      EXPECT_EQ(trace.lines, expected[i]->trace) << "step " << i;
+      EXPECT_EQ(stepQ, expected[i]->q) << "step " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brambling

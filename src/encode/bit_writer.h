@@ -76,6 +76,7 @@ class BitWriter {
     word_ = 0;
   }
   bool exhausted() const { return exhausted_; }
+  uint64_t capacityBits() const { return capacityBits_; }
   uint8_t* buffer() const { return buffer_; }
 
  private:

@@ -1,7 +1,10 @@
 #include "encode/mpeg2_encoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <thread>
 
 #include "encode/dct.h"
@@ -27,6 +30,8 @@ EncodeOptions EncodeOptionsOf(const Project& project) {
   options.strictBitLimit = project.strictBitLimit;
   return options;
 }
+
+int BuildEncoderThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8); }
 
 int StartingQuantiserScaleCode(int pictureQuality) {
   switch (pictureQuality) {
@@ -229,24 +234,54 @@ Mpeg2StillEncoder::Mpeg2StillEncoder(TraceSink* trace, Mpeg2EncoderConfig config
   config_.threads = std::clamp(config_.threads, 1, kMacroblocksDown);
 }
 
+namespace {
+
+// The one sample (Y, Cb, Cr) of a frame of a single colour, or none.
+std::optional<std::array<int16_t, 3>> UniformSample(const SampleFrame& frame) {
+  const int16_t* first = frame.Row(0);
+  for (int x = 1; x < kFrameWidth; ++x)
+    if (std::memcmp(first + 3 * x, first, 3 * sizeof(int16_t)) != 0) return std::nullopt;
+  for (int y = 1; y < kFrameHeight; ++y)
+    if (std::memcmp(frame.Row(y), first, SampleFrame::kStride * sizeof(int16_t)) != 0) return std::nullopt;
+  return std::array<int16_t, 3>{first[0], first[1], first[2]};
+}
+
+}  // namespace
+
 void Mpeg2StillEncoder::LoadFrame(const SampleFrame& frame) {
+  // A frame of one colour throughout, the colour of the frame loaded, has
+  // its coefficients and kept slices already (the chapters of a plain-colour
+  // main feature).
+  const std::optional<std::array<int16_t, 3>> uniform = UniformSample(frame);
+  if (uniform && loadedUniform_ == uniform) return;
+  codedSlices_.clear();
+  loadedUniform_ = uniform;
   // Luminance block b: pixels 16c + 8(b mod 2) .., rows 16m + 8(b div 2) ..;
   // chroma: every second pixel of every second row from the top-left one.
   constexpr std::ptrdiff_t kRow = static_cast<std::ptrdiff_t>(SampleFrame::kStride);
   auto dct = config_.reference ? ForwardDctReference : ForwardDct;
-  for (int m = 0; m < kMacroblocksDown; ++m) {
-    const int16_t* rows = frame.Row(16 * m);
-    for (int c = 0; c < kMacroblocksAcross; ++c) {
-      int16_t* out = coefficients_.data() + (static_cast<std::size_t>(m) * kMacroblocksAcross + c) * 6 * 64;
-      const int16_t* y0 = rows + 3 * 16 * c;
-      dct(y0, kRow, 3, out);
-      dct(y0 + 3 * 8, kRow, 3, out + 64);
-      dct(y0 + 8 * kRow, kRow, 3, out + 128);
-      dct(y0 + 8 * kRow + 3 * 8, kRow, 3, out + 192);
-      dct(y0 + 1, 2 * kRow, 6, out + 256);
-      dct(y0 + 2, 2 * kRow, 6, out + 320);
+  auto transformRows = [&](int m0, int m1) {
+    for (int m = m0; m < m1; ++m) {
+      const int16_t* rows = frame.Row(16 * m);
+      for (int c = 0; c < kMacroblocksAcross; ++c) {
+        int16_t* out = coefficients_.data() + (static_cast<std::size_t>(m) * kMacroblocksAcross + c) * 6 * 64;
+        const int16_t* y0 = rows + 3 * 16 * c;
+        dct(y0, kRow, 3, out);
+        dct(y0 + 3 * 8, kRow, 3, out + 64);
+        dct(y0 + 8 * kRow, kRow, 3, out + 128);
+        dct(y0 + 8 * kRow + 3 * 8, kRow, 3, out + 192);
+        dct(y0 + 1, 2 * kRow, 6, out + 256);
+        dct(y0 + 2, 2 * kRow, 6, out + 320);
+      }
     }
-  }
+  };
+  // Bands of macroblock rows on the slice threads, joined here.
+  const int bands = std::min(config_.threads, 4);
+  std::vector<std::thread> workers;
+  for (int b = 1; b < bands; ++b)
+    workers.emplace_back(transformRows, b * kMacroblocksDown / bands, (b + 1) * kMacroblocksDown / bands);
+  transformRows(0, kMacroblocksDown / bands);
+  for (std::thread& t : workers) t.join();
 }
 
 void Mpeg2StillEncoder::CodeIntraBlockReference(BitWriter& w, const int16_t* f, int& predictor,
@@ -382,6 +417,42 @@ void Mpeg2StillEncoder::CodeSlice(BitWriter& w, int row, int k, bool refresh, in
 }
 
 void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int q, SliceResult& result) {
+  if (!config_.reuseSlices || config_.reference) {
+    CodePictureSlicesAnew(w, k, refresh, q, result);
+    return;
+  }
+  const int codingType = kGopPattern[k].codingType;
+  SliceKey key;
+  key.codingType = codingType;
+  key.allIntra = codingType == kPictureI || refresh;
+  key.backward = !key.allIntra && codingType == kPictureB && k < 3;
+  key.q = q;
+  // Slices start byte-aligned (the first one aligns the writer itself).
+  w.Align();
+  const uint64_t start = w.position();
+  for (const CodedSlices& kept : codedSlices_) {
+    // A copy that would not fit leaves it to the coding to run out of room.
+    if (!(kept.key == key) || start + kept.bits > w.capacityBits()) continue;
+    uint8_t* target = w.buffer() + start / 8;
+    for (std::size_t i = 0; i < kept.bytes.size(); ++i) target[i] |= kept.bytes[i];
+    w.SetPosition(start + kept.bits);
+    result = kept.result;
+    return;
+  }
+  CodePictureSlicesAnew(w, k, refresh, q, result);
+  // Slices that ran out of room depend on where they were written.
+  if (w.exhausted() || result.overflow) return;
+  w.Flush();
+  if (codedSlices_.size() >= kKeptSliceSets) codedSlices_.erase(codedSlices_.begin());
+  CodedSlices& kept = codedSlices_.emplace_back();
+  kept.key = key;
+  kept.bits = w.position() - start;
+  const uint8_t* from = w.buffer() + start / 8;
+  kept.bytes.assign(from, from + (kept.bits + 7) / 8);
+  kept.result = result;
+}
+
+void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh, int q, SliceResult& result) {
   const Quantiser quantiser(q, IntraMatrixForTendency(options_.qualityTendency));
   const int groups = config_.threads;
   if (groups <= 1) {
@@ -392,13 +463,16 @@ void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int
   // slices coded apart and joined byte by byte give the same stream.
   w.Align();
   const std::size_t scratchSize = GopStream::kCapacity;
-  if (sliceBuffers_.size() < static_cast<std::size_t>(groups))
-    sliceBuffers_.resize(groups, std::vector<uint8_t>(scratchSize + BitWriter::kSlackBytes));
+  // Zeroed by calloc, so that only the pages written are ever touched.
+  while (sliceBuffers_.size() < static_cast<std::size_t>(groups))
+    sliceBuffers_.emplace_back(static_cast<uint8_t*>(std::calloc(scratchSize + BitWriter::kSlackBytes, 1)));
+  for (const auto& buffer : sliceBuffers_)
+    if (!buffer) throw std::bad_alloc();
   std::vector<SliceResult> results(groups);
   std::vector<uint64_t> bits(groups);
   std::vector<char> exhausted(groups);
   auto codeGroup = [&](int g) {
-    BitWriter gw(sliceBuffers_[g].data(), scratchSize);
+    BitWriter gw(sliceBuffers_[g].get(), scratchSize);
     for (int row = g * kMacroblocksDown / groups; row < (g + 1) * kMacroblocksDown / groups; ++row)
       CodeSlice(gw, row, k, refresh, q, quantiser, results[g]);
     bits[g] = gw.position();
@@ -420,7 +494,7 @@ void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int
       for (std::size_t i = 0; i < bytes; ++i) target[i] |= sliceBuffers_[g][i];
       w.SetPosition(w.position() + bits[g]);
     }
-    std::fill(sliceBuffers_[g].begin(), sliceBuffers_[g].begin() + static_cast<std::ptrdiff_t>(bytes), uint8_t{0});
+    std::fill(sliceBuffers_[g].get(), sliceBuffers_[g].get() + bytes, uint8_t{0});
     result.maxMacroblockBits = std::max(result.maxMacroblockBits, results[g].maxMacroblockBits);
     result.overflow = result.overflow || results[g].overflow;
     result.dcFaults += results[g].dcFaults;

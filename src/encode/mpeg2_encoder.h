@@ -8,6 +8,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/frame_buffers.h"
@@ -28,6 +33,10 @@ struct EncodeOptions {
 };
 
 EncodeOptions EncodeOptionsOf(const Project& project);
+
+// Slice threads for an encoder of the build: the processors there are, at
+// most eight.
+int BuildEncoderThreads();
 
 // The quantiser_scale_code a new picture starts with: 12 low, 6 middle,
 // 2 high (any other value is taken as high).
@@ -51,13 +60,38 @@ struct GopPicture {
 };
 extern const std::array<GopPicture, kGopPictureCount> kGopPattern;
 
+// Zeroed memory from calloc, whose pages are only touched once written;
+// elements made without a value are left as the allocation made them (zero).
+// For buffers made once at their full size and never resized.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  template <class U>
+  void construct(U*) {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  bool operator==(const ZeroedAllocator&) const = default;
+};
+
 // One GOP of video. The buffer must be zero where the encoder writes:
 // EncodeGop clears what the previous GOP left before it starts, and Clear()
 // does so for a consumer that wants the buffer clean at once.
 struct GopStream {
   static constexpr std::size_t kCapacity = 4 * 1024 * 1024;
 
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(kCapacity + BitWriter::kSlackBytes);
+  std::vector<uint8_t, ZeroedAllocator<uint8_t>> bytes =
+      std::vector<uint8_t, ZeroedAllocator<uint8_t>>(kCapacity + BitWriter::kSlackBytes);
   uint64_t bitPosition = 0;
   int pictureCount = 0;
   // Byte offset of picture k's (byte-aligned) picture start code.
@@ -88,13 +122,21 @@ struct Mpeg2EncoderConfig {
   bool reference = false;
   // Slices coded in parallel; the output does not depend on it.
   int threads = 1;
+  // The slices of a picture of the loaded frame are kept per picture kind
+  // and quantiser, and a picture coded the same way again copies them (the
+  // pictures of a GOP and the GOPs of a main-feature chapter repeat). Off on
+  // the reference path.
+  bool reuseSlices = true;
 };
 
 class Mpeg2StillEncoder {
  public:
   explicit Mpeg2StillEncoder(TraceSink* trace = nullptr, Mpeg2EncoderConfig config = {});
 
-  void SetOptions(const EncodeOptions& options) { options_ = options; }
+  void SetOptions(const EncodeOptions& options) {
+    options_ = options;
+    codedSlices_.clear();
+  }
   void SetTraceSink(TraceSink* trace) { trace_ = trace; }
 
   // Transforms the frame once; every EncodeGop until the next LoadFrame
@@ -117,7 +159,25 @@ class Mpeg2StillEncoder {
     int dcFaults = 0;
   };
 
+  // What the slices of a picture depend on besides the loaded frame and
+  // the options.
+  struct SliceKey {
+    int codingType = 0;
+    bool allIntra = false;
+    bool backward = false;  // B pictures before the first P: backward prediction
+    int q = 0;
+    bool operator==(const SliceKey&) const = default;
+  };
+  struct CodedSlices {
+    SliceKey key;
+    std::vector<uint8_t> bytes;  // from a byte boundary; bits beyond `bits` are 0
+    uint64_t bits = 0;
+    SliceResult result;
+  };
+  static constexpr std::size_t kKeptSliceSets = 8;
+
   void CodePictureSlices(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
+  void CodePictureSlicesAnew(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
   void CodeSlice(BitWriter& writer, int row, int k, bool refresh, int q, const Quantiser& quantiser,
                  SliceResult& result) const;
   void CodeIntraBlock(BitWriter& writer, const int16_t* coefficients, int& predictor, const VlcCode* dcSizeTable,
@@ -134,8 +194,13 @@ class Mpeg2StillEncoder {
   RunLevelTable runLevel_;
   // F[v][u] of the 6 blocks of every macroblock, raster order.
   std::vector<int16_t> coefficients_;
-  std::vector<std::vector<uint8_t>> sliceBuffers_;
+  struct FreeBuffer {
+    void operator()(uint8_t* buffer) const { std::free(buffer); }
+  };
+  std::vector<std::unique_ptr<uint8_t[], FreeBuffer>> sliceBuffers_;
   std::vector<PictureReport> reports_;
+  std::vector<CodedSlices> codedSlices_;                 // of the loaded frame, oldest first
+  std::optional<std::array<int16_t, 3>> loadedUniform_;  // the loaded frame's one colour
 };
 
 // One GOP of a frame in one call (transforms the frame each time).

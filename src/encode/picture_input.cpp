@@ -12,9 +12,14 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/jpeg_module.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace brambling {
 namespace {
@@ -62,15 +67,6 @@ int64_t LastWriteTime(const std::string& hostPath) {
   return static_cast<int64_t>(time.time_since_epoch().count());
 }
 
-// Rows of a bottom-up BGR picture, addressed by picture line from the top.
-struct PixelRows {
-  uint8_t* data;
-  int width;
-  int height;
-  std::size_t stride;
-  uint8_t* Top(int y) const { return data + static_cast<std::size_t>(height - 1 - y) * stride; }
-};
-
 // Bicubic convolution kernel of parameter -1.
 float CubicWeight(float d) {
   d = std::fabs(d);
@@ -98,9 +94,27 @@ void PlaceSamples(int sourceSize, int targetSize, std::vector<SamplePosition>& p
   }
 }
 
-// Resamples src to the size of dst, per channel: bicubic inside, the 8-bit
-// linear blend (weights summing to 255) within two pixels of an edge.
-void Resample(const PixelRows& src, const PixelRows& dst) {
+// The 8-bit linear blend of pixel (x, y) and its right and lower
+// neighbours, the last column and row standing in for the missing ones.
+inline void BlendNearEdge(const PixelRows& src, int x, int fx, int y, int fy, uint8_t* out) {
+  const uint8_t* row0 = src.Top(y);
+  const uint8_t* row1 = src.Top(y == src.height - 1 ? y : y + 1);
+  const bool lastColumn = x == src.width - 1;
+  for (int c = 0; c < 3; ++c) {
+    auto blend = [&](const uint8_t* row) {
+      if (lastColumn) return row[x * 3 + c] * 256;
+      return row[x * 3 + c] * (255 - fx) + row[(x + 1) * 3 + c] * fx;
+    };
+    out[c] = static_cast<uint8_t>((blend(row0) * (255 - fy) + blend(row1) * fy) >> 16);
+  }
+}
+
+// Threads for the resampling of one picture.
+int ResampleThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8); }
+
+}  // namespace
+
+void ResamplePictureReference(const PixelRows& src, const PixelRows& dst) {
   std::vector<SamplePosition> columns, rows;
   PlaceSamples(src.width, dst.width, columns);
   PlaceSamples(src.height, dst.height, rows);
@@ -127,23 +141,149 @@ void Resample(const PixelRows& src, const PixelRows& dst) {
         }
         for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(std::clamp(static_cast<int>(sum[c]), 0, 255));
       } else {
-        const uint8_t* row0 = src.Top(y);
-        const uint8_t* row1 = src.Top(y == h - 1 ? y : y + 1);
-        const bool lastColumn = x == w - 1;
-        for (int c = 0; c < 3; ++c) {
-          auto blend = [&](const uint8_t* row) {
-            if (lastColumn) return row[x * 3 + c] * 256;
-            return row[x * 3 + c] * (255 - fx) + row[(x + 1) * 3 + c] * fx;
-          };
-          out[c] = static_cast<uint8_t>((blend(row0) * (255 - fy) + blend(row1) * fy) >> 16);
-        }
+        BlendNearEdge(src, x, fx, y, fy, out);
       }
+    }
+  }
+}
+
+#if defined(__SSE2__)
+
+namespace {
+
+// Source rows as floats (three channels a pixel and one spare value, so that
+// four-lane loads stay inside), converted once each and kept for the taps of
+// the target rows that reach them. Rows are asked for in rising order, at
+// most four at a time.
+class FloatRows {
+ public:
+  explicit FloatRows(const PixelRows& src)
+      : src_(src), stride_(static_cast<std::size_t>(src.width) * 3 + 1), values_(kSlots * stride_, 0.0f) {
+    tags_.fill(-1);
+  }
+  const float* Row(int y) {
+    const std::size_t slot = static_cast<std::size_t>(y) & (kSlots - 1);
+    float* row = values_.data() + slot * stride_;
+    if (tags_[slot] != y) {
+      const uint8_t* in = src_.Top(y);
+      const std::size_t count = stride_ - 1;
+      std::size_t i = 0;
+      const __m128i zero = _mm_setzero_si128();
+      for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+        _mm_storeu_ps(row + i, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+        _mm_storeu_ps(row + i + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+        _mm_storeu_ps(row + i + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+        _mm_storeu_ps(row + i + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+      }
+      for (; i < count; ++i) row[i] = static_cast<float>(in[i]);
+      tags_[slot] = y;
+    }
+    return row;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 8;
+  const PixelRows& src_;
+  std::size_t stride_;
+  std::vector<float> values_;
+  std::array<int, kSlots> tags_;
+};
+
+// Target rows j0 .. j1 - 1. Each lane of the sum is one channel and adds its
+// sixteen products in the reference's order (rows m, then columns n), the
+// weight of a tap being the same float product px.taps[n] * py.taps[m].
+void ResampleRows(const PixelRows& src, const PixelRows& dst, const std::vector<SamplePosition>& columns,
+                  const std::vector<SamplePosition>& rows, int j0, int j1) {
+  const int w = src.width;
+  const int h = src.height;
+  FloatRows floats(src);
+  for (int j = j0; j < j1; ++j) {
+    const SamplePosition& py = rows[j];
+    const int y = py.whole;
+    const int fy = py.fraction;
+    uint8_t* out = dst.Top(j);
+    if (y < 2 || y > h - 3) {
+      for (int i = 0; i < dst.width; ++i, out += 3)
+        BlendNearEdge(src, columns[i].whole, columns[i].fraction, y, fy, out);
+      continue;
+    }
+    const float* r[4];
+    __m128 rowTap[4];
+    for (int m = 0; m < 4; ++m) {
+      r[m] = floats.Row(y - 1 + m);
+      rowTap[m] = _mm_set1_ps(py.taps[m]);
+    }
+    auto inside = [w](int x) { return x >= 2 && x <= w - 3; };
+    auto sumOf = [&](const SamplePosition& px) {
+      const __m128 columnTaps = _mm_loadu_ps(px.taps.data());
+      __m128 sum = _mm_setzero_ps();
+      for (int m = 0; m < 4; ++m) {
+        const __m128 weight = _mm_mul_ps(columnTaps, rowTap[m]);
+        const float* p = r[m] + (px.whole - 1) * 3;
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p), _mm_shuffle_ps(weight, weight, 0x00)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p + 3), _mm_shuffle_ps(weight, weight, 0x55)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p + 6), _mm_shuffle_ps(weight, weight, 0xAA)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p + 9), _mm_shuffle_ps(weight, weight, 0xFF)));
+      }
+      return sum;
+    };
+    // Truncation toward zero, then 0..255, as static_cast<int> and clamp.
+    auto store = [](__m128i whole, uint8_t* to) {
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), _mm_setzero_si128());
+      const uint32_t bgr = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+      to[0] = static_cast<uint8_t>(bgr);
+      to[1] = static_cast<uint8_t>(bgr >> 8);
+      to[2] = static_cast<uint8_t>(bgr >> 16);
+    };
+    int i = 0;
+    for (; i < dst.width; ++i, out += 3) {
+      const SamplePosition& px = columns[i];
+      if (!inside(px.whole)) {
+        BlendNearEdge(src, px.whole, px.fraction, y, fy, out);
+        continue;
+      }
+      // Two pixels at a time: their sums are independent, so they overlap.
+      if (i + 1 < dst.width && inside(columns[i + 1].whole)) {
+        const __m128 first = sumOf(px);
+        const __m128 second = sumOf(columns[i + 1]);
+        store(_mm_cvttps_epi32(first), out);
+        store(_mm_cvttps_epi32(second), out + 3);
+        ++i;
+        out += 3;
+        continue;
+      }
+      store(_mm_cvttps_epi32(sumOf(px)), out);
     }
   }
 }
 
 }  // namespace
 
+void ResamplePicture(const PixelRows& src, const PixelRows& dst, int threads) {
+  std::vector<SamplePosition> columns, rows;
+  PlaceSamples(src.width, dst.width, columns);
+  PlaceSamples(src.height, dst.height, rows);
+  // Bands of at least 32 rows; each band converts its own source rows.
+  const int bands = std::clamp(std::min(threads, dst.height / 32), 1, 64);
+  if (bands == 1) {
+    ResampleRows(src, dst, columns, rows, 0, dst.height);
+    return;
+  }
+  std::vector<std::thread> workers;
+  for (int b = 1; b < bands; ++b)
+    workers.emplace_back(ResampleRows, std::cref(src), std::cref(dst), std::cref(columns), std::cref(rows),
+                         b * dst.height / bands, (b + 1) * dst.height / bands);
+  ResampleRows(src, dst, columns, rows, 0, dst.height / bands);
+  for (std::thread& t : workers) t.join();
+}
+
+#else
+
+void ResamplePicture(const PixelRows& src, const PixelRows& dst, int) { ResamplePictureReference(src, dst); }
+
+#endif
 PictureLoader::PictureLoader(const HostContext& host, const JpegModule* jpeg) : host_(host), jpeg_(jpeg) {}
 
 int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int targetHeight, int aspectCode,
@@ -385,11 +525,11 @@ void PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCod
                              static_cast<std::size_t>(targetHeight - by - innerHeight) * raster.stride() +
                              static_cast<std::size_t>(bx) * 3,
                          innerWidth, innerHeight, raster.stride()};
-  Resample(source, target);
+  ResamplePicture(source, target, ResampleThreads());
 }
 
-void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation,
-                            SampleFrame& frame) {
+void ConvertRasterToSamplesReference(const PageRaster& raster, int brightness, int contrast, int saturation,
+                                     SampleFrame& frame) {
   brightness = std::clamp(brightness, -32, 32);
   contrast = std::clamp(contrast, -32, 32);
   saturation = std::clamp(saturation, -32, 32);
@@ -435,6 +575,77 @@ void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contra
       }
     }
   }
+}
+
+namespace {
+
+// The conversion tables of one brightness, contrast and saturation.
+struct SampleTables {
+  std::array<int16_t, 256> luma, chroma;
+  SampleTables(int brightness, int contrast, int saturation) {
+    for (int v = 0; v < 256; ++v) {
+      luma[v] = static_cast<int16_t>(std::clamp(v + brightness + ((v - 128) * contrast + 64) / 128, 0, 255));
+      chroma[v] = static_cast<int16_t>(std::clamp(v + ((v - 128) * saturation + 64) / 128, 0, 255));
+    }
+  }
+  // Y, Cb and Cr of one pixel before the chroma of 2 x 2 pixels is averaged.
+  void Convert(const uint8_t* bgr, int16_t& y, int16_t& cb, int16_t& cr) const {
+    const int b = bgr[0], g = bgr[1], r = bgr[2];
+    y = luma[(77 * r + 150 * g + 29 * b + 128) >> 8];
+    cb = chroma[std::min((-43 * r - 85 * g + 128 * b + 128) / 256 + 128, 255)];
+    cr = chroma[std::min((128 * r - 107 * g - 21 * b + 128) / 256 + 128, 255)];
+  }
+};
+
+// The raster row of frame row y, or null when the raster has none there.
+const uint8_t* RasterRowOf(const PageRaster& raster, int y, int columns) {
+  const std::size_t rowStart = static_cast<std::size_t>(raster.height - 1 - y) * raster.stride();
+  const bool rowPresent = y < raster.height && rowStart + static_cast<std::size_t>(columns) * 3 <= raster.data.size();
+  return rowPresent ? raster.data.data() + rowStart : nullptr;
+}
+
+// Frame rows y0 .. y1 - 1 (y0 and y1 even), two at a time: both rows are
+// converted, then the chroma of each 2 x 2 group is averaged while the rows
+// are at hand.
+void ConvertRowPairs(const PageRaster& raster, const SampleTables& tables, int y0, int y1, SampleFrame& frame) {
+  const int columns = std::clamp(raster.width, 0, kFrameWidth);
+  for (int y = y0; y < y1; y += 2) {
+    for (int row = y; row < y + 2; ++row) {
+      int16_t* out = frame.Row(row);
+      const uint8_t* in = RasterRowOf(raster, row, columns);
+      const int present = in ? columns : 0;
+      for (int x = 0; x < present; ++x, out += 3) tables.Convert(in + x * 3, out[0], out[1], out[2]);
+      static constexpr uint8_t kBlack[3] = {0, 0, 0};
+      for (int x = present; x < kFrameWidth; ++x, out += 3) tables.Convert(kBlack, out[0], out[1], out[2]);
+    }
+    int16_t* top = frame.Row(y);
+    int16_t* bottom = frame.Row(y + 1);
+    for (int x = 0; x < kFrameWidth; x += 2) {
+      for (int c = 1; c < 3; ++c) {
+        const int i = x * 3 + c;
+        const int j = i + 3;
+        const int16_t mean = static_cast<int16_t>((top[i] + top[j] + bottom[i] + bottom[j]) / 4);
+        top[i] = top[j] = bottom[i] = bottom[j] = mean;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation,
+                            SampleFrame& frame) {
+  const SampleTables tables(std::clamp(brightness, -32, 32), std::clamp(contrast, -32, 32),
+                            std::clamp(saturation, -32, 32));
+  // Bands of row pairs on a few threads, joined here.
+  const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  auto rowOf = [bands](int band) { return band * (kFrameHeight / 2) / bands * 2; };
+  std::vector<std::thread> workers;
+  for (int b = 1; b < bands; ++b)
+    workers.emplace_back(ConvertRowPairs, std::cref(raster), std::cref(tables), rowOf(b), rowOf(b + 1),
+                         std::ref(frame));
+  ConvertRowPairs(raster, tables, rowOf(0), rowOf(1), frame);
+  for (std::thread& t : workers) t.join();
 }
 
 }  // namespace brambling

@@ -3,6 +3,7 @@
 // with the TV border; and the raster converted into encoder samples.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,8 +52,8 @@ class PictureLoader {
   // 1..kMaxPictureTarget). The border is kept within the target, so at least
   // one column and one row of picture remain. On failure the raster is left
   // as it was.
-  int LoadPicture(std::string_view dosPath, int targetWidth, int targetHeight, int aspectCode,
-                  PictureBorder border, bool useCache, PageRaster& raster);
+  int LoadPicture(std::string_view dosPath, int targetWidth, int targetHeight, int aspectCode, PictureBorder border,
+                  bool useCache, PageRaster& raster);
 
   void SetJpegModule(const JpegModule* jpeg) { jpeg_ = jpeg; }
 
@@ -83,8 +84,27 @@ class PictureLoader {
   std::vector<uint8_t> scratch_;
 };
 
-// brightness, contrast, saturation -32..+32.
-void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation,
-                            SampleFrame& frame);
+// brightness, contrast, saturation -32..+32. ConvertRasterToSamplesReference
+// is the plain per-pixel computation; the other gives the same samples.
+void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation, SampleFrame& frame);
+void ConvertRasterToSamplesReference(const PageRaster& raster, int brightness, int contrast, int saturation,
+                                     SampleFrame& frame);
+
+// Rows of a bottom-up BGR picture, addressed by picture line from the top.
+struct PixelRows {
+  uint8_t* data;
+  int width;
+  int height;
+  std::size_t stride;
+  uint8_t* Top(int y) const { return data + static_cast<std::size_t>(height - 1 - y) * stride; }
+};
+
+// Resamples src to the size of dst, per channel: bicubic inside (float
+// weights, summed row by row of the 4 x 4 taps), the 8-bit linear blend
+// (weights summing to 255) within two pixels of an edge. ResamplePicture
+// gives the bytes of the plain ResamplePictureReference; it may split the
+// rows over up to `threads` threads, all joined before it returns.
+void ResamplePictureReference(const PixelRows& src, const PixelRows& dst);
+void ResamplePicture(const PixelRows& src, const PixelRows& dst, int threads);
 
 }  // namespace brambling

@@ -58,7 +58,12 @@ struct VobBuilders::VobFile {
 };
 
 VobBuilders::VobBuilders(const HostContext& host, BuildRun& run, BuildHost& ui, PictureLoader& loader)
-    : host_(host), run_(run), ui_(ui), loader_(loader), encoder_(std::make_unique<Mpeg2StillEncoder>(run.trace())) {}
+    : host_(host),
+      run_(run),
+      ui_(ui),
+      loader_(loader),
+      encoder_(std::make_unique<Mpeg2StillEncoder>(run.trace(),
+                                                   Mpeg2EncoderConfig{.threads = BuildEncoderThreads()})) {}
 
 VobBuilders::~VobBuilders() = default;
 

@@ -1,0 +1,324 @@
+// Output identity of `brambling build`: builds several discs that reach the
+// picture loader, the colour conversion and the encoder in their different
+// cases (odd sizes, palettes, top-down rows, pre-shrunk label pictures, TV
+// borders, 4:3 and 16:9, brightness/contrast/saturation, First Play pages,
+// a main feature of pictures, rate-control re-encodes) and prints one hash
+// of every output file and of the trace log DEBUG.TXT. A speed change of the
+// build must leave the printout unchanged: run it before and after, diff.
+//
+//   build/bench/bench_build_identity > hashes.txt
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/sjis.h"
+#include "model/project.h"
+#include "model/project_file.h"
+#include "nav/button_command.h"
+#include "support/driver_discs.h"
+
+extern char** environ;
+
+namespace brambling {
+namespace {
+
+namespace fs = std::filesystem;
+
+uint64_t Fnv1a(const std::vector<char>& bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (char c : bytes) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+std::vector<char> ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+int Run(const std::vector<std::string>& argv, const std::string& logPath) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Deterministic pseudo-random numbers (xorshift).
+struct Random {
+  uint64_t state;
+  explicit Random(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<uint32_t>(state >> 11);
+  }
+};
+
+// A photo-like picture: smooth gradients, a few discs and some noise.
+// noise 255 gives a picture no quantiser makes small.
+struct Picture {
+  int width;
+  int height;
+  std::vector<uint8_t> bgr;  // top-down rows, 3 bytes a pixel
+};
+
+Picture MakePicture(int width, int height, uint64_t seed, int noise) {
+  Picture p{width, height, std::vector<uint8_t>(static_cast<std::size_t>(width) * height * 3)};
+  Random r(seed);
+  const int cx = static_cast<int>(r.Next() % width), cy = static_cast<int>(r.Next() % height);
+  const int radius = 1 + static_cast<int>(r.Next() % std::max(1, std::min(width, height) / 2));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* px = &p.bgr[(static_cast<std::size_t>(y) * width + x) * 3];
+      const bool inside = (x - cx) * (x - cx) + (y - cy) * (y - cy) < radius * radius;
+      const int n = noise ? static_cast<int>(r.Next() % (noise + 1)) - noise / 2 : 0;
+      const int base[3] = {x * 255 / width, y * 255 / height, ((x + y) * 128 / (width + height)) + (inside ? 100 : 0)};
+      for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(std::clamp(base[c] + n, 0, 255));
+    }
+  return p;
+}
+
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(x & 255);
+  v.push_back((x >> 8) & 255);
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+
+// Writes the picture as a BMP of bitCount bits (1, 4, 8: a palette of grey
+// levels, the picture's green taken as the index), bottom-up or top-down.
+void WriteBmp(const std::string& path, const Picture& p, int bitCount, bool topDown) {
+  const int colours = bitCount == 24 ? 0 : 1 << bitCount;
+  const std::size_t stride = (static_cast<std::size_t>(p.width) * bitCount + 31) / 32 * 4;
+  std::vector<uint8_t> v;
+  v.push_back('B');
+  v.push_back('M');
+  const uint32_t offBits = 14 + 40 + colours * 4;
+  Put32(v, static_cast<uint32_t>(offBits + stride * p.height));
+  Put32(v, 0);
+  Put32(v, offBits);
+  Put32(v, 40);
+  Put32(v, p.width);
+  Put32(v, static_cast<uint32_t>(topDown ? -p.height : p.height));
+  Put16(v, 1);
+  Put16(v, bitCount);
+  for (int i = 0; i < 6; ++i) Put32(v, 0);
+  for (int i = 0; i < colours; ++i) {
+    const uint8_t level = static_cast<uint8_t>(i * 255 / (colours - 1));
+    v.push_back(level);
+    v.push_back(static_cast<uint8_t>(255 - level));
+    v.push_back(static_cast<uint8_t>(level / 2 + 60));
+    v.push_back(0);
+  }
+  for (int row = 0; row < p.height; ++row) {
+    const int y = topDown ? row : p.height - 1 - row;
+    std::vector<uint8_t> line(stride, 0);
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* px = &p.bgr[(static_cast<std::size_t>(y) * p.width + x) * 3];
+      if (bitCount == 24) {
+        std::memcpy(&line[x * 3], px, 3);
+      } else {
+        const int index = px[1] >> (8 - bitCount);
+        if (bitCount == 8) line[x] = static_cast<uint8_t>(index);
+        if (bitCount == 4) line[x / 2] |= static_cast<uint8_t>(index << ((x & 1) ? 0 : 4));
+        if (bitCount == 1) line[x / 8] |= static_cast<uint8_t>(index << (7 - (x & 7)));
+      }
+    }
+    v.insert(v.end(), line.begin(), line.end());
+  }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(v.data()), v.size());
+}
+
+struct Disc {
+  std::string name;
+  std::function<void(Project&, const fs::path& dir)> make;
+};
+
+int AddPage(Project& project, int domain, int vts, int kind) {
+  return testing::AppendPage(project, domain, vts, kind, {{PlayTitle}, {PlayTitle}, {PlayTitle}});
+}
+
+void SetLabelPicture(Project& project, int page, int label, int x, int y, int w, int h, const std::string& dosPath) {
+  MenuPage& p = project.pages[page];
+  p.labelCount = std::max(p.labelCount, label + 1);
+  p.labelX[label] = x;
+  p.labelY[label] = y;
+  p.labelWidth[label] = w;
+  p.labelHeight[label] = h;
+  p.labelBackColour[label] = static_cast<int32_t>(0x80000000u);
+  SetFieldText(project.slotPath[LabelSlot(project, page, label)], dosPath);
+}
+
+std::string PictureFile(const fs::path& dir, const std::string& name, int w, int h, uint64_t seed, int bits = 24,
+                        bool topDown = false, int noise = 6) {
+  const fs::path path = dir / name;
+  WriteBmp(path, MakePicture(w, h, seed, noise), bits, topDown);
+  return testing::ZDrive(path.string());
+}
+
+std::vector<Disc> Discs() {
+  std::vector<Disc> discs;
+  // The benchmark's disc: ten photo pages, a plain-colour main feature.
+  discs.push_back({"photo-pages", [](Project& project, const fs::path& dir) {
+                     for (int p = 0; p < 10; ++p) {
+                       const int page = AddPage(project, TitleMenu, 0, KindRoot);
+                       testing::SetBackgroundPicture(
+                           project, page, PictureFile(dir, "bg" + std::to_string(p) + ".bmp", 720, 480, p + 1));
+                     }
+                   }});
+  // Odd sizes and every bit depth, 16:9 menus of a title set, a border,
+  // colour adjustments, label pictures shrunk from large pictures.
+  discs.push_back({"odd-pictures", [](Project& project, const fs::path& dir) {
+                     project.brightness = 7;
+                     project.contrast = -11;
+                     project.saturation = 19;
+                     project.overscanMargin = 13;
+                     project.overscanMarginX = 21;
+                     project.menuAspect[1] = Aspect16x9;
+                     project.pictureQuality = 1;
+                     project.qualityTendency = 1;
+                     const int p0 = AddPage(project, TitleMenu, 0, KindRoot);
+                     testing::SetBackgroundPicture(project, p0, PictureFile(dir, "odd24.bmp", 333, 217, 11));
+                     SetLabelPicture(project, p0, 0, 30, 40, 97, 61, PictureFile(dir, "big.bmp", 2400, 1800, 12));
+                     SetLabelPicture(project, p0, 1, 400, 300, 201, 33, PictureFile(dir, "wide.bmp", 1999, 150, 13));
+                     const int p1 = AddPage(project, TitleMenu, 0, KindRoot);
+                     testing::SetBackgroundPicture(project, p1, PictureFile(dir, "pal8.bmp", 501, 377, 14, 8, true));
+                     const int p2 = AddPage(project, TitleSet, 0, KindRoot);
+                     testing::SetBackgroundPicture(project, p2, PictureFile(dir, "pal4.bmp", 1023, 401, 15, 4));
+                     SetLabelPicture(project, p2, 0, 5, 5, 3, 200,
+                                     PictureFile(dir, "tall.bmp", 40, 1500, 16, 24, true));
+                     const int p3 = AddPage(project, TitleSet, 0, KindChapter);
+                     testing::SetBackgroundPicture(project, p3, PictureFile(dir, "pal1.bmp", 719, 481, 17, 1));
+                     const int p4 = AddPage(project, TitleSet, 0, KindAudio);
+                     testing::SetBackgroundPicture(project, p4, PictureFile(dir, "huge169.bmp", 2750, 1550, 18));
+                     const int p5 = AddPage(project, TitleSet, 0, KindSubtitle);
+                     testing::SetBackgroundPicture(project, p5, PictureFile(dir, "tiny.bmp", 3, 2, 19));
+                   }});
+  // A First Play page, a noisy page that needs coarser quantisers, a main
+  // feature of pictures at 16:9 with the strict macroblock limit.
+  discs.push_back(
+      {"first-play-and-pictures", [](Project& project, const fs::path& dir) {
+         project.strictBitLimit = 1;
+         project.qualityTendency = 0;
+         project.brightness = -5;
+         project.contrast = 24;
+         project.saturation = -32;
+         project.overscanMargin = 50;
+         project.overscanMarginX = 75;
+         project.mainFeatureAspect = Aspect16x9;
+         project.mainFeatureLength = 9;
+         project.chapterInterval = 2;
+         const int p0 = AddPage(project, TitleMenu, 0, KindRoot);
+         testing::SetBackgroundPicture(project, p0, PictureFile(dir, "fp.bmp", 720, 480, 21));
+         project.pages[p0].firstPlay = static_cast<int32_t>(0x80000000u | 1);
+         const int p1 = AddPage(project, TitleMenu, 0, KindRoot);
+         testing::SetBackgroundPicture(project, p1, PictureFile(dir, "noise.bmp", 720, 480, 22, 24, false, 255));
+         const int p2 = AddPage(project, TitleSet, 0, KindRoot);
+         testing::SetBackgroundPicture(project, p2, PictureFile(dir, "fine.bmp", 1440, 960, 23, 24, false, 40));
+         fs::create_directories(dir / "in");
+         PictureFile(dir / "in", "A1.BMP", 720, 480, 31);
+         PictureFile(dir / "in", "A2.BMP", 640, 480, 32, 8);
+         PictureFile(dir / "in", "A3.BMP", 1920, 1080, 33, 24, true, 30);
+         PictureFile(dir / "in", "A4.BMP", 720, 480, 34, 24, false, 255);
+         SetFieldText(project.inputFolder, testing::ZDrive((dir / "in").string()) + "\\");
+         project.mainFeatureSource = static_cast<int32_t>(0x80000000u);
+       }});
+  // 4:3 pictures shown in 16:9 and the reverse, low quality.
+  discs.push_back({"aspect-padding", [](Project& project, const fs::path& dir) {
+                     project.pictureQuality = 0;
+                     project.menuAspect[0] = Aspect16x9;
+                     project.mainFeatureAspect = Aspect4x3;
+                     const int p0 = AddPage(project, TitleMenu, 0, KindRoot);
+                     testing::SetBackgroundPicture(project, p0, PictureFile(dir, "four3.bmp", 800, 600, 41));
+                     const int p1 = AddPage(project, TitleMenu, 0, KindRoot);
+                     testing::SetBackgroundPicture(project, p1, PictureFile(dir, "square.bmp", 500, 500, 42));
+                     const int p2 = AddPage(project, TitleSet, 0, KindRoot);
+                     testing::SetBackgroundPicture(project, p2, PictureFile(dir, "wide169.bmp", 1280, 720, 43));
+                     fs::create_directories(dir / "in");
+                     PictureFile(dir / "in", "B1.BMP", 1280, 720, 44);
+                     PictureFile(dir / "in", "B2.BMP", 300, 700, 45, 4, true);
+                     SetFieldText(project.inputFolder, testing::ZDrive((dir / "in").string()) + "\\");
+                     project.mainFeatureSource = static_cast<int32_t>(0x80000000u);
+                     project.mainFeatureLength = 6;
+                     project.chapterInterval = 3;
+                   }});
+  return discs;
+}
+
+}  // namespace
+}  // namespace brambling
+
+int main() {
+  using namespace brambling;
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/brambling-identity-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const fs::path root = pattern;
+  int failures = 0;
+  for (const Disc& disc : Discs()) {
+    const fs::path dir = root / disc.name;
+    fs::create_directories(dir);
+    std::ofstream(dir / "B_LING.OBJ") << "";
+    auto project = brambling::testing::NewDriverProject(10, 4);
+    disc.make(*project, dir);
+    if (WriteProjectFile(*project, (dir / "disc.prj").string()) != 0) return 1;
+    const int status = Run({BRAMBLING_EXE, "build", (dir / "disc.prj").string(), "--output", (dir / "out").string(),
+                            "--yes", "--home", dir.string()},
+                           (dir / "log.txt").string());
+    std::printf("%s: exit %d\n", disc.name.c_str(), status);
+    if (status != 0) ++failures;
+    std::vector<fs::path> files;
+    if (fs::exists(dir / "out"))
+      for (const auto& entry : fs::recursive_directory_iterator(dir / "out"))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    files.push_back(dir / "DEBUG.TXT");
+    for (const fs::path& file : files) {
+      std::vector<char> bytes = ReadAll(file);
+      // The trace names the pictures by path: the temporary folder's name
+      // is left out, so that runs compare.
+      if (file.filename() == "DEBUG.TXT") {
+        std::string text(bytes.begin(), bytes.end());
+        const std::string folder = brambling::testing::ZDrive(root.string());
+        for (std::size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), "ROOT");
+        bytes.assign(text.begin(), text.end());
+      }
+      std::printf("%s %-16s %10zu %016llx\n", disc.name.c_str(), fs::relative(file, dir).string().c_str(), bytes.size(),
+                  static_cast<unsigned long long>(Fnv1a(bytes)));
+    }
+  }
+  if (!std::getenv("BRAMBLING_BENCH_KEEP"))
+    fs::remove_all(root);
+  else
+    std::printf("kept %s\n", root.c_str());
+  return failures ? 1 : 0;
+}
