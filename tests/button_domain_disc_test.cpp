@@ -23,13 +23,7 @@ using testing::DvdPlayer;
 using testing::DvdState;
 using testing::TempDir;
 
-std::string Describe(const DvdState& s) {
-  std::string text = std::string(testing::DomainName(s.domain)) + " vts " + std::to_string(s.vts) + " title " +
-                     std::to_string(s.title) + " nav " + std::to_string(s.navSector) + " buttons " +
-                     std::to_string(s.buttonCount) + " error '" + s.error + "'";
-  for (const auto& line : s.log) text += "\n  " + line;
-  return text;
-}
+std::string Describe(const DvdState& s) { return testing::DescribeState(s); }
 
 // A disc of two title sets.
 // Title menu (4 menu buttons): 1 root menu of title set 1, 2 chapter menu of

@@ -52,14 +52,7 @@ std::unique_ptr<Project> ExampleProject() {
   return project;
 }
 
-std::string Describe(const DvdState& s) {
-  std::string text = std::string(testing::DomainName(s.domain)) + " vts " + std::to_string(s.vts) + " title " +
-                     std::to_string(s.title) + " part " + std::to_string(s.part) + " nav " +
-                     std::to_string(s.navSector) + " buttons " + std::to_string(s.buttonCount) + " error '" + s.error +
-                     "'";
-  for (const auto& line : s.log) text += "\n  " + line;
-  return text;
-}
+std::string Describe(const DvdState& s) { return testing::DescribeState(s); }
 
 class ExampleDisc : public ::testing::Test {
  protected:

@@ -25,15 +25,7 @@ using testing::DvdPlayer;
 using testing::DvdState;
 using testing::TempDir;
 
-std::string Describe(const DvdState& s) {
-  std::string text = std::string(testing::DomainName(s.domain)) + " vts " + std::to_string(s.vts) + " title " +
-                     std::to_string(s.title) + " part " + std::to_string(s.part) + " nav " +
-                     std::to_string(s.navSector) + " buttons " + std::to_string(s.buttonCount) + " error '" + s.error +
-                     "' titles";
-  for (int t : s.titleStarts) text += " " + std::to_string(t);
-  for (const auto& line : s.log) text += "\n  " + line;
-  return text;
-}
+std::string Describe(const DvdState& s) { return testing::DescribeState(s); }
 
 // NAV packets of one domain before the first packet of another.
 int LeadingPacketsIn(const DvdState& s, DvdDomain domain) {

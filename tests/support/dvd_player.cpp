@@ -28,6 +28,16 @@ const char* DomainName(DvdDomain domain) {
   return "none";
 }
 
+std::string DescribeState(const DvdState& s) {
+  std::string text = std::string(DomainName(s.domain)) + " vts " + std::to_string(s.vts) + " title " +
+                     std::to_string(s.title) + " part " + std::to_string(s.part) + " nav " +
+                     std::to_string(s.navSector) + " buttons " + std::to_string(s.buttonCount) + " error '" + s.error +
+                     "' titles";
+  for (int t : s.titleStarts) text += " " + std::to_string(t);
+  for (const auto& line : s.log) text += "\n  " + line;
+  return text;
+}
+
 DvdPlayer::~DvdPlayer() {
   if (nav_) dvdnav_close(nav_);
 }

@@ -80,5 +80,8 @@ class DvdPlayer {
 };
 
 const char* DomainName(DvdDomain domain);
+// Where a state rests, with the titles started and the events on the way,
+// for failure messages.
+std::string DescribeState(const DvdState& state);
 
 }  // namespace brambling::testing
