@@ -72,7 +72,7 @@ class VmgInformationFile : public ::testing::Test {
 // Menus only in title set 2, so title set 1 has none and the title menu is
 // empty; First Play leads to title set 2's chapter menu.
 TEST_F(VmgInformationFile, NoTitleMenuPages) {
-  test::AppendPage(*project, TitleSet, 1, KindRoot);
+  test::AppendPage(*project, TitleSet, 1, KindChapter);
   project->firstPlaySetting = PackFirstPlaySetting({0, 1, FirstPlayChapterMenu});
   project->menuAspect[0] = Aspect16x9;
   DiscShape shape;

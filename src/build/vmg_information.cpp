@@ -237,7 +237,9 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
   std::vector<VtsAttributes> records = attributes;
   records.resize(titleSets.size(), VtsAttributes{});
   const TitleMenuPages pages = TitleMenuPagesOf(project, menus);
-  const CommandBytes firstPlayJump = FirstPlayJump(project.firstPlaySetting);
+  // Where First Play leads, or the nearest the disc has: a start-up jump to
+  // a menu or title the disc lacks stops a player at once.
+  const CommandBytes firstPlayJump = FirstPlayJump(project.firstPlaySetting, DiscTargetsOf(project));
 
   const VmgTableSectors plan = PlanVmgTables(project, pages, v, t);
   std::vector<uint8_t> file(std::size_t{plan.Total()} * kIfoSectorSize, 0);
