@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ struct PlayResult {
   Ending ending = Ending::Fails;
   DvdDomain domain = DvdDomain::None;
   int vts = 0, title = 0, buttonCount = 0;
+  int titleStarts[4] = {};  // the first titles started, 0 after the last
 };
 
 std::string Describe(const PlayResult& r) {
@@ -76,6 +78,8 @@ PlayResult PlayInChild(const std::string& folder, bool stopInTitle) {
       r.vts = s.vts;
       r.title = s.title;
       r.buttonCount = s.buttonCount;
+      for (std::size_t i = 0; i < s.titleStarts.size() && i < std::size(r.titleStarts); ++i)
+        r.titleStarts[i] = s.titleStarts[i];
     }
     const ssize_t written = ::write(fds[1], &r, sizeof r);
     ::_exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
@@ -338,6 +342,42 @@ TEST_F(StartAndTitleEnd, TitlesEndInTheNearestMenuTheDiscHas) {
     SCOPED_TRACE(c.what);
     Build(c.pages, c.title << 24, c.pattern);
     ExpectLanding(PlayInChild(Folder(), false), c.landing, c.pages);
+  }
+}
+
+// --- The next-title chain ---------------------------------------------------------
+
+// The next-title chain's jump to title k + 1 (the current title is k): the
+// chain is chain 1 of the video manager menu domain, its pre-commands the
+// title into GPRM0, then a compare-and-jump pair per title.
+std::size_t NextTitleJumpOffset(const std::vector<uint8_t>& vmg, int k) {
+  const std::size_t unit = std::size_t{GetBe32(vmg.data() + 0x0C8)} * 2048 + 16;
+  const std::size_t chain = unit + GetBe32(vmg.data() + unit + 8 + 4);
+  return chain + 0xEC + 8 + 8 * static_cast<std::size_t>(2 * k);
+}
+
+// Endless playback through five titles on a disc of three: after title 3
+// comes title 1 again.
+TEST_F(StartAndTitleEnd, NextTitleChainPastTheDiscsTitlesWrapsToTitle1) {
+  for (bool asTheCountSays : {true, false}) {
+    SCOPED_TRACE(asTheCountSays ? "jump to title 4 as the count says" : "built");
+    Build({Vts(1, KindRoot), Vts(2, KindRoot), Vts(3, KindRoot)}, 0x03000000, 3);
+    project_->titleCount = 5;
+    std::string report;
+    ASSERT_TRUE(testing::BuildDiscInto(*project_, *dir_, &report)) << report;
+    if (asTheCountSays) {
+      const std::vector<uint8_t> vmg = ReadWhole(File("VIDEO_TS.IFO"));
+      PatchInformation(File("VIDEO_TS.IFO"), NextTitleJumpOffset(vmg, 3),
+                       NavCommand{0x30, 0x22, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01});
+    }
+    const PlayResult r = PlayInChild(Folder(), false);
+    if (asTheCountSays) {
+      EXPECT_EQ(r.ending, Ending::Aborts) << Describe(r);
+    } else {
+      EXPECT_NE(r.ending, Ending::Aborts) << Describe(r);
+      EXPECT_EQ(std::vector<int>(std::begin(r.titleStarts), std::end(r.titleStarts)), (std::vector<int>{3, 1, 2, 3}))
+          << Describe(r);
+    }
   }
 }
 
