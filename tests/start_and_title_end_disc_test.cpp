@@ -38,10 +38,14 @@ enum class Ending { Rests, Stops, Aborts, Fails };
 
 const char* EndingName(Ending e) {
   switch (e) {
-    case Ending::Rests: return "rests";
-    case Ending::Stops: return "stops";
-    case Ending::Aborts: return "aborts";
-    case Ending::Fails: break;
+    case Ending::Rests:
+      return "rests";
+    case Ending::Stops:
+      return "stops";
+    case Ending::Aborts:
+      return "aborts";
+    case Ending::Fails:
+      break;
   }
   return "fails";
 }
@@ -237,7 +241,10 @@ const StartCase kStartCases[] = {
      Ending::Aborts,
      OnPage(1)},
     {"title 5 of two: title 1", {kTitleMenuPage, Vts(2, KindRoot)}, 0x05000000, Ending::Aborts, InTitle(1)},
-    {"after the First Play page, the title menu it alone makes", {kFirstPlayPage}, 0x00000000, Ending::Aborts,
+    {"after the First Play page, the title menu it alone makes",
+     {kFirstPlayPage},
+     0x00000000,
+     Ending::Aborts,
      InTitle(1)},
     {"after the First Play page, an audio menu the title set lacks: a root menu",
      {kFirstPlayPage, Vts(1, KindChapter), Vts(2, KindRoot)},
@@ -319,7 +326,11 @@ const EndCase kEndCases[] = {
      2,
      Ending::Aborts,
      OnPage(0)},
-    {"title menu each title, no menu the title can call: playback ends", {Vts(2, KindRoot)}, 4, 1, Ending::Aborts,
+    {"title menu each title, no menu the title can call: playback ends",
+     {Vts(2, KindRoot)},
+     4,
+     1,
+     Ending::Aborts,
      kStopped},
 };
 
