@@ -241,5 +241,42 @@ TEST(CompileButtonCommands, DisplayTextIsNotNarrowedToADisc) {
   EXPECT_EQ(CommandDisplayText(AngleMenu, 40, 0, NavCommand{}, 1), "30 06 00 01 29 86 00 00");
 }
 
+// First Play keeps the setting's bytes when the disc has their target, and
+// otherwise starts with the first menu the disc has (title menu, then by
+// kind root .. angle, lowest title set first) or title 1.
+TEST(FirstPlayJumpOnTheDisc, NamesOnlyWhatTheDiscHas) {
+  const PageSpec titleMenu{TitleMenu, 0, KindRoot}, firstPlayPage{TitleMenu, 0, KindRoot, true};
+  auto vts = [](int titleSet, int kind) { return PageSpec{TitleSet, titleSet - 1, kind}; };
+  struct Case {
+    const char* what;
+    std::unique_ptr<Project> project;
+    int32_t setting;
+    const char* bytes;
+  } cases[] = {
+      {"title menu", StoreOf({titleMenu, vts(1, KindRoot)}), 0x00000000, "30 06 00 00 00 42 00 00"},
+      {"chapter menu of VTS 1", StoreOf({titleMenu, vts(1, KindRoot), vts(1, KindChapter)}), 0x00000002,
+       "30 06 00 01 01 87 00 00"},
+      {"title 2 of 2", StoreOf({titleMenu, vts(2, KindChapter)}), 0x02000000, "30 02 00 00 00 02 00 00"},
+      {"title 3 of 2", StoreOf({titleMenu, vts(2, KindChapter)}), 0x03000000, "30 02 00 00 00 01 00 00"},
+      {"no title menu", StoreOf({vts(1, KindRoot)}), 0x00000000, "30 06 00 01 01 83 00 00"},
+      {"a First Play page is no title menu", StoreOf({firstPlayPage, vts(1, KindRoot)}), 0x00000000,
+       "30 06 00 01 01 83 00 00"},
+      {"no chapter menu: the title menu", StoreOf({titleMenu, vts(1, KindRoot)}), 0x00000002,
+       "30 06 00 00 00 42 00 00"},
+      {"no subtitle menu of VTS 2: a root menu first", StoreOf({vts(1, KindAudio), vts(2, KindRoot)}), 0x00000104,
+       "30 06 00 01 02 83 00 00"},
+      {"audio menus before angle menus", StoreOf({vts(1, KindAngle), vts(3, KindAudio)}), 0x00000000,
+       "30 06 00 01 03 85 00 00"},
+      {"unknown menu code: the title menu, which is missing", StoreOf({vts(1, KindChapter)}), 0x00000009,
+       "30 06 00 01 01 87 00 00"},
+      {"title set 256", StoreOf({vts(1, KindRoot)}), 0x0000FF01, "30 06 00 01 01 83 00 00"},
+      {"only a First Play page", StoreOf({firstPlayPage}), 0x00000000, "30 02 00 00 00 01 00 00"},
+      {"no pages", StoreOf({}), 0x00000001, "30 02 00 00 00 01 00 00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hex(FirstPlayJump(c.setting, DiscTargetsOf(*c.project))), c.bytes) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace brambling

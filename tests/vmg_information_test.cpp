@@ -41,12 +41,13 @@ std::vector<Bytes8> Block(int block, std::vector<Bytes8> then = {}) {
   return commands;
 }
 
-// 61 .. 84 (GPRM0 := title), pairs for k = 1 .. t - 1, then "title 1".
-std::vector<Bytes8> NextTitleChain(int t) {
+// 61 .. 84 (GPRM0 := title), pairs for k = 1 .. t - 1, then "title 1"; a
+// pair's jump past the disc's titles (discTitles) goes to title 1.
+std::vector<Bytes8> NextTitleChain(int t, int discTitles = 99) {
   std::vector<Bytes8> commands{{0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00}};
   for (int k = 1; k < t; ++k) {
     commands.push_back({0x71, 0x00, 0x00, 0x01, 0x00, uint8_t(k), 0x00, 0x00});
-    commands.push_back({0x30, 0x22, 0x00, 0x00, 0x00, uint8_t(k + 1), 0x00, 0x01});
+    commands.push_back({0x30, 0x22, 0x00, 0x00, 0x00, uint8_t(k + 1 <= discTitles ? k + 1 : 1), 0x00, 0x01});
   }
   commands.push_back({0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00});
   return commands;
@@ -72,7 +73,7 @@ class VmgInformationFile : public ::testing::Test {
 // Menus only in title set 2, so title set 1 has none and the title menu is
 // empty; First Play leads to title set 2's chapter menu.
 TEST_F(VmgInformationFile, NoTitleMenuPages) {
-  test::AppendPage(*project, TitleSet, 1, KindRoot);
+  test::AppendPage(*project, TitleSet, 1, KindChapter);
   project->firstPlaySetting = PackFirstPlaySetting({0, 1, FirstPlayChapterMenu});
   project->menuAspect[0] = Aspect16x9;
   DiscShape shape;
@@ -270,7 +271,8 @@ TEST_F(VmgInformationFile, FirstPlayPageAndTitleMenuChains) {
       << listing;
 }
 
-TEST_F(VmgInformationFile, TitleCountBeyondTheTitleSetsStillMakesItsJumps) {
+// The chain keeps its length, but its jumps past title 3 go to title 1.
+TEST_F(VmgInformationFile, TitleCountBeyondTheTitleSetsWrapsToTitle1) {
   project->titleCount = 5;
   for (int v = 0; v < 3; ++v) test::AppendPage(*project, TitleSet, v, KindRoot);
   test::BuiltDisc disc = BuildDisc(*project, DiscShape{}, temp.path());
@@ -279,7 +281,8 @@ TEST_F(VmgInformationFile, TitleCountBeyondTheTitleSetsStillMakesItsJumps) {
   ifo_handle_t* vmg = dvd.Ifo(0);
   ASSERT_NE(vmg, nullptr);
   const pgc_t& next = *vmg->pgci_ut->lu[0].pgcit->pgci_srp[0].pgc;
-  EXPECT_EQ(CommandsOf(next.command_tbl->pre_cmds, next.command_tbl->nr_of_pre), NextTitleChain(5));
+  EXPECT_EQ(CommandsOf(next.command_tbl->pre_cmds, next.command_tbl->nr_of_pre), NextTitleChain(5, 3));
+  EXPECT_EQ(next.command_tbl->last_byte, 16 * 5 + 7);
   EXPECT_EQ(vmg->tt_srpt->nr_of_srpts, 3);
   EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().front();
 }

@@ -143,6 +143,57 @@ TEST(TitlePostCommands, AgreeWithThePlaybackPatterns) {
   EXPECT_EQ(TitlePostCommand(-1, false), CommandBytes{});
 }
 
+// A title's post command keeps the pattern's bytes when the disc has the
+// menu they call; a missing title menu gives the title set's root menu, a
+// missing root menu the title menu, then the title set's other menus by
+// kind, and last the end of playback.
+TEST(TitlePostCommands, CallOnlyMenusTheDiscHas) {
+  const CommandBytes next{0x30, 0x08, 0x00, 0x01, 0x01, 0xC0, 0x00, 0x00};
+  const CommandBytes titleMenu{0x30, 0x08, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00};
+  const CommandBytes root{0x30, 0x08, 0x00, 0x00, 0x01, 0x83, 0x00, 0x00};
+  const CommandBytes chapter{0x30, 0x08, 0x00, 0x00, 0x01, 0x87, 0x00, 0x00};
+  const CommandBytes audio{0x30, 0x08, 0x00, 0x00, 0x01, 0x85, 0x00, 0x00};
+  const CommandBytes exit{0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  const CommandBytes repeat{0x30, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+  const uint8_t kRoot = 1 << KindRoot, kChapter = 1 << KindChapter, kAudio = 1 << KindAudio,
+                kSubtitle = 1 << KindSubtitle, kAngle = 1 << KindAngle;
+  struct Case {
+    int pattern;
+    bool last;
+    int titleSet;
+    bool titleMenuExists;
+    uint8_t kinds;  // menus of titleSet
+    CommandBytes expected;
+  } cases[] = {
+      {4, false, 1, true, 0, titleMenu},
+      {4, false, 1, false, kRoot | kChapter, root},
+      {4, false, 1, false, kChapter | kAngle, chapter},
+      {4, true, 1, false, 0, exit},
+      {5, true, 2, false, kRoot, root},
+      {5, true, 2, true, kChapter, titleMenu},
+      {5, false, 2, false, kSubtitle | kAudio, audio},
+      {0, false, 1, false, 0, next},  // the next-title chain is always there
+      {0, true, 1, false, kRoot, root},
+      {0, true, 1, true, 0, titleMenu},
+      {1, true, 3, true, 0, titleMenu},
+      {1, true, 3, false, kRoot, root},
+      {2, true, 1, false, 0, exit},
+      {3, true, 1, false, 0, next},
+      {6, false, 1, true, kRoot, exit},
+      {7, true, 1, false, 0, repeat},
+  };
+  for (const Case& c : cases) {
+    DiscTargets disc;
+    disc.titleSetCount = 3;
+    disc.titleMenu = c.titleMenuExists;
+    disc.menuKinds[static_cast<std::size_t>(c.titleSet)] = c.kinds;
+    disc.menuKinds[static_cast<std::size_t>(c.titleSet % 3 + 1)] = kRoot;  // another title set's menu does not count
+    EXPECT_EQ(TitlePostCommand(c.pattern, c.last, c.titleSet, disc), c.expected)
+        << c.pattern << (c.last ? " last" : "") << " title set " << c.titleSet;
+  }
+  EXPECT_EQ(TitlePostCommand(8, true, 1, DiscTargets{}), CommandBytes{});
+}
+
 TEST(TablePlan, SizesFollowTheCounts) {
   VtsTableSectors plan = PlanVtsTables(5, 0, 3, 18);
   EXPECT_EQ(plan.size, (std::array<uint32_t, 9>{1, 1, 1, 0, 1, 0, 0, 1, 1}));
@@ -162,8 +213,10 @@ class VtsInformationFile : public ::testing::Test {
   std::unique_ptr<Project> project = test::NewDiscProject();
 };
 
-// No menu pages; five cells, so the program map is padded to 6 bytes.
+// No menu pages in the title set (the title menu has one); five cells, so
+// the program map is padded to 6 bytes.
 TEST_F(VtsInformationFile, TitleSetWithoutMenusAndAnOddCellCount) {
+  test::AppendPage(*project, TitleMenu, 0, KindRoot);
   DiscShape shape;
   shape.cellVobus = {4, 4, 4, 4, 2};
   test::BuiltDisc disc = BuildDisc(*project, shape, temp.path());

@@ -41,7 +41,8 @@ int32_t PackFirstPlaySetting(const FirstPlayChoice& choice);
 FirstPlayChoice UnpackFirstPlaySetting(int32_t firstPlaySetting);
 
 // FirstPlayJump (nav/button_command.h) makes the command that leaves First
-// Play from the packed setting.
+// Play from the packed setting, and, given what the disc has, the one the
+// build writes.
 
 // --- playbackPattern -------------------------------------------------------
 

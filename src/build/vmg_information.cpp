@@ -42,13 +42,16 @@ int MenuVobuEntries(const Project& project, const TitleMenuPages& pages) {
 }
 
 // Next-title chain: GPRM0 := current title; for k = 1 .. T - 1 jump to title
-// k + 1 when GPRM0 = k; otherwise title 1.
-std::vector<CommandBytes> NextTitleCommands(int t) {
+// k + 1 when GPRM0 = k; otherwise title 1. With T above the disc's titles
+// the pairs past them jump to title 1 too: a jump to a title the disc lacks
+// stops a player.
+std::vector<CommandBytes> NextTitleCommands(int t, int discTitles) {
   std::vector<CommandBytes> commands{kCurrentTitleToGprm0};
   for (int k = 1; k <= t - 1; ++k) {
-    uint8_t title = static_cast<uint8_t>(k);
+    const uint8_t title = static_cast<uint8_t>(k);
+    const uint8_t next = k + 1 <= discTitles ? static_cast<uint8_t>(k + 1) : uint8_t{1};
     commands.push_back({0x71, 0x00, 0x00, 0x01, 0x00, title, 0x00, 0x00});
-    commands.push_back({0x30, 0x22, 0x00, 0x00, 0x00, static_cast<uint8_t>(title + 1), 0x00, 0x01});
+    commands.push_back({0x30, 0x22, 0x00, 0x00, 0x00, next, 0x00, 0x01});
   }
   commands.push_back(kJumpTitle1);
   return commands;
@@ -128,7 +131,7 @@ void WriteTitleSearch(uint8_t* t, const std::vector<VmgTitleSet>& titleSets, con
 }
 
 void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus, const TitleMenuPages& pages,
-                     int titles, const CommandBytes& firstPlayJump) {
+                     int titles, int discTitles, const CommandBytes& firstPlayJump) {
   const uint32_t n = static_cast<uint32_t>(pages.count);
   const uint32_t q = static_cast<uint32_t>(NextTitleChainSize(titles));
   const uint32_t pointers = 8 * (n + 1);
@@ -147,7 +150,7 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
   uint8_t* next = unit + pointers + 8;                    // chain 1: the next-title chain
   next[0x07] = 0xC0;                                      // playback time 00 00 00 C0
   PutBe16(next + 0xE4, 0x00EC);                           // command table offset
-  WriteCommandTable(next + 0xEC, NextTitleCommands(titles), {});
+  WriteCommandTable(next + 0xEC, NextTitleCommands(titles, discTitles), {});
 
   bool entrySeen = false;
   for (int i = 0; i < pages.count; ++i) {
@@ -237,7 +240,9 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
   std::vector<VtsAttributes> records = attributes;
   records.resize(titleSets.size(), VtsAttributes{});
   const TitleMenuPages pages = TitleMenuPagesOf(project, menus);
-  const CommandBytes firstPlayJump = FirstPlayJump(project.firstPlaySetting);
+  // Where First Play leads, or the nearest the disc has: a start-up jump to
+  // a menu or title the disc lacks stops a player at once.
+  const CommandBytes firstPlayJump = FirstPlayJump(project.firstPlaySetting, DiscTargetsOf(project));
 
   const VmgTableSectors plan = PlanVmgTables(project, pages, v, t);
   std::vector<uint8_t> file(std::size_t{plan.Total()} * kIfoSectorSize, 0);
@@ -251,7 +256,7 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
 
   WriteVmgiMat(table(VmgTableSectors::Mat), project, pages, plan, v, firstPlayCommand);
   WriteTitleSearch(table(VmgTableSectors::TitleSearch), titleSets, menus, plan.Total(), pages.sectors);
-  WriteMenuPgciUt(table(VmgTableSectors::MenuPgciUt), project, menus, pages, t, firstPlayJump);
+  WriteMenuPgciUt(table(VmgTableSectors::MenuPgciUt), project, menus, pages, t, v, firstPlayJump);
   WriteVtsAttributeTable(table(VmgTableSectors::VtsAttributeTable), records);
   if (pages.count > 0) {
     WriteMenuCellAddresses(table(VmgTableSectors::MenuCellAddresses), menus, pages.first, pages.count);

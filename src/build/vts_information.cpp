@@ -169,6 +169,20 @@ CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet) {
   return kTitlePostCommands[playbackPattern][lastTitleSet ? 1 : 0];
 }
 
+CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet, int titleSet, const DiscTargets& disc) {
+  const CommandBytes wanted = TitlePostCommand(playbackPattern, lastTitleSet);
+  const bool titleMenuWanted = wanted == kCallTitleMenu;
+  if (!titleMenuWanted && wanted != kCallRootMenu) return wanted;
+  const uint8_t kinds = disc.menuKinds[static_cast<std::size_t>(ClampInt(titleSet, 0, kDomainCount - 1))];
+  auto has = [kinds](int kind) { return ((kinds >> kind) & 1) != 0; };
+  if (titleMenuWanted ? disc.titleMenu : has(KindRoot)) return wanted;
+  if (titleMenuWanted ? has(KindRoot) : disc.titleMenu) return titleMenuWanted ? kCallRootMenu : kCallTitleMenu;
+  for (int kind = KindChapter; kind <= KindAngle; ++kind) {
+    if (has(kind)) return {0x30, 0x08, 0x00, 0x00, 0x01, kEntryCategoryOfKind[kind], 0x00, 0x00};
+  }
+  return kExit;
+}
+
 std::optional<CommandBytes> BlindPageCommand(const Project& project, int page) {
   const MenuPage& p = project.pages[page];
   if (p.blind != 1 || !BlindAllowed(project, page) || p.menuButtonCount < 1) return std::nullopt;
@@ -362,7 +376,8 @@ void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, co
   PutBe16(c + 0xE8, 0xFC + k);                         // cell playback table offset
   PutBe16(c + 0xEA, 0xFC + k + 24 * n);                // cell position table offset
   bool last = in.v == titleSetCount - 1;
-  WriteCommandTable(c + 0xEC, {}, {TitlePostCommand(project.playbackPattern, last)});  // command table
+  const CommandBytes post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
+  WriteCommandTable(c + 0xEC, {}, {post});             // command table
 
   uint8_t* programMap = c + 0xFC;
   int program = 0;

@@ -72,6 +72,13 @@ const MenuPreCommandBlock& PreCommandsFor(uint8_t category);
 // Post command of every title by playback pattern, for a title set that is
 // or is not the last one built; eight zero bytes for a pattern outside 0..7.
 CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet);
+// The post command the build writes for the title of title set titleSet
+// (1..99): the one above unless it calls a menu the disc lacks. A title that
+// should return to the title menu then returns to its title set's root
+// menu, one that should return to the root menu to the title menu; failing
+// both, to its title set's chapter, audio, subtitle or angle menu, in that
+// order; failing all, playback ends (a call of a missing menu stops a player).
+CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet, int titleSet, const DiscTargets& disc);
 
 inline constexpr CommandBytes kMenuPostCommand = {0x71, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
 

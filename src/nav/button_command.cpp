@@ -426,4 +426,20 @@ NavCommand FirstPlayJump(int32_t firstPlaySetting) {
   return {0x30, 0x06, 0x00, 0x01, titleSet, kVtsMenuCode[menu - 1], 0x00, 0x00};
 }
 
+NavCommand FirstPlayJump(int32_t firstPlaySetting, const DiscTargets& disc) {
+  const NavCommand jump = FirstPlayJump(firstPlaySetting);
+  const NavCommand playTitle1 = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+  if (DiscHasTarget(jump, PagePosition{}, disc)) return jump;
+  if (jump[1] == 0x02) return playTitle1;
+  if (disc.titleMenu) return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
+  const int titleSets = ClampInt(disc.titleSetCount, 0, kDomainCount - 1);
+  for (int kind = KindRoot; kind <= KindAngle; ++kind) {
+    for (int titleSet = 1; titleSet <= titleSets; ++titleSet) {
+      if ((disc.menuKinds[static_cast<std::size_t>(titleSet)] >> kind) & 1)
+        return {0x30, 0x06, 0x00, 0x01, Byte(titleSet), kVtsMenuCode[kind], 0x00, 0x00};
+    }
+  }
+  return playTitle1;
+}
+
 }  // namespace brambling

@@ -147,8 +147,14 @@ std::optional<NavCommand> ParseCommandText(std::string_view text);
 // The message for a refused code, with the row's 1-based button number.
 std::string CommandCodeErrorText(int buttonNumber);
 
-// The First Play command made from firstPlaySetting; also the video
-// manager's First Play program chain command.
+// The First Play command made from firstPlaySetting, whatever the disc has.
 NavCommand FirstPlayJump(int32_t firstPlaySetting);
+// The First Play command the build writes (the video manager's First Play
+// program chain and the First Play page's post command): the bytes above
+// when the disc has their menu or title. A menu the disc lacks gives the
+// first menu it has, by kind in the order title menu, root, chapter, audio,
+// subtitle, angle menu and within a kind the lowest title set; a disc
+// without menus, and a title past the disc's titles, play title 1.
+NavCommand FirstPlayJump(int32_t firstPlaySetting, const DiscTargets& disc);
 
 }  // namespace brambling
