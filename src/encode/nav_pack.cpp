@@ -174,7 +174,7 @@ HighlightInfo MenuPageHighlight(const Project& project, int page, int gopInCell)
   return info;
 }
 
-HighlightInfo FirstPlayHighlight(int32_t firstPlaySetting, int gopInCell) {
+HighlightInfo FirstPlayHighlight(const NavCommand& jump, int gopInCell) {
   HighlightInfo info;
   const uint32_t base = static_cast<uint32_t>(gopInCell) * kGopTicks;
   info.startTime = base + kVobStartTicks;
@@ -198,7 +198,7 @@ HighlightInfo FirstPlayHighlight(int32_t firstPlaySetting, int gopInCell) {
   entry.y1 = 7;
   entry.autoAction = 1;
   entry.up = entry.down = entry.left = entry.right = 1;
-  entry.command = FirstPlayJump(firstPlaySetting);
+  entry.command = jump;
   return info;
 }
 

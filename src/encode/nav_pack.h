@@ -118,8 +118,9 @@ int ForcedSelectedButton(int32_t forcedSelect, int menuButtons, int buttonCount)
 // Buttons, colours and commands of an ordinary menu page; m is the GOP
 // index within the cell.
 HighlightInfo MenuPageHighlight(const Project& project, int page, int gopInCell);
-// The one auto-action button of the First Play page.
-HighlightInfo FirstPlayHighlight(int32_t firstPlaySetting, int gopInCell);
+// The one auto-action button of the First Play page; jump is the First
+// Play jump the disc can carry out.
+HighlightInfo FirstPlayHighlight(const NavCommand& jump, int gopInCell);
 
 // Search pointers of every menu VOBU: none anywhere.
 SearchPointers MenuSearchPointers();

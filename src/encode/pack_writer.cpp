@@ -105,7 +105,7 @@ void VobuAssembler::StartNavData() {
   pci_.sequenceEndTime = IsStill() ? start + kStillSequenceTicks : 0;
   pci_.cellElapsed = CellElapsedTime(m);
   if (IsStill()) pci_.highlight = MenuPageHighlight(project_, source_.page, m);
-  if (source_.kind == VobuKind::FirstPlayPage) pci_.highlight = FirstPlayHighlight(project_.firstPlaySetting, m);
+  if (source_.kind == VobuKind::FirstPlayPage) pci_.highlight = FirstPlayHighlight(FirstPlayJump(project_.firstPlaySetting, DiscTargetsOf(project_)), m);
 
   dsi_.navPackScr = g * kGopTicks;
   dsi_.navPackSector = s0_;
