@@ -293,11 +293,39 @@ TEST(NavPack, HostileButtonFieldsStayInsideTheFrame) {
   }
 }
 
+// The auto-action button names only what the disc has: the same jump as the
+// First Play chain.
+TEST(NavPack, FirstPlayButtonToAMissingMenuTakesTheDiscsFallback) {
+  auto project = NewZeroedProject();
+  MenuPage& page = SetUpMenuPage(*project, 1, 5, false, 0);
+  page.firstPlay = static_cast<int32_t>(0x80000000u);
+  project->firstPlaySetting = 0x00000102;  // chapter menu of VTS 2: not on this disc
+  std::vector<CodedPicture> pictures;
+  for (int k = 0; k < 15; ++k)
+    pictures.push_back({static_cast<std::size_t>(200 + 700 * k), testing::kFifteenPictureTypes[k]});
+  const testing::FakeGop gop = MakeFakeGop(200 + 700 * 15, pictures);
+  VobuCounters counters{0, 1, 1, 0};
+  PackBuffer buffer;
+  VobuSource source;
+  source.kind = VobuKind::FirstPlayPage;
+  source.video = gop.Video();
+  PackGop(*project, source, counters, buffer, nullptr);
+  const ReadNav nav = ReadNavPack(buffer.data());
+  EXPECT_EQ(CommandOf(nav.pci.hli.btnit[0]),
+            FirstPlayJump(project->firstPlaySetting, DiscTargetsOf(*project)));
+  EXPECT_NE(CommandOf(nav.pci.hli.btnit[0]), FirstPlayJump(project->firstPlaySetting));
+}
+
 TEST(NavPack, FirstPlayPage) {
   auto project = NewZeroedProject();
   MenuPage& page = SetUpMenuPage(*project, 1, 5, false, 0);
   page.firstPlay = static_cast<int32_t>(0x80000004u);  // five seconds: ten GOPs
   project->firstPlaySetting = 0x00000102;              // chapter menu of VTS 2
+  // The disc has that menu, so the button keeps the setting's jump.
+  MenuPage& chapterPage = project->pages[project->pageCount++];
+  chapterPage.domain = TitleSet;
+  chapterPage.vtsIndex = 1;
+  chapterPage.kind = KindChapter;
   std::vector<CodedPicture> pictures;
   for (int k = 0; k < 15; ++k)
     pictures.push_back({static_cast<std::size_t>(200 + 700 * k), testing::kFifteenPictureTypes[k]});
