@@ -29,25 +29,10 @@ using testing::AppendPage;
 using testing::DvdDomain;
 using testing::DvdPlayer;
 using testing::DvdState;
+using testing::Ending;
+using testing::EndingName;
 using testing::TempDir;
 using testing::TestButton;
-
-// How a press ended, as the child process reports it.
-enum class Ending { Rests, Stops, Aborts, Fails };
-
-const char* EndingName(Ending e) {
-  switch (e) {
-    case Ending::Rests:
-      return "rests";
-    case Ending::Stops:
-      return "stops";
-    case Ending::Aborts:
-      return "aborts";
-    case Ending::Fails:
-      break;
-  }
-  return "fails";
-}
 
 struct PressResult {
   Ending ending = Ending::Fails;

@@ -32,20 +32,20 @@ SlotCommand Command(int category, int p1, int p2) {
   return c;
 }
 
-struct PageSpec {
+struct PageShape {
   int domain, vtsIndex, kind;
   bool firstPlay = false;
 };
 
-std::unique_ptr<Project> StoreOf(std::initializer_list<PageSpec> pages, int length = 4, int interval = 2) {
+std::unique_ptr<Project> StoreOf(std::initializer_list<PageShape> pages, int length = 4, int interval = 2) {
   auto project = NewZeroedProject();
-  for (const PageSpec& spec : pages) {
+  for (const PageShape& shape : pages) {
     MenuPage& page = project->pages[project->pageCount++];
-    page.domain = spec.domain;
-    page.vtsIndex = spec.vtsIndex;
-    page.kind = spec.kind;
+    page.domain = shape.domain;
+    page.vtsIndex = shape.vtsIndex;
+    page.kind = shape.kind;
     page.menuButtonCount = 1;
-    if (spec.firstPlay) page.firstPlay = static_cast<int32_t>(0x80000000u);
+    if (shape.firstPlay) page.firstPlay = static_cast<int32_t>(0x80000000u);
   }
   project->mainFeatureLength = length;
   project->chapterInterval = interval;
@@ -245,8 +245,8 @@ TEST(CompileButtonCommands, DisplayTextIsNotNarrowedToADisc) {
 // otherwise starts with the first menu the disc has (title menu, then by
 // kind root .. angle, lowest title set first) or title 1.
 TEST(FirstPlayJumpOnTheDisc, NamesOnlyWhatTheDiscHas) {
-  const PageSpec titleMenu{TitleMenu, 0, KindRoot}, firstPlayPage{TitleMenu, 0, KindRoot, true};
-  auto vts = [](int titleSet, int kind) { return PageSpec{TitleSet, titleSet - 1, kind}; };
+  const PageShape titleMenu{TitleMenu, 0, KindRoot}, firstPlayPage{TitleMenu, 0, KindRoot, true};
+  auto vts = [](int titleSet, int kind) { return PageShape{TitleSet, titleSet - 1, kind}; };
   struct Case {
     const char* what;
     std::unique_ptr<Project> project;

@@ -32,23 +32,9 @@ namespace {
 using testing::DvdDomain;
 using testing::DvdPlayer;
 using testing::DvdState;
+using testing::Ending;
+using testing::EndingName;
 using testing::TempDir;
-
-enum class Ending { Rests, Stops, Aborts, Fails };
-
-const char* EndingName(Ending e) {
-  switch (e) {
-    case Ending::Rests:
-      return "rests";
-    case Ending::Stops:
-      return "stops";
-    case Ending::Aborts:
-      return "aborts";
-    case Ending::Fails:
-      break;
-  }
-  return "fails";
-}
 
 struct PlayResult {
   Ending ending = Ending::Fails;
@@ -105,17 +91,17 @@ PlayResult PlayInChild(const std::string& folder, bool stopInTitle) {
 
 // One menu page; firstPlayPage marks a title-menu page as the First Play
 // page (shown 1 s).
-struct PageSpec {
+struct PageShape {
   int domain;
   int vtsIndex;
   int kind;
   bool firstPlayPage = false;
 };
-constexpr PageSpec kTitleMenuPage{TitleMenu, 0, KindRoot};
-constexpr PageSpec kFirstPlayPage{TitleMenu, 0, KindRoot, true};
-constexpr PageSpec Vts(int titleSet, int kind) { return {TitleSet, titleSet - 1, kind}; }
+constexpr PageShape kTitleMenuPage{TitleMenu, 0, KindRoot};
+constexpr PageShape kFirstPlayPage{TitleMenu, 0, KindRoot, true};
+constexpr PageShape Vts(int titleSet, int kind) { return {TitleSet, titleSet - 1, kind}; }
 
-// Where the disc must be: a page of the spec list (its menu buttons are
+// Where the disc must be: a page of the shape list (its menu buttons are
 // page index + 1, so a player sees index + 3 buttons with the two link
 // buttons), a title, or stopped.
 struct Landing {
@@ -126,9 +112,9 @@ constexpr Landing OnPage(int page) { return {page, 0}; }
 constexpr Landing InTitle(int title) { return {-1, title}; }
 constexpr Landing kStopped{};
 
-void ExpectLanding(const PlayResult& r, const Landing& landing, const std::vector<PageSpec>& pages) {
+void ExpectLanding(const PlayResult& r, const Landing& landing, const std::vector<PageShape>& pages) {
   if (landing.page >= 0) {
-    const PageSpec& page = pages[static_cast<std::size_t>(landing.page)];
+    const PageShape& page = pages[static_cast<std::size_t>(landing.page)];
     ASSERT_EQ(r.ending, Ending::Rests) << Describe(r);
     EXPECT_EQ(r.domain, page.domain == TitleMenu ? DvdDomain::VideoManagerMenu : DvdDomain::TitleSetMenu)
         << Describe(r);
@@ -188,13 +174,13 @@ std::size_t TitlePostOffset(const std::vector<uint8_t>& vts) {
   return std::size_t{GetBe32(vts.data() + 0x0CC)} * 2048 + 16 + 0xEC + 8;
 }
 
-std::unique_ptr<Project> ProjectOf(const std::vector<PageSpec>& pages, int32_t firstPlaySetting, int pattern) {
+std::unique_ptr<Project> ProjectOf(const std::vector<PageShape>& pages, int32_t firstPlaySetting, int pattern) {
   auto project = testing::NewDriverProject(4, 2);
   project->firstPlaySetting = firstPlaySetting;
   project->playbackPattern = pattern;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    const PageSpec& spec = pages[i];
-    const int page = testing::AppendPage(*project, spec.domain, spec.vtsIndex, spec.kind, {{EndPlayback}});
+    const PageShape& shape = pages[i];
+    const int page = testing::AppendPage(*project, shape.domain, shape.vtsIndex, shape.kind, {{EndPlayback}});
     EXPECT_GE(page, 0);
     if (page < 0) break;
     // The page is the last one, so its run grows without moving another.
@@ -204,7 +190,7 @@ std::unique_ptr<Project> ProjectOf(const std::vector<PageSpec>& pages, int32_t f
       c = SlotCommand{};
       c.category = EndPlayback;
     }
-    if (spec.firstPlayPage) project->pages[page].firstPlay = static_cast<int32_t>(0x80000000u);
+    if (shape.firstPlayPage) project->pages[page].firstPlay = static_cast<int32_t>(0x80000000u);
   }
   return project;
 }
@@ -213,7 +199,7 @@ std::unique_ptr<Project> ProjectOf(const std::vector<PageSpec>& pages, int32_t f
 
 struct StartCase {
   const char* what;
-  std::vector<PageSpec> pages;
+  std::vector<PageShape> pages;
   int32_t firstPlaySetting;
   Ending unchecked;  // what libdvdnav does with the setting's own bytes
   Landing landing;   // where the built disc starts
@@ -255,7 +241,7 @@ const StartCase kStartCases[] = {
 
 class StartAndTitleEnd : public ::testing::Test {
  protected:
-  void Build(const std::vector<PageSpec>& pages, int32_t firstPlaySetting, int pattern) {
+  void Build(const std::vector<PageShape>& pages, int32_t firstPlaySetting, int pattern) {
     project_ = ProjectOf(pages, firstPlaySetting, pattern);
     dir_ = std::make_unique<TempDir>();
     std::string report;
@@ -293,7 +279,7 @@ TEST_F(StartAndTitleEnd, FirstPlayStartsWithTheNearestMenuOrTitleTheDiscHas) {
 
 struct EndCase {
   const char* what;
-  std::vector<PageSpec> pages;
+  std::vector<PageShape> pages;
   int pattern;
   int title;  // First Play plays it; its post command is the case's
   Ending unchecked;

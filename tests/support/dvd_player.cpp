@@ -28,6 +28,16 @@ const char* DomainName(DvdDomain domain) {
   return "none";
 }
 
+const char* EndingName(Ending ending) {
+  switch (ending) {
+    case Ending::Rests: return "rests";
+    case Ending::Stops: return "stops";
+    case Ending::Aborts: return "aborts";
+    case Ending::Fails: break;
+  }
+  return "fails";
+}
+
 std::string DescribeState(const DvdState& s) {
   std::string text = std::string(DomainName(s.domain)) + " vts " + std::to_string(s.vts) + " title " +
                      std::to_string(s.title) + " part " + std::to_string(s.part) + " nav " +

@@ -80,6 +80,12 @@ class DvdPlayer {
 };
 
 const char* DomainName(DvdDomain domain);
+
+// How playing in a child process ended: resting in a menu, playback
+// stopped, the player aborted (libdvdnav asserts on some jumps), or the
+// child failed otherwise.
+enum class Ending { Rests, Stops, Aborts, Fails };
+const char* EndingName(Ending ending);
 // Where a state rests, with the titles started and the events on the way,
 // for failure messages.
 std::string DescribeState(const DvdState& state);
