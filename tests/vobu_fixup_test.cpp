@@ -354,6 +354,55 @@ TEST(VobuFixup, VobusInTheSecondFileAreFoundBelowTheirBase) {
   EXPECT_EQ(dsi.vobu_sri.next_vobu, 0x80000000u | PacksOf(5));
 }
 
+// 1,300 VOBUs over three files (split at VOBUs 300 and 800): the ring wraps
+// while the read side is files ahead of the write side, and every NAV pack,
+// read back from its own file below its base of 524,287 sectors per file,
+// equals the unbounded computation.
+TEST(VobuFixup, RingWrapsAcrossThreeFiles) {
+  Title title = RegularTitle({700, 600});
+  const std::vector<int> firstOfFile = {0, 300, 800};
+  TempDir dir;
+  std::vector<uint32_t> localStart(title.layout.vobus.size());
+  for (int f = 0; f < 3; ++f) {
+    const int first = firstOfFile[f];
+    const int end = f + 1 < 3 ? firstOfFile[f + 1] : static_cast<int>(title.layout.vobus.size());
+    const std::size_t from = std::size_t{title.layout.vobus[first].startSector} * kSector;
+    const std::size_t to = end < static_cast<int>(title.layout.vobus.size())
+                               ? std::size_t{title.layout.vobus[end].startSector} * kSector
+                               : title.bytes.size();
+    WriteFile(dir.File(std::to_string(f + 1) + ".VOB"), {title.bytes.begin() + from, title.bytes.begin() + to});
+    const uint32_t firstSector = title.layout.vobus[first].startSector;
+    for (int v = first; v < end; ++v) {
+      localStart[v] = title.layout.vobus[v].startSector - firstSector;
+      title.layout.vobus[v].startSector = kVobFileSectors * f + localStart[v];
+      title.layout.vobus[v].vobNumber = f + 1;
+    }
+  }
+  RecordingHost host;
+  ASSERT_EQ(
+      FixVobuPointers([&](int n) { return std::optional(dir.File(std::to_string(n) + ".VOB")); }, title.layout, host),
+      0);
+  std::vector<std::vector<uint8_t>> files;
+  for (int f = 1; f <= 3; ++f) files.push_back(ReadFile(dir.File(std::to_string(f) + ".VOB")));
+  for (int i = 0; i < static_cast<int>(title.scr.size()); ++i) {
+    SCOPED_TRACE("VOBU " + std::to_string(i));
+    const TitleLayout::Vobu& vobu = title.layout.vobus[i];
+    dsi_t dsi{};
+    navRead_DSI(&dsi, files[vobu.vobNumber - 1].data() + std::size_t{localStart[i]} * kSector + DSI_START_BYTE);
+    ASSERT_EQ(dsi.dsi_gi.vobu_c_idn, title.cell[i]) << "the NAV pack of this VOBU";
+    const Expected e = Reference(title, i);
+    EXPECT_EQ(dsi.vobu_sri.next_vobu, e.nextVobu);
+    EXPECT_EQ(dsi.vobu_sri.prev_vobu, e.prevVobu);
+    EXPECT_EQ(dsi.vobu_sri.next_video, e.nextVideo);
+    EXPECT_EQ(dsi.vobu_sri.prev_video, e.prevVideo);
+    for (int k = 0; k < 19; ++k) {
+      ASSERT_EQ(dsi.vobu_sri.fwda[18 - k], e.toward[0][k]) << "forward interval " << k;
+      ASSERT_EQ(dsi.vobu_sri.bwda[k], e.toward[1][k]) << "backward interval " << k;
+    }
+  }
+  EXPECT_EQ(host.pumps, 1300);
+}
+
 TEST(VobuFixup, FileFailuresGiveOne) {
   Title title = RegularTitle({10});
   NullBuildHost host;
