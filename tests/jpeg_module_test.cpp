@@ -128,6 +128,21 @@ TEST_F(JpegModuleTest, CorruptOrTruncatedJpegFailsAndLeavesNoBmp) {
   EXPECT_NE(module_->JpegToBmp(folder_.Host("bad.jpg"), folder_.Host("no/such/folder/out.bmp")), 0);
 }
 
+// Stray bytes before a marker leave every pixel decoded (libjpeg only warns):
+// common in camera files, they must not fail the conversion.
+TEST_F(JpegModuleTest, StrayBytesBeforeAMarkerStillConvert) {
+  const std::string good = Convert("-size 64x64 gradient:red-blue -quality 90", "good.jpg");
+  std::vector<uint8_t> bytes = test::ReadFileBytes(good);
+  ASSERT_GT(bytes.size(), 4u);
+  ASSERT_EQ(bytes[bytes.size() - 2], 0xFF);
+  ASSERT_EQ(bytes[bytes.size() - 1], 0xD9);
+  bytes.insert(bytes.end() - 2, {0x12, 0x34, 0x56});
+  test::WriteFileBytes(folder_.Host("stray.jpg"), bytes);
+  EXPECT_EQ(module_->JpegToBmp(folder_.Host("stray.jpg"), folder_.Host("stray.bmp")), 0);
+  EXPECT_EQ(module_->JpegToBmp(good, folder_.Host("good.bmp")), 0);
+  EXPECT_EQ(test::ReadFileBytes(folder_.Host("stray.bmp")), test::ReadFileBytes(folder_.Host("good.bmp")));
+}
+
 TEST_F(JpegModuleTest, LoaderConvertsJpgInAnyCaseThroughTheProgramDirectory) {
   const HostContext host = test::PicturesHostContext(folder_);
   PictureLoader loader(host, module_.get());

@@ -2,7 +2,8 @@
 // decodes a JPEG with libjpeg(-turbo) and writes an uncompressed bottom-up
 // BMP with the 40-byte information header: 24 bits for colour, 8 bits with a
 // grey palette for greyscale. Returns 0 on success. A corrupt or truncated
-// JPEG (libjpeg errors and warnings alike) returns non-zero, and the BMP is
+// JPEG (libjpeg errors, and warnings about missing or damaged data) returns
+// non-zero, and the BMP is
 // written to a temporary file renamed into place only when complete, so a
 // failure never leaves a half-written picture under the destination name.
 #include <setjmp.h>
@@ -17,6 +18,7 @@
 // jpeglib.h needs size_t and FILE declared before it.
 // clang-format off
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 namespace {
@@ -28,10 +30,19 @@ struct ErrorManager {
 
 [[noreturn]] void OnError(j_common_ptr info) { longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
 
-// Level -1 is a warning about corrupt data (premature end, bad Huffman code):
-// libjpeg would go on with grey filler, which must not pass as converted.
+// Level -1 is a warning. Those about missing or damaged image data
+// (premature end, bad Huffman code, lost sync) make libjpeg go on with grey
+// filler, which must not pass as converted. The others leave every pixel
+// decoded and are common in camera files: stray bytes before a marker, an
+// unknown JFIF revision or Adobe transform code, a bad ICC marker.
+bool HarmlessWarning(int code) {
+  return code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM ||
+         code == JWRN_BOGUS_ICC;
+}
+
 void OnMessage(j_common_ptr info, int level) {
-  if (level < 0) longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+  if (level < 0 && !HarmlessWarning(info->err->msg_code))
+    longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
 void OnOutputMessage(j_common_ptr) {}
