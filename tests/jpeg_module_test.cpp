@@ -133,10 +133,11 @@ TEST_F(JpegModuleTest, CorruptOrTruncatedJpegFailsAndLeavesNoBmp) {
 TEST_F(JpegModuleTest, StrayBytesBeforeAMarkerStillConvert) {
   const std::string good = Convert("-size 64x64 gradient:red-blue -quality 90", "good.jpg");
   std::vector<uint8_t> bytes = test::ReadFileBytes(good);
-  ASSERT_GT(bytes.size(), 4u);
-  ASSERT_EQ(bytes[bytes.size() - 2], 0xFF);
-  ASSERT_EQ(bytes[bytes.size() - 1], 0xD9);
-  bytes.insert(bytes.end() - 2, {0x12, 0x34, 0x56});
+  // Before the first quantisation table (DQT, FF DB) of the header.
+  std::size_t dqt = 2;
+  while (dqt + 1 < bytes.size() && !(bytes[dqt] == 0xFF && bytes[dqt + 1] == 0xDB)) ++dqt;
+  ASSERT_LT(dqt + 1, bytes.size());
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(dqt), {0x12, 0x34, 0x56});
   test::WriteFileBytes(folder_.Host("stray.jpg"), bytes);
   EXPECT_EQ(module_->JpegToBmp(folder_.Host("stray.jpg"), folder_.Host("stray.bmp")), 0);
   EXPECT_EQ(module_->JpegToBmp(good, folder_.Host("good.bmp")), 0);
