@@ -314,6 +314,98 @@ TEST(RateControl, TendencyChangesTheQuantisingNotTheHeader) {
   EXPECT_LT(byTendency[0]->stream.length(), byTendency[1]->stream.length());
 }
 
+// The bits of a string of '0' and '1' (blanks ignored), padded with zeros
+// to a byte boundary.
+std::vector<uint8_t> Bits(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  int n = 0;
+  for (char c : text) {
+    if (c != '0' && c != '1') continue;
+    if (n % 8 == 0) bytes.push_back(0);
+    if (c == '1') bytes.back() |= static_cast<uint8_t>(0x80 >> (n % 8));
+    ++n;
+  }
+  return bytes;
+}
+
+std::string BitString(int value, int n) {
+  std::string text;
+  for (int i = n - 1; i >= 0; --i) text += ((value >> i) & 1) ? '1' : '0';
+  return text;
+}
+
+// The bytes of slice `row` (1..30) of picture k, up to the next start code.
+std::vector<uint8_t> SliceBytes(const GopStream& gop, int k, int row) {
+  const std::size_t end = k + 1 < gop.pictureCount ? gop.pictureOffset[k + 1] : gop.length();
+  for (std::size_t at = gop.pictureOffset[k]; at + 4 <= end; ++at) {
+    if (GetBe32(gop.data() + at) != 0x00000100u + static_cast<uint32_t>(row)) continue;
+    std::size_t next = at + 4;
+    while (next + 3 <= end && !(gop.data()[next] == 0 && gop.data()[next + 1] == 0 && gop.data()[next + 2] == 1))
+      ++next;
+    if (next + 3 > end) next = end;
+    return std::vector<uint8_t>(gop.data() + at, gop.data() + next);
+  }
+  return {};
+}
+
+// Macroblock modes of each picture kind, bit for bit: slice 1 covers a flat
+// grey band (every DC equals the predictor 512, no AC), the rest of the
+// frame is noise that keeps the GOP above the refresh average (or, all
+// flat, below it).
+TEST(Encoder, MacroblockModesOfEveryPictureKind) {
+  SampleFrame banded, flat;
+  uint32_t state = 17;
+  testing::FillFrame(banded, [&](int, int y) {
+    state = state * 1664525u + 1013904223u;
+    return std::make_tuple(y < 16 ? 128 : 64 + static_cast<int>(state >> 25), 128, 128);
+  });
+  testing::FlatFrame(flat, 128);
+
+  // macroblock_address_increment '1'; intra: macroblock_type, dct_type '0',
+  // four luminance blocks dct_dc_size '100' + EOB, two chrominance '00' + EOB.
+  const std::string intraBlocks = "0  100 10  100 10  100 10  100 10  00 10  00 10";
+  const std::string intraI = "1 1 " + intraBlocks, intraPB = "1 00011 " + intraBlocks;
+  // frame_motion_type '10', motion_code '1' '1'.
+  const std::string forwardP = "1 001 10 1 1", backwardB = "1 010 10 1 1", forwardB = "1 0010 10 1 1";
+  auto repeat = [](const std::string& mb, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += mb + " ";
+    return text;
+  };
+  struct Case {
+    const SampleFrame* frame;
+    int k;
+    bool refresh;
+    std::string macroblocks;
+  };
+  const std::vector<Case> cases = {
+      {&banded, 0, false, repeat(intraI, 45)},
+      {&banded, 1, false, intraPB + " " + repeat(backwardB, 44)},
+      {&banded, 2, false, intraPB + " " + repeat(backwardB, 44)},
+      {&banded, 3, false, intraPB + " " + repeat(forwardP, 44)},
+      {&banded, 4, false, intraPB + " " + repeat(forwardB, 44)},
+      {&banded, 14, false, intraPB + " " + repeat(forwardB, 44)},
+      {&flat, 1, true, repeat(intraPB, 45)},
+      {&flat, 3, true, repeat(intraPB, 45)},
+  };
+  for (const bool reference : {false, true}) {
+    const auto bandedGop = Encode(banded, kAspect4By3, 15, false, 8, {}, {.reference = reference});
+    const auto flatGop = Encode(flat, kAspect4By3, 15, false, 8, {}, {.reference = reference});
+    for (const Case& c : cases) {
+      const Encoded& encoded = c.frame == &banded ? *bandedGop : *flatGop;
+      ASSERT_EQ(encoded.reports[c.k].refresh, c.refresh) << "picture " << c.k;
+      const int q = encoded.reports[c.k].quantiserScaleCode;
+      const bool intraSlice = kGopPattern[c.k].codingType == 1;
+      // slice_start_code, quantiser_scale_code, intra_slice_flag 1,
+      // intra_slice, reserved_bits, extra_bit_slice 0.
+      const std::string slice = "0000 0000 0000 0000 0000 0001 0000 0001 " + BitString(q, 5) + " 1 " +
+                                (intraSlice ? "1" : "0") + " 0000000 0 " + c.macroblocks;
+      EXPECT_EQ(SliceBytes(encoded.stream, c.k, 1), Bits(slice))
+          << "picture " << c.k << (c.refresh ? " (refresh)" : "") << (reference ? ", reference path" : "");
+    }
+  }
+}
+
 TEST(Encoder, FastPathReferencePathAndThreadsGiveTheSameBytesAndTrace) {
   std::vector<std::pair<std::string, SampleFrame>> frames(4);
   frames[0].first = "smooth";
