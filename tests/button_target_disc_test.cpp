@@ -53,13 +53,7 @@ std::string Describe(const PressResult& r) {
 // Plays the disc in a child process: from First Play to its first menu,
 // presses the buttons of path (to reach the page), then button.
 PressResult PressInChild(const std::string& folder, const std::vector<int>& path, int button) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
-    ::close(fds[0]);
+  return testing::RunInChild<PressResult>([&] {
     PressResult r;
     DvdPlayer player;
     std::string error;
@@ -78,22 +72,8 @@ PressResult PressInChild(const std::string& folder, const std::vector<int>& path
       r.part = s.part;
       r.navSector = s.navSector;
     }
-    const ssize_t written = ::write(fds[1], &r, sizeof r);
-    ::_exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
-  }
-  ::close(fds[1]);
-  PressResult r;
-  const ssize_t got = ::read(fds[0], &r, sizeof r);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) {
-    r = PressResult{};
-    r.ending = Ending::Aborts;
-  } else if (got != static_cast<ssize_t>(sizeof r)) {
-    r = PressResult{};
-  }
-  return r;
+    return r;
+  });
 }
 
 // Where a press must land: domain, title set (0: any), title and chapter

@@ -51,13 +51,7 @@ std::string Describe(const PlayResult& r) {
 // Plays the disc from First Play in a child process until it rests in a
 // menu, starts a title (stopInTitle) or stops.
 PlayResult PlayInChild(const std::string& folder, bool stopInTitle) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
-    ::close(fds[0]);
+  return testing::RunInChild<PlayResult>([&] {
     PlayResult r;
     DvdPlayer player;
     std::string error;
@@ -71,22 +65,8 @@ PlayResult PlayInChild(const std::string& folder, bool stopInTitle) {
       for (std::size_t i = 0; i < s.titleStarts.size() && i < std::size(r.titleStarts); ++i)
         r.titleStarts[i] = s.titleStarts[i];
     }
-    const ssize_t written = ::write(fds[1], &r, sizeof r);
-    ::_exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
-  }
-  ::close(fds[1]);
-  PlayResult r;
-  const ssize_t got = ::read(fds[0], &r, sizeof r);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) {
-    r = PlayResult{};
-    r.ending = Ending::Aborts;
-  } else if (got != static_cast<ssize_t>(sizeof r)) {
-    r = PlayResult{};
-  }
-  return r;
+    return r;
+  });
 }
 
 // One menu page; firstPlayPage marks a title-menu page as the First Play

@@ -3,7 +3,13 @@
 // plays a title, then press buttons and see where the disc goes.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -86,6 +92,39 @@ const char* DomainName(DvdDomain domain);
 // child failed otherwise.
 enum class Ending { Rests, Stops, Aborts, Fails };
 const char* EndingName(Ending ending);
+
+// Runs play() in a forked child, since libdvdnav aborts on some discs, and
+// returns the Result it produced (plain data with an `ending`): a child
+// that aborted gives a default Result ending in Aborts, any other failure a
+// default Result.
+template <typename Result, typename Play>
+Result RunInChild(Play play) {
+  static_assert(std::is_trivially_copyable_v<Result>);
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return {};
+  if (pid == 0) {
+    ::close(fds[0]);
+    const Result r = play();
+    const ssize_t written = ::write(fds[1], &r, sizeof r);
+    ::_exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  Result r{};
+  const ssize_t got = ::read(fds[0], &r, sizeof r);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) {
+    r = Result{};
+    r.ending = Ending::Aborts;
+  } else if (got != static_cast<ssize_t>(sizeof r)) {
+    r = Result{};
+  }
+  return r;
+}
 // Where a state rests, with the titles started and the events on the way,
 // for failure messages.
 std::string DescribeState(const DvdState& state);
