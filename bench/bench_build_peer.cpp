@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "base/sjis.h"
+#include "model/item_boxes.h"
 #include "model/project.h"
 #include "model/project_file.h"
 #include "nav/button_command.h"
-#include "render/item_layout.h"
 #include "support/driver_discs.h"
 
 extern char** environ;

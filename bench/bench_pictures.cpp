@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "encode/picture_input.h"
+#include "picture/picture_input.h"
 #include "platform/jpeg_module.h"
 #include "support/pictures_fixtures.h"
 

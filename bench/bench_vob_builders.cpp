@@ -17,10 +17,10 @@
 #include <memory>
 #include <string>
 
+#include "base/build_host.h"
 #include "base/sjis.h"
-#include "build/build_host.h"
-#include "encode/source_list.h"
-#include "encode/vob_builders.h"
+#include "mux/source_list.h"
+#include "mux/vob_builders.h"
 #include "nav/button_command.h"
 #include "platform/jpeg_module.h"
 #include "support/vob_build_fixtures.h"
@@ -83,8 +83,8 @@ struct Fixture {
     }
     SetUpProject(setup, pictures);
     JpegModuleFailure failure = JpegModuleFailure::None;
-    setup.run.conversionLibrary = JpegModule::LoadFrom(BRAMBLING_BL_EXT, &failure);
-    if (!setup.run.conversionLibrary) {
+    setup.conversionLibrary = JpegModule::LoadFrom(BRAMBLING_BL_EXT, &failure);
+    if (!setup.conversionLibrary) {
       error = "JPEG module not loaded";
     } else if (MakeSourceList(setup.host, setup.Dos(pictures) + "\\", 0) != kPictures) {
       error = "source list";
@@ -99,18 +99,16 @@ void BM_BuildVobs(benchmark::State& state) {
     return;
   }
   VobBuildSetup& setup = fixture.setup;
-  PictureLoader loader(setup.host, setup.run.conversionLibrary.get());
+  PictureLoader loader(setup.host, setup.conversionLibrary.get());
   NullBuildHost ui;
   const std::string list = setup.host.SideFile(kFileListName);
   for (auto _ : state) {
-    VobBuilders builders(setup.host, setup.run, ui, loader);
+    VobBuilders builders(setup.host, setup.trace.get(), setup.record, ui, loader);
     MenuLayout menus;
     TitleLayout title;
-    setup.run.menuStage = 1;
     const auto start = std::chrono::steady_clock::now();
     const int menuCode = builders.BuildMenuVobs(*setup.project, menus);
     const auto menusDone = std::chrono::steady_clock::now();
-    setup.run.menuStage = 0;
     const int mainCode = builders.BuildMainFeatureVob(*setup.project, list, title);
     const auto mainDone = std::chrono::steady_clock::now();
     state.counters["menus_ms"] = std::chrono::duration<double, std::milli>(menusDone - start).count();

@@ -53,13 +53,10 @@ TEST(SjisText, TwoByteCharactersAreOneUnitForEveryScan) {
     std::size_t last;  // npos: none
     bool ends;
   } backslashes[] = {
-      {"", std::string::npos, false},
-      {"C:\\", 2, true},
-      {"C:\\a\\b", 4, false},
-      {"C:\\" + kHyo, 2, false},             // the trail byte is no backslash
-      {"C:\\" + kHyo + "\\", 5, true},
-      {"C:\\" + kSo + kSo, 2, false},
-      {"a\\\x95", 1, false},                 // a lead byte at the very end stands alone
+      {"", std::string::npos, false},  {"C:\\", 2, true},
+      {"C:\\a\\b", 4, false},          {"C:\\" + kHyo, 2, false},  // the trail byte is no backslash
+      {"C:\\" + kHyo + "\\", 5, true}, {"C:\\" + kSo + kSo, 2, false},
+      {"a\\\x95", 1, false},  // a lead byte at the very end stands alone
   };
   for (const Backslash& b : backslashes) {
     EXPECT_EQ(SjisFindLastBackslash(b.text), b.last) << b.text;
@@ -70,12 +67,8 @@ TEST(SjisText, TwoByteCharactersAreOneUnitForEveryScan) {
     std::string text;
     std::vector<std::string> lines;
   } splits[] = {
-      {"", {""}},
-      {"one", {"one"}},
-      {"one//two", {"one", "two"}},
-      {"a///b", {"a", "/b"}},
-      {"//", {"", ""}},
-      {"x/y", {"x/y"}},
+      {"", {""}},       {"one", {"one"}}, {"one//two", {"one", "two"}}, {"a///b", {"a", "/b"}},
+      {"//", {"", ""}}, {"x/y", {"x/y"}},
   };
   for (const Split& s : splits) {
     std::vector<std::string_view> got = SplitAtDoubleSlash(s.text);

@@ -2,7 +2,7 @@
 // earlier run, every stage's message with its exact text, title and icon,
 // and what stays in the folder when a run stops. Built in process with a
 // recording message sink; the command line's exit statuses at the end.
-#include "build/build_driver.h"
+#include "disc/build_driver.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

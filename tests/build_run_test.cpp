@@ -1,4 +1,4 @@
-#include "build/build_run.h"
+#include "disc/build_run.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +35,13 @@ TEST(BuildRun, WithoutTheDebugLogOptionNothingIsLogged) {
   ASSERT_TRUE(run.OpenDebugLog(host, 0));
   EXPECT_EQ(run.trace(), nullptr);
   TraceLine(run.trace(), "PageNo=%d\n", 1);
-  EXPECT_FALSE(std::filesystem::exists(folder.Host(kDebugLogName)));
+  EXPECT_FALSE(std::filesystem::exists(folder.Host(kDebugLogFileName)));
 }
 
 TEST(BuildRun, DebugLogIsWrittenInUtf8AndTruncatedPerRun) {
   test::PicturesTempFolder folder;
   const HostContext host = test::PicturesHostContext(folder);
-  test::WriteFileBytes(folder.Host(kDebugLogName), std::vector<uint8_t>(100, 'x'));
+  test::WriteFileBytes(folder.Host(kDebugLogFileName), std::vector<uint8_t>(100, 'x'));
   BuildRun run;
   ASSERT_TRUE(run.OpenDebugLog(host, 1));
   ASSERT_NE(run.trace(), nullptr);
@@ -49,7 +49,7 @@ TEST(BuildRun, DebugLogIsWrittenInUtf8AndTruncatedPerRun) {
   TraceLine(run.trace(), "Block DC\x88\xd9\x8f\xed\n");  // "異常" in CP932
   run.End();
   EXPECT_EQ(run.trace(), nullptr);
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(folder.Host(kDebugLogName));
+  const std::vector<uint8_t> bytes = test::ReadFileBytes(folder.Host(kDebugLogFileName));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Type=2 PageNo=17\nBlock DC異常\n");
 }
 

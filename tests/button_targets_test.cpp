@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "build/vts_information.h"
+#include "disc/vts_information.h"
 #include "model/project.h"
 #include "nav/button_command.h"
 

@@ -41,8 +41,8 @@ RunResult RunProgram(const std::string& command) {
 RunResult BuildDisc(const Project& project, const TempFolder& folder) {
   const std::string projectFile = folder.File("disc.prj");
   EXPECT_EQ(WriteProjectFile(project, projectFile), 0);
-  return RunProgram(std::string(BRAMBLING_EXE) + " build '" + projectFile + "' --output '" +
-                    folder.File("VIDEO_TS") + "' --yes --home '" + folder.path() + "'");
+  return RunProgram(std::string(BRAMBLING_EXE) + " build '" + projectFile + "' --output '" + folder.File("VIDEO_TS") +
+                    "' --yes --home '" + folder.path() + "'");
 }
 
 std::unique_ptr<Project> ExampleProject() {

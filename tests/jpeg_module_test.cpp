@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "encode/picture_input.h"
+#include "picture/picture_input.h"
 #include "support/pictures_fixtures.h"
 
 namespace brambling {

@@ -1,4 +1,4 @@
-#include "build/main_feature_settings.h"
+#include "disc/main_feature_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +29,12 @@ TEST(FirstPlaySetting, JumpLeadsWhereTheSettingSays) {
       {{3, 5, 2}, C{0x30, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00}},  // play title 3
       {{0, 0, 0}, C{0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00}},  // title menu
       {{0, 7, 0}, C{0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00}},
-      {{0, 0, 1}, C{0x30, 0x06, 0x00, 0x01, 0x01, 0x83, 0x00, 0x00}},  // root menu of title set 1
-      {{0, 1, 2}, C{0x30, 0x06, 0x00, 0x01, 0x02, 0x87, 0x00, 0x00}},  // chapter menu of title set 2
+      {{0, 0, 1}, C{0x30, 0x06, 0x00, 0x01, 0x01, 0x83, 0x00, 0x00}},   // root menu of title set 1
+      {{0, 1, 2}, C{0x30, 0x06, 0x00, 0x01, 0x02, 0x87, 0x00, 0x00}},   // chapter menu of title set 2
       {{0, 98, 3}, C{0x30, 0x06, 0x00, 0x01, 0x63, 0x85, 0x00, 0x00}},  // audio menu of title set 99
-      {{0, 4, 4}, C{0x30, 0x06, 0x00, 0x01, 0x05, 0x84, 0x00, 0x00}},  // subtitle
-      {{0, 4, 5}, C{0x30, 0x06, 0x00, 0x01, 0x05, 0x86, 0x00, 0x00}},  // angle
-      {{0, 4, 9}, C{0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00}},  // no such menu: the title menu
+      {{0, 4, 4}, C{0x30, 0x06, 0x00, 0x01, 0x05, 0x84, 0x00, 0x00}},   // subtitle
+      {{0, 4, 5}, C{0x30, 0x06, 0x00, 0x01, 0x05, 0x86, 0x00, 0x00}},   // angle
+      {{0, 4, 9}, C{0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00}},   // no such menu: the title menu
   };
   for (const auto& [choice, command] : cases)
     EXPECT_EQ(FirstPlayJump(PackFirstPlaySetting(choice)), command)
@@ -55,7 +55,7 @@ TEST(TitleCount, ZeroMeansOneTitlePerTitleSet) {
   EXPECT_EQ(ChainTitleCount(0, 3), 3);
   EXPECT_EQ(ChainTitleCount(5, 3), 5);
   EXPECT_EQ(ChainTitleCount(99, 1), 99);
-  EXPECT_EQ(ChainTitleCount(-4, 2), 2);   // only a damaged file holds these
+  EXPECT_EQ(ChainTitleCount(-4, 2), 2);  // only a damaged file holds these
   EXPECT_EQ(ChainTitleCount(100, 2), 2);
 }
 
@@ -140,12 +140,8 @@ TEST(MainFeatureDialog, DefaultsKeepTheFolderText) {
 TEST(MainFeatureDialog, FolderMustBeAFullPathInBothSourceModes) {
   const std::pair<const char*, bool> cases[] = {
       {"C:", true},  // the appended backslash makes it the drive root
-      {"C:\\", true},
-      {"D:\\DVD\\PICTURES", true},
-      {"", false},
-      {"INPUT", false},
-      {"C:INPUT", false},
-      {"\\\\server\\share", false},
+      {"C:\\", true},   {"D:\\DVD\\PICTURES", true}, {"", false},
+      {"INPUT", false}, {"C:INPUT", false},          {"\\\\server\\share", false},
   };
   for (bool useFolder : {true, false}) {
     for (const auto& [folder, accepted] : cases) {

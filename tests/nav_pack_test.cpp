@@ -1,5 +1,5 @@
 // NAV packs read back with libdvdread's own NAV reader.
-#include "encode/nav_pack.h"
+#include "mux/nav_pack.h"
 
 #include <dvdread/nav_read.h>
 #include <dvdread/nav_types.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "encode/pack_writer.h"
+#include "mux/pack_writer.h"
 #include "nav/button_command.h"
 #include "support/navpack_streams.h"
 
@@ -311,8 +311,7 @@ TEST(NavPack, FirstPlayButtonToAMissingMenuTakesTheDiscsFallback) {
   source.video = gop.Video();
   PackGop(*project, source, counters, buffer, nullptr);
   const ReadNav nav = ReadNavPack(buffer.data());
-  EXPECT_EQ(CommandOf(nav.pci.hli.btnit[0]),
-            FirstPlayJump(project->firstPlaySetting, DiscTargetsOf(*project)));
+  EXPECT_EQ(CommandOf(nav.pci.hli.btnit[0]), FirstPlayJump(project->firstPlaySetting, DiscTargetsOf(*project)));
   EXPECT_NE(CommandOf(nav.pci.hli.btnit[0]), FirstPlayJump(project->firstPlaySetting));
 }
 

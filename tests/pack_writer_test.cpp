@@ -1,6 +1,6 @@
 // VOBUs of the pack writer: pack order, packet forms, timestamps, stuffing,
 // padding, reference addresses and SCRs; and ffprobe/ffmpeg reading them.
-#include "encode/pack_writer.h"
+#include "mux/pack_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "base/trace_sink.h"
-#include "encode/nav_pack.h"
+#include "mux/nav_pack.h"
 #include "support/navpack_streams.h"
 
 namespace brambling {

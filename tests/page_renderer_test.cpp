@@ -7,10 +7,10 @@
 #include <set>
 
 #include "base/sjis.h"
+#include "model/item_boxes.h"
 #include "platform/host_paths.h"
 #include "platform/text_rasteriser.h"
 #include "render/appearance.h"
-#include "render/item_layout.h"
 #include "support/render_fixtures.h"
 
 namespace brambling {

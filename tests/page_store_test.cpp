@@ -100,18 +100,15 @@ TEST(PageStore, FindMenuGivesTheFirstPageOrWhereItGoes) {
     int domain, vtsIndex, kind;
     bool found;
     int index;
-  } cases[] = {
-      {TitleMenu, 0, 0, true, 0},
-      {TitleMenu, 9, 3, true, 0},  // vtsIndex and kind are not compared
-      {TitleSet, 2, 0, true, 1},
-      {TitleSet, 4, 1, true, 3},
-      {TitleSet, 2, 4, false, 3},  // VTS 3 angle: between VTS 3 root and VTS 5 chapter
-      {TitleSet, 3, 0, false, 3},
-      {TitleSet, 4, 0, false, 3},
-      {TitleSet, 4, 2, false, 4},
-      {TitleSet, 0, 1, false, 1},
-      {TitleSet, 98, 0, false, 4},  // append
-  };
+  } cases[] =
+      {
+          {TitleMenu, 0, 0, true, 0},  {TitleMenu, 9, 3, true, 0},  // vtsIndex and kind are not compared
+          {TitleSet, 2, 0, true, 1},   {TitleSet, 4, 1, true, 3},
+          {TitleSet, 2, 4, false, 3},  // VTS 3 angle: between VTS 3 root and VTS 5 chapter
+          {TitleSet, 3, 0, false, 3},  {TitleSet, 4, 0, false, 3},
+          {TitleSet, 4, 2, false, 4},  {TitleSet, 0, 1, false, 1},
+          {TitleSet, 98, 0, false, 4},  // append
+      };
   for (const Case& c : cases) {
     MenuLocation at = FindMenu(*p, c.domain, c.vtsIndex, c.kind);
     EXPECT_EQ(at.found, c.found) << c.vtsIndex << "/" << c.kind;

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "encode/picture_input.h"
+#include "picture/picture_input.h"
 
 namespace brambling {
 namespace {

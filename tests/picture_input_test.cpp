@@ -1,4 +1,4 @@
-#include "encode/picture_input.h"
+#include "picture/picture_input.h"
 
 #include <gtest/gtest.h>
 

@@ -67,7 +67,7 @@ TEST(ProjectLayout, StartupDefaultsTakeTheDriveOfTheProgramDirectory) {
   auto q = Marked();
   ApplyStartupDefaults(*q, "C:\\");
   EXPECT_EQ(Bytes(*q, 1524, 520), std::string(520, '\0'));  // both text-file paths cleared whole
-  EXPECT_EQ(q->workInputFolder[0], 0x5A);                    // the work folders are the build's
+  EXPECT_EQ(q->workInputFolder[0], 0x5A);                   // the work folders are the build's
   EXPECT_EQ(q->pageCount, 0x5A5A5A5A);
 }
 
@@ -92,10 +92,10 @@ TEST(ProjectLayout, ClearPageStoreAndTheMainWindowResets) {
   const std::string before = Bytes(*p, 0, kProjectSize);
   ClearPageStore(*p);
   EXPECT_EQ(p->pageCount, 0);
-  EXPECT_EQ(Bytes(*p, 2572, 155648), std::string(155648, '\0'));                     // pages
-  EXPECT_EQ(Bytes(*p, 158224, 2971664 - 158224), std::string(2971664 - 158224, '\0'));  // four slot arrays
-  EXPECT_EQ(Bytes(*p, 2973724, 3015760 - 2973724), std::string(3015760 - 2973724, '\0'));  // clipboard arrays
-  EXPECT_EQ(Bytes(*p, 0, 2572), before.substr(0, 2572));                             // settings and paths
+  EXPECT_EQ(Bytes(*p, 2572, 155648), std::string(155648, '\0'));                                // pages
+  EXPECT_EQ(Bytes(*p, 158224, 2971664 - 158224), std::string(2971664 - 158224, '\0'));          // four slot arrays
+  EXPECT_EQ(Bytes(*p, 2973724, 3015760 - 2973724), std::string(3015760 - 2973724, '\0'));       // clipboard arrays
+  EXPECT_EQ(Bytes(*p, 0, 2572), before.substr(0, 2572));                                        // settings and paths
   EXPECT_EQ(Bytes(*p, 2971664, 2973724 - 2971664), before.substr(2971664, 2973724 - 2971664));  // fonts, flag
 
   auto q = Marked();

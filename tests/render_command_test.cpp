@@ -10,8 +10,8 @@
 #include <string>
 
 #include "base/sjis.h"
+#include "model/item_boxes.h"
 #include "model/project.h"
-#include "render/item_layout.h"
 #include "support/render_fixtures.h"
 
 namespace brambling {

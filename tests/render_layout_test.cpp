@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "render/item_layout.h"
+#include "model/item_boxes.h"
 #include "render/text_lines.h"
 #include "support/render_fixtures.h"
 

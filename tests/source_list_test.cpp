@@ -1,7 +1,7 @@
 // The picture lists of the main feature, over a folder tree held in memory
 // (the lister keeps ListFolder's contract: patterns match without regard to
 // case, "." and ".." are not listed).
-#include "encode/source_list.h"
+#include "mux/source_list.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/big_endian.h"
-#include "build/vts_information.h"
+#include "disc/vts_information.h"
 #include "model/project.h"
 #include "nav/button_command.h"
 #include "support/driver_discs.h"

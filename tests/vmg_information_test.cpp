@@ -1,4 +1,4 @@
-#include "build/vmg_information.h"
+#include "disc/vmg_information.h"
 
 #include <gtest/gtest.h>
 
@@ -266,8 +266,8 @@ TEST_F(VmgInformationFile, FirstPlayPageAndTitleMenuChains) {
   std::vector<std::string> titles;
   for (std::sregex_iterator it(listing.begin(), listing.end(), line), end; it != end; ++it)
     titles.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str() + " " + (*it)[4].str());
-  EXPECT_EQ(titles, (std::vector<std::string>{"01 00:00:05.000 03 03", "02 00:00:05.000 03 03",
-                                              "03 00:00:05.000 03 03"}))
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"01 00:00:05.000 03 03", "02 00:00:05.000 03 03", "03 00:00:05.000 03 03"}))
       << listing;
 }
 
@@ -324,7 +324,7 @@ TEST_F(VmgInformationFile, NinetyNineTitleSetsAndManyTitleMenuPages) {
   ASSERT_EQ(disc.vmgResult, 0);
   std::vector<uint8_t> ifo = ReadHostFile(disc.folder + "VIDEO_TS.IFO");
   const uint32_t pgciUt = (32 + 244 + 16 * 99 + 338 * 60 + 2047) / 2048;  // 11
-  const uint32_t atrt = (8 + 780 * 99 + 2047) / 2048;                   // 38
+  const uint32_t atrt = (8 + 780 * 99 + 2047) / 2048;                     // 38
   const uint32_t s = 1 + 1 + pgciUt + atrt + 1 + 1;
   EXPECT_GT(s, 50u);
   ASSERT_EQ(ifo.size(), s * 2048);
@@ -347,7 +347,7 @@ TEST_F(VmgInformationFile, NinetyNineTitleSetsAndManyTitleMenuPages) {
   std::vector<uint8_t> last = ReadHostFile(disc.folder + "VTS_99_0.IFO");
   const std::size_t record = std::size_t{2 + pgciUt} * 2048 + 4 * 99 + 776 * 98 + 8;
   EXPECT_TRUE(std::equal(last.begin() + 0x100, last.begin() + 0x400, ifo.begin() + record + 8));
-  EXPECT_EQ(GetBe16(ifo.data() + record + 8), 0x4E00u);       // VTS 99's menus are 16:9
+  EXPECT_EQ(GetBe16(ifo.data() + record + 8), 0x4E00u);        // VTS 99's menus are 16:9
   EXPECT_EQ(GetBe16(ifo.data() + record + 8 - 776), 0x4300u);  // VTS 98's are 4:3
   EXPECT_EQ(vmg->vts_atrt->vts[98].nr_of_vtsm_subp_streams, 1);
 
@@ -402,7 +402,7 @@ TEST(FirstPlayPage, DisplayTimeOfSixtySecondsIsAValidTime) {
   const std::size_t unit = 2 * 2048 + 16;
   const std::size_t chain = unit + 8 * 2 + (244 + 16) + 8;
   EXPECT_EQ(GetBe32(ifo.data() + chain + 4), 0x000100C0u);  // 0 h 1 min 0 s, not "60 seconds"
-  EXPECT_EQ(GetBe32(ifo.data() + 5 * 2048), 4u * 120 + 3);   // 120 VOBU entries
+  EXPECT_EQ(GetBe32(ifo.data() + 5 * 2048), 4u * 120 + 3);  // 120 VOBU entries
 }
 
 }  // namespace

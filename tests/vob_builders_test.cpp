@@ -2,7 +2,7 @@
 // write: ffprobe/ffmpeg demultiplex and decode the VOB files, spuunmux
 // (dvdauthor) gives back the menu subpictures; and the sector, cell and
 // time-map bookkeeping, the files per domain, the trace lines, the stop.
-#include "encode/vob_builders.h"
+#include "mux/vob_builders.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -17,10 +17,10 @@
 
 #include "base/big_endian.h"
 #include "base/sjis.h"
-#include "encode/source_list.h"
 #include "model/page_store.h"
 #include "model/preferences.h"
 #include "model/project_file.h"
+#include "mux/source_list.h"
 #include "nav/button_command.h"
 #include "render/page_renderer.h"
 #include "support/encoder_test_tools.h"
@@ -62,16 +62,14 @@ class VobBuilderTest : public ::testing::Test {
 
   int BuildMenus(MenuLayout& layout, BuildHost& ui) {
     CompileButtonCommands(project());
-    VobBuilders builders(setup.host, setup.run, ui, loader);
-    setup.run.menuStage = 1;
+    VobBuilders builders(setup.host, setup.trace.get(), setup.record, ui, loader);
     const int code = builders.BuildMenuVobs(project(), layout);
-    setup.run.menuStage = 0;
     return code;
   }
   int BuildMenus(MenuLayout& layout) { return BuildMenus(layout, ui); }
 
   int BuildMain(const std::string& listHost, TitleLayout& layout, BuildHost& host) {
-    VobBuilders builders(setup.host, setup.run, host, loader);
+    VobBuilders builders(setup.host, setup.trace.get(), setup.record, host, loader);
     return builders.BuildMainFeatureVob(project(), listHost, layout);
   }
   int BuildMain(const std::string& listHost, TitleLayout& layout) { return BuildMain(listHost, layout, ui); }
@@ -394,7 +392,7 @@ TEST_F(VobBuilderTest, MainFeatureOfTenVobusWithTwoPicturesIsCellsOfFourFourAndT
   EXPECT_TRUE(CloseColour(colours[0], kRed)) << std::hex << colours[0];
   EXPECT_TRUE(CloseColour(colours[1], kGreen)) << std::hex << colours[1];
   EXPECT_TRUE(CloseColour(colours[2], kBlue)) << std::hex << colours[2];
-  EXPECT_EQ(setup.run.mainFeatureProgress.current, 10);
+  EXPECT_EQ(setup.record.mainFeatureProgress.current, 10);
   EXPECT_DOUBLE_EQ(ui.fractions.back(), 1.0);
 }
 
@@ -424,7 +422,7 @@ TEST_F(VobBuilderTest, ListCommentsAreSkippedAndEndStopsTheTitle) {
   for (const char* end : {"END", "End"}) {
     SCOPED_TRACE(end);
     RecordingTrace* trace = new RecordingTrace;
-    setup.run.debugLog.reset(trace);
+    setup.trace.reset(trace);
     const std::string list = setup.WriteList({"; the pictures of the slideshow", "", first, end, second});
     TitleLayout layout;
     ASSERT_EQ(BuildMain(list, layout), kVobOk);
@@ -437,7 +435,7 @@ TEST_F(VobBuilderTest, ListCommentsAreSkippedAndEndStopsTheTitle) {
       if (line.find(" Read.") != std::string::npos) reads.push_back(line);
     EXPECT_EQ(reads, (std::vector<std::string>{"001: " + first + " Read.\n"}));
   }
-  setup.run.debugLog.reset();
+  setup.trace.reset();
 }
 
 TEST_F(VobBuilderTest, MakeSourceListCountsAtMost99WhileListingAll) {
@@ -476,9 +474,9 @@ TEST_F(VobBuilderTest, FailuresGiveTheirCodes) {
 
   SetFieldText(project().workOutputFolder, setup.Dos(setup.folder.File("no-such-folder")) + "\\");
   EXPECT_EQ(BuildMenus(menus), kVobCannotCreate);
-  EXPECT_EQ(setup.run.lastVobName, std::string(FieldText(project().workOutputFolder)) + "VIDEO_TS.VOB");
+  EXPECT_EQ(setup.record.lastVobName, std::string(FieldText(project().workOutputFolder)) + "VIDEO_TS.VOB");
   EXPECT_EQ(BuildMain(setup.WriteList({missing}), title), kVobCannotCreate);
-  EXPECT_EQ(setup.run.lastVobName, std::string(FieldText(project().workOutputFolder)) + "VTS_01_1.VOB");
+  EXPECT_EQ(setup.record.lastVobName, std::string(FieldText(project().workOutputFolder)) + "VTS_01_1.VOB");
 }
 
 // A VOB file that the file system does not take in full is 203, wherever
@@ -569,13 +567,13 @@ TEST(VobBuilderTrace, BuildWritesTheBuildersLinesToDebugTxt) {
                             ShellQuote(setup.folder.File("out")) + " --yes --home " + ShellQuote(setup.folder.path()),
                         setup.folder);
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  std::istringstream log(ReadText(setup.folder.File(kDebugLogName)));
+  std::istringstream log(ReadText(setup.folder.File(kDebugLogFileName)));
   std::vector<std::string> lines;
   for (std::string line; std::getline(log, line);)
     if (line.rfind("Type=", 0) == 0 || line.rfind("CapPageNum=", 0) == 0 || line.find(" Read") != std::string::npos)
       lines.push_back(line);
   const std::string in = setup.Dos(setup.folder.File("in")) + "\\";
-  ASSERT_EQ(lines.size(), 5u) << ReadText(setup.folder.File(kDebugLogName));
+  ASSERT_EQ(lines.size(), 5u) << ReadText(setup.folder.File(kDebugLogFileName));
   EXPECT_EQ(lines[0].rfind("Type=0, PageNo=0, VmgVtsNo=0, VtsNo=", 0), 0u) << lines[0];
   EXPECT_EQ(lines[0].substr(lines[0].size() - 7), "(Menu).");
   EXPECT_EQ(lines[1], "001: " + background + " Read(Menu).");

@@ -2,7 +2,7 @@
 // as the pack writer makes them, filler packs between them. The pointers are
 // checked against a plain, unbounded computation of what each pointer names,
 // read back with libdvdread's own DSI reader.
-#include "encode/vobu_fixup.h"
+#include "mux/vobu_fixup.h"
 
 #include <dvdread/nav_read.h>
 #include <dvdread/nav_types.h>

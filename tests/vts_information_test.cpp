@@ -1,4 +1,4 @@
-#include "build/vts_information.h"
+#include "disc/vts_information.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,8 @@ TEST(CellTimes, FramesRoundUpAndTheTitleCarries) {
     std::vector<int> milliseconds;  // every cell 0 h 0 min 2 s + these
     Bytes4 firstCell, title;
   } cases[] = {
-      {{500}, {0x00, 0x00, 0x02, 0xD6}, {0x00, 0x00, 0x02, 0xD6}},                 // (500 + 32) / 33 = 16 frames
-      {{500, 500}, {0x00, 0x00, 0x02, 0xD6}, {0x00, 0x00, 0x05, 0xC2}},            // 32 frames = 1 s 2 frames
+      {{500}, {0x00, 0x00, 0x02, 0xD6}, {0x00, 0x00, 0x02, 0xD6}},       // (500 + 32) / 33 = 16 frames
+      {{500, 500}, {0x00, 0x00, 0x02, 0xD6}, {0x00, 0x00, 0x05, 0xC2}},  // 32 frames = 1 s 2 frames
       {{0, 0, 0, 0}, {0x00, 0x00, 0x02, 0xC0}, {0x00, 0x00, 0x08, 0xC0}},
   };
   for (const Case& c : cases) {
@@ -201,8 +201,7 @@ TEST(TablePlan, SizesFollowTheCounts) {
   EXPECT_EQ(plan.StartOf(VtsTableSectors::MenuPgciUt), 0u);
   EXPECT_EQ(plan.StartOf(VtsTableSectors::VobuMap), 5u);
   // 255 cells: the chain takes 268 + 256 + 28 x 255 bytes = 4 sectors.
-  EXPECT_EQ(PlanVtsTables(255, 128, 100, 32768).size,
-            (std::array<uint32_t, 9>{1, 1, 4, 22, 1, 1, 1, 2, 65}));
+  EXPECT_EQ(PlanVtsTables(255, 128, 100, 32768).size, (std::array<uint32_t, 9>{1, 1, 4, 22, 1, 1, 1, 2, 65}));
 }
 
 // --- The file, read by libdvdread -------------------------------------------------

@@ -36,13 +36,11 @@ struct ErrorManager {
 // decoded and are common in camera files: stray bytes before a marker, an
 // unknown JFIF revision or Adobe transform code, a bad ICC marker.
 bool HarmlessWarning(int code) {
-  return code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM ||
-         code == JWRN_BOGUS_ICC;
+  return code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC;
 }
 
 void OnMessage(j_common_ptr info, int level) {
-  if (level < 0 && !HarmlessWarning(info->err->msg_code))
-    longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+  if (level < 0 && !HarmlessWarning(info->err->msg_code)) longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
 void OnOutputMessage(j_common_ptr) {}

@@ -2,9 +2,9 @@
 // the picture loader draw into, the highlight mask, and the encoder's samples.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <vector>
 
 namespace brambling {
@@ -12,7 +12,9 @@ namespace brambling {
 inline constexpr int kFrameWidth = 720;
 inline constexpr int kFrameHeight = 480;
 
-inline constexpr std::size_t RasterStride(int width) { return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3}; }
+inline constexpr std::size_t RasterStride(int width) {
+  return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+}
 
 // Blue, green, red; rows bottom-up (stored row r is picture line height-1-r);
 // stride = width x 3 rounded up to a multiple of 4. Holds a decoded picture

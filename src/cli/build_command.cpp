@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "build/build_driver.h"
+#include "disc/build_driver.h"
 
 #include "base/sjis.h"
 #include "cli/cli_common.h"
@@ -59,7 +59,8 @@ int RunBuild(const CliArgs& args) {
   }
 }
 
-const CliCommandRegistrar kBuild{{"build", "build PROJECT.prj [--output DIR] [--yes] [--home DIR]", {"--yes"}, RunBuild}};
+const CliCommandRegistrar kBuild{
+    {"build", "build PROJECT.prj [--output DIR] [--yes] [--home DIR]", {"--yes"}, RunBuild}};
 
 }  // namespace
 }  // namespace brambling::cli

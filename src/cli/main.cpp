@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
       } else if (i + 1 < argc) {
         args.options[a] = argv[++i];
       } else {
-        std::fprintf(stderr, "brambling %s: %s needs a value\nusage: brambling %s\n", command.name.c_str(),
-                     a.c_str(), command.usage.c_str());
+        std::fprintf(stderr, "brambling %s: %s needs a value\nusage: brambling %s\n", command.name.c_str(), a.c_str(),
+                     command.usage.c_str());
         return kExitUsage;
       }
     } else {

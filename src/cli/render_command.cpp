@@ -14,11 +14,11 @@
 
 #include "base/frame_buffers.h"
 #include "base/sjis.h"
-#include "build/build_messages.h"
 #include "cli/cli_common.h"
-#include "encode/picture_input.h"
+#include "disc/build_messages.h"
 #include "model/project.h"
 #include "model/project_file.h"
+#include "picture/picture_input.h"
 #include "platform/host_paths.h"
 #include "platform/jpeg_module.h"
 #include "platform/text_rasteriser.h"

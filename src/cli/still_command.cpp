@@ -13,7 +13,7 @@
 #include "base/trace_sink.h"
 #include "cli/cli_command.h"
 #include "encode/mpeg2_encoder.h"
-#include "encode/picture_input.h"
+#include "picture/picture_input.h"
 #include "platform/host_paths.h"
 #include "platform/jpeg_module.h"
 

@@ -1,10 +1,10 @@
 #include "cli/terminal_host.h"
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace brambling::cli {
 

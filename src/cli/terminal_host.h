@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "base/build_host.h"
 #include "base/message_sink.h"
-#include "build/build_host.h"
 
 namespace brambling::cli {
 

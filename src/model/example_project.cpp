@@ -219,7 +219,8 @@ bool WriteExampleBackground(const std::string& hostPath) {
     for (int x = 0; x < kWidth; ++x) {
       char* px = &bmp[54 + static_cast<std::size_t>(row) * kStride + static_cast<std::size_t>(x) * 3];
       int blue = 64 + y * 96 / kHeight, green = 16 + y * 24 / kHeight, red = 8 + y * y * 72 / (kHeight * kHeight);
-      if (((static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u)) % 1201u == 0) blue = green = red = 230;
+      if (((static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u)) % 1201u == 0)
+        blue = green = red = 230;
       px[0] = static_cast<char>(blue);
       px[1] = static_cast<char>(green);
       px[2] = static_cast<char>(red);
@@ -232,7 +233,8 @@ void UseExampleBackground(Project& project, std::string_view dosPath) {
   for (int p = 0; p < project.pageCount; ++p) {
     if (project.pages[p].domain != TitleMenu) continue;
     SetFieldText(project.pages[p].backgroundPath, dosPath);
-    project.pages[p].background = static_cast<int32_t>(static_cast<uint32_t>(project.pages[p].background) | 0x80000000u);
+    project.pages[p].background =
+        static_cast<int32_t>(static_cast<uint32_t>(project.pages[p].background) | 0x80000000u);
     return;
   }
 }

@@ -8,9 +8,9 @@ namespace {
 
 // The four built-in face names, in code page 932.
 constexpr const char* kBuiltInFontNames[kBuiltInFonts] = {
-    "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9",                  // ＭＳ 明朝
-    "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e",  // ＭＳ ゴシック
-    "\x82\x6c\x82\x72\x20\x82\x6f\x96\xbe\x92\xa9",          // ＭＳ Ｐ明朝
+    "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9",                          // ＭＳ 明朝
+    "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e",          // ＭＳ ゴシック
+    "\x82\x6c\x82\x72\x20\x82\x6f\x96\xbe\x92\xa9",                  // ＭＳ Ｐ明朝
     "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e",  // ＭＳ Ｐゴシック
 };
 
@@ -48,9 +48,7 @@ void SetFolderOnDrive(char (&field)[kPathSize], const char* programDirectory, co
 
 const char* BuiltInFontName(int index) { return kBuiltInFontNames[index]; }
 
-int SlotCountOf(const Project& project, int page) {
-  return project.pages[page].menuButtonCount + kSlotsPerPageFixed;
-}
+int SlotCountOf(const Project& project, int page) { return project.pages[page].menuButtonCount + kSlotsPerPageFixed; }
 
 int FirstSlotOf(const Project& project, int page) {
   int slot = 0;

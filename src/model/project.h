@@ -169,8 +169,8 @@ struct Project {
 
 inline constexpr std::size_t kProjectSize = 3015764;
 inline constexpr std::size_t kMenuPageSize = 1216;
-inline constexpr std::size_t kPrefsBegin = 4;     // prefsStartMark
-inline constexpr std::size_t kPrefsEnd = 2048;    // one past prefsEndMark
+inline constexpr std::size_t kPrefsBegin = 4;                       // prefsStartMark
+inline constexpr std::size_t kPrefsEnd = 2048;                      // one past prefsEndMark
 inline constexpr std::size_t kPrefsSize = kPrefsEnd - kPrefsBegin;  // 2,044
 
 static_assert(sizeof(MenuButtonStyle) == 84);

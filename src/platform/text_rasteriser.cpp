@@ -89,7 +89,7 @@ struct TextSurface::Impl {
     QFont font;
     int ascent = 0;
     int cellHeight = 1;
-    bool copyable = true;  // lines may be drawn once and copied
+    bool copyable = true;                             // lines may be drawn once and copied
     std::unordered_map<std::string, LineMask> lines;  // by CP932 text
   };
   // Fonts by (face name, cell height, italic, underline), made once each.

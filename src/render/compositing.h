@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "base/frame_buffers.h"
+#include "model/item_boxes.h"
 #include "render/appearance.h"
-#include "render/item_layout.h"
 
 namespace brambling {
 

@@ -72,8 +72,7 @@ int GradationInside(bool second, int r, int h) {
 
 int DecorateChannel(int v, const Decoration& decoration, int c, int r, int w, int h, int channel) {
   switch (static_cast<DecorationKind>(decoration.kind)) {
-    case DecorationKind::None:
-      break;
+    case DecorationKind::None: break;
     case DecorationKind::LightFrame:
       if (c <= 1 || r == 0 || c >= w - 2 || r >= h - 1) v += 96;
       break;
@@ -94,15 +93,12 @@ int DecorateChannel(int v, const Decoration& decoration, int c, int r, int w, in
         v += GradationInside(decoration.kind == static_cast<int>(DecorationKind::Gradation2), r, h);
       }
       break;
-    case DecorationKind::Emphasis3D:
-      v += Emphasis3DDelta(decoration.widthIndex, c, r, w, h);
-      break;
+    case DecorationKind::Emphasis3D: v += Emphasis3DDelta(decoration.widthIndex, c, r, w, h); break;
     case DecorationKind::ThickFrame:
       if (OnThickFrame(decoration.frameKind, c, r, w, h))
         v = FrameChannel(kFrameColours[decoration.frameKind % 8], channel);
       break;
-    default:
-      break;
+    default: break;
   }
   return std::clamp(v, 0, 255);
 }
@@ -112,14 +108,10 @@ int DecorationBand(const Decoration& decoration, int h) {
     case DecorationKind::LightFrame:
     case DecorationKind::ShadowEdge:
     case DecorationKind::Gradation1:
-    case DecorationKind::Gradation2:
-      return 2;
-    case DecorationKind::ThickFrame:
-      return decoration.frameKind < 8 ? 2 : 4;
-    case DecorationKind::Emphasis3D:
-      return std::max(0, std::min(decoration.widthIndex + 1, h / 2));
-    default:
-      return 0;
+    case DecorationKind::Gradation2: return 2;
+    case DecorationKind::ThickFrame: return decoration.frameKind < 8 ? 2 : 4;
+    case DecorationKind::Emphasis3D: return std::max(0, std::min(decoration.widthIndex + 1, h / 2));
+    default: return 0;
   }
 }
 
@@ -146,9 +138,7 @@ DecorationEffect DecorationAt(const Decoration& decoration, int c, int r, int w,
         e.delta = GradationInside(decoration.kind == static_cast<int>(DecorationKind::Gradation2), r, h);
       }
       break;
-    case DecorationKind::Emphasis3D:
-      e.delta = Emphasis3DDelta(decoration.widthIndex, c, r, w, h);
-      break;
+    case DecorationKind::Emphasis3D: e.delta = Emphasis3DDelta(decoration.widthIndex, c, r, w, h); break;
     case DecorationKind::ThickFrame:
       if (OnThickFrame(decoration.frameKind, c, r, w, h)) {
         const FrameColour& f = kFrameColours[decoration.frameKind % 8];
@@ -156,8 +146,7 @@ DecorationEffect DecorationAt(const Decoration& decoration, int c, int r, int w,
         e.colour = (uint32_t{f.red} << 16) | (uint32_t{f.green} << 8) | f.blue;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return e;
 }

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "base/sjis.h"
+#include "model/item_boxes.h"
 #include "platform/text_rasteriser.h"
 #include "render/appearance.h"
 #include "render/compositing.h"
-#include "render/item_layout.h"
 #include "render/text_lines.h"
 
 namespace brambling {

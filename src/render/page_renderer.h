@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "base/frame_buffers.h"
-#include "encode/picture_input.h"
 #include "model/project.h"
+#include "picture/picture_input.h"
 
 namespace brambling {
 

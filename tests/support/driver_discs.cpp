@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/sjis.h"
-#include "build/build_run.h"
+#include "disc/build_run.h"
 #include "model/page_store.h"
 #include "platform/host_paths.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "build/build_driver.h"
-#include "build/build_host.h"
+#include "base/build_host.h"
+#include "disc/build_driver.h"
 #include "model/project.h"
 #include "support/foundation_fixtures.h"
 

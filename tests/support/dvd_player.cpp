@@ -80,7 +80,8 @@ void DvdPlayer::Capture(DvdState& state) {
     for (int i = 0; i < state.buttonCount && i < 36; ++i) {
       const btni_t& b = pci->hli.btnit[i];
       DvdButton button{static_cast<int>(b.x_start), static_cast<int>(b.y_start), static_cast<int>(b.x_end),
-                       static_cast<int>(b.y_end), static_cast<int>(b.up), static_cast<int>(b.down), static_cast<int>(b.left), static_cast<int>(b.right), {}};
+                       static_cast<int>(b.y_end),   static_cast<int>(b.up),      static_cast<int>(b.down),
+                       static_cast<int>(b.left),    static_cast<int>(b.right),   {}};
       std::memcpy(button.command, &b.cmd, 8);
       state.buttons.push_back(button);
     }
@@ -144,25 +145,21 @@ DvdState DvdPlayer::RunFrom(bool inMenu, bool stopInTitle, int blockBudget) {
         dvdnav_still_skip(nav_);
         break;
       }
-      case DVDNAV_WAIT:
-        dvdnav_wait_skip(nav_);
-        break;
+      case DVDNAV_WAIT: dvdnav_wait_skip(nav_); break;
       case DVDNAV_VTS_CHANGE: {
         auto* change = reinterpret_cast<dvdnav_vts_change_event_t*>(buffer);
         vts_ = change->new_vtsN;
-        state.log.push_back("vts " + std::to_string(change->new_vtsN) + " domain " + std::to_string(change->new_domain));
+        state.log.push_back("vts " + std::to_string(change->new_vtsN) + " domain " +
+                            std::to_string(change->new_domain));
         break;
       }
-      case DVDNAV_CELL_CHANGE:
-        state.cellChanges += 1;
-        break;
+      case DVDNAV_CELL_CHANGE: state.cellChanges += 1; break;
       case DVDNAV_STOP:
         Capture(state);
         state.stopped = true;
         state.error = "playback stopped";
         return state;
-      default:
-        break;
+      default: break;
     }
   }
   Capture(state);

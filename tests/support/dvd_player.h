@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <dvdnav/dvdnav.h>
@@ -27,20 +27,20 @@ struct DvdButton {
 
 // Where the disc rests after Play/Press.
 struct DvdState {
-  bool ok = false;          // false: an error, or nothing settled within the block budget
+  bool ok = false;  // false: an error, or nothing settled within the block budget
   std::string error;
   DvdDomain domain = DvdDomain::None;
-  int vts = 0;              // title set of the last VTS change (0 = video manager)
-  int title = 0;            // dvdnav_current_title_info: 0 in a menu
+  int vts = 0;    // title set of the last VTS change (0 = video manager)
+  int title = 0;  // dvdnav_current_title_info: 0 in a menu
   int part = 0;
-  uint32_t navSector = 0;   // NAV pack sector of the current VOBU (pci nv_pck_lbn)
+  uint32_t navSector = 0;  // NAV pack sector of the current VOBU (pci nv_pck_lbn)
   int buttonCount = 0;
-  int highlighted = 0;      // current highlight button (1-based)
-  int forcedSelect = 0;     // hli forced-select button
+  int highlighted = 0;   // current highlight button (1-based)
+  int forcedSelect = 0;  // hli forced-select button
   std::vector<DvdButton> buttons;
-  int stillFrames = 0;      // timed stills skipped on the way
+  int stillFrames = 0;  // timed stills skipped on the way
   int cellChanges = 0;
-  bool stopped = false;     // the disc ended playback (DVDNAV_STOP)
+  bool stopped = false;  // the disc ended playback (DVDNAV_STOP)
   // Every NAV packet on the way: its domain and sector.
   struct NavPacket {
     DvdDomain domain;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "build/information_files.h"
-#include "build/vmg_information.h"
-#include "build/vts_information.h"
-#include "encode/vob_layout.h"
+#include "disc/information_files.h"
+#include "disc/vmg_information.h"
+#include "disc/vts_information.h"
 #include "model/project.h"
+#include "mux/vob_layout.h"
 
 namespace brambling::test {
 
@@ -41,8 +41,8 @@ std::unique_ptr<Project> NewDiscProject();
 MenuPage& AppendPage(Project& project, int domain, int vtsIndex, int kind);
 
 struct DiscShape {
-  uint32_t stillPageSectors = 3;      // one VOBU per still page
-  uint32_t firstPlayVobuSectors = 2;  // every VOBU of the First Play page
+  uint32_t stillPageSectors = 3;           // one VOBU per still page
+  uint32_t firstPlayVobuSectors = 2;       // every VOBU of the First Play page
   std::vector<int> cellVobus = {4, 4, 2};  // VOBUs (0.5 s each) per cell
   uint32_t vobuSectors = 5;
   bool writeVobs = true;

@@ -38,8 +38,6 @@ std::array<uint8_t, 8> CommandOf(const vm_cmd_t& command) {
   return bytes;
 }
 
-std::array<uint8_t, 4> TimeOf(const dvd_time_t& time) {
-  return {time.hour, time.minute, time.second, time.frame_u};
-}
+std::array<uint8_t, 4> TimeOf(const dvd_time_t& time) { return {time.hour, time.minute, time.second, time.frame_u}; }
 
 }  // namespace brambling::test

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/big_endian.h"
-#include "encode/program_stream.h"
+#include "mux/program_stream.h"
 
 namespace brambling::testing {
 

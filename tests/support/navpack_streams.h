@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "encode/pack_writer.h"
 #include "model/project.h"
+#include "mux/pack_writer.h"
 
 namespace brambling::testing {
 

@@ -95,17 +95,10 @@ std::vector<uint8_t> MakeBmp(const RgbPicture& picture, const BmpLayout& layout)
           row[x * 3 + 1] = static_cast<uint8_t>(v >> 8);
           row[x * 3 + 2] = static_cast<uint8_t>(v >> 16);
           break;
-        case 8:
-          row[x] = static_cast<uint8_t>(v);
-          break;
-        case 4:
-          row[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4));
-          break;
-        case 1:
-          row[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8));
-          break;
-        default:
-          break;
+        case 8: row[x] = static_cast<uint8_t>(v); break;
+        case 4: row[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
+        case 1: row[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8)); break;
+        default: break;
       }
     }
     out.insert(out.end(), row.begin(), row.end());

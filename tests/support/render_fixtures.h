@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "base/frame_buffers.h"
-#include "support/temp_folder.h"
 #include "model/project.h"
+#include "support/temp_folder.h"
 
 namespace brambling::testing {
 

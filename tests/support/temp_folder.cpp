@@ -1,8 +1,8 @@
 #include "support/temp_folder.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace brambling::testing {
 

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "build/build_host.h"
-#include "build/build_run.h"
+#include "base/build_host.h"
+#include "base/trace_sink.h"
 #include "model/project.h"
+#include "mux/vob_builders.h"
 #include "platform/host_paths.h"
+#include "platform/jpeg_module.h"
 #include "support/temp_folder.h"
 
 namespace brambling::testing {
@@ -25,7 +27,9 @@ class VobBuildSetup {
 
   TempFolder folder;  // program directory; the VOB files go to folder/out
   HostContext host;
-  BuildRun run;
+  std::unique_ptr<TraceSink> trace;  // null: nothing is logged
+  VobBuildRecord record;
+  std::unique_ptr<JpegModule> conversionLibrary;
   std::unique_ptr<Project> project;
 
   // Host path of a file in the output folder.

@@ -9,7 +9,7 @@ namespace brambling {
 struct ProgressColour {
   int red, green, blue;
 };
-inline constexpr ProgressColour kBuildProgressColour{0, 0, 255};   // VOB builders
+inline constexpr ProgressColour kBuildProgressColour{0, 0, 255};    // VOB builders
 inline constexpr ProgressColour kFixupProgressColour{0, 255, 255};  // VOBU fix-up
 
 class BuildHost {

@@ -1,4 +1,4 @@
-#include "build/build_driver.h"
+#include "disc/build_driver.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,12 +7,12 @@
 #include "base/dos_path.h"
 #include "base/sjis.h"
 #include "base/text_fields.h"
-#include "build/build_messages.h"
-#include "build/vmg_information.h"
-#include "build/vts_information.h"
-#include "encode/source_list.h"
-#include "encode/vob_builders.h"
-#include "encode/vobu_fixup.h"
+#include "disc/build_messages.h"
+#include "disc/vmg_information.h"
+#include "disc/vts_information.h"
+#include "mux/source_list.h"
+#include "mux/vob_builders.h"
+#include "mux/vobu_fixup.h"
 #include "nav/button_command.h"
 #include "platform/host_files.h"
 #include "platform/jpeg_module.h"
@@ -90,8 +90,8 @@ int ClearOldOutput(const HostContext& host, std::string_view workOutputFolder, M
   return kClearGoOn;
 }
 
-BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run, BuildHost& ui,
-                       MessageSink& messages, const MakeMenusRequest& request) {
+BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run, BuildHost& ui, MessageSink& messages,
+                       const MakeMenusRequest& request) {
   if (run.running) return BuildOutcome::AlreadyRunning;
 
   // Output folder: a full path; missing levels are created.
@@ -130,7 +130,9 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
     int count = MakeSourceList(host, FieldText(project.workInputFolder), project.sourceListMode);
     switch (count) {
       case kSourceListNone: messages.Error("JPEG/BMPファイルがありません（本編）."); return BuildOutcome::Failed;
-      case kSourceListTooManyFolders: messages.Error("サブフォルダの数が多過ぎます（本編）."); return BuildOutcome::Failed;
+      case kSourceListTooManyFolders:
+        messages.Error("サブフォルダの数が多過ぎます（本編）.");
+        return BuildOutcome::Failed;
       case kSourceListDirListFailed:
         messages.Error("リストファイル（TMP_DIR.lst）が作成できません（本編）.");
         return BuildOutcome::Failed;
@@ -141,8 +143,8 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
     }
   }
 
-  run.mainFeatureProgress.total = project.mainFeatureLength;
-  run.mainFeatureProgress.current = 0;
+  run.vobs.mainFeatureProgress.total = project.mainFeatureLength;
+  run.vobs.mainFeatureProgress.current = 0;
   if (project.mainFeatureLength > kMaxMainFeatureHalfSeconds) {
     messages.Error("DVDイメージのサイズが大き過ぎます（本編）.");
     return BuildOutcome::Failed;
@@ -181,7 +183,7 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
   CompileButtonCommands(project);
 
   PictureLoader loader(host, run.conversionLibrary.get());
-  VobBuilders builders(host, run, ui, loader);
+  VobBuilders builders(host, run.trace(), run.vobs, ui, loader);
   MenuLayout menus;
   run.menuStage = 1;
   int code = builders.BuildMenuVobs(project, menus);
@@ -191,7 +193,8 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
     const int domain = menus.highestDomain < 0 ? 0 : menus.highestDomain;
     const bool vobCode = code >= kVobCannotCreate && code <= kVobShortWrite;
     return show(MenuStageMessage(code, menus.currentPageNumber,
-                                 Utf8(vobCode ? run.lastVobName : builders.picturePath()), project.menuAspect[domain]));
+                                 Utf8(vobCode ? run.vobs.lastVobName : builders.picturePath()),
+                                 project.menuAspect[domain]));
   }
 
   const DosToHost toHost = DosToHostThrough(host.drives);
@@ -206,7 +209,7 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
       run.ReleaseConversionLibrary();
       if (code != 0) {
         const bool vobCode = code >= kVobCannotCreate && code <= kVobShortWrite;
-        return show(MainStageMessage(code, Utf8(vobCode ? run.lastVobName : builders.picturePath()),
+        return show(MainStageMessage(code, Utf8(vobCode ? run.vobs.lastVobName : builders.picturePath()),
                                      project.mainFeatureAspect));
       }
       auto vobHost = host.drives.ToHost(TitleVobName(outputFolder, 1));
@@ -226,8 +229,8 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
     title.cellEndMarker = title.totalSectors;
     ComputeCellTimes(title, records[static_cast<std::size_t>(v)]);
     std::string failedName;
-    if (WriteVtsInformation(project, menus, title, records[static_cast<std::size_t>(v)], v, run.titleSetCount,
-                            toHost, failedName) != 0) {
+    if (WriteVtsInformation(project, menus, title, records[static_cast<std::size_t>(v)], v, run.titleSetCount, toHost,
+                            failedName) != 0) {
       run.vtsIfoName = failedName;
       return fail("IFOファイルが作成できません.\nファイル名：" + Utf8(failedName));
     }

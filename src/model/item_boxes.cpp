@@ -1,4 +1,4 @@
-#include "render/item_layout.h"
+#include "model/item_boxes.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "encode/vob_builders.h"
+#include "mux/vob_builders.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "base/dos_path.h"
 #include "base/sjis.h"
 #include "base/text_fields.h"
-#include "encode/source_list.h"
+#include "mux/source_list.h"
 
 namespace brambling {
 
@@ -36,7 +36,7 @@ struct GopPictures {
 
 int StartingQuantiser(const Project& project) { return StartingQuantiserScaleCode(project.pictureQuality); }
 
-// An open VOB file and its DOS name (kept in the run for the messages).
+// An open VOB file and its DOS name (kept in the record for the messages).
 struct VobBuilders::VobFile {
   std::FILE* file = nullptr;
   ~VobFile() { Close(); }
@@ -44,9 +44,9 @@ struct VobBuilders::VobFile {
     if (file) std::fclose(file);
     file = nullptr;
   }
-  bool Create(const HostContext& host, BuildRun& run, const std::string& dosName) {
+  bool Create(const HostContext& host, VobBuildRecord& record, const std::string& dosName) {
     Close();
-    run.lastVobName = dosName;
+    record.lastVobName = dosName;
     auto hostName = host.drives.ToHost(dosName);
     if (!hostName) return false;
     file = std::fopen(hostName->c_str(), "wb");
@@ -57,19 +57,20 @@ struct VobBuilders::VobFile {
   }
 };
 
-VobBuilders::VobBuilders(const HostContext& host, BuildRun& run, BuildHost& ui, PictureLoader& loader)
+VobBuilders::VobBuilders(const HostContext& host, TraceSink* trace, VobBuildRecord& record, BuildHost& ui,
+                         PictureLoader& loader)
     : host_(host),
-      run_(run),
+      trace_(trace),
+      record_(record),
       ui_(ui),
       loader_(loader),
-      encoder_(std::make_unique<Mpeg2StillEncoder>(run.trace(),
-                                                   Mpeg2EncoderConfig{.threads = BuildEncoderThreads()})) {}
+      encoder_(std::make_unique<Mpeg2StillEncoder>(trace, Mpeg2EncoderConfig{.threads = BuildEncoderThreads()})) {}
 
 VobBuilders::~VobBuilders() = default;
 
 int VobBuilders::EncodeAndPack(const Project& project, const VobuSource& source, VobuCounters& counters,
                                VobFile& file) {
-  PackGop(project, source, counters, packs_, run_.trace());
+  PackGop(project, source, counters, packs_, trace_);
   int code = kVobOk;
   if (packs_.size() % kSectorSize != 0) {
     code = kVobNotWholeSectors;
@@ -83,7 +84,7 @@ int VobBuilders::EncodeAndPack(const Project& project, const VobuSource& source,
 
 int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
   layout = MenuLayout{};
-  encoder_->SetTraceSink(run_.trace());
+  encoder_->SetTraceSink(trace_);
   encoder_->SetOptions(EncodeOptionsOf(project));
   gop_.Clear();
   packs_.Clear();
@@ -102,13 +103,13 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
     int domainIndex = -1;
     if (page.domain == TitleMenu && p == 0) {
       domainIndex = 0;
-      if (!file.Create(host_, run_, folder + "VIDEO_TS.VOB")) return kVobCannotCreate;
+      if (!file.Create(host_, record_, folder + "VIDEO_TS.VOB")) return kVobCannotCreate;
     } else if (page.domain != TitleMenu && pageVts != currentVts) {
       currentVts = pageVts;
       domainIndex = currentVts + 1;
       char name[32];
       std::snprintf(name, sizeof name, "VTS_%02d_0.VOB", currentVts + 1);
-      if (!file.Create(host_, run_, folder + name)) return kVobCannotCreate;
+      if (!file.Create(host_, record_, folder + name)) return kVobCannotCreate;
     }
     if (domainIndex >= 0) {
       counters = VobuCounters{};
@@ -117,13 +118,13 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
     }
     if (!file.file) return kVobCannotCreate;  // title-menu pages not starting the store
     const int domain = layout.highestDomain;
-    TraceLine(run_.trace(), "Type=%d, PageNo=%d, VmgVtsNo=%d, VtsNo=%d(Menu).\n", page.domain, p,
-              layout.highestDomain, currentVts);
+    TraceLine(trace_, "Type=%d, PageNo=%d, VmgVtsNo=%d, VtsNo=%d(Menu).\n", page.domain, p, layout.highestDomain,
+              currentVts);
 
     // Picture: background, label pictures, items, mask.
     renderer_.LoadLabelImages(project, p, loader_);
     if (static_cast<uint32_t>(page.background) & kBit31) {
-      TraceLine(run_.trace(), "%03d: %s Read(Menu).\n", p + 1, FieldText(page.backgroundPath).data());
+      TraceLine(trace_, "%03d: %s Read(Menu).\n", p + 1, FieldText(page.backgroundPath).data());
     }
     int pictureCode = PageRenderer::LoadDiscBackground(project, p, loader_, raster_);
     if (pictureCode != 0) {
@@ -135,7 +136,7 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
     renderer_.RenderPageItems(project, p, raster_, mask_);
 
     if (EncodeHighlightPattern(mask_, subpictureUnit_, subpicturePacks_) != 0) return kVobHighlightTooLarge;
-    TraceLine(run_.trace(), "CapPageNum=%d\n", subpicturePacks_.count);
+    TraceLine(trace_, "CapPageNum=%d\n", subpicturePacks_.count);
     ConvertRasterToSamples(raster_, project.brightness, project.contrast, project.saturation, frame_);
     encoder_->LoadFrame(frame_);
     int q = StartingQuantiser(project);
@@ -170,10 +171,9 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
   return kVobOk;
 }
 
-int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& listFileHost,
-                                     TitleLayout& layout) {
+int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& listFileHost, TitleLayout& layout) {
   layout = TitleLayout{};
-  encoder_->SetTraceSink(run_.trace());
+  encoder_->SetTraceSink(trace_);
   encoder_->SetOptions(EncodeOptionsOf(project));
   gop_.Clear();
   packs_.Clear();
@@ -193,7 +193,7 @@ int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& 
   VobFile file;
   char name[32];
   std::snprintf(name, sizeof name, "VTS_%02d_%1d.VOB", 1, 1);
-  if (!file.Create(host_, run_, std::string(FieldText(project.workOutputFolder)) + name)) return kVobCannotCreate;
+  if (!file.Create(host_, record_, std::string(FieldText(project.workOutputFolder)) + name)) return kVobCannotCreate;
 
   const int length = project.mainFeatureLength;
   const int interval = project.chapterInterval > 0 ? project.chapterInterval : 1;
@@ -204,7 +204,7 @@ int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& 
   int picturesRead = 0;
   int q = StartingQuantiser(project);
   const int aspect = project.mainFeatureAspect;
-  run_.mainFeatureProgress.current = 0;
+  record_.mainFeatureProgress.current = 0;
 
   for (;;) {
     ui_.PumpWaitingMessages();
@@ -227,7 +227,7 @@ int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& 
         } else {
           fromList = true;
           picturePath_ = line;
-          TraceLine(run_.trace(), "%03d: %s Read.\n", picturesRead + 1, picturePath_.c_str());
+          TraceLine(trace_, "%03d: %s Read.\n", picturesRead + 1, picturePath_.c_str());
           PictureBorder border{project.overscanMarginX, project.overscanMargin};
           int code = loader_.LoadPicture(picturePath_, kFrameWidth, kFrameHeight, aspect, border, false, raster_);
           if (code != 0) return kVobPictureBase + code;
@@ -289,7 +289,7 @@ int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& 
     cell.lastVobuSector = vobuStart;
     cell.lastSector = counters.sector - 1;
     layout.totalSectors = counters.sector;
-    run_.mainFeatureProgress.current = vobu;
+    record_.mainFeatureProgress.current = vobu;
     ui_.DrawProgress(0.5 + static_cast<double>(vobu) / (2.0 * (length > 0 ? length : 1)), kBuildProgressColour);
   }
 }

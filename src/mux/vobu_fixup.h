@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "build/build_host.h"
-#include "encode/vob_layout.h"
+#include "base/build_host.h"
+#include "mux/vob_layout.h"
 #include "platform/host_paths.h"
 
 namespace brambling {

@@ -1,4 +1,4 @@
-#include "build/build_messages.h"
+#include "disc/build_messages.h"
 
 #include <cstdio>
 
@@ -65,9 +65,12 @@ constexpr MessageRow kMainStageMessages[] = {
     {202, "VOBファイルの作成で整合性エラーが発生しました（≠2KBの整数倍）（本編作成時）.\nファイル名：%s"},
     {203, "VOBファイルの書き込みでエラーが発生しました（本編作成時）.\nファイル名：%s"},
 };
-constexpr const char* kMainTooLargeSquare = "入力ファイルは、2050×2050ドットより大きな画像です（本編作成時）.\nファイル名：%s";
-constexpr const char* kMainTooLarge4x3 = "入力ファイルは、2400×1800ドットより大きな画像です（本編作成時）.\nファイル名：%s";
-constexpr const char* kMainTooLarge16x9 = "入力ファイルは、2750×1550ドットより大きな画像です（本編作成時）.\nファイル名：%s";
+constexpr const char* kMainTooLargeSquare =
+    "入力ファイルは、2050×2050ドットより大きな画像です（本編作成時）.\nファイル名：%s";
+constexpr const char* kMainTooLarge4x3 =
+    "入力ファイルは、2400×1800ドットより大きな画像です（本編作成時）.\nファイル名：%s";
+constexpr const char* kMainTooLarge16x9 =
+    "入力ファイルは、2750×1550ドットより大きな画像です（本編作成時）.\nファイル名：%s";
 constexpr const char* kUnknownMainError = "不明のエラーが発生しました（本編作成時）.";
 
 std::string FormatName(const char* format, std::string_view fileName) {

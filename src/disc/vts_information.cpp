@@ -1,4 +1,4 @@
-#include "build/vts_information.h"
+#include "disc/vts_information.h"
 
 #include <cassert>
 #include <cstdio>
@@ -21,8 +21,7 @@ const MenuPreCommandBlock kMenuPreCommandBlocks[6] = {
     // 0: nothing
     {kNop, kNop, kNop, kNop, kNop, kNop},
     // 1: audio stream number
-    {kNop,
-     CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x81, 0x00, 0x00},
+    {kNop, CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x81, 0x00, 0x00},
      CommandBytes{0x71, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08},
      CommandBytes{0x73, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00},
      CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
@@ -35,18 +34,15 @@ const MenuPreCommandBlock kMenuPreCommandBlocks[6] = {
      CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
      CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
     // 3: angle number
-    {kNop, kNop, kNop,
-     CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x83, 0x00, 0x00},
+    {kNop, kNop, kNop, CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x83, 0x00, 0x00},
      CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
      CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
     // 4: title number
-    {kNop, kNop, kNop,
-     CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00},
+    {kNop, kNop, kNop, CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00},
      CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
      CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
     // 5: chapter number
-    {kNop, kNop,
-     CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x87, 0x00, 0x00},
+    {kNop, kNop, CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x87, 0x00, 0x00},
      CommandBytes{0x71, 0xD0, 0x00, 0x00, 0x00, 0x01, 0x00, 0x24},
      CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
      CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
@@ -225,12 +221,12 @@ void WriteMenuChain(uint8_t* c, const MenuChain& m) {
   PutBe32(c + 0x1C, 0x80000000);         // subpicture stream 0 control: available, stream 0
   std::array<PaletteEntry, 16> palette = ConvertPalette(m.palette);
   for (int i = 0; i < 16; ++i) std::memcpy(c + 0xA4 + 4 * i, palette[i].data(), 4);  // palette
-  PutBe16(c + 0xE4, 0x00EC);             // command table offset
-  PutBe16(c + 0xE6, 0x012C);             // program map offset
-  PutBe16(c + 0xE8, 0x012E);             // cell playback table offset
-  PutBe16(c + 0xEA, 0x0146);             // cell position table offset
-  WriteCommandTable(c + 0xEC, m.preCommands, m.postCommands);  // command table
-  c[0x12C] = 1;                          // program map: program 1 = cell 1
+  PutBe16(c + 0xE4, 0x00EC);                                                         // command table offset
+  PutBe16(c + 0xE6, 0x012C);                                                         // program map offset
+  PutBe16(c + 0xE8, 0x012E);                                                         // cell playback table offset
+  PutBe16(c + 0xEA, 0x0146);                                                         // cell position table offset
+  WriteCommandTable(c + 0xEC, m.preCommands, m.postCommands);                        // command table
+  c[0x12C] = 1;                                                                      // program map: program 1 = cell 1
 
   uint8_t* cell = c + 0x12E;             // cell playback
   cell[0] = 0x02;                        // category
@@ -241,8 +237,8 @@ void WriteMenuChain(uint8_t* c, const MenuChain& m) {
   PutBe32(cell + 16, m.lastVobuSector);  // last VOBU start sector
   PutBe32(cell + 20, m.lastSector);      // last sector
 
-  PutBe16(c + 0x146, m.vobNumber);       // cell position: VOB number
-  PutBe16(c + 0x148, 1);                 //                cell number
+  PutBe16(c + 0x146, m.vobNumber);  // cell position: VOB number
+  PutBe16(c + 0x148, 1);            //                cell number
 }
 
 uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex) {
@@ -256,15 +252,15 @@ uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page) {
 
 void WriteMenuCellAddresses(uint8_t* t, const MenuLayout& menus, int firstPage, int pageCount) {
   const uint32_t count = static_cast<uint32_t>(pageCount);
-  PutBe16(t + 0, count);                 // number of VOBs
-  PutBe32(t + 4, 12 * count + 7);        // end address
+  PutBe16(t + 0, count);           // number of VOBs
+  PutBe32(t + 4, 12 * count + 7);  // end address
   for (int i = 0; i < pageCount; ++i) {
     const int page = firstPage + i;
     uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(i + 1));                   // VOB number
-    e[2] = 1;                                                       // cell number
-    PutBe32(e + 4, MenuPageStart(menus, firstPage, page));          // first sector
-    PutBe32(e + 8, menus.pages[page].endSector - 1);                // last sector
+    PutBe16(e + 0, static_cast<uint32_t>(i + 1));           // VOB number
+    e[2] = 1;                                               // cell number
+    PutBe32(e + 4, MenuPageStart(menus, firstPage, page));  // first sector
+    PutBe32(e + 8, menus.pages[page].endSector - 1);        // last sector
   }
 }
 
@@ -290,8 +286,8 @@ VtsTableSectors PlanVtsTables(int n, int menuPages, int m, int u) {
 namespace {
 
 struct VtsInputs {
-  int v, d;           // title set index, DomainIndex
-  int n;              // cells
+  int v, d;                  // title set index, DomainIndex
+  int n;                     // cells
   int firstPage, pageCount;  // F, N
   uint32_t menuSectors;      // M
   uint32_t endMarker;        // A(n)
@@ -320,37 +316,37 @@ uint32_t CellFirstSector(const TitleLayout& title, int i) {
 void WriteVtsiMat(uint8_t* mat, const Project& project, const VtsInputs& in, const VtsTableSectors& plan) {
   uint32_t s = plan.Total();
   bool menus = in.pageCount > 0;
-  PutText(mat + 0x000, "DVDVIDEO-VTS");                                   // identifier
-  PutBe32(mat + 0x00C, in.endMarker + 2 * s + in.menuSectors - 1);        // last sector of the title set
-  PutBe32(mat + 0x01C, s - 1);                                            // last sector of the information file
-  PutBe16(mat + 0x020, 0x0011);                                           // version
-  PutBe32(mat + 0x080, 0x000007FF);                                       // last byte of VTSI_MAT
-  PutBe32(mat + 0x0C0, menus ? s : 0);                                    // first sector of the menu VOB
-  PutBe32(mat + 0x0C4, s + in.menuSectors);                               // first sector of the title VOB data
-  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));           // VTS_PTT_SRPT
-  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));             // VTS_PGCIT
-  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));        // VTSM_PGCI_UT
-  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));          // VTS_TMAPT
-  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses)); // VTSM_C_ADT
-  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));       // VTSM_VOBU_ADMAP
-  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));     // VTS_C_ADT
-  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));           // VTS_VOBU_ADMAP
+  PutText(mat + 0x000, "DVDVIDEO-VTS");                                           // identifier
+  PutBe32(mat + 0x00C, in.endMarker + 2 * s + in.menuSectors - 1);                // last sector of the title set
+  PutBe32(mat + 0x01C, s - 1);                                                    // last sector of the information file
+  PutBe16(mat + 0x020, 0x0011);                                                   // version
+  PutBe32(mat + 0x080, 0x000007FF);                                               // last byte of VTSI_MAT
+  PutBe32(mat + 0x0C0, menus ? s : 0);                                            // first sector of the menu VOB
+  PutBe32(mat + 0x0C4, s + in.menuSectors);                                       // first sector of the title VOB data
+  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));                   // VTS_PTT_SRPT
+  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));                     // VTS_PGCIT
+  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));                // VTSM_PGCI_UT
+  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));                  // VTS_TMAPT
+  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses));         // VTSM_C_ADT
+  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));               // VTSM_VOBU_ADMAP
+  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));             // VTS_C_ADT
+  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));                   // VTS_VOBU_ADMAP
   PutBe16(mat + 0x100, project.menuAspect[in.d] == Aspect4x3 ? 0x4300 : 0x4E00);  // menu video attributes
-  PutBe16(mat + 0x102, 0);                                                // number of menu audio streams
-  PutBe16(mat + 0x154, menus ? 1 : 0);                                    // number of menu subpicture streams
+  PutBe16(mat + 0x102, 0);                                                        // number of menu audio streams
+  PutBe16(mat + 0x154, menus ? 1 : 0);                                            // number of menu subpicture streams
   PutBe16(mat + 0x200, project.mainFeatureAspect == Aspect4x3 ? 0x4300 : 0x4E00);  // title video attributes
-  PutBe16(mat + 0x202, 1);                                                // number of title audio streams
-  std::memcpy(mat + 0x204, kAc3StereoAttributes.data(), 8);               // audio stream 0: AC-3, 48 kHz, 2 ch
-  PutBe16(mat + 0x254, 0);                                                // number of title subpicture streams
+  PutBe16(mat + 0x202, 1);                                                         // number of title audio streams
+  std::memcpy(mat + 0x204, kAc3StereoAttributes.data(), 8);                        // audio stream 0: AC-3, 48 kHz, 2 ch
+  PutBe16(mat + 0x254, 0);                                                         // number of title subpicture streams
 }
 
 void WritePttSrpt(uint8_t* t, int programs) {
-  PutBe16(t + 0, 0x0001);                                     // number of titles
-  PutBe32(t + 4, 11 + 4 * static_cast<uint32_t>(programs));   // end address
-  PutBe32(t + 8, 12);                                         // offset of title 1's chapter list
+  PutBe16(t + 0, 0x0001);                                    // number of titles
+  PutBe32(t + 4, 11 + 4 * static_cast<uint32_t>(programs));  // end address
+  PutBe32(t + 8, 12);                                        // offset of title 1's chapter list
   for (int k = 0; k < programs; ++k) {
-    PutBe16(t + 12 + 4 * k, 0x0001);                          // program chain number
-    PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));    // program number: every program is a chapter
+    PutBe16(t + 12 + 4 * k, 0x0001);                        // program chain number
+    PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));  // program number: every program is a chapter
   }
 }
 
@@ -358,26 +354,26 @@ void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, co
                 const VtsInputs& in, int titleSetCount) {
   const int n = in.n;
   const uint32_t k = static_cast<uint32_t>(n + (n & 1));
-  PutBe16(t + 0, 0x0001);                              // number of program chains
+  PutBe16(t + 0, 0x0001);                                   // number of program chains
   PutBe32(t + 4, 267 + k + 28 * static_cast<uint32_t>(n));  // end address
-  PutBe32(t + 8, 0x81000000);                          // category: entry chain of title 1
-  PutBe32(t + 12, 0x00000010);                         // offset of the chain
+  PutBe32(t + 8, 0x81000000);                               // category: entry chain of title 1
+  PutBe32(t + 12, 0x00000010);                              // offset of the chain
 
   uint8_t* c = t + 16;
   const int programs = TitleProgramCount(title);
-  c[0x02] = static_cast<uint8_t>(programs);            // number of programs
-  c[0x03] = static_cast<uint8_t>(n);                   // number of cells
-  PutBcdTime(c + 0x04, record.titleTime);              // playback time
-  PutBe32(c + 0x08, 0);                                // prohibited user operations
-  PutBe16(c + 0x0C, 0x8000);                           // audio stream 0 control: available, stream 0
+  c[0x02] = static_cast<uint8_t>(programs);                            // number of programs
+  c[0x03] = static_cast<uint8_t>(n);                                   // number of cells
+  PutBcdTime(c + 0x04, record.titleTime);                              // playback time
+  PutBe32(c + 0x08, 0);                                                // prohibited user operations
+  PutBe16(c + 0x0C, 0x8000);                                           // audio stream 0 control: available, stream 0
   for (int i = 0; i < 16; ++i) PutBe32(c + 0xA4 + 4 * i, 0x00108080);  // palette
-  PutBe16(c + 0xE4, 0x00EC);                           // command table offset
-  PutBe16(c + 0xE6, 0x00FC);                           // program map offset
-  PutBe16(c + 0xE8, 0xFC + k);                         // cell playback table offset
-  PutBe16(c + 0xEA, 0xFC + k + 24 * n);                // cell position table offset
+  PutBe16(c + 0xE4, 0x00EC);                                           // command table offset
+  PutBe16(c + 0xE6, 0x00FC);                                           // program map offset
+  PutBe16(c + 0xE8, 0xFC + k);                                         // cell playback table offset
+  PutBe16(c + 0xEA, 0xFC + k + 24 * n);                                // cell position table offset
   bool last = in.v == titleSetCount - 1;
   const CommandBytes post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
-  WriteCommandTable(c + 0xEC, {}, {post});             // command table
+  WriteCommandTable(c + 0xEC, {}, {post});  // command table
 
   uint8_t* programMap = c + 0xFC;
   int program = 0;
@@ -393,12 +389,12 @@ void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, co
     uint8_t category = 0x02;
     if (i >= 1 && cell.cellFlag == 0) category = 0x08;
     if (i >= 1 && cell.cellFlag == 1) category = 0x0A;
-    p[0] = category;                                   // cell category
-    PutBcdTime(p + 4, record.cellTime[i]);             // playback time
-    PutBe32(p + 8, cell.firstSector);                  // first sector
-    PutBe32(p + 12, 0);                                // first ILVU end sector
-    PutBe32(p + 16, cell.lastVobuSector);              // last VOBU start sector
-    PutBe32(p + 20, cell.lastSector);                  // last sector
+    p[0] = category;                        // cell category
+    PutBcdTime(p + 4, record.cellTime[i]);  // playback time
+    PutBe32(p + 8, cell.firstSector);       // first sector
+    PutBe32(p + 12, 0);                     // first ILVU end sector
+    PutBe32(p + 16, cell.lastVobuSector);   // last VOBU start sector
+    PutBe32(p + 20, cell.lastSector);       // last sector
 
     PutBe16(position + 4 * i, static_cast<uint32_t>(ids[i].vob));       // VOB number
     PutBe16(position + 4 * i + 2, static_cast<uint32_t>(ids[i].cell));  // cell number
@@ -412,15 +408,15 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     int kind = project.pages[in.firstPage + i].kind;
     if (kind >= 0 && kind < 5) existence |= kMenuExistenceOfKind[kind];
   }
-  PutBe16(t + 0, 0x0001);                                    // number of language units
-  PutBe32(t + 4, 338 * static_cast<uint32_t>(count) + 23);   // end address
-  PutText(t + 8, "ja");                                      // language code
-  t[11] = existence;                                         // menu existence
-  PutBe32(t + 12, 0x00000010);                               // offset of the unit
+  PutBe16(t + 0, 0x0001);                                   // number of language units
+  PutBe32(t + 4, 338 * static_cast<uint32_t>(count) + 23);  // end address
+  PutText(t + 8, "ja");                                     // language code
+  t[11] = existence;                                        // menu existence
+  PutBe32(t + 12, 0x00000010);                              // offset of the unit
 
   uint8_t* unit = t + 16;
-  PutBe16(unit + 0, static_cast<uint32_t>(count));           // number of program chains
-  PutBe32(unit + 4, 338 * static_cast<uint32_t>(count) + 7); // end address
+  PutBe16(unit + 0, static_cast<uint32_t>(count));            // number of program chains
+  PutBe32(unit + 4, 338 * static_cast<uint32_t>(count) + 7);  // end address
   bool kindSeen[5] = {};
   for (int i = 0; i < count; ++i) {
     const int page = in.firstPage + i;
@@ -431,8 +427,8 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
       category = kEntryCategoryOfKind[p.kind];
     }
     uint32_t offset = 8 * static_cast<uint32_t>(count) + 330 * static_cast<uint32_t>(i) + 8;
-    unit[8 + 8 * i] = category;                              // search pointer: category
-    PutBe32(unit + 8 + 8 * i + 4, offset);                   //                 offset of the chain
+    unit[8 + 8 * i] = category;             // search pointer: category
+    PutBe32(unit + 8 + 8 * i + 4, offset);  //                 offset of the chain
 
     MenuChain chain;
     uint32_t start = MenuPageStart(menus, in.firstPage, page);
@@ -454,36 +450,36 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
 
 void WriteTimeMaps(uint8_t* t, const TitleLayout& title) {
   const uint32_t m = static_cast<uint32_t>(title.timeMap.size());
-  PutBe16(t + 0, 0x0001);                // number of maps
-  PutBe32(t + 4, 4 * m + 15);            // end address
-  PutBe32(t + 8, 0x0000000C);            // offset of map 1
-  t[12] = 3;                             // time unit: seconds
-  PutBe16(t + 14, m);                    // number of entries
+  PutBe16(t + 0, 0x0001);                                                      // number of maps
+  PutBe32(t + 4, 4 * m + 15);                                                  // end address
+  PutBe32(t + 8, 0x0000000C);                                                  // offset of map 1
+  t[12] = 3;                                                                   // time unit: seconds
+  PutBe16(t + 14, m);                                                          // number of entries
   for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, title.timeMap[i]);  // entries
 }
 
 void WriteMenuVobuMap(uint8_t* t, const MenuLayout& menus, const VtsInputs& in) {
-  PutBe32(t + 0, 4 * static_cast<uint32_t>(in.pageCount) + 3);      // end address
+  PutBe32(t + 0, 4 * static_cast<uint32_t>(in.pageCount) + 3);  // end address
   for (int i = 0; i < in.pageCount; ++i)
     PutBe32(t + 4 + 4 * i, MenuPageStart(menus, in.firstPage, in.firstPage + i));  // VOBU start sector
 }
 
 void WriteCellAddresses(uint8_t* t, const TitleLayout& title, int n) {
-  PutBe16(t + 0, static_cast<uint32_t>(n));                         // number of cells
-  PutBe32(t + 4, 12 * static_cast<uint32_t>(n) + 7);                // end address
+  PutBe16(t + 0, static_cast<uint32_t>(n));           // number of cells
+  PutBe32(t + 4, 12 * static_cast<uint32_t>(n) + 7);  // end address
   const std::vector<CellId> ids = CellIdsOf(title, n);
   for (int i = 0; i < n; ++i) {
     uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(ids[i].vob));              // VOB number
-    e[2] = static_cast<uint8_t>(ids[i].cell);                       // cell number
-    PutBe32(e + 4, CellFirstSector(title, i));                      // first sector
-    PutBe32(e + 8, CellFirstSector(title, i + 1) - 1);              // last sector
+    PutBe16(e + 0, static_cast<uint32_t>(ids[i].vob));  // VOB number
+    e[2] = static_cast<uint8_t>(ids[i].cell);           // cell number
+    PutBe32(e + 4, CellFirstSector(title, i));          // first sector
+    PutBe32(e + 8, CellFirstSector(title, i + 1) - 1);  // last sector
   }
 }
 
 void WriteVobuMap(uint8_t* t, const TitleLayout& title) {
   const uint32_t u = static_cast<uint32_t>(title.vobus.size());
-  PutBe32(t + 0, 4 * u + 3);                                        // end address
+  PutBe32(t + 0, 4 * u + 3);                                                            // end address
   for (uint32_t i = 0; i < u; ++i) PutBe32(t + 4 + 4 * i, title.vobus[i].startSector);  // VOBU start sectors
 }
 
@@ -501,8 +497,8 @@ std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayou
   in.menuSectors = MenuSectorsOf(menus, in.d);
   in.endMarker = title.cellEndMarker;
 
-  VtsTableSectors plan = PlanVtsTables(in.n, in.pageCount, static_cast<int>(title.timeMap.size()),
-                                       static_cast<int>(title.vobus.size()));
+  VtsTableSectors plan =
+      PlanVtsTables(in.n, in.pageCount, static_cast<int>(title.timeMap.size()), static_cast<int>(title.vobus.size()));
   std::vector<uint8_t> file(std::size_t{plan.Total()} * kIfoSectorSize, 0);
   auto table = [&](VtsTableSectors::Table t) { return file.data() + std::size_t{plan.StartOf(t)} * kIfoSectorSize; };
 

@@ -1,4 +1,4 @@
-#include "encode/program_stream.h"
+#include "mux/program_stream.h"
 
 #include <cstring>
 

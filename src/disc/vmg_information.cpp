@@ -1,4 +1,4 @@
-#include "build/vmg_information.h"
+#include "disc/vmg_information.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,7 +7,7 @@
 
 #include "base/big_endian.h"
 #include "base/sjis.h"
-#include "build/vts_information.h"
+#include "disc/vts_information.h"
 #include "nav/button_command.h"
 
 namespace brambling {
@@ -19,9 +19,9 @@ constexpr CommandBytes kJumpTitle1 = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 
 constexpr std::size_t kFirstPlayChainOffset = 0x400;
 
 struct TitleMenuPages {
-  int first = 0, count = 0;          // F, N
-  uint32_t sectors = 0;              // M(0)
-  std::optional<int> firstPlay;      // j
+  int first = 0, count = 0;      // F, N
+  uint32_t sectors = 0;          // M(0)
+  std::optional<int> firstPlay;  // j
 };
 
 TitleMenuPages TitleMenuPagesOf(const Project& project, const MenuLayout& menus) {
@@ -80,52 +80,52 @@ void WriteVmgiMat(uint8_t* mat, const Project& project, const TitleMenuPages& pa
                   int titleSets, const CommandBytes& firstPlayCommand) {
   const uint32_t s = plan.Total();
   const bool menus = pages.count > 0;
-  PutText(mat + 0x000, "DVDVIDEO-VMG");                                       // identifier
-  PutBe32(mat + 0x00C, 2 * s + pages.sectors - 1);                            // last sector of the video manager
-  PutBe32(mat + 0x01C, s - 1);                                                // last sector of the information file
-  PutBe16(mat + 0x020, 0x0010);                                               // version
-  PutBe32(mat + 0x022, 0x00FD0000);                                           // category: region 2 only
-  PutBe16(mat + 0x026, 1);                                                    // number of volumes
-  PutBe16(mat + 0x028, 1);                                                    // volume number
-  mat[0x02A] = 1;                                                             // side
-  PutBe16(mat + 0x03E, static_cast<uint32_t>(titleSets));                     // number of title sets
-  PutText(mat + 0x040, "BRAMBLING/CORVID");                                   // provider identifier
-  PutBe32(mat + 0x080, 0x000004FB);                                           // last byte of VMGI_MAT
-  PutBe32(mat + 0x084, kFirstPlayChainOffset);                                // offset of the First Play chain
-  PutBe32(mat + 0x0C0, menus ? s : 0);                                        // first sector of the menu VOB
-  PutBe32(mat + 0x0C4, plan.StartOf(VmgTableSectors::TitleSearch));           // TT_SRPT
-  PutBe32(mat + 0x0C8, plan.StartOf(VmgTableSectors::MenuPgciUt));            // VMGM_PGCI_UT
-  PutBe32(mat + 0x0CC, plan.StartOf(VmgTableSectors::ParentalMgmt));          // PTL_MAIT
-  PutBe32(mat + 0x0D0, plan.StartOf(VmgTableSectors::VtsAttributeTable));     // VTS_ATRT
-  PutBe32(mat + 0x0D4, plan.StartOf(VmgTableSectors::TextData));              // TXTDT_MGI
-  PutBe32(mat + 0x0D8, plan.StartOf(VmgTableSectors::MenuCellAddresses));     // VMGM_C_ADT
-  PutBe32(mat + 0x0DC, plan.StartOf(VmgTableSectors::MenuVobuMap));           // VMGM_VOBU_ADMAP
-  PutBe16(mat + 0x100, project.menuAspect[0] == Aspect4x3 ? 0x4300 : 0x4E00); // menu video attributes
-  PutBe16(mat + 0x102, 1);                                                    // number of menu audio streams
-  std::memcpy(mat + 0x104, kAc3StereoAttributes.data(), 8);                   // menu audio attributes
-  PutBe16(mat + 0x154, menus ? 1 : 0);                                        // number of menu subpicture streams
+  PutText(mat + 0x000, "DVDVIDEO-VMG");                                        // identifier
+  PutBe32(mat + 0x00C, 2 * s + pages.sectors - 1);                             // last sector of the video manager
+  PutBe32(mat + 0x01C, s - 1);                                                 // last sector of the information file
+  PutBe16(mat + 0x020, 0x0010);                                                // version
+  PutBe32(mat + 0x022, 0x00FD0000);                                            // category: region 2 only
+  PutBe16(mat + 0x026, 1);                                                     // number of volumes
+  PutBe16(mat + 0x028, 1);                                                     // volume number
+  mat[0x02A] = 1;                                                              // side
+  PutBe16(mat + 0x03E, static_cast<uint32_t>(titleSets));                      // number of title sets
+  PutText(mat + 0x040, "BRAMBLING/CORVID");                                    // provider identifier
+  PutBe32(mat + 0x080, 0x000004FB);                                            // last byte of VMGI_MAT
+  PutBe32(mat + 0x084, kFirstPlayChainOffset);                                 // offset of the First Play chain
+  PutBe32(mat + 0x0C0, menus ? s : 0);                                         // first sector of the menu VOB
+  PutBe32(mat + 0x0C4, plan.StartOf(VmgTableSectors::TitleSearch));            // TT_SRPT
+  PutBe32(mat + 0x0C8, plan.StartOf(VmgTableSectors::MenuPgciUt));             // VMGM_PGCI_UT
+  PutBe32(mat + 0x0CC, plan.StartOf(VmgTableSectors::ParentalMgmt));           // PTL_MAIT
+  PutBe32(mat + 0x0D0, plan.StartOf(VmgTableSectors::VtsAttributeTable));      // VTS_ATRT
+  PutBe32(mat + 0x0D4, plan.StartOf(VmgTableSectors::TextData));               // TXTDT_MGI
+  PutBe32(mat + 0x0D8, plan.StartOf(VmgTableSectors::MenuCellAddresses));      // VMGM_C_ADT
+  PutBe32(mat + 0x0DC, plan.StartOf(VmgTableSectors::MenuVobuMap));            // VMGM_VOBU_ADMAP
+  PutBe16(mat + 0x100, project.menuAspect[0] == Aspect4x3 ? 0x4300 : 0x4E00);  // menu video attributes
+  PutBe16(mat + 0x102, 1);                                                     // number of menu audio streams
+  std::memcpy(mat + 0x104, kAc3StereoAttributes.data(), 8);                    // menu audio attributes
+  PutBe16(mat + 0x154, menus ? 1 : 0);                                         // number of menu subpicture streams
 
-  uint8_t* fp = mat + kFirstPlayChainOffset;                                  // First Play chain
-  PutBe32(fp + 0x08, 0x01FFFFEF);                                             // prohibited user operations
-  PutBe16(fp + 0xE4, 0x00EC);                                                 // command table offset
-  WriteCommandTable(fp + 0xEC, {firstPlayCommand}, {});                       // one pre-command
+  uint8_t* fp = mat + kFirstPlayChainOffset;             // First Play chain
+  PutBe32(fp + 0x08, 0x01FFFFEF);                        // prohibited user operations
+  PutBe16(fp + 0xE4, 0x00EC);                            // command table offset
+  WriteCommandTable(fp + 0xEC, {firstPlayCommand}, {});  // one pre-command
 }
 
 void WriteTitleSearch(uint8_t* t, const std::vector<VmgTitleSet>& titleSets, const MenuLayout& menus,
                       uint32_t vmgSectors, uint32_t titleMenuSectors) {
   const uint32_t v = static_cast<uint32_t>(titleSets.size());
-  PutBe16(t + 0, v);                                      // number of titles
-  PutBe32(t + 4, 12 * v + 7);                             // end address
+  PutBe16(t + 0, v);           // number of titles
+  PutBe32(t + 4, 12 * v + 7);  // end address
   uint32_t start = 2 * vmgSectors + titleMenuSectors;
   for (uint32_t i = 0; i < v; ++i) {
     uint8_t* e = t + 8 + 12 * i;
-    e[0] = 0x14;                                          // title type: one sequential chain, commands allowed
-    e[1] = 0x01;                                          // number of angles
+    e[0] = 0x14;  // title type: one sequential chain, commands allowed
+    e[1] = 0x01;  // number of angles
     PutBe16(e + 2, static_cast<uint32_t>(titleSets[i].chapterCount));  // number of chapters
-    PutBe16(e + 4, 0);                                    // parental mask
-    e[6] = static_cast<uint8_t>(i + 1);                   // title set number
-    e[7] = 1;                                             // title number within the title set
-    PutBe32(e + 8, start);                                // first sector of the title set
+    PutBe16(e + 4, 0);                                                 // parental mask
+    e[6] = static_cast<uint8_t>(i + 1);                                // title set number
+    e[7] = 1;                                                          // title number within the title set
+    PutBe32(e + 8, start);                                             // first sector of the title set
     start += 2 * titleSets[i].informationSectors + titleSets[i].titleSectors + MenuSectorsOf(menus, i + 1);
   }
 }
@@ -135,21 +135,21 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
   const uint32_t n = static_cast<uint32_t>(pages.count);
   const uint32_t q = static_cast<uint32_t>(NextTitleChainSize(titles));
   const uint32_t pointers = 8 * (n + 1);
-  PutBe16(t + 0, 1);                                      // number of language units
-  PutBe32(t + 4, 338 * n + 16 * titles + 275);            // end address
-  PutText(t + 8, "ja");                                   // language code
-  t[11] = 0x80;                                           // menu existence: title menu
-  PutBe32(t + 12, 0x00000010);                            // offset of the unit
+  PutBe16(t + 0, 1);                            // number of language units
+  PutBe32(t + 4, 338 * n + 16 * titles + 275);  // end address
+  PutText(t + 8, "ja");                         // language code
+  t[11] = 0x80;                                 // menu existence: title menu
+  PutBe32(t + 12, 0x00000010);                  // offset of the unit
 
   uint8_t* unit = t + 16;
-  PutBe16(unit + 0, n + 1);                               // number of program chains
-  PutBe32(unit + 4, 338 * n + 16 * titles + 259);         // end address
-  PutBe32(unit + 8, 0x00000000);                          // chain 1: category
-  PutBe32(unit + 12, pointers + 8);                       //          offset
+  PutBe16(unit + 0, n + 1);                        // number of program chains
+  PutBe32(unit + 4, 338 * n + 16 * titles + 259);  // end address
+  PutBe32(unit + 8, 0x00000000);                   // chain 1: category
+  PutBe32(unit + 12, pointers + 8);                //          offset
 
-  uint8_t* next = unit + pointers + 8;                    // chain 1: the next-title chain
-  next[0x07] = 0xC0;                                      // playback time 00 00 00 C0
-  PutBe16(next + 0xE4, 0x00EC);                           // command table offset
+  uint8_t* next = unit + pointers + 8;  // chain 1: the next-title chain
+  next[0x07] = 0xC0;                    // playback time 00 00 00 C0
+  PutBe16(next + 0xE4, 0x00EC);         // command table offset
   WriteCommandTable(next + 0xEC, NextTitleCommands(titles, discTitles), {});
 
   bool entrySeen = false;
@@ -163,8 +163,8 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
       entrySeen = true;
     }
     uint32_t offset = pointers + q + 330 * static_cast<uint32_t>(i) + 8;
-    unit[16 + 8 * i] = category;                          // chain i + 2: category
-    PutBe32(unit + 16 + 8 * i + 4, offset);               //              offset
+    unit[16 + 8 * i] = category;             // chain i + 2: category
+    PutBe32(unit + 16 + 8 * i + 4, offset);  //              offset
 
     MenuChain chain;
     chain.firstSector = MenuPageStart(menus, pages.first, pages.first + i);
@@ -192,14 +192,14 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
 
 void WriteVtsAttributeTable(uint8_t* t, const std::vector<VtsAttributes>& attributes) {
   const uint32_t v = static_cast<uint32_t>(attributes.size());
-  PutBe16(t + 0, v);                                      // number of title sets
-  PutBe32(t + 4, 780 * v + 7);                            // end address
+  PutBe16(t + 0, v);            // number of title sets
+  PutBe32(t + 4, 780 * v + 7);  // end address
   for (uint32_t i = 0; i < v; ++i) {
     uint32_t offset = 4 * v + 776 * i + 8;
-    PutBe32(t + 8 + 4 * i, offset);                       // offset of the record
+    PutBe32(t + 8 + 4 * i, offset);  // offset of the record
     uint8_t* record = t + offset;
-    PutBe32(record + 0, 0x00000307);                      // end address
-    PutBe32(record + 4, 0x00000000);                      // category
+    PutBe32(record + 0, 0x00000307);                                    // end address
+    PutBe32(record + 4, 0x00000000);                                    // category
     std::memcpy(record + 8, attributes[i].data(), kVtsAttributesSize);  // attributes of VTS_nn_0.IFO
   }
 }
@@ -218,7 +218,7 @@ void WriteMenuVobuMap(uint8_t* t, const Project& project, const MenuLayout& menu
       entry += 4;
     }
   }
-  PutBe32(t + 0, static_cast<uint32_t>(entry - t) - 1);   // end address
+  PutBe32(t + 0, static_cast<uint32_t>(entry - t) - 1);  // end address
 }
 
 }  // namespace

@@ -48,19 +48,19 @@ FirstPlayChoice UnpackFirstPlaySetting(int32_t firstPlaySetting);
 
 // What happens when a title ends.
 enum class TitleEnd {
-  NextTitle,    // the next-title chain picks the title after this one
+  NextTitle,  // the next-title chain picks the title after this one
   TitleMenu,
-  RootMenu,     // the root menu of the title's own title set
+  RootMenu,  // the root menu of the title's own title set
   EndPlayback,
-  SameTitle,    // chapter 1 of the same title again
+  SameTitle,  // chapter 1 of the same title again
 };
 
 inline constexpr int kPlaybackPatternCount = 8;
 
 struct PlaybackPattern {
-  const char* text;      // as the dialog lists it (UTF-8)
-  TitleEnd notLast;      // a title of any title set but the last one built
-  TitleEnd last;         // the title of the last title set built
+  const char* text;  // as the dialog lists it (UTF-8)
+  TitleEnd notLast;  // a title of any title set but the last one built
+  TitleEnd last;     // the title of the last title set built
 };
 
 // nullptr for a pattern value outside 0..7.
@@ -85,16 +85,16 @@ int32_t PackMainFeatureSource(const MainFeatureSource& source);
 // The dialog's controls as list positions, check states and texts. Texts are
 // CP932 as the Project holds them; the dialog converts at its edge.
 struct MainFeatureDialogValues {
-  int lengthEntry = 9;       // list 101: entry i = i + 1 half seconds
-  int intervalEntry = 3;     // list 102
-  bool aspect4x3 = true;     // radios 110 / 111
-  int firstPlayEntry = 0;    // list 112: 0 show a menu, t play title t
-  int vtsEntry = 0;          // list 114
-  int menuEntry = 0;         // list 115: FirstPlayMenu
-  int patternEntry = 0;      // list 113
-  int titleCountEntry = 0;   // list 116
-  bool useFolder = false;    // radio 103 (else radio 104)
-  std::string folderText;    // edit 108
+  int lengthEntry = 9;                                           // list 101: entry i = i + 1 half seconds
+  int intervalEntry = 3;                                         // list 102
+  bool aspect4x3 = true;                                         // radios 110 / 111
+  int firstPlayEntry = 0;                                        // list 112: 0 show a menu, t play title t
+  int vtsEntry = 0;                                              // list 114
+  int menuEntry = 0;                                             // list 115: FirstPlayMenu
+  int patternEntry = 0;                                          // list 113
+  int titleCountEntry = 0;                                       // list 116
+  bool useFolder = false;                                        // radio 103 (else radio 104)
+  std::string folderText;                                        // edit 108
   std::string redText = "0", greenText = "0", blueText = "128";  // edits 105-107
 
   // Lists 114 and 115 are enabled only for First Play entry 0.
@@ -105,7 +105,7 @@ struct MainFeatureDialogValues {
 };
 
 inline constexpr int kHalfSecondEntries = 120;
-inline constexpr int kFirstPlayEntries = 100;   // show a menu + titles 1..99
+inline constexpr int kFirstPlayEntries = 100;  // show a menu + titles 1..99
 inline constexpr int kVtsEntries = 99;
 inline constexpr int kTitleCountEntries = 100;  // as many as title sets + 1..99
 
@@ -129,11 +129,11 @@ int ColourComponentOf(std::string_view text);
 
 // --- List texts (UTF-8) ----------------------------------------------------
 
-std::vector<std::string> HalfSecondEntryTexts();   // " 0.5", " 1.0", ... " 60.0"
-std::vector<std::string> FirstPlayEntryTexts();    // "ﾒﾆｭｰを表示(ﾒﾆｭｰ詳細有効)", "ﾀｲﾄﾙ01を再生", ...
-std::vector<std::string> VtsEntryTexts();          // " 01" ... " 99"
-std::vector<std::string> FirstPlayMenuTexts();     // " ﾀｲﾄﾙ", " ﾙｰﾄ", ...
+std::vector<std::string> HalfSecondEntryTexts();  // " 0.5", " 1.0", ... " 60.0"
+std::vector<std::string> FirstPlayEntryTexts();  // "ﾒﾆｭｰを表示(ﾒﾆｭｰ詳細有効)", "ﾀｲﾄﾙ01を再生", ...
+std::vector<std::string> VtsEntryTexts();       // " 01" ... " 99"
+std::vector<std::string> FirstPlayMenuTexts();  // " ﾀｲﾄﾙ", " ﾙｰﾄ", ...
 std::vector<std::string> PlaybackPatternTexts();
-std::vector<std::string> TitleCountEntryTexts();   // "VTS数=ﾀｲﾄﾙ数 ← 推奨", "01" ... "99"
+std::vector<std::string> TitleCountEntryTexts();  // "VTS数=ﾀｲﾄﾙ数 ← 推奨", "01" ... "99"
 
 }  // namespace brambling

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "base/build_host.h"
 #include "base/message_sink.h"
-#include "build/build_host.h"
-#include "build/build_run.h"
+#include "disc/build_run.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
 
@@ -42,7 +42,7 @@ inline constexpr int kClearDeclined = 1;
 inline constexpr int kClearFailed = 2;
 int ClearOldOutput(const HostContext& host, std::string_view workOutputFolder, MessageSink& messages);
 
-BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run, BuildHost& ui,
-                       MessageSink& messages, const MakeMenusRequest& request);
+BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run, BuildHost& ui, MessageSink& messages,
+                       const MakeMenusRequest& request);
 
 }  // namespace brambling

@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "base/build_host.h"
 #include "base/frame_buffers.h"
-#include "build/build_host.h"
-#include "build/build_run.h"
+#include "base/trace_sink.h"
 #include "encode/mpeg2_encoder.h"
-#include "encode/pack_writer.h"
-#include "encode/picture_input.h"
 #include "encode/subpicture_encoder.h"
-#include "encode/vob_layout.h"
 #include "model/project.h"
+#include "mux/pack_writer.h"
+#include "mux/vob_layout.h"
+#include "picture/picture_input.h"
 #include "platform/host_paths.h"
 #include "render/page_renderer.h"
 
@@ -36,13 +36,26 @@ enum VobBuildCode : int {
 // Quantiser a new picture starts with: 12, 6 or 2 for pictureQuality 0, 1, 2.
 int StartingQuantiser(const Project& project);
 
+struct MainFeatureProgress {
+  int32_t total = 0;    // mainFeatureLength, in half seconds
+  int32_t current = 0;  // advanced by the main-feature builder
+};
+
+// What the builders leave for the driver's messages and the progress display.
+struct VobBuildRecord {
+  // The VOB file opened last (DOS path, at most 259 bytes).
+  std::string lastVobName;
+  MainFeatureProgress mainFeatureProgress;
+};
+
 class VobBuilders {
  public:
-  VobBuilders(const HostContext& host, BuildRun& run, BuildHost& ui, PictureLoader& loader);
+  // trace: the run's trace log, null when nothing is logged.
+  VobBuilders(const HostContext& host, TraceSink* trace, VobBuildRecord& record, BuildHost& ui, PictureLoader& loader);
   ~VobBuilders();
 
-  // Pages in page-store order; run.menuStage is 1 meanwhile (set by the
-  // caller). Writes workOutputFolder + "VIDEO_TS.VOB" / "VTS_nn_0.VOB".
+  // Pages in page-store order; the caller marks the menu stage meanwhile. Writes workOutputFolder + "VIDEO_TS.VOB" /
+  // "VTS_nn_0.VOB".
   int BuildMenuVobs(const Project& project, MenuLayout& layout);
   // listFileHost: TMP_FILE.lst (read only when bit 31 of
   // mainFeatureSource is set). Writes VTS_01_1.VOB.
@@ -56,7 +69,8 @@ class VobBuilders {
   int EncodeAndPack(const Project& project, const VobuSource& source, VobuCounters& counters, VobFile& file);
 
   const HostContext& host_;
-  BuildRun& run_;
+  TraceSink* trace_;
+  VobBuildRecord& record_;
   BuildHost& ui_;
   PictureLoader& loader_;
   PageRenderer renderer_;

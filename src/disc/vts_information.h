@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "base/big_endian.h"
-#include "build/information_files.h"
-#include "build/main_feature_settings.h"
-#include "encode/vob_layout.h"
+#include "disc/information_files.h"
+#include "disc/main_feature_settings.h"
 #include "model/project.h"
+#include "mux/vob_layout.h"
 
 namespace brambling {
 
 // Kept per title set for the VMG writer.
 struct TitleSetRecord {
-  std::vector<BcdTime> cellTime;  // per cell
-  BcdTime titleTime{};            // the whole title
+  std::vector<BcdTime> cellTime;    // per cell
+  BcdTime titleTime{};              // the whole title
   uint32_t informationSectors = 0;  // S: one copy; the backup is as large
 };
 

@@ -1,7 +1,7 @@
 // Picture input: reads a BMP (a JPEG first becomes TMP_0001.bmp through the
 // conversion module), pads it to the aspect with black, pre-shrinks large
 // pictures, resamples to the target and leaves the TV border black.
-#include "encode/picture_input.h"
+#include "picture/picture_input.h"
 
 #include <algorithm>
 #include <array>
@@ -386,20 +386,11 @@ int PictureLoader::ReadBitmap(const std::string& hostPath, int aspectCode) {
   std::size_t fileStride;
   const std::size_t sw = static_cast<std::size_t>(w);
   switch (biBitCount) {
-    case 1:
-      fileStride = (sw + 31) / 32 * 4;
-      break;
-    case 4:
-      fileStride = (sw + 7) / 8 * 4;
-      break;
-    case 8:
-      fileStride = (sw + 3) / 4 * 4;
-      break;
-    case 24:
-      fileStride = (3 * sw + 3) / 4 * 4;
-      break;
-    default:
-      return kPictureBadBitCount;
+    case 1: fileStride = (sw + 31) / 32 * 4; break;
+    case 4: fileStride = (sw + 7) / 8 * 4; break;
+    case 8: fileStride = (sw + 3) / 4 * 4; break;
+    case 24: fileStride = (3 * sw + 3) / 4 * 4; break;
+    default: return kPictureBadBitCount;
   }
   if (extendedHeader && fseeko(f, bfOffBits, SEEK_SET) != 0) return kPictureShortPixels;
 

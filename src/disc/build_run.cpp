@@ -1,4 +1,4 @@
-#include "build/build_run.h"
+#include "disc/build_run.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,7 @@ void BuildRun::Begin() {
 bool BuildRun::OpenDebugLog(const HostContext& host, int debugLogFlag) {
   debugLog.reset();
   if (debugLogFlag != 1) return true;
-  debugLog = DebugLogFile::Create(host.SideFile(kDebugLogName));
+  debugLog = DebugLogFile::Create(host.SideFile(kDebugLogFileName));
   return debugLog != nullptr;
 }
 

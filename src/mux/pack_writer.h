@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/trace_sink.h"
-#include "encode/program_stream.h"
 #include "model/project.h"
+#include "mux/program_stream.h"
 
 namespace brambling {
 

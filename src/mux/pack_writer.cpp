@@ -1,10 +1,10 @@
-#include "encode/pack_writer.h"
+#include "mux/pack_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "base/big_endian.h"
-#include "encode/nav_pack.h"
+#include "mux/nav_pack.h"
 #include "nav/button_command.h"
 
 namespace brambling {
@@ -105,7 +105,8 @@ void VobuAssembler::StartNavData() {
   pci_.sequenceEndTime = IsStill() ? start + kStillSequenceTicks : 0;
   pci_.cellElapsed = CellElapsedTime(m);
   if (IsStill()) pci_.highlight = MenuPageHighlight(project_, source_.page, m);
-  if (source_.kind == VobuKind::FirstPlayPage) pci_.highlight = FirstPlayHighlight(FirstPlayJump(project_.firstPlaySetting, DiscTargetsOf(project_)), m);
+  if (source_.kind == VobuKind::FirstPlayPage)
+    pci_.highlight = FirstPlayHighlight(FirstPlayJump(project_.firstPlaySetting, DiscTargetsOf(project_)), m);
 
   dsi_.navPackScr = g * kGopTicks;
   dsi_.navPackSector = s0_;

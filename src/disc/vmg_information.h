@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "build/information_files.h"
-#include "build/main_feature_settings.h"
-#include "build/vts_information.h"
-#include "encode/vob_layout.h"
+#include "disc/information_files.h"
+#include "disc/main_feature_settings.h"
+#include "disc/vts_information.h"
 #include "model/project.h"
+#include "mux/vob_layout.h"
 
 namespace brambling {
 

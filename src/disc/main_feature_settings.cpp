@@ -1,4 +1,4 @@
-#include "build/main_feature_settings.h"
+#include "disc/main_feature_settings.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "encode/vobu_fixup.h"
+#include "mux/vobu_fixup.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "encode/nav_pack.h"
+#include "mux/nav_pack.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "base/frame_buffers.h"
-#include "encode/program_stream.h"
-#include "render/item_layout.h"
+#include "model/item_boxes.h"
+#include "mux/program_stream.h"
 
 namespace brambling {
 

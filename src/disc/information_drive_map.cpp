@@ -1,6 +1,6 @@
 // Kept apart from information_files.cpp so that the information writers can
 // be used (and tested) with any DosToHost, without the drive map.
-#include "build/information_files.h"
+#include "disc/information_files.h"
 #include "platform/host_paths.h"
 
 namespace brambling {

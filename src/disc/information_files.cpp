@@ -1,4 +1,4 @@
-#include "build/information_files.h"
+#include "disc/information_files.h"
 
 #include "platform/host_files.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "base/trace_sink.h"
+#include "model/preferences.h"
+#include "mux/vob_builders.h"
 #include "platform/host_paths.h"
 #include "platform/jpeg_module.h"
 
 namespace brambling {
-
-inline constexpr const char* kDebugLogName = "DEBUG.TXT";
 
 // DEBUG.TXT: trace lines arrive in the program's own text (CP932) and are
 // stored in UTF-8 for people to read.
@@ -33,11 +33,6 @@ class DebugLogFile : public TraceSink {
   std::FILE* file_;
 };
 
-struct MainFeatureProgress {
-  int32_t total = 0;    // mainFeatureLength, in half seconds
-  int32_t current = 0;  // advanced by the main-feature builder
-};
-
 struct BuildRun {
   int32_t running = 0;         // 1 while the progress window is up
   int32_t abortRequested = 0;  // set by the progress window's cancel command
@@ -45,10 +40,10 @@ struct BuildRun {
   std::unique_ptr<JpegModule> conversionLibrary;
   int32_t menuStage = 0;      // 1 while the menu VOB builder runs
   int32_t titleSetCount = 1;  // 1..99
-  MainFeatureProgress mainFeatureProgress;
-  // Names of the files the builders and information writers opened last,
-  // quoted by the build's messages (DOS paths, at most 259 bytes).
-  std::string lastVobName;
+  // The VOB builders' record: the VOB opened last, main-feature progress.
+  VobBuildRecord vobs;
+  // Names of the information files written last, quoted by the build's
+  // messages (DOS paths, at most 259 bytes).
   std::string vtsIfoName;
   std::string vmgIfoName;
 

@@ -1,4 +1,4 @@
-#include "encode/source_list.h"
+#include "mux/source_list.h"
 
 #include <algorithm>
 #include <memory>
