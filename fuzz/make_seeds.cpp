@@ -1,0 +1,138 @@
+// Writes the seed inputs of every fuzz target into DIR/<target>/:
+//   make_seeds DIR
+// Project patches, preferences files, BMPs of every depth and header form,
+// command codes, font lists and drive maps. (JPEG seeds are made from the
+// BMPs by scripts/fuzz.sh.)
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_common.h"
+#include "model/preferences.h"
+#include "model/project.h"
+
+using namespace brambling;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const fs::path& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+void WriteText(const fs::path& file, const std::string& text) { Write(file, {text.begin(), text.end()}); }
+
+void Put16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(v & 0xFF);
+  b.push_back((v >> 8) & 0xFF);
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+// A w x h BMP of the given depth; headerSize 40 or longer; negative height
+// for top-down rows.
+std::vector<uint8_t> Bmp(int bits, int width, int height, uint32_t headerSize, bool topDown) {
+  const int colours = bits <= 8 ? 1 << bits : 0;
+  const uint32_t stride = ((static_cast<uint32_t>(width) * bits + 31) / 32) * 4;
+  const uint32_t offBits = 14 + headerSize + 4u * colours;
+  std::vector<uint8_t> b{'B', 'M'};
+  Put32(b, offBits + stride * height);
+  Put32(b, 0);
+  Put32(b, offBits);
+  Put32(b, headerSize);
+  Put32(b, static_cast<uint32_t>(width));
+  Put32(b, static_cast<uint32_t>(topDown ? -height : height));
+  Put16(b, 1);
+  Put16(b, static_cast<uint32_t>(bits));
+  Put32(b, 0);
+  Put32(b, stride * height);
+  Put32(b, 2835);
+  Put32(b, 2835);
+  Put32(b, static_cast<uint32_t>(colours));
+  Put32(b, 0);
+  b.resize(14 + headerSize, 0);
+  for (int i = 0; i < colours; ++i) Put32(b, static_cast<uint32_t>(i * 0x010203) & 0xFFFFFF);
+  for (int y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < stride; ++x) b.push_back(static_cast<uint8_t>((x * 7 + y * 13) & 0xFF));
+  return b;
+}
+
+// [region][offset:3][length][bytes]
+std::vector<uint8_t> Patch(int region, uint32_t offset, const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> b{static_cast<uint8_t>(region)};
+  b.push_back(offset & 0xFF);
+  b.push_back((offset >> 8) & 0xFF);
+  b.push_back((offset >> 16) & 0xFF);
+  b.push_back(static_cast<uint8_t>(bytes.size()));
+  b.insert(b.end(), bytes.begin(), bytes.end());
+  return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds DIR\n");
+    return 2;
+  }
+  const fs::path dir = argv[1];
+  for (const char* target : {"fuzz_project", "fuzz_preferences", "fuzz_bmp", "fuzz_jpeg", "fuzz_command_text",
+                             "fuzz_font_list", "fuzz_drives"})
+    fs::create_directories(dir / target);
+
+  // Project: no patch (the valid base), one patch per region, a short file.
+  Write(dir / "fuzz_project/base", {});
+  for (int region = 0; region < 8; ++region)
+    Write(dir / "fuzz_project" / ("region" + std::to_string(region)),
+          Patch(region, 0x10 * region, {0x10, 0x00, 0x00, 0x00, 0xFF, 0x7F}));
+  // An input whose hash picks a build (see fuzz_project.cpp).
+  for (uint32_t extra = 0;; ++extra) {
+    std::vector<uint8_t> seed{0x00, static_cast<uint8_t>(extra), static_cast<uint8_t>(extra >> 8)};
+    uint32_t hash = 2166136261u;
+    for (uint8_t b : seed) hash = (hash ^ b) * 16777619u;
+    if (hash % 64 == 0) {
+      Write(dir / "fuzz_project/build", seed);
+      break;
+    }
+  }
+  Write(dir / "fuzz_project/short", {0x01, 0xA5});
+
+  // Preferences: as written from the start-up defaults, and cut short.
+  auto project = NewZeroedProject();
+  ApplyStartupDefaults(*project, "C:\\");
+  const fs::path prefs = dir / "fuzz_preferences/defaults";
+  if (!WritePreferences(*project, prefs.string())) return 1;
+  std::vector<uint8_t> bytes(fs::file_size(prefs));
+  std::ifstream(prefs, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+  bytes.resize(bytes.size() / 2);
+  Write(dir / "fuzz_preferences/half", bytes);
+
+  // BMP: four size bytes, then the file.
+  int n = 0;
+  for (int bits : {1, 4, 8, 24})
+    for (uint32_t header : {40u, 108u, 124u})
+      for (bool topDown : {false, true}) {
+        std::vector<uint8_t> seed{40, 30, 1, 0x12};
+        const auto bmp = Bmp(bits, 17 + bits, 9, header, topDown);
+        seed.insert(seed.end(), bmp.begin(), bmp.end());
+        Write(dir / "fuzz_bmp" / ("bmp" + std::to_string(n++)), seed);
+        if (bits == 24 && header == 40) Write(dir / ("plain" + std::string(topDown ? "_topdown" : "") + ".bmp"), bmp);
+      }
+
+  // Command codes as typed in the code box.
+  const char* codes[] = {"30 02 00 00 00 01 00 00", "30 06 00 01 01 83 00 00", "20 04 00 00 00 00 00 01",
+                         "51 00 00 00 00 00 00 00", "30 03 00 00 00 00 00 00", "?? ?? ?? ?? ?? ?? ?? ??",
+                         "3002000000010000"};
+  n = 0;
+  for (const char* code : codes) WriteText(dir / "fuzz_command_text" / ("code" + std::to_string(n++)), code);
+
+  WriteText(dir / "fuzz_font_list/list", "Noto Sans CJK JP\r\nDejaVu Sans\n\x82\xa0\x82\xa2\n");
+  WriteText(dir / "fuzz_drives/map", "D: /media/dvd\nE: /tmp\n\nD:\\VIDEO_TS\\VTS_01_0.IFO\nC:\\..\\..\\x\n");
+  return 0;
+}
