@@ -61,11 +61,13 @@ int Emphasis3DDelta(int widthIndex, int c, int r, int w, int h) {
   return v;
 }
 
+// In 64 bits: a box may be up to 2^30 rows high, and d x 64 of such a box
+// does not fit an int.
 int GradationInside(bool second, int r, int h) {
-  const int m = h / 2;
+  const int64_t m = h / 2;
   if (m == 0) return 0;
-  const int d = std::abs(r - m);
-  return second ? (d * 64) / m : ((m - d) * 64) / m;
+  const int64_t d = std::abs(int64_t{r} - m);
+  return static_cast<int>(second ? (d * 64) / m : ((m - d) * 64) / m);
 }
 
 }  // namespace
