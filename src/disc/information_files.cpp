@@ -8,7 +8,9 @@ namespace {
 
 bool WriteOne(const std::vector<uint8_t>& bytes, const std::string& dosName, const DosToHost& toHost) {
   std::optional<std::string> host = toHost(dosName);
-  return host && WriteWholeFile(*host, bytes.data(), bytes.size());
+  // Renamed into place when whole: a build that fails never leaves an
+  // information file that looks complete.
+  return host && ReplaceWholeFile(*host, bytes.data(), bytes.size());
 }
 
 }  // namespace

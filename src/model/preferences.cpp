@@ -39,14 +39,11 @@ void ReadPreferences(Project& project, const std::string& preferencesHostPath) {
 }
 
 bool WritePreferences(const Project& project, const std::string& preferencesHostPath) {
-  std::optional<HostFile> file = HostFile::CreateForWriting(preferencesHostPath);
+  std::optional<ReplacingFile> file = ReplacingFile::Create(preferencesHostPath);
   if (!file) return false;
   const uint8_t zero[4] = {0, 0, 0, 0};
-  bool ok = file->Write(kPreferencesMagic, kPreferencesMagicSize) && file->Write(zero, 4) && file->Write(zero, 4) &&
-            file->Write(SharedPart(project), kPrefsSize);
-  ok = file->Close() && ok;
-  if (!ok) DeleteHostFile(preferencesHostPath);
-  return ok;
+  return file->Write(kPreferencesMagic, kPreferencesMagicSize) && file->Write(zero, 4) && file->Write(zero, 4) &&
+         file->Write(SharedPart(project), kPrefsSize) && file->Commit();
 }
 
 int DetectDebugLog(const std::string& programDirectoryHost) {

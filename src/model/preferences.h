@@ -25,8 +25,9 @@ std::string PreferencesFilePath(const std::string& programDirectoryHost);
 // Overwrites body offsets 4..2,047 with the file's values. A wrong magic or
 // a short file is deleted; what was read up to that point stays.
 void ReadPreferences(Project& project, const std::string& preferencesHostPath);
-// Magic, two zero words, body offsets 4..2,047. A short write deletes the
-// partial file. Nothing is reported; returns true when written whole.
+// Magic, two zero words, body offsets 4..2,047, written beside the old file
+// and renamed over it when complete: a short write leaves the old file as it
+// was and no partial one. Nothing is reported; returns true when written whole.
 bool WritePreferences(const Project& project, const std::string& preferencesHostPath);
 
 // 1 when "B_LING.OBJ" exists in the program directory, else 0.

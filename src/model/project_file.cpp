@@ -106,12 +106,14 @@ int LoadHistory(Project& project, const std::string& programDirectoryHost, Messa
   return ReadProjectFile(project, programDirectoryHost + kHistoryFileName, sink);
 }
 
+// Written beside the old file and renamed over it when complete: a save
+// that fails keeps the project that was saved before.
 int WriteProjectFile(const Project& project, const std::string& hostPath) {
-  std::optional<HostFile> file = HostFile::CreateForWriting(hostPath);
+  std::optional<ReplacingFile> file = ReplacingFile::Create(hostPath);
   if (!file) return kProjectFileCannotCreate;
   if (!file->Write(kProjectMagicWritten, kProjectMagicSize)) return kProjectFileWriteError;
   if (!file->Write(&project, kProjectSize)) return kProjectFileWriteError;
-  if (!file->Close()) return kProjectFileWriteError;
+  if (!file->Commit()) return kProjectFileWriteError;
   return kProjectFileOk;
 }
 

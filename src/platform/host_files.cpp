@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "base/dos_path.h"
 #include "base/sjis.h"
@@ -285,11 +287,108 @@ bool HostFile::Write(const void* data, std::size_t size) {
   return done == size;
 }
 
+bool HostFile::Sync() {
+  if (fd_ < 0) return false;
+  int r;
+  do r = ::fsync(fd_);
+  while (r != 0 && errno == EINTR);
+  // A file system without fsync (some virtual ones) has nothing to flush.
+  return r == 0 || errno == EINVAL || errno == EROFS;
+}
+
 bool HostFile::Close() {
   if (fd_ < 0) return false;
   int r = ::close(fd_);
   fd_ = -1;
   return r == 0;
+}
+
+}  // namespace brambling
+
+namespace brambling {
+
+std::optional<ReplacingFile> ReplacingFile::Create(const std::string& hostPath) {
+  std::string destination = hostPath;
+  struct stat st;
+  const bool exists = ::stat(hostPath.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or a pipe is written as it stands; only a plain file is
+    // ever replaced.
+    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    std::optional<HostFile> file = HostFile::CreateForWriting(hostPath);
+    if (!file) return std::nullopt;
+    return ReplacingFile(std::move(*file), std::string(), hostPath);
+  }
+  if (exists) {
+    if (::access(hostPath.c_str(), W_OK) != 0) return std::nullopt;
+    if (char* real = ::realpath(hostPath.c_str(), nullptr)) {
+      destination = real;
+      std::free(real);
+    }
+  }
+  // A name of its own beside the destination, so the rename stays within
+  // one file system.
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary =
+        destination + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return std::nullopt;
+    if (exists) ::fchmod(fd, st.st_mode & 07777);
+    return ReplacingFile(HostFile(fd), temporary, destination);
+  }
+  return std::nullopt;
+}
+
+ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
+    : file_(std::move(other.file_)),
+      temporary_(std::move(other.temporary_)),
+      destination_(std::move(other.destination_)),
+      failed_(other.failed_) {
+  other.file_.reset();
+  other.temporary_.clear();
+}
+
+ReplacingFile::~ReplacingFile() { Discard(); }
+
+void ReplacingFile::Discard() {
+  file_.reset();
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool ReplacingFile::Write(const void* data, std::size_t size) {
+  if (failed_ || !file_) return false;
+  if (!file_->Write(data, size)) failed_ = true;
+  return !failed_;
+}
+
+bool ReplacingFile::Commit() {
+  if (failed_ || !file_) {
+    Discard();
+    return false;
+  }
+  if (temporary_.empty()) {  // written in place
+    const bool closed = file_->Close();
+    file_.reset();
+    return closed;
+  }
+  const bool synced = file_->Sync();
+  const bool closed = file_->Close();
+  file_.reset();
+  if (!synced || !closed || ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+    failed_ = true;
+    Discard();
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+bool ReplaceWholeFile(const std::string& hostPath, const void* data, std::size_t size) {
+  std::optional<ReplacingFile> file = ReplacingFile::Create(hostPath);
+  return file && file->Write(data, size) && file->Commit();
 }
 
 }  // namespace brambling

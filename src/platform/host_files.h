@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host_paths.h"
@@ -74,11 +75,50 @@ class HostFile {
   std::size_t Read(void* data, std::size_t size);
   // Whether every byte was written.
   bool Write(const void* data, std::size_t size);
+  // Flushes what was written to the disk.
+  bool Sync();
   bool Close();
 
  private:
+  friend class ReplacingFile;
   explicit HostFile(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+// A file written beside its destination and put in its place only when it
+// is complete, so a save cut short (full disk, crash, power) never costs the
+// old file. Until Commit() the destination is untouched; a failed write, a
+// failed commit or destruction without Commit() removes the partial file.
+// A destination that exists but may not be written is refused, as opening
+// it in place would be; its permissions carry over to the new file, and a
+// link is followed to the file it names. Only a plain file is replaced: a
+// device or a pipe of that name is written in place.
+class ReplacingFile {
+ public:
+  static std::optional<ReplacingFile> Create(const std::string& hostPath);
+  ReplacingFile(ReplacingFile&& other) noexcept;
+  ReplacingFile& operator=(ReplacingFile&&) = delete;
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile();
+
+  // Whether every byte was written (after one failure, every later call fails).
+  bool Write(const void* data, std::size_t size);
+  // Flushes the data to the disk and renames the file over the destination.
+  bool Commit();
+
+ private:
+  ReplacingFile(HostFile file, std::string temporary, std::string destination)
+      : file_(std::move(file)), temporary_(std::move(temporary)), destination_(std::move(destination)) {}
+  void Discard();
+  std::optional<HostFile> file_;
+  std::string temporary_;
+  std::string destination_;
+  bool failed_ = false;
+};
+
+// WriteWholeFile through a ReplacingFile: the destination is either the old
+// file or the whole new one.
+bool ReplaceWholeFile(const std::string& hostPath, const void* data, std::size_t size);
 
 }  // namespace brambling
