@@ -45,6 +45,7 @@ class PathChoosersTest : public ::testing::Test {
 
 TEST_F(PathChoosersTest, FolderListGoesDownByNameAndUpByDotDot) {
   PathChooserDialog dialog(nullptr, "出力先フォルダ選択", PathChooserModel::ForFolders(tree_.host()), "C:\\A\\B");
+  dialog.show();
   auto* path = Find<QLabel>(&dialog, "id101");
   auto* folders = Find<QListWidget>(&dialog, "id102");
   auto* drives = Find<QListWidget>(&dialog, "id103");
@@ -73,6 +74,7 @@ TEST_F(PathChoosersTest, FolderListGoesDownByNameAndUpByDotDot) {
 TEST_F(PathChoosersTest, FolderNameEndingInATrailByte0x5CStillGetsItsBackslash) {
   PathChooserDialog dialog(nullptr, "入力元フォルダ選択", PathChooserModel::ForFolders(tree_.host()),
                            "C:\\A\\" + kHyoCp932);
+  dialog.show();
   auto* path = Find<QLabel>(&dialog, "id101");
   auto* folders = Find<QListWidget>(&dialog, "id102");
   EXPECT_EQ(path->text(), "C:\\A\\表\\");
@@ -101,6 +103,7 @@ TEST_F(PathChoosersTest, FileListShowsOneOrTwoPatternsAndAnEmptyListGivesTheFold
   for (const Case& c : cases) {
     PathChooserDialog dialog(nullptr, "ページ背景画像選択",
                              PathChooserModel::ForFiles(tree_.host(), "*.BMP", c.pattern2), c.start);
+    dialog.show();
     auto* files = Find<QListWidget>(&dialog, "id104");
     EXPECT_NE(dialog.findChild<QPushButton*>("id105"), nullptr);  // the root button
     EXPECT_EQ(Entries(files), c.files) << c.start;
