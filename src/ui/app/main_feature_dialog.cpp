@@ -122,14 +122,14 @@ MainFeatureDialog::MainFeatureDialog(QWidget* parent, Project& project, const Ho
   addRow("ﾀｲﾄﾙ数指定：", titleCount_);
   {
     grid->addWidget(NewLabel(this, "本編のｿｰｽ："), row, 0);
-    grid->addWidget(useFolder_, row++, 1);
+    grid->addWidget(useFolder_, row++, 1, Qt::AlignLeft);
     auto* line = new QHBoxLayout;
     line->addSpacing(20);
     line->addWidget(NewLabel(this, "入力元ﾌｫﾙﾀﾞ："));
     line->addWidget(folder_, 1);
     line->addWidget(browse);
     grid->addLayout(line, row++, 1);
-    grid->addWidget(useColour_, row++, 1);
+    grid->addWidget(useColour_, row++, 1, Qt::AlignLeft);
     auto* colour = new QHBoxLayout;
     colour->addSpacing(20);
     colour->addWidget(NewLabel(this, "R："));

@@ -67,8 +67,8 @@ OptionsDialog::OptionsDialog(QWidget* parent, Project& project) : QDialog(parent
   for (int i = 0; i < 3; ++i) {
     qualityGroup->addButton(quality_[i]);
     tendencyGroup->addButton(tendency_[i]);
-    qualityGrid->addWidget(quality_[i], 0, 1 + i);
-    qualityGrid->addWidget(tendency_[i], 1, 1 + i);
+    qualityGrid->addWidget(quality_[i], 0, 1 + i, Qt::AlignLeft);
+    qualityGrid->addWidget(tendency_[i], 1, 1 + i, Qt::AlignLeft);
   }
   border_ = NewList(qualityFrame, "id125", BorderEntryTexts());
   auto* borderRow = new QHBoxLayout;
