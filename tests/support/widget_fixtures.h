@@ -21,8 +21,9 @@ inline QApplication& TestApplication() {
   static int argc = 1;
   static char name[] = "brambling-test";
   static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
+  // Never destroyed: at exit Qt's own globals may already be gone.
+  static QApplication* application = new QApplication(argc, argv);
+  return *application;
 }
 
 // The control named objectName (id<N> or its meaning); fails the test when

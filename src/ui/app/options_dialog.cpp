@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,6 +26,14 @@ QRadioButton* NewRadio(QWidget* parent, const char* name, const char* text) {
   auto* radio = new QRadioButton(QString::fromUtf8(text), parent);
   radio->setObjectName(name);
   return radio;
+}
+
+// A frame under its title label.
+QFrame* NewFrame(QWidget* parent, const char* name) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(name);
+  frame->setFrameShape(QFrame::StyledPanel);
+  return frame;
 }
 
 // The group's value of its checked radio (2, 1, 0 in order), -1 for none.
@@ -51,8 +59,7 @@ OptionsDialog::OptionsDialog(QWidget* parent, Project& project) : QDialog(parent
   setWindowTitle("オプション設定");
   setFont(QFont("IPAGothic", 12));  // the template's "ＭＳ ゴシック" 12
 
-  auto* qualityFrame = new QGroupBox("《画質設定》", this);
-  qualityFrame->setObjectName("qualityFrame");
+  auto* qualityFrame = NewFrame(this, "qualityFrame");
   auto* qualityGrid = new QGridLayout(qualityFrame);
   quality_[0] = NewRadio(qualityFrame, "id116", "高画質（通常）");
   quality_[1] = NewRadio(qualityFrame, "id117", "中画質");
@@ -81,8 +88,7 @@ OptionsDialog::OptionsDialog(QWidget* parent, Project& project) : QDialog(parent
   allowOverrun_->setObjectName("id126");
   qualityGrid->addWidget(allowOverrun_, 3, 0, 1, 4);
 
-  auto* correctionFrame = new QGroupBox("《画像補正》", this);
-  correctionFrame->setObjectName("correctionFrame");
+  auto* correctionFrame = NewFrame(this, "correctionFrame");
   auto* correctionRow = new QHBoxLayout(correctionFrame);
   brightness_ = NewList(correctionFrame, "id127", CorrectionEntryTexts());
   contrast_ = NewList(correctionFrame, "id128", CorrectionEntryTexts());
@@ -113,7 +119,9 @@ OptionsDialog::OptionsDialog(QWidget* parent, Project& project) : QDialog(parent
   buttons->addWidget(cancel);
 
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel("《画質設定》", this));
   layout->addWidget(qualityFrame);
+  layout->addWidget(new QLabel("《画像補正》", this));
   layout->addWidget(correctionFrame);
   layout->addLayout(buttons);
 
