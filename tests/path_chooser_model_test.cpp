@@ -67,7 +67,9 @@ TEST(PathChooserModel, OpeningPathsAndTheRootButton) {
         c.files ? PathChooserModel::ForFiles(tree.host(), "*.BMP", "") : PathChooserModel::ForFolders(tree.host());
     model.Open(c.start);
     EXPECT_EQ(model.path(), c.shown) << c.start;
-    if (std::string(c.start) == "C:\\nothing") EXPECT_TRUE(model.folders().empty());
+    if (std::string(c.start) == "C:\\nothing") {
+      EXPECT_TRUE(model.folders().empty());
+    }
     model.GoToRoot();
     EXPECT_EQ(model.path(), "C:\\") << c.start;
   }
