@@ -215,11 +215,8 @@ TEST(Faults, KilledBuildIsClearedAndBuiltAgain) {
   ASSERT_EQ(clean.exitCode, 0) << clean.out << clean.err;
   const std::vector<std::string> names = Names(fresh.output);
   ASSERT_EQ(Names(killed.output), names);
-  for (const std::string& name : names) {
-    if (name == "VTS_01_0.IFO" || name == "VTS_01_0.BUP" || name == "VIDEO_TS.IFO" || name == "VIDEO_TS.BUP" ||
-        name.find(".VOB") != std::string::npos)
-      EXPECT_EQ(Bytes(killed.output + "/" + name), Bytes(fresh.output + "/" + name)) << name;
-  }
+  for (const std::string& name : names)
+    EXPECT_EQ(Bytes(killed.output + "/" + name), Bytes(fresh.output + "/" + name)) << name;
 
   // A read-only information file of an earlier run is made writable and
   // deleted like the others.
