@@ -55,9 +55,9 @@ TEST(EditCanvas, HandlesLieInFivePixelBandsAndCorners) {
     ClientPoint p;
     int handle;
   } cases[] = {
-      {{150, 120}, kHandleMove}, {{100, 120}, kHandleLeft},        {{104, 120}, kHandleLeft},
-      {{105, 120}, kHandleMove}, {{199, 120}, kHandleRight},       {{195, 120}, kHandleRight},
-      {{150, 100}, kHandleTop},  {{150, 149}, kHandleBottom},      {{101, 101}, kHandleTopLeft},
+      {{150, 120}, kHandleMove},     {{100, 120}, kHandleLeft},       {{104, 120}, kHandleLeft},
+      {{105, 120}, kHandleMove},     {{199, 120}, kHandleRight},      {{195, 120}, kHandleRight},
+      {{150, 100}, kHandleTop},      {{150, 149}, kHandleBottom},     {{101, 101}, kHandleTopLeft},
       {{198, 101}, kHandleTopRight}, {{101, 148}, kHandleBottomLeft}, {{198, 148}, kHandleBottomRight},
   };
   for (const Case& c : cases) EXPECT_EQ(HandleAt(box, c.p), c.handle) << c.p.x << "," << c.p.y;

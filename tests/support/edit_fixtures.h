@@ -123,8 +123,7 @@ namespace brambling::testing {
 // document, a recording sink that answers questions with answer, scripted
 // dialogs and an editor on page `page` of its menu.
 struct EditorBench {
-  explicit EditorBench(std::initializer_list<MenuSpec> pages, int page = 0,
-                       MessageAnswer answer = MessageAnswer::Yes)
+  explicit EditorBench(std::initializer_list<MenuSpec> pages, int page = 0, MessageAnswer answer = MessageAnswer::Yes)
       : project(ProjectWithPages(pages)),
         drives(DriveMap::Load(home.path(), home.slash())),
         document(*project),
