@@ -78,6 +78,8 @@ class ScriptedDialogs : public DialogHost {
   bool Run(DialogRequest<CommandDialogModel>& r) override { return Answer_(r); }
 
   std::vector<OpenedDialog> opened;
+  // Without a scripted answer: OK with the values as opened (else Cancel).
+  bool okWhenUnscripted = false;
 
  private:
   template <class Values>
@@ -95,7 +97,7 @@ class ScriptedDialogs : public DialogHost {
   bool Answer_(DialogRequest<Values>& r) {
     opened.push_back({r.kind, r.title, r.page, r.item});
     auto& queue = Queue<Values>();
-    if (queue.empty()) return false;
+    if (queue.empty()) return okWhenUnscripted && r.submit(r.values);
     Answer<Values> answer = std::move(queue.front());
     queue.pop_front();
     return answer(r);
