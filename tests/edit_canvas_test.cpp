@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "edit/canvas_painter.h"
 #include "edit/context_menus.h"
 #include "edit/document.h"
 #include "edit/drag_session.h"
@@ -7,6 +8,7 @@
 #include "edit/menu_editor.h"
 #include "edit/repaint_plan.h"
 #include "model/item_boxes.h"
+#include "model/page_store.h"
 #include "support/edit_fixtures.h"
 #include "support/foundation_fixtures.h"
 
@@ -245,6 +247,31 @@ TEST(EditCanvas, RepaintPlanRebuildsWhatEachLevelNeeds) {
       {RepaintLevel::Nothing, true, {false, false, false, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(PlanRepaint(c.level, c.pictures), c.plan) << static_cast<int>(c.level);
+}
+
+}  // namespace
+}  // namespace brambling
+
+namespace brambling {
+namespace {
+
+// Items painted over the saved background layer are what a full paint gives.
+TEST(EditCanvas, AnItemsOnlyPaintMatchesAFullPaint) {
+  TempDir folder;
+  std::optional<HostContext> host = HostContext::Create(folder.path());
+  ASSERT_TRUE(host);
+  auto p = ProjectWithPages({{}});
+  p->pages[0].background = 0x305070;
+  CanvasPainter painter(*host, nullptr);
+  painter.Paint(*p, 0, RepaintLevel::Everything);
+  SetFieldText(p->slotText[MenuButtonSlot(*p, 0, 0)], "B");
+  p->pages[0].menuButtons.originX += 40;
+  const PageRaster& items = painter.Paint(*p, 0, RepaintLevel::Items);
+  EXPECT_TRUE(painter.lastPlan().restoreBackgroundLayer);
+  CanvasPainter fresh(*host, nullptr);
+  EXPECT_TRUE(items.data == fresh.Paint(*p, 0, RepaintLevel::Everything).data);
+  const std::vector<uint8_t> shown = items.data;
+  EXPECT_TRUE(painter.Paint(*p, 0, RepaintLevel::Nothing).data == shown);
 }
 
 }  // namespace
