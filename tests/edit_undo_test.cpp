@@ -146,6 +146,20 @@ TEST(EditUndo, MainWindowCommandsAreStepsAndOutsideChangesAreNotUndone) {
                                       "全メニュー画面を破棄し、すべての設定を初期化します.\n実行しますか？"}));
 }
 
+TEST(EditUndo, OpeningAMenuWithoutPagesCreatesItsFirstPageAsOneStep) {
+  EditorBench b({{}, {TitleSet, 2, KindRoot}, {TitleSet, 4, KindChapter}});
+  EXPECT_EQ(b.document.OpenMenu({TitleSet, 2, KindRoot}, b.sink), 1);
+  EXPECT_FALSE(b.document.CanUndo());
+  EXPECT_EQ(b.document.OpenMenu({TitleSet, 2, KindAngle}, b.sink), 2);
+  EXPECT_EQ(b.project->pages[2].kind, KindAngle);
+  EXPECT_EQ(b.Texts(), (std::vector<std::string>{"新規にページを作成しますか？"}));
+  ASSERT_TRUE(b.document.Undo());
+  EXPECT_EQ(b.project->pageCount, 3);
+  testing::RecordingSink no(MessageAnswer::No);
+  EXPECT_EQ(b.document.OpenMenu({TitleSet, 2, KindAngle}, no), std::nullopt);
+  EXPECT_EQ(b.project->pageCount, 3);
+}
+
 TEST(EditUndo, UndoReturnsToThePageTheStepWasMadeOn) {
   EditorBench b({{}, {}, {}}, 0);
   b.editor.NextPage();

@@ -36,6 +36,10 @@ struct ChangeSummary {
 };
 ChangeSummary SummariseChanges(const Project& project, const std::vector<ByteRange>& ranges);
 
+// The window's two history commands; the step's label names what they act on.
+inline constexpr const char* kUndoText = "元に戻す";
+inline constexpr const char* kRedoText = "やり直し";
+
 class Document : public QObject {
   Q_OBJECT
 

@@ -97,6 +97,7 @@ void MenuEditor::OnViewRestored(int page) {
 }
 
 bool MenuEditor::LeftButtonDown(ClientPoint point, Modifiers modifiers) {
+  if (closed_) return false;
   const DragSession::Press press = drag_.Begin(page(), point, modifiers);
   selectedKind_ = press.dragging ? press.hit.kind : ItemKind::None;
   selected_ = press.dragging ? press.hit.index : -1;
@@ -106,6 +107,7 @@ bool MenuEditor::LeftButtonDown(ClientPoint point, Modifiers modifiers) {
 std::optional<RubberBand> MenuEditor::MouseMove(ClientPoint point) { return drag_.Follow(point); }
 
 void MenuEditor::LeftButtonUp(ClientPoint point, Modifiers modifiers) {
+  if (closed_) return;
   std::optional<DragSession::Release> release = drag_.End(point, modifiers);
   emit repaintRequested();  // the rubber band goes
   if (!release) return;
@@ -118,6 +120,7 @@ void MenuEditor::LeftButtonUp(ClientPoint point, Modifiers modifiers) {
 }
 
 void MenuEditor::DoubleClick(ClientPoint point, Modifiers modifiers) {
+  if (closed_) return;
   const Hit hit = HitTest(page(), point, modifiers);
   switch (hit.kind) {
     case ItemKind::LinkButton: Run(EditCommand::EditLinkButton, hit.index); return;
@@ -130,6 +133,7 @@ void MenuEditor::DoubleClick(ClientPoint point, Modifiers modifiers) {
 }
 
 std::vector<MenuEntry> MenuEditor::ContextMenuAt(ClientPoint point, Modifiers modifiers) {
+  if (closed_) return {};
   const Hit hit = HitTest(page(), point, modifiers);
   if (hit.kind == ItemKind::None && !OnCanvas(point)) return {};
   if (hit.kind != ItemKind::None) {
@@ -144,6 +148,7 @@ void MenuEditor::Run(const MenuEntry& entry) {
 }
 
 void MenuEditor::Run(EditCommand command, int item) {
+  if (closed_) return;
   OperationResult result;
   EditContext context{document_.project(), current_, sink_, dialogs_, drives_};
   const std::string label = ItemOperationLabel(page(), command, item);
@@ -155,7 +160,7 @@ void MenuEditor::Run(EditCommand command, int item) {
 }
 
 std::string MenuEditor::StatusTextAt(ClientPoint point) const {
-  if (!OnCanvas(point)) return {};
+  if (closed_ || !OnCanvas(point)) return {};
   const ClientPoint at = PagePointOf(point);
   char text[96];
   int n = std::snprintf(text, sizeof text, "x %d  y %d", at.x, at.y);
@@ -176,6 +181,7 @@ void MenuEditor::ApplyPageOutcome(const PageOutcome& outcome) {
 }
 
 bool MenuEditor::PageStep(const char* label, const std::function<PageOutcome()>& operation) {
+  if (closed_) return false;
   PageOutcome outcome;
   Step(label, [&] {
     outcome = operation();
@@ -188,6 +194,7 @@ bool MenuEditor::PageStep(const char* label, const std::function<PageOutcome()>&
 }
 
 void MenuEditor::CopyPage() {
+  if (closed_) return;
   Step("複製→CLIP", [&] { return CopyPageToClipboard(document_.project(), current_, sink_); });
   emit controlsChanged();
 }
@@ -213,16 +220,19 @@ void MenuEditor::NewPage() {
 }
 
 void MenuEditor::PreviousPage() {
+  if (closed_) return;
   const int page = PreviousPageOf(document_.project(), menu_, current_);
   if (page != current_) Show(page, "前ﾍﾟｰｼﾞ");
 }
 
 void MenuEditor::NextPage() {
+  if (closed_) return;
   const int page = NextPageOf(document_.project(), menu_, current_);
   if (page != current_) Show(page, "次ﾍﾟｰｼﾞ");
 }
 
 void MenuEditor::SetBlind(bool checked) {
+  if (closed_) return;
   if (BlindAllowed(document_.project(), current_) != 1) return;
   Step("ﾌﾞﾗｲﾝﾄﾞﾒﾆｭｰ", [&] {
     brambling::SetBlind(document_.project(), current_, checked);
@@ -232,6 +242,7 @@ void MenuEditor::SetBlind(bool checked) {
 }
 
 void MenuEditor::SetFirstPlay(bool checked) {
+  if (closed_) return;
   if (page().domain != TitleMenu) return;
   Step("First Play", [&] {
     brambling::SetFirstPlay(document_.project(), current_, checked);
@@ -241,6 +252,7 @@ void MenuEditor::SetFirstPlay(bool checked) {
 }
 
 void MenuEditor::SetDisplayTime(int entry) {
+  if (closed_) return;
   if (page().domain != TitleMenu) return;
   Step("表示時間", [&] {
     brambling::SetDisplayTime(document_.project(), current_, entry);
@@ -250,6 +262,7 @@ void MenuEditor::SetDisplayTime(int entry) {
 }
 
 void MenuEditor::DropFile(std::string_view hostPath, ClientPoint point, bool buildRunning) {
+  if (closed_) return;
   DropOutcome outcome;
   Step("ファイルのドロップ", [&] {
     outcome = brambling::DropFile(document_.project(), current_, hostPath, point, buildRunning, drives_, sink_);

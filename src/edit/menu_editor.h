@@ -38,6 +38,7 @@ class MenuEditor : public QObject {
   // The item last hit by a mouse action; ItemKind::None and -1 when none.
   ItemKind selectedKind() const { return selectedKind_; }
   int selected() const { return selected_; }
+  // After closing every event and command is ignored.
   bool closed() const { return closed_; }
 
   RepaintLevel repaintLevel() const { return level_; }
