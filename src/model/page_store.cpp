@@ -48,22 +48,51 @@ void FillNewPage(MenuPage& page, int domain, int vtsIndex, int kind) {
   page.blind = 0;
   page.vtsIndex = vtsIndex;
   page.labelCount = 1;
-
-  page.labelX[0] = 70;
-  page.labelY[0] = 40;
-  page.labelWidth[0] = 300;
-  page.labelHeight[0] = 50;
-  page.labelFont[0] = 3;
-  page.labelFontSize[0] = 28;
-  page.labelLeftMargin[0] = 11;
-  page.labelStyle[0] = 3;
-  page.labelBackColour[0] = 0xC0C080;
-  page.labelBackTransparency[0] = 15;
-  page.labelTextColour[0] = 0xF0F0F0;
-  page.labelDecoration[0] = 0x200F3;
-
+  SetNewPageLabel(page, 0);
   page.menuButtonCount = 1;
-  MenuButtonStyle& m = page.menuButtons;
+  page.menuButtons = NewPageMenuButtons(domain, kind);
+  page.linkButtonCount = 2;
+  page.linkButtons = NewPageLinkButtons();
+}
+
+void FillNewRun(Project& project, int first, int domain, int kind) {
+  SetFieldText(project.slotText[first], MenuNameOf(domain, kind));
+  std::memset(project.slotPath[first], 0, kPathSize);
+
+  const int link = first + kLinkSlotBase;
+  SetFieldText(project.slotText[link + 0], kPreviousPageText);
+  SetFieldText(project.slotText[link + 1], kNextPageText);
+  SetFieldText(project.slotText[link + 2], "");
+  SetFieldText(project.slotText[link + 3], "");
+  SetCommand(project.slotCommand[link + 0], kCategoryPageOrPgc, 0);  // previous page
+  SetCommand(project.slotCommand[link + 1], kCategoryPageOrPgc, 1);  // next page
+
+  const int menu = first + kMenuSlotBase;
+  SetFieldText(project.slotText[menu], kFirstMenuButtonText);
+  SetCommand(project.slotCommand[menu], NewPageMenuButtonCategory(domain, kind), 0);
+  project.slotFontSize[menu] = 0;
+}
+
+}  // namespace
+
+void SetNewPageLabel(MenuPage& page, int label) {
+  if (label < 0 || label >= kMaxLabels) return;
+  page.labelX[label] = 70;
+  page.labelY[label] = 40;
+  page.labelWidth[label] = 300;
+  page.labelHeight[label] = 50;
+  page.labelFont[label] = 3;
+  page.labelFontSize[label] = 28;
+  page.labelLeftMargin[label] = 11;
+  page.labelStyle[label] = 3;
+  page.labelBackColour[label] = 0xC0C080;
+  page.labelBackTransparency[label] = 15;
+  page.labelTextColour[label] = 0xF0F0F0;
+  page.labelDecoration[label] = 0x200F3;
+}
+
+MenuButtonStyle NewPageMenuButtons(int domain, int kind) {
+  MenuButtonStyle m{};
   m.itemsPerLine = 5;
   m.horizontal = 0;
   m.originX = 70;
@@ -85,9 +114,11 @@ void FillNewPage(MenuPage& page, int domain, int vtsIndex, int kind) {
   m.activateColour = 0xF0F0F0;
   m.activateTransparency = 11;
   m.forcedSelect = IsStreamMenu(domain, kind) ? 0 : kForcedFirstMenuButton;
+  return m;
+}
 
-  page.linkButtonCount = 2;
-  LinkButtonStyle& l = page.linkButtons;
+LinkButtonStyle NewPageLinkButtons() {
+  LinkButtonStyle l{};
   l.originX = -80;
   l.originY = -30;
   l.width = 50;
@@ -105,29 +136,15 @@ void FillNewPage(MenuPage& page, int domain, int vtsIndex, int kind) {
   l.selectTransparency = 8;
   l.activateColour = 0xF0F0F0;
   l.activateTransparency = 11;
+  return l;
 }
 
-void FillNewRun(Project& project, int first, int domain, int kind) {
-  SetFieldText(project.slotText[first], MenuNameOf(domain, kind));
-  std::memset(project.slotPath[first], 0, kPathSize);
-
-  const int link = first + kLinkSlotBase;
-  SetFieldText(project.slotText[link + 0], kPreviousPageText);
-  SetFieldText(project.slotText[link + 1], kNextPageText);
-  SetFieldText(project.slotText[link + 2], "");
-  SetFieldText(project.slotText[link + 3], "");
-  SetCommand(project.slotCommand[link + 0], kCategoryPageOrPgc, 0);  // previous page
-  SetCommand(project.slotCommand[link + 1], kCategoryPageOrPgc, 1);  // next page
-
-  const int menu = first + kMenuSlotBase;
-  SetFieldText(project.slotText[menu], kFirstMenuButtonText);
-  uint8_t category = kCategoryPlayTitle;
-  if (domain == TitleSet && kind >= 0 && kind < 5) category = kTitleSetFirstButtonCategory[kind];
-  SetCommand(project.slotCommand[menu], category, 0);
-  project.slotFontSize[menu] = 0;
+uint8_t NewPageMenuButtonCategory(int domain, int kind) {
+  if (domain == TitleSet && kind >= 0 && kind < 5) return kTitleSetFirstButtonCategory[kind];
+  return kCategoryPlayTitle;
 }
 
-}  // namespace
+const char* FirstMenuButtonText() { return kFirstMenuButtonText; }
 
 const char* MenuNameOf(int domain, int kind) {
   if (domain == TitleMenu) return kTitleMenuName;

@@ -78,6 +78,15 @@ void ClampMenuGrid(int count, int itemsPerLine, int horizontal, int fontSize, in
 void ClampLinkRow(int count, int fontSize, int& x, int& y, int& w, int& h, int& gapX);
 inline int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
+// What InsertPage gives a new page: label 0's twelve column values (here
+// written at any label index), the menu-button and link-button blocks, and
+// menu button 0's command category and text (CP932).
+void SetNewPageLabel(MenuPage& page, int label);
+MenuButtonStyle NewPageMenuButtons(int domain, int kind);
+LinkButtonStyle NewPageLinkButtons();
+uint8_t NewPageMenuButtonCategory(int domain, int kind);
+const char* FirstMenuButtonText();
+
 // Name of a menu as label 0 of a new page shows it (CP932).
 const char* MenuNameOf(int domain, int kind);
 

@@ -1,0 +1,150 @@
+#include "edit/dialog_fields.h"
+
+#include <cstdio>
+
+#include "base/text_fields.h"
+#include "model/project.h"
+
+namespace brambling {
+
+namespace {
+
+std::vector<std::string> Numbered(int first, int last) {
+  std::vector<std::string> texts;
+  for (int i = first; i <= last; ++i) texts.push_back(NumberText(i));
+  return texts;
+}
+
+constexpr int kForcedSpecials[4] = {0, kForcedFirstMenuButton, kForcedFirstLinkButton, kForcedLastLinkButton};
+
+}  // namespace
+
+std::string NumberText(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return text;
+}
+
+int NumberOf(std::string_view text) { return ReadDecimalField(text); }
+
+ColourFields ColourFieldsOf(int32_t colourWord) {
+  const uint32_t w = static_cast<uint32_t>(colourWord);
+  return {NumberText((w >> 16) & 0xFF), NumberText((w >> 8) & 0xFF), NumberText(w & 0xFF)};
+}
+
+int32_t ColourWordOf(const ColourFields& fields) {
+  const uint32_t r = static_cast<uint32_t>(ClampInt(NumberOf(fields.red), 0, 255));
+  const uint32_t g = static_cast<uint32_t>(ClampInt(NumberOf(fields.green), 0, 255));
+  const uint32_t b = static_cast<uint32_t>(ClampInt(NumberOf(fields.blue), 0, 255));
+  return static_cast<int32_t>((r << 16) | (g << 8) | b);
+}
+
+bool IsFullPath(std::string_view path) { return path.size() >= 3 && path[1] == ':' && path[2] == '\\'; }
+
+int FontSizeAt(int entry) {
+  entry = ClampInt(entry, 0, kFontSizeCount - 1);
+  return entry < 5 ? 8 + entry : 14 + 2 * (entry - 5);
+}
+
+int FontSizeEntryOf(int size) {
+  for (int e = 0; e < kFontSizeCount; ++e)
+    if (FontSizeAt(e) == size) return e;
+  return 0;
+}
+
+std::vector<std::string> FontSizeTexts() {
+  std::vector<std::string> texts;
+  for (int e = 0; e < kFontSizeCount; ++e) texts.push_back(NumberText(FontSizeAt(e)));
+  return texts;
+}
+
+std::vector<std::string> IndividualSizeTexts() {
+  std::vector<std::string> texts = {"無効"};
+  for (const std::string& size : FontSizeTexts()) texts.push_back(size);
+  return texts;
+}
+
+int IndividualSizeEntryOf(int size) {
+  for (int e = 0; e < kFontSizeCount; ++e)
+    if (FontSizeAt(e) == size) return e + 1;
+  return 0;
+}
+
+int IndividualSizeAt(int entry) { return entry <= 0 ? 0 : FontSizeAt(entry - 1); }
+
+std::vector<std::string> TransparencyTexts() {
+  std::vector<std::string> texts = {" 透過"};
+  for (const std::string& n : Numbered(1, 14)) texts.push_back(n);
+  texts.push_back(" 不透過");
+  return texts;
+}
+
+std::vector<std::string> EmphasisWidthTexts() { return Numbered(1, 16); }
+
+std::vector<std::string> FrameKindTexts() {
+  return {"細線-灰色", "細線-青", "細線-赤", "細線-ﾋﾟﾝｸ", "細線-緑", "細線-水色", "細線-黄", "細線-白",
+          "太線-灰色", "太線-青", "太線-赤", "太線-ﾋﾟﾝｸ", "太線-緑", "太線-水色", "太線-黄", "太線-白"};
+}
+
+std::vector<std::string> HighlightTexts() { return {"矩形領域", "文字のみ"}; }
+
+std::vector<std::string> ItemsPerLineTexts() { return Numbered(1, 36); }
+
+std::vector<std::string> ForcedSelectTexts() {
+  std::vector<std::string> texts = {"無効", "先頭のメニューボタン 通常", "先頭のリンクボタン", "末尾のリンクボタン"};
+  for (const std::string& n : Numbered(1, 36)) texts.push_back(n);
+  return texts;
+}
+
+int ForcedSelectValueAt(int entry) {
+  entry = ClampInt(entry, 0, kForcedSelectEntries - 1);
+  return entry < 4 ? kForcedSpecials[entry] : entry - 3;
+}
+
+int ForcedSelectEntryOf(int32_t value) {
+  for (int e = 0; e < 4; ++e)
+    if (kForcedSpecials[e] == value) return e;
+  if (value >= 1 && value <= 36) return value + 3;
+  return 0;
+}
+
+std::vector<std::string> DecorationTexts() {
+  return {"なし", "淡色枠", "影", "ｸﾞﾗﾃﾞｰｼｮﾝ1", "ｸﾞﾗﾃﾞｰｼｮﾝ2", "3D強調", "太枠"};
+}
+
+std::vector<std::string> StyleTexts() { return {"太字", "ｲﾀﾘｯｸ", "下線", "影"}; }
+
+AppearanceFields AppearanceFieldsOf(const AppearanceWords& w, int fontCount) {
+  AppearanceFields f;
+  f.fontEntry = ClampInt(w.font, 0, fontCount > 0 ? fontCount - 1 : 0);
+  f.fontSizeEntry = FontSizeEntryOf(w.fontSize);
+  f.leftMargin = NumberText(w.leftMargin);
+  for (int bit = 0; bit < kStyleFlagCount; ++bit) f.style[bit] = (w.style >> bit) & 1;
+  f.textColour = ColourFieldsOf(w.textColour);
+  f.backColour = ColourFieldsOf(w.backColour);
+  f.transparencyEntry = ClampInt(w.backTransparency, 0, kTransparencyCount - 1);
+  const uint32_t decoration = static_cast<uint32_t>(w.decoration);
+  const int kind = static_cast<int>((decoration >> 16) & 0xFF);
+  f.decorationKind = kind < kDecorationKindCount ? kind : 0;
+  f.emphasisWidthEntry = static_cast<int>(decoration & 0x0F);
+  f.frameKindEntry = static_cast<int>((decoration >> 4) & 0x0F);
+  return f;
+}
+
+AppearanceWords AppearanceWordsOf(const AppearanceFields& f) {
+  AppearanceWords w;
+  w.font = f.fontEntry;
+  w.fontSize = FontSizeAt(f.fontSizeEntry);
+  w.leftMargin = NumberOf(f.leftMargin);
+  w.style = 0;
+  for (int bit = 0; bit < kStyleFlagCount; ++bit)
+    if (f.style[bit]) w.style |= 1 << bit;
+  w.backColour = ColourWordOf(f.backColour);
+  w.backTransparency = ClampInt(f.transparencyEntry, 0, kTransparencyCount - 1);
+  w.textColour = ColourWordOf(f.textColour);
+  w.decoration = ClampInt(f.decorationKind, 0, kDecorationKindCount - 1) * 65536 +
+                 ClampInt(f.emphasisWidthEntry, 0, 15) + 16 * ClampInt(f.frameKindEntry, 0, 15);
+  return w;
+}
+
+}  // namespace brambling
