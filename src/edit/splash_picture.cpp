@@ -49,7 +49,8 @@ SplashPicture ReadSplashPicture(std::span<const uint8_t> file) {
   for (int y = 0; y < picture.height; ++y) {
     // File row of picture row y (top first): bottom-up files keep their
     // bottom rows when cut.
-    const std::size_t fileRow = bottomUp ? static_cast<std::size_t>(picture.height - 1 - y) : static_cast<std::size_t>(y);
+    const std::size_t fileRow =
+        bottomUp ? static_cast<std::size_t>(picture.height - 1 - y) : static_cast<std::size_t>(y);
     std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(rowsAt + fileRow * stride), picture.width,
                 picture.rows.begin() + static_cast<std::ptrdiff_t>(y) * picture.width);
   }
