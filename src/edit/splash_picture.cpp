@@ -47,10 +47,8 @@ SplashPicture ReadSplashPicture(std::span<const uint8_t> file) {
   picture.height = static_cast<int>(std::min<std::size_t>(fileHeight, kSplashHeight));
   picture.rows.resize(static_cast<std::size_t>(picture.width) * picture.height);
   for (int y = 0; y < picture.height; ++y) {
-    // File row of picture row y (top first): bottom-up files keep their
-    // bottom rows when cut.
-    const std::size_t fileRow =
-        bottomUp ? static_cast<std::size_t>(picture.height - 1 - y) : static_cast<std::size_t>(y);
+    // Bottom-up files store the top row last.
+    const std::size_t fileRow = bottomUp ? fileHeight - 1 - static_cast<std::size_t>(y) : static_cast<std::size_t>(y);
     std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(rowsAt + fileRow * stride), picture.width,
                 picture.rows.begin() + static_cast<std::ptrdiff_t>(y) * picture.width);
   }

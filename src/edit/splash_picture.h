@@ -23,9 +23,9 @@ struct SplashPicture {
 // The file must begin with "BM", have a 40-byte information header with
 // compression 0 or 1 and 8 bits per pixel; a palette count of 0 or above 256
 // means 256; the rows ((width + 3) / 4 x 4 bytes, bottom row first) follow
-// the palette. A picture wider or taller than 320 x 200 keeps the first 320
-// columns and the first 200 rows the file stores. Anything else unsuitable
-// (another depth, a short file) gives an empty picture.
+// the palette. A picture wider or taller than 320 x 200 is cut to its
+// top-left 320 x 200. Anything else unsuitable (another depth, a short
+// file) gives an empty picture.
 SplashPicture ReadSplashPicture(std::span<const uint8_t> file);
 
 }  // namespace brambling
