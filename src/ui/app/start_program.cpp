@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 
 #include "model/font_list.h"
@@ -18,6 +21,12 @@ int StartProgram(int argc, char** argv, const std::optional<std::string>& homeOp
   QApplication application(argc, argv);
   QApplication::setApplicationName("brambling");
   QGuiApplication::setDesktopFileName("brambling");
+  // The program speaks Japanese whatever the desktop's language: Qt's own
+  // texts (message box buttons, file dialogs) too, when installed.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
 
   std::optional<HostContext> host = HostContext::Create(homeOption);
   if (!host) {
