@@ -208,6 +208,36 @@ TEST_F(MainWindowTest, MnemonicsReachTheirCommands) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Window().isVisible(); }));
 }
 
+TEST_F(MainWindowTest, OutputFolderChooserStartsAtTheFieldAndFillsIt) {
+  fs::create_directories(home_ / "disc");
+  const QString folder = QString::fromStdString(*host_.drives.ToDos(home_ / "disc") + "\\");
+  Find<QLineEdit>(&Window(), "id114")->setText(folder);
+  Window().show();
+  QString title;
+  testing::WhenModalOpens([&](QWidget* chooser) {
+    title = chooser->windowTitle();
+    QTest::mouseClick(Find<QPushButton>(chooser, "id1"), Qt::LeftButton);
+  });
+  Click(115);
+  EXPECT_EQ(title, "出力先フォルダ選択");
+  EXPECT_EQ(Find<QLineEdit>(&Window(), "id114")->text(), folder);
+  EXPECT_EQ(QString::fromStdString(std::string(FieldText(project_->outputFolder))), folder);
+}
+
+TEST_F(MainWindowTest, VersionDialogShowsTheCaptionAndEscClosesIt) {
+  Window().show();
+  QString opened, name;
+  testing::WhenModalOpens([&](QWidget* dialog) {
+    opened = dialog->objectName();
+    name = Find<QLabel>(dialog, "programName")->text();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  Trigger(1920);  // returns once the dialog has closed
+  EXPECT_EQ(opened, "versionDialog");
+  EXPECT_EQ(name, "Brambling Ver 1.40  (Fernwayｼﾘｰｽﾞ)");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(MainWindowTest, DiscardAndInitialiseEmptyThePageListAfterTheirQuestion) {
   Click(kTitleMenuButtonId);
   project_->mainFeatureLength = 40;
@@ -231,6 +261,7 @@ TEST_F(MainWindowTest, DiscardAndInitialiseEmptyThePageListAfterTheirQuestion) {
 TEST_F(MainWindowTest, LeavingWithoutPagesAsksNothingAndKeepsTheHistory) {
   const std::string history = home_ / "history.prj";
   testing::WriteFileBytes(history, "old");
+  testing::WriteFileBytes(home_ / "TMP_FILE.lst", "list");
   Window().show();
   Find<QLineEdit>(&Window(), "id114")->setText("Z:\\OUT");
   Click(2);
@@ -238,6 +269,7 @@ TEST_F(MainWindowTest, LeavingWithoutPagesAsksNothingAndKeepsTheHistory) {
   EXPECT_TRUE(sink_.messages.empty());
   EXPECT_EQ(testing::ReadFileBytes(history), "old");
   EXPECT_EQ(fs::file_size(PreferencesFilePath(home_.slash())), kPreferencesFileSize);
+  EXPECT_FALSE(fs::exists(home_ / "TMP_FILE.lst"));
   EXPECT_EQ(FieldText(project_->workOutputFolder), "Z:\\OUT\\");
 }
 
