@@ -11,7 +11,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   ffmpeg dvdauthor libdvdread-dev libdvdnav-dev lsdvd
   libavcodec-dev libavutil-dev
-  imagemagick
+  imagemagick desktop-file-utils qt6-translations-l10n
 )
 
 missing=()

@@ -296,7 +296,8 @@ TEST_F(BuildDriverTest, JpegModuleThatCannotBeLoadedOrHasNoEntryPoint) {
   DriverBuildOptions options{ZDrive(Out()), dir_.path()};
   options.jpegModulePath = dir_ / "absent.so";
   DriverRun missing = BuildInProcess(*project_, options);
-  ExpectError(missing, std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.");
+  ExpectError(missing, std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.\nファイル名：" +
+                           (dir_ / "absent.so"));
   EXPECT_FALSE(fs::exists(Out("VIDEO_TS.VOB")));
 
   // A real shared library without JpegToBmp.

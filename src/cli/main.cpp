@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "cli/cli_command.h"
@@ -29,19 +30,43 @@ bool IsFlag(const CliCommand& command, const std::string& option) {
 }  // namespace brambling::cli
 
 #ifdef BRAMBLING_HAVE_GUI
-int RunGui(int argc, char** argv);
+#include "ui/app/start_program.h"
 #endif
+
+namespace brambling::cli {
+namespace {
+
+// brambling [--home DIR]: the application. Any other option is a usage
+// error; --help lists the commands.
+int RunApplication(int argc, char** argv) {
+  std::optional<std::string> home;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("usage: brambling [--home DIR]\n");
+      PrintUsage();
+      return kExitOk;
+    }
+    if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
+      home = argv[++i];
+      continue;
+    }
+    std::fprintf(stderr, "brambling: unknown option '%s'\nusage: brambling [--home DIR]\n", argv[i]);
+    return kExitUsage;
+  }
+#ifdef BRAMBLING_HAVE_GUI
+  return StartProgram(argc, argv, home);
+#else
+  PrintUsage();
+  return kExitUsage;
+#endif
+}
+
+}  // namespace
+}  // namespace brambling::cli
 
 int main(int argc, char** argv) {
   using namespace brambling::cli;
-  if (argc < 2 || std::strncmp(argv[1], "--", 2) == 0) {
-#ifdef BRAMBLING_HAVE_GUI
-    return RunGui(argc, argv);
-#else
-    PrintUsage();
-    return kExitUsage;
-#endif
-  }
+  if (argc < 2 || std::strncmp(argv[1], "--", 2) == 0) return RunApplication(argc, argv);
   auto it = CliCommands().find(argv[1]);
   if (it == CliCommands().end()) {
     std::fprintf(stderr, "brambling: unknown command '%s'\n", argv[1]);

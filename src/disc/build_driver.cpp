@@ -158,12 +158,19 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
   }
 
   JpegModuleFailure failure = JpegModuleFailure::None;
-  run.conversionLibrary = request.jpegModulePath.empty() ? JpegModule::LoadDefault(&failure)
+  std::vector<std::string> tried{request.jpegModulePath};
+  run.conversionLibrary = request.jpegModulePath.empty() ? JpegModule::LoadDefault(&failure, &tried)
                                                          : JpegModule::LoadFrom(request.jpegModulePath, &failure);
   if (!run.conversionLibrary) {
-    messages.Error(failure == JpegModuleFailure::NoEntryPoint
-                       ? "DLLの形式が異常です."
-                       : std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.");
+    if (failure == JpegModuleFailure::NoEntryPoint) {
+      messages.Error("DLLの形式が異常です.");
+    } else {
+      // Every full path looked at, so that a program copied away from its
+      // module says where the module was expected.
+      std::string text = std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.";
+      for (const std::string& path : tried) text += "\nファイル名：" + path;
+      messages.Error(text);
+    }
     return BuildOutcome::Failed;
   }
 

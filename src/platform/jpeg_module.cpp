@@ -8,29 +8,19 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/install_paths.h"
+
 namespace brambling {
-namespace {
 
-std::string ExecutableFolder() {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || self.empty()) return {};
-  return self.parent_path().string();
-}
-
-}  // namespace
-
-std::unique_ptr<JpegModule> JpegModule::LoadDefault(JpegModuleFailure* failure) {
-  std::vector<std::string> candidates;
-  if (std::string folder = ExecutableFolder(); !folder.empty())
-    candidates.push_back(folder + "/" + kJpegModuleFileName);
-#ifdef BRAMBLING_LIBDIR
-  candidates.push_back(std::string(BRAMBLING_LIBDIR) + "/" + kJpegModuleFileName);
-#endif
+std::unique_ptr<JpegModule> JpegModule::LoadDefault(JpegModuleFailure* failure, std::vector<std::string>* tried) {
+  const std::vector<std::string> candidates = JpegModuleCandidates();
   for (const std::string& path : candidates) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) return LoadFrom(path, failure);
+    if (!std::filesystem::is_regular_file(path, error)) continue;
+    if (tried) *tried = {path};
+    return LoadFrom(path, failure);
   }
+  if (tried) *tried = candidates;
   if (failure) *failure = JpegModuleFailure::CannotLoad;
   return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brambling {
 
@@ -15,8 +16,11 @@ enum class JpegModuleFailure { None, CannotLoad, NoEntryPoint };
 
 class JpegModule {
  public:
-  // The module beside the executable, else in the installed library folder.
-  static std::unique_ptr<JpegModule> LoadDefault(JpegModuleFailure* failure = nullptr);
+  // The first of JpegModuleCandidates() that exists (install_paths.h).
+  // tried receives the full path that failed, or every candidate when none
+  // exists.
+  static std::unique_ptr<JpegModule> LoadDefault(JpegModuleFailure* failure = nullptr,
+                                                 std::vector<std::string>* tried = nullptr);
   // From one full host path; null when it cannot be loaded or lacks JpegToBmp.
   static std::unique_ptr<JpegModule> LoadFrom(const std::string& hostPath, JpegModuleFailure* failure = nullptr);
   ~JpegModule();

@@ -1,0 +1,17 @@
+// Where the main window hands a menu to the menu page editor. The editor
+// window fills this in; until then opening a menu opens nothing and says
+// nothing, and the main window refreshes as after an editing session.
+#pragma once
+
+#include "base/message_sink.h"
+#include "model/project.h"
+#include "platform/host_paths.h"
+
+class QWidget;
+
+namespace brambling {
+
+// Runs the editor modally on page (the menu's first page) of project.
+void OpenMenuEditor(QWidget* mainWindow, Project& project, const HostContext& host, MessageSink& messages, int page);
+
+}  // namespace brambling

@@ -1,0 +1,121 @@
+// The installed program: `cmake --install` into a prefix puts every file in
+// its place, the desktop entry is valid, the installed program builds a disc
+// with JPEG pictures from another working folder, and a copy of the program
+// without its module names the module files it looked for.
+//
+// BRAMBLING_TEST_PREFIX names an installation to check instead (the
+// unpacked Debian package, scripts/package.sh); otherwise the build tree is
+// installed into a temporary prefix.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/sjis.h"
+#include "model/project.h"
+#include "model/project_file.h"
+#include "platform/host_paths.h"
+#include "support/driver_discs.h"
+#include "support/foundation_fixtures.h"
+
+namespace brambling {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Quoted;
+using testing::RunCommand;
+using testing::TempDir;
+
+class InstallTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new TempDir();
+    if (const char* given = std::getenv("BRAMBLING_TEST_PREFIX")) {
+      prefix_ = given;
+      return;
+    }
+    prefix_ = *scratch_ / "prefix";
+    const testing::CommandResult install = RunCommand(
+        Quoted(BRAMBLING_CMAKE) + " --install " + Quoted(BRAMBLING_BINARY_DIR) + " --prefix " + Quoted(prefix_),
+        *scratch_);
+    ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+  }
+  static void TearDownTestSuite() {
+    delete scratch_;
+    scratch_ = nullptr;
+  }
+
+  // A title menu page on a JPEG picture and a main feature of two JPEGs.
+  static std::string JpegProject(const TempDir& dir) {
+    fs::create_directories(dir / "pictures");
+    for (const char* name : {"pictures/title.jpg", "pictures/a.jpg", "pictures/b.jpg"}) {
+      const testing::CommandResult made = RunCommand(
+          "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=720x480 -frames:v 1 " + Quoted(dir / name), dir);
+      EXPECT_EQ(made.exitCode, 0) << made.err;
+    }
+    fs::rename(dir / "pictures/title.jpg", dir / "title.jpg");
+    auto project = testing::NewDriverProject();
+    const int page = testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{0}});
+    testing::SetBackgroundPicture(*project, page, testing::ZDrive(dir / "title.jpg"));
+    project->mainFeatureSource = static_cast<int32_t>(0x80000000u);
+    SetFieldText(project->inputFolder, testing::ZDrive(dir / "pictures") + "\\");
+    const std::string file = dir / "jpeg.prj";
+    EXPECT_EQ(WriteProjectFile(*project, file), kProjectFileOk);
+    return file;
+  }
+
+  static std::string Build(const std::string& program, const std::string& project, const std::string& output,
+                           const TempDir& dir, testing::CommandResult& result) {
+    fs::create_directories(dir / "elsewhere");
+    result = RunCommand("cd " + Quoted(dir / "elsewhere") + " && " + Quoted(program) + " build " + Quoted(project) +
+                            " --output " + Quoted(output) + " --yes --home " + Quoted(dir / "home"),
+                        dir);
+    return result.out + result.err;
+  }
+
+  static inline TempDir* scratch_ = nullptr;
+  static inline std::string prefix_;
+};
+
+TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
+  for (const char* file : {"bin/brambling", "lib/brambling/bl_ext.so", "share/brambling/LOGO.BMP",
+                           "share/brambling/README.HTM", "share/brambling/main_window.png",
+                           "share/applications/brambling.desktop", "share/icons/hicolor/256x256/apps/brambling.png"})
+    EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + file)) << file;
+  EXPECT_EQ(fs::file_size(prefix_ + "/share/brambling/LOGO.BMP"), 14u + 40 + 1024 + 320 * 200);
+  const testing::CommandResult valid =
+      RunCommand("desktop-file-validate " + Quoted(prefix_ + "/share/applications/brambling.desktop"), *scratch_);
+  EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
+}
+
+TEST_F(InstallTest, InstalledProgramBuildsADiscWithJpegPicturesFromAnyFolder) {
+  TempDir dir;
+  fs::create_directories(dir / "home");
+  const std::string project = JpegProject(dir);
+  testing::CommandResult result;
+  const std::string said = Build(prefix_ + "/bin/brambling", project, dir / "out", dir, result);
+  EXPECT_EQ(result.exitCode, 0) << said;
+  EXPECT_NE(said.find("正常終了しました."), std::string::npos) << said;
+  for (const char* file : {"VIDEO_TS.IFO", "VIDEO_TS.VOB", "VTS_01_0.IFO", "VTS_01_1.VOB"})
+    EXPECT_GT(fs::file_size(dir / "out/" + file), 0u) << file;
+}
+
+TEST_F(InstallTest, ProgramCopiedAwayFromItsModuleNamesTheModuleFiles) {
+  if (fs::exists(BRAMBLING_CONFIGURED_LIBDIR "/bl_ext.so"))
+    GTEST_SKIP() << "a module is installed in " << BRAMBLING_CONFIGURED_LIBDIR;
+  TempDir dir;
+  fs::create_directories(dir / "home");
+  fs::create_directories(dir / "away/bin");
+  fs::copy_file(prefix_ + "/bin/brambling", dir / "away/bin/brambling");
+  fs::permissions(dir / "away/bin/brambling", fs::perms::owner_all, fs::perm_options::add);
+  testing::CommandResult result;
+  const std::string said = Build(dir / "away/bin/brambling", JpegProject(dir), dir / "out", dir, result);
+  EXPECT_EQ(result.exitCode, 1) << said;
+  EXPECT_NE(said.find("bl_ext.soが見つかりません（またはロードできません）.\nファイル名：" + dir.path() +
+                      "/away/bin/bl_ext.so\nファイル名：" + dir.path() + "/away/lib/brambling/bl_ext.so"),
+            std::string::npos)
+      << said;
+}
+
+}  // namespace
+}  // namespace brambling

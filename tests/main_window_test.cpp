@@ -1,0 +1,350 @@
+// The main window as a user drives it: what a first start shows, the
+// scrolling rows, the "16：9" boxes taken over only by a capturing step,
+// a menu's first page made on request, the commands a running build
+// ignores, the project menu, leaving, and a build whose disc is byte for
+// byte the disc of `brambling build`.
+#include "ui/app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <filesystem>
+
+#include "base/sjis.h"
+#include "model/page_store.h"
+#include "model/preferences.h"
+#include "model/project.h"
+#include "model/project_file.h"
+#include "platform/host_paths.h"
+#include "support/foundation_fixtures.h"
+#include "support/widget_fixtures.h"
+
+namespace brambling {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Find;
+using testing::RecordedMessage;
+using testing::TempDir;
+
+// Records every message; questions take the next scripted answer (Yes when
+// none is left).
+class ScriptedSink : public MessageSink {
+ public:
+  MessageAnswer Show(const std::string& title, MessageIcon icon, const std::string& text,
+                     MessageButtons buttons) override {
+    messages.push_back({title, icon, text, buttons});
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    if (answers.empty()) return MessageAnswer::Yes;
+    const MessageAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const RecordedMessage& m : messages) texts.push_back(m.text);
+    return texts;
+  }
+  std::deque<MessageAnswer> answers;
+  std::vector<RecordedMessage> messages;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() : host_(*HostContext::Create(home_.path())), project_(NewZeroedProject()) {
+    testing::TestApplication();
+    ApplyStartupDefaults(*project_, host_.programDirectory.dos.c_str());
+    options_.messages = &sink_;
+    options_.jpegModulePath = BRAMBLING_BL_EXT;
+  }
+
+  MainWindow& Window() {
+    if (!window_) window_ = std::make_unique<MainWindow>(*project_, host_, options_);
+    return *window_;
+  }
+  QString Text(int id) { return Find<QLabel>(&Window(), Name(id))->text(); }
+  QCheckBox* Box(int id) { return Find<QCheckBox>(&Window(), Name(id)); }
+  void Click(int id) { QTest::mouseClick(Find<QPushButton>(&Window(), Name(id)), Qt::LeftButton); }
+  void Trigger(int id) { Find<QAction>(&Window(), Name(id))->trigger(); }
+  QStringList Rows() {
+    QStringList rows;
+    for (int r = 0; r < 5; ++r) rows << Text(1500 + r);
+    return rows;
+  }
+  static QByteArray Name(int id) { return QByteArray("id") + QByteArray::number(id); }
+
+  TempDir home_;
+  HostContext host_;
+  std::unique_ptr<Project> project_;
+  ScriptedSink sink_;
+  MainWindowOptions options_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, FirstStartShowsFiveEmptyRowsAndTheOutputFolderAtTheDriveRoot) {
+  EXPECT_EQ(Window().windowTitle(), "Brambling Ver 1.40  (Fernwayｼﾘｰｽﾞ)");
+  EXPECT_EQ(Rows(), (QStringList{"VTS01", "VTS02", "VTS03", "VTS04", "VTS05"}));
+  EXPECT_EQ(Text(1001), "0");
+  EXPECT_EQ(Text(1002), "◆ First Play： なし");
+  for (int r = 0; r < 5; ++r)
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(Text(2000 + 10 * r + k), "0") << r << k;
+  for (int id : {155, 149, 150, 151, 152, 153}) EXPECT_FALSE(Box(id)->isChecked()) << id;
+  // The program directory is on Z: ("/"), so its drive's root is Z:\.
+  ASSERT_EQ(host_.programDirectory.dos.substr(0, 3), "Z:\\");
+  EXPECT_EQ(Find<QLineEdit>(&Window(), "id114")->text(), "Z:\\VIDEO_TS\\");
+  EXPECT_TRUE(sink_.messages.empty());
+}
+
+TEST_F(MainWindowTest, EveryButtonAndMenuEntryCarriesItsIdAndText) {
+  const std::pair<int, const char*> buttons[] = {
+      {154, "編集"},           {124, "編集"},          {148, "編集"},          {122, "↑"},       {123, "↓"},
+      {113, "全ﾒﾆｭｰ破棄(&C)"}, {159, "本編の設定..."}, {157, "ｵﾌﾟｼｮﾝ設定..."}, {115, "参照..."}, {160, "全初期化(&A)"},
+      {121, "ﾍﾙﾌﾟ(&H)"},       {112, "ﾒﾆｭｰ作成(&G)"},  {2, "終了(&X)"}};
+  for (const auto& [id, text] : buttons) EXPECT_EQ(Find<QPushButton>(&Window(), Name(id))->text(), text) << id;
+  const std::pair<int, const char*> entries[] = {{1050, "終了(&X)"},
+                                                 {103, "前回の編集内容を読み込む(&C)"},
+                                                 {101, "プロジェクトを開く(&L)..."},
+                                                 {102, "プロジェクトを保存(&S)..."},
+                                                 {1910, "ﾍﾙﾌﾟ(&H)"},
+                                                 {1920, "ﾊﾞｰｼﾞｮﾝ情報(&A)..."}};
+  for (const auto& [id, text] : entries) EXPECT_EQ(Find<QAction>(&Window(), Name(id))->text(), text) << id;
+}
+
+TEST_F(MainWindowTest, ScrollingStepsByFiveAndStopsAtTheLastRows) {
+  for (int i = 0; i < 19; ++i) Click(123);
+  EXPECT_EQ(Rows(), (QStringList{"VTS95", "VTS96", "VTS97", "VTS98", "VTS99"}));
+  Click(122);
+  EXPECT_EQ(Rows(), (QStringList{"VTS91", "VTS92", "VTS93", "VTS94", "VTS95"}));
+  for (int i = 0; i < 20; ++i) Click(122);
+  EXPECT_EQ(Rows(), (QStringList{"VTS01", "VTS02", "VTS03", "VTS04", "VTS05"}));
+}
+
+TEST_F(MainWindowTest, FifthRowBoxIsStoredOnlyByACapturingStep) {
+  project_->menuAspect[6] = Aspect16x9;
+  Box(153)->setChecked(true);
+  Click(123);  // scrolling does not capture: back at the top the box is off again
+  Click(122);
+  EXPECT_FALSE(Box(153)->isChecked());
+  EXPECT_EQ(project_->menuAspect[5], Aspect4x3);
+
+  sink_.answers = {MessageAnswer::No, MessageAnswer::No};
+  Box(153)->setChecked(true);
+  Click(154);  // opening a menu captures, even when its new page is declined
+  EXPECT_EQ(project_->menuAspect[5], Aspect16x9);
+  Box(153)->setChecked(false);
+  Click(VtsMenuButtonId(0, KindAudio));
+  EXPECT_EQ(project_->menuAspect[5], Aspect4x3);
+  EXPECT_EQ(project_->menuAspect[6], Aspect16x9) << "the next title set is not a row";
+  EXPECT_EQ(project_->pageCount, 0);
+  EXPECT_EQ(sink_.Texts(), (std::vector<std::string>{"新規にページを作成しますか？", "新規にページを作成しますか？"}));
+}
+
+TEST_F(MainWindowTest, OpeningAMenuWithoutPagesMakesItsFirstPageOnYes) {
+  Click(123);                              // rows VTS06..VTS10
+  Click(VtsMenuButtonId(2, KindChapter));  // VTS08's chapter menu
+  ASSERT_EQ(project_->pageCount, 1);
+  EXPECT_EQ(project_->pages[0].domain, TitleSet);
+  EXPECT_EQ(project_->pages[0].vtsIndex, 7);
+  EXPECT_EQ(project_->pages[0].kind, KindChapter);
+  EXPECT_EQ(Text(2021), "1");
+  Click(VtsMenuButtonId(2, KindChapter));  // it has a page now: no question
+  EXPECT_EQ(sink_.messages.size(), 1u);
+
+  for (int p = 1; p < kMaxPages; ++p) project_->pages[p] = project_->pages[0];
+  project_->pageCount = kMaxPages;
+  Click(kTitleMenuButtonId);
+  EXPECT_EQ(sink_.Texts().back(), kPageLimitMessage);
+  EXPECT_EQ(project_->pageCount, kMaxPages);
+}
+
+TEST_F(MainWindowTest, CommandsDoNothingWhileABuildRuns) {
+  Window().show();
+  // A dialog opened by mistake would wait for input: close it and fail.
+  QTimer watchdog;
+  QObject::connect(&watchdog, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      ADD_FAILURE() << "opened " << modal->objectName().toStdString();
+      modal->close();
+    }
+  });
+  watchdog.start(50);
+  Box(149)->setChecked(true);
+  Window().run().running = 1;
+  for (int id : {154, 124, 131, 148, 122, 123, 113, 159, 157, 115, 160, 2}) Click(id);
+  for (int id : {1050, 101, 102, 103, 1920}) Trigger(id);
+  Window().close();
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_TRUE(sink_.messages.empty());
+  EXPECT_EQ(project_->vtsScroll, 0);
+  EXPECT_EQ(project_->menuAspect[1], Aspect4x3);
+  Window().run().running = 0;
+}
+
+TEST_F(MainWindowTest, MnemonicsReachTheirCommands) {
+  Window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  Find<QLineEdit>(&Window(), "id114")->setText("VIDEO_TS");
+  sink_.answers = {MessageAnswer::No, MessageAnswer::No};
+  // A mnemonic clicks its button a moment later, as a mouse click would.
+  const std::pair<Qt::Key, const char*> keys[] = {
+      {Qt::Key_C, kDiscardAllQuestion},
+      {Qt::Key_A, kInitialiseQuestion},
+      {Qt::Key_G, "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください."}};
+  for (const auto& [key, text] : keys) {
+    const std::size_t before = sink_.messages.size();
+    QTest::keyClick(Window().windowHandle(), key, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink_.messages.size() > before; })) << text;
+    EXPECT_EQ(sink_.messages.back().text, text);
+  }
+  QTest::keyClick(Window().windowHandle(), Qt::Key_X, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Window().isVisible(); }));
+}
+
+TEST_F(MainWindowTest, OutputFolderChooserStartsAtTheFieldAndFillsIt) {
+  fs::create_directories(home_ / "disc");
+  const QString folder = QString::fromStdString(*host_.drives.ToDos(home_ / "disc") + "\\");
+  Find<QLineEdit>(&Window(), "id114")->setText(folder);
+  Window().show();
+  QString title;
+  testing::WhenModalOpens([&](QWidget* chooser) {
+    title = chooser->windowTitle();
+    QTest::mouseClick(Find<QPushButton>(chooser, "id1"), Qt::LeftButton);
+  });
+  Click(115);
+  EXPECT_EQ(title, "出力先フォルダ選択");
+  EXPECT_EQ(Find<QLineEdit>(&Window(), "id114")->text(), folder);
+  EXPECT_EQ(QString::fromStdString(std::string(FieldText(project_->outputFolder))), folder);
+}
+
+TEST_F(MainWindowTest, VersionDialogShowsTheCaptionAndEscClosesIt) {
+  Window().show();
+  QString opened, name;
+  testing::WhenModalOpens([&](QWidget* dialog) {
+    opened = dialog->objectName();
+    name = Find<QLabel>(dialog, "programName")->text();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  Trigger(1920);  // returns once the dialog has closed
+  EXPECT_EQ(opened, "versionDialog");
+  EXPECT_EQ(name, "Brambling Ver 1.40  (Fernwayｼﾘｰｽﾞ)");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowTest, DiscardAndInitialiseEmptyThePageListAfterTheirQuestion) {
+  Click(kTitleMenuButtonId);
+  project_->mainFeatureLength = 40;
+  sink_.answers = {MessageAnswer::No};
+  Click(113);
+  EXPECT_EQ(project_->pageCount, 1);
+  Click(113);
+  EXPECT_EQ(project_->pageCount, 0);
+  EXPECT_EQ(Text(1001), "0");
+  EXPECT_EQ(project_->mainFeatureLength, 40);
+
+  Click(kTitleMenuButtonId);
+  const std::string folder(FieldText(project_->outputFolder));
+  Click(160);
+  EXPECT_EQ(project_->pageCount, 0);
+  EXPECT_EQ(project_->mainFeatureLength, 10);
+  EXPECT_EQ(FieldText(project_->outputFolder), folder);
+  EXPECT_EQ(project_->fontCount, kBuiltInFonts);
+}
+
+TEST_F(MainWindowTest, LeavingWithoutPagesAsksNothingAndKeepsTheHistory) {
+  const std::string history = home_ / "history.prj";
+  testing::WriteFileBytes(history, "old");
+  testing::WriteFileBytes(home_ / "TMP_FILE.lst", "list");
+  Window().show();
+  Find<QLineEdit>(&Window(), "id114")->setText("Z:\\OUT");
+  Click(2);
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_TRUE(sink_.messages.empty());
+  EXPECT_EQ(testing::ReadFileBytes(history), "old");
+  EXPECT_EQ(fs::file_size(PreferencesFilePath(home_.slash())), kPreferencesFileSize);
+  EXPECT_FALSE(fs::exists(home_ / "TMP_FILE.lst"));
+  EXPECT_EQ(FieldText(project_->workOutputFolder), "Z:\\OUT\\");
+}
+
+TEST_F(MainWindowTest, LeavingWithPagesAsksAndWritesTheHistoryOnYes) {
+  const std::string history = home_ / "history.prj";
+  Window().show();
+  Click(kTitleMenuButtonId);
+  Box(155)->setChecked(true);
+  sink_.answers = {MessageAnswer::No};
+  Click(2);
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_FALSE(fs::exists(history));
+  Trigger(1050);
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_EQ(sink_.Texts(),
+            (std::vector<std::string>{"新規にページを作成しますか？", "終了しますか？", "終了しますか？"}));
+  auto stored = NewZeroedProject();
+  ASSERT_EQ(ReadProjectFile(*stored, history, sink_), kProjectFileOk);
+  EXPECT_EQ(stored->pageCount, 1);
+  EXPECT_EQ(stored->menuAspect[0], Aspect16x9);
+}
+
+TEST_F(MainWindowTest, ProjectMenuSavesTheWindowsFieldsAndOpenRefreshesIt) {
+  const std::string file = home_ / "disc.prj";
+  QString saveStart;
+  options_.chooseProjectToSave = [&](QWidget*, const QString& start) {
+    saveStart = start;
+    return QString::fromStdString(file);
+  };
+  options_.chooseProjectToOpen = [&](QWidget*, const QString&) { return QString::fromStdString(file); };
+  Click(VtsMenuButtonId(1, KindRoot));
+  Box(150)->setChecked(true);
+  Find<QLineEdit>(&Window(), "id114")->setText("Z:\\DISC");
+  Trigger(102);
+  EXPECT_EQ(saveStart.toStdString(), home_.slash() + "*.prj");
+  EXPECT_EQ(sink_.Texts().back(), "プロジェクトを保存しました.");
+
+  Click(113);
+  Find<QLineEdit>(&Window(), "id114")->setText("Z:\\ELSE");
+  Trigger(101);
+  EXPECT_EQ(Text(2010), "1");
+  EXPECT_TRUE(Box(150)->isChecked());
+  EXPECT_EQ(Find<QLineEdit>(&Window(), "id114")->text(), "Z:\\DISC");
+}
+
+// The same project built from the main window and by the command line.
+TEST_F(MainWindowTest, BuildFromTheWindowWritesTheDiscOfTheCommandLine) {
+  const std::string project = home_ / "example.prj";
+  auto run = [&](const std::string& arguments) {
+    return testing::RunCommand(
+        testing::Quoted(BRAMBLING_EXE) + " " + arguments + " --home " + testing::Quoted(home_.path()), home_);
+  };
+  ASSERT_EQ(run("make-example " + testing::Quoted(project)).exitCode, 0);
+  ASSERT_EQ(
+      run("build " + testing::Quoted(project) + " --output " + testing::Quoted(home_ / "cli") + " --yes").exitCode, 0);
+
+  options_.chooseProjectToOpen = [&](QWidget*, const QString&) { return QString::fromStdString(project); };
+  Window().show();
+  Trigger(101);
+  Find<QLineEdit>(&Window(), "id114")->setText(QString::fromStdString(*host_.drives.ToDos(home_ / "gui")));
+  Click(112);
+  ASSERT_FALSE(sink_.messages.empty());
+  EXPECT_EQ(sink_.Texts().back(), "正常終了しました.");
+  EXPECT_EQ(Window().run().running, 0);
+
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(home_ / "cli")) {
+    const std::string name = entry.path().filename().string();
+    ASSERT_TRUE(fs::exists(home_ / "gui/" + name)) << name;
+    EXPECT_TRUE(testing::ReadFileBytes(entry.path().string()) == testing::ReadFileBytes(home_ / "gui/" + name)) << name;
+    ++files;
+  }
+  EXPECT_EQ(files, static_cast<int>(std::distance(fs::directory_iterator(home_ / "gui"), fs::directory_iterator())));
+  EXPECT_GE(files, 11);
+}
+
+}  // namespace
+}  // namespace brambling
