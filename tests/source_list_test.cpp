@@ -12,27 +12,14 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "srclist_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadText;
+using test::TempFolder;
 
 bool MatchesIgnoringCase(std::string_view name, std::string_view pattern) {
   if (pattern == "*") return true;
@@ -77,7 +64,7 @@ struct ListRun {
 };
 
 ListRun MakeLists(FakeTree& tree, std::string_view input, int mode) {
-  TempDir dir;
+  TempFolder dir;
   SourceListFiles files{dir.File(kDirListName), dir.File(kFileListName)};
   int result = MakeSourceList(tree.Lister(), files, input, mode);
   return {result, ReadText(files.dirListHost), ReadText(files.fileListHost)};
@@ -173,7 +160,7 @@ TEST(SourceList, TooManySubFolders) {
 }
 
 TEST(SourceList, ErrorCodes) {
-  TempDir dir;
+  TempFolder dir;
   FakeTree tree;
   tree.AddFiles("C:\\PIC\\", {"a.bmp"});
   std::string missing = dir.File("missing/x.lst");
@@ -205,7 +192,7 @@ TEST(SourceList, UnfitNamesAreLeftOut) {
 }
 
 TEST(SourceList, OverlongListLineIsSkippedWhole) {
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.File("lines.lst");
   std::string exact(kMaxDosPath, 'x');
   {
