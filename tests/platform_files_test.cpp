@@ -164,5 +164,47 @@ TEST_F(HostFilesTest, WholeFilesAndBlocks) {
   EXPECT_FALSE(DeleteHostFile(path));
 }
 
+TEST_F(HostFilesTest, UpdateInPlaceSeekAndSize) {
+  const std::string path = temp / "vob.bin";
+  ASSERT_TRUE(WriteWholeFile(path, "0123456789", 10));
+  EXPECT_FALSE(HostFile::OpenForUpdate(temp / "missing"));  // nothing is created
+  EXPECT_FALSE(HostFile::OpenForUpdate(temp.path()));
+  auto file = HostFile::OpenForUpdate(path);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->Seek(4));
+  EXPECT_EQ(file->Size(), uint64_t{10});  // the position stays
+  EXPECT_TRUE(file->Write("ab", 2));
+  ASSERT_TRUE(file->Seek(3));
+  char buffer[4];
+  EXPECT_EQ(file->Read(buffer, 4), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "3ab6");
+  ASSERT_TRUE(file->Seek(100));  // past the end: reads find nothing
+  EXPECT_EQ(file->Read(buffer, 4), 0u);
+  EXPECT_FALSE(file->readFailed());
+  EXPECT_TRUE(file->Close());
+  EXPECT_FALSE(file->Close());
+  EXPECT_EQ(HostFileSize(path), uint64_t{10});
+  EXPECT_FALSE(HostFileSize(temp / "missing"));
+  EXPECT_TRUE(HostPathExists(temp.path()));
+  EXPECT_FALSE(HostFileExists(temp.path()));
+  EXPECT_TRUE(HostLastWriteTime(path));
+  EXPECT_FALSE(HostLastWriteTime(temp / "missing"));
+}
+
+TEST_F(HostFilesTest, ReaderGivesEveryByteAcrossItsBlocks) {
+  std::string bytes(10000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
+  const std::string path = temp / "list.lst";
+  ASSERT_TRUE(WriteWholeFile(path, bytes.data(), bytes.size()));
+  auto file = HostFile::OpenForReading(path);
+  ASSERT_TRUE(file);
+  HostFileReader reader(std::move(*file));
+  std::string read;
+  for (int c = reader.Get(); c >= 0; c = reader.Get()) read.push_back(static_cast<char>(c));
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(reader.Get(), -1);
+  EXPECT_FALSE(reader.failed());
+}
+
 }  // namespace
 }  // namespace brambling

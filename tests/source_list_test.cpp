@@ -20,6 +20,7 @@ namespace {
 
 using test::ReadText;
 using test::TempFolder;
+using test::WriteFile;
 
 bool MatchesIgnoringCase(std::string_view name, std::string_view pattern) {
   if (pattern == "*") return true;
@@ -195,12 +196,10 @@ TEST(SourceList, OverlongListLineIsSkippedWhole) {
   TempFolder dir;
   std::string path = dir.File("lines.lst");
   std::string exact(kMaxDosPath, 'x');
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << std::string(300, 'a') << "\n" << exact << "\nC:\\B\\\nlast";
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(WriteFile(path, std::string(300, 'a') + "\n" + exact + "\nC:\\B\\\nlast"));
+  std::optional<HostFile> opened = HostFile::OpenForReading(path);
+  ASSERT_TRUE(opened);
+  HostFileReader file(std::move(*opened));
   std::string line;
   EXPECT_EQ(ReadListLine(file, line), ListLine::kTooLong);
   EXPECT_EQ(ReadListLine(file, line), ListLine::kLine);
@@ -210,7 +209,6 @@ TEST(SourceList, OverlongListLineIsSkippedWhole) {
   EXPECT_EQ(ReadListLine(file, line), ListLine::kLine);
   EXPECT_EQ(line, "last");
   EXPECT_EQ(ReadListLine(file, line), ListLine::kEnd);
-  std::fclose(file);
 }
 
 }  // namespace
