@@ -32,10 +32,10 @@ PageBackgroundDialog::PageBackgroundDialog(QWidget* parent, DialogRequest<PageBa
 
   QGroupBox* frame = NewFrame(this, "backgroundFrame", "背景");
   auto* grid = new QGridLayout(frame);
-  grid->addWidget(usePicture_, 0, 0, 1, 2);
+  grid->addWidget(usePicture_, 0, 0, 1, 2, Qt::AlignLeft);
   grid->setColumnMinimumWidth(0, 20);
   grid->addLayout(NewRow({path_, browse_}), 1, 1);
-  grid->addWidget(useColour_, 2, 0, 1, 2);
+  grid->addWidget(useColour_, 2, 0, 1, 2, Qt::AlignLeft);
   grid->addWidget(colour_, 3, 1);
 
   auto* layout = new QVBoxLayout(this);
