@@ -60,14 +60,20 @@ CommandDialog::CommandDialog(QWidget* parent, DialogRequest<CommandDialogModel>&
     row.number = new QLabel(this);
     row.number->setObjectName(QString::fromStdString(IdName(ids.number)));
     row.number->setFont(fixed);
+    row.number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row.category = NewList(this, IdName(ids.category).c_str(), {});
     row.parameter1 = NewList(this, IdName(ids.parameter1).c_str(), {});
     row.parameter2 = NewList(this, IdName(ids.parameter2).c_str(), {});
     row.code = NewEdit(this, IdName(ids.code).c_str());
     row.code->setFont(fixed);
     row.code->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance("00 00 00 00 00 00 00 00") + 12);
-    for (QComboBox* list : {row.category, row.parameter1, row.parameter2})
-      list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Widths that do not follow the entries, so the rows stay in place
+    // while categories change.
+    row.category->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (QComboBox* list : {row.parameter1, row.parameter2}) {
+      list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      list->setMinimumContentsLength(12);
+    }
     grid->addWidget(row.number, r + 1, 0);
     grid->addWidget(row.category, r + 1, 1);
     grid->addWidget(row.parameter1, r + 1, 2);
