@@ -1,8 +1,6 @@
 // brambling still PICTURE: one picture through the loader, the colour
 // conversion and the MPEG-2 still encoder into an elementary stream.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +12,7 @@
 #include "cli/cli_command.h"
 #include "encode/mpeg2_encoder.h"
 #include "picture/picture_input.h"
+#include "platform/host_files.h"
 #include "platform/host_paths.h"
 #include "platform/jpeg_module.h"
 
@@ -69,10 +68,10 @@ int Usage(const std::string& problem) {
 // A raw 720 x 480 4:2:0 frame (planar Y, Cb, Cr; 518,400 bytes).
 bool ReadRawFrame(const std::string& path, SampleFrame& frame) {
   constexpr std::size_t kLuma = 720 * 480, kChroma = 360 * 240;
-  std::ifstream in(path, std::ios::binary);
+  std::optional<HostFile> in = HostFile::OpenForReading(path);
+  if (!in) return false;
   std::vector<uint8_t> bytes(kLuma + 2 * kChroma + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<std::size_t>(in.gcount()) != kLuma + 2 * kChroma) return false;
+  if (in->Read(bytes.data(), bytes.size()) != kLuma + 2 * kChroma) return false;
   for (int y = 0; y < kFrameHeight; ++y) {
     int16_t* row = frame.Row(y);
     for (int x = 0; x < kFrameWidth; ++x) {
@@ -136,7 +135,7 @@ int RunStill(const CliArgs& args) {
   const int contrast = number("--contrast", 0, -32, 32);
   const int saturation = number("--saturation", 0, -32, 32);
   const int border = number("--border", 20, 0, 50);
-  const std::string out = args.Get("--out").value_or(std::filesystem::path(picture).replace_extension(".m2v").string());
+  const std::string out = args.Get("--out").value_or(ReplaceHostExtension(picture, ".m2v"));
 
   SampleFrame frame;
   if (args.Has("--raw")) {
@@ -150,8 +149,7 @@ int RunStill(const CliArgs& args) {
       std::fprintf(stderr, "brambling still: no program directory can be used\n");
       return kExitFailure;
     }
-    std::error_code ignored;
-    const std::optional<std::string> dosPath = host->drives.ToDos(std::filesystem::absolute(picture, ignored).string());
+    const std::optional<std::string> dosPath = host->drives.ToDos(AbsoluteHostPath(picture).value_or(""));
     if (!dosPath) {
       std::fprintf(stderr, "%s\n", PictureFailureMessage(kPictureMissing, aspect, picture).c_str());
       return kExitFailure;
@@ -178,10 +176,7 @@ int RunStill(const CliArgs& args) {
   int q = StartingQuantiserScaleCode(options.pictureQuality);
   encoder.EncodeGop(aspect, pictureCount, pictureCount == 1, q, *stream);
 
-  std::ofstream file(out, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(stream->data()), static_cast<std::streamsize>(stream->length()));
-  file.close();
-  if (!file) {
+  if (!WriteWholeFile(out, stream->data(), stream->length())) {
     std::fprintf(stderr, "brambling still: cannot write %s\n", out.c_str());
     return kExitFailure;
   }
