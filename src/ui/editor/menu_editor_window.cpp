@@ -19,22 +19,11 @@
 #include "edit/page_operations.h"
 #include "ui/app/qt_message_sink.h"
 #include "ui/editor/editor_canvas.h"
+#include "ui/editor/qt_dialog_host.h"
 
 namespace brambling {
 
 namespace {
-
-// Until the item and command dialogs are there, every dialog is cancelled.
-class CancellingDialogs : public DialogHost {
- public:
-  bool Run(DialogRequest<PageBackgroundDialogValues>&) override { return false; }
-  bool Run(DialogRequest<LabelDialogValues>&) override { return false; }
-  bool Run(DialogRequest<MenuButtonDialogValues>&) override { return false; }
-  bool Run(DialogRequest<LinkButtonDialogValues>&) override { return false; }
-  bool Run(DialogRequest<SeveralButtonsDialogValues>&) override { return false; }
-  bool Run(DialogRequest<FlowInDialogValues>&) override { return false; }
-  bool Run(DialogRequest<CommandDialogModel>&) override { return false; }
-};
 
 // The first dropped file as a host path, if the drop carries a local file.
 std::optional<std::string> DroppedFile(const QMimeData* data) {
@@ -72,7 +61,7 @@ MenuEditorWindow::MenuEditorWindow(QWidget* parent, Document& document, int firs
   if (options_.dialogs) {
     dialogs_ = options_.dialogs;
   } else {
-    ownDialogs_ = std::make_unique<CancellingDialogs>();
+    ownDialogs_ = std::make_unique<QtDialogHost>(this, host, *messages_);
     dialogs_ = ownDialogs_.get();
   }
   editor_ = std::make_unique<MenuEditor>(document_, MenuOf(document_.project().pages[firstPage]), firstPage, *messages_,
