@@ -85,7 +85,7 @@ class MainWindowTest : public ::testing::Test {
   static QByteArray Name(int id) { return QByteArray("id") + QByteArray::number(id); }
   // Clicks a menu's "編集" and closes the editor it opens with "戻る(&R)".
   void OpenMenu(int id) {
-    testing::WhenModalOpens([this](QWidget* editor) {
+    test::WhenModalOpens([this](QWidget* editor) {
       editors_ << editor->windowTitle();
       QTest::mouseClick(Find<QPushButton>(editor, "returnButton"), Qt::LeftButton);
     });
