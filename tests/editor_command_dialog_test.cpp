@@ -16,15 +16,16 @@
 #include "model/item_boxes.h"
 #include "model/page_store.h"
 #include "support/edit_fixtures.h"
+#include "support/recorders.h"
 #include "support/widget_fixtures.h"
 #include "ui/editor/command_dialog.h"
 
 namespace brambling {
 namespace {
 
-using testing::Bytes;
-using testing::Find;
-using testing::RecordingSink;
+using test::Bytes;
+using test::Find;
+using test::RecordingSink;
 
 void SetCommands(Project& p, CommandDialogKind kind, int count, int category, int parameter1) {
   MenuPage& page = p.pages[0];
@@ -40,7 +41,7 @@ void SetCommands(Project& p, CommandDialogKind kind, int count, int category, in
 
 class CommandDialogTest : public ::testing::Test {
  protected:
-  CommandDialogTest() : project_(testing::ProjectWithPages({{}})) { testing::TestApplication(); }
+  CommandDialogTest() : project_(test::ProjectWithPages({{}})) { test::TestApplication(); }
 
   // As the button-command operation opens it.
   DialogRequest<CommandDialogModel> Request(CommandDialogKind kind, int button) {
@@ -126,7 +127,7 @@ TEST_F(CommandDialogTest, OnlyCategory16TypesACodeAndARefusedCodeStopsScrollAndS
   QTest::keyClick(&dialog, Qt::Key_Return);
   const std::string refused = "コマンドコード（No.=4）が正しくありません.";
   EXPECT_EQ(messages_.messages.size(), 2u);
-  for (const testing::RecordedMessage& m : messages_.messages) {
+  for (const test::RecordedMessage& m : messages_.messages) {
     EXPECT_EQ(m.title, "エラー");
     EXPECT_EQ(m.text, refused);
   }
@@ -164,7 +165,7 @@ TEST_F(CommandDialogTest, IncrementAndCopyFillEveryRowFromTheFirstInBothVariants
       {CommandDialogKind::LinkButtons, 3, 105, 106},
   };
   for (const Case& c : cases) {
-    project_ = testing::ProjectWithPages({{}});
+    project_ = test::ProjectWithPages({{}});
     SetCommands(*project_, c.kind, c.count, ButtonDisabled, 0);
     project_->slotCommand[c.kind == CommandDialogKind::MenuButtons ? MenuButtonSlot(*project_, 0, 0)
                                                                    : LinkButtonSlot(*project_, 0, 0)] =
@@ -203,7 +204,7 @@ TEST_F(CommandDialogTest, IncrementAndCopyFillEveryRowFromTheFirstInBothVariants
 }
 
 TEST_F(CommandDialogTest, ANewCategoryPreselectsThePagesOwnTitleSet) {
-  project_ = testing::ProjectWithPages({{TitleSet, 3, KindRoot}});
+  project_ = test::ProjectWithPages({{TitleSet, 3, KindRoot}});
   SetCommands(*project_, CommandDialogKind::MenuButtons, 2, PlayTitle, 9);
   DialogRequest<CommandDialogModel> request = Request(CommandDialogKind::MenuButtons, 1);
   CommandDialog dialog(nullptr, request, messages_);

@@ -25,6 +25,8 @@
 #include "model/page_store.h"
 #include "support/chooser_fixtures.h"
 #include "support/edit_fixtures.h"
+#include "support/recorders.h"
+#include "support/test_files.h"
 #include "support/widget_fixtures.h"
 #include "ui/editor/flow_in_dialog.h"
 #include "ui/editor/label_dialog.h"
@@ -37,16 +39,16 @@
 namespace brambling {
 namespace {
 
-using testing::Bytes;
-using testing::Find;
-using testing::RecordingSink;
+using test::Bytes;
+using test::Find;
+using test::RecordingSink;
 
 constexpr const char* kPicture = "C:\\pics\\b.BMP";  // in the chooser tree
 
 class ItemDialogsTest : public ::testing::Test {
  protected:
-  ItemDialogsTest() : project_(testing::ProjectWithPages({{}})) {
-    testing::TestApplication();
+  ItemDialogsTest() : project_(test::ProjectWithPages({{}})) {
+    test::TestApplication();
     page().labelCount = 1;
     page().menuButtonCount = 3;
     page().linkButtonCount = 2;
@@ -55,7 +57,7 @@ class ItemDialogsTest : public ::testing::Test {
   const DriveMap& drives() const { return tree_.host().drives; }
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
-    for (const testing::RecordedMessage& m : messages_.messages) texts.push_back(m.text);
+    for (const test::RecordedMessage& m : messages_.messages) texts.push_back(m.text);
     return texts;
   }
 
@@ -93,7 +95,7 @@ class ItemDialogsTest : public ::testing::Test {
   }
 
   std::unique_ptr<Project> project_;
-  testing::ChooserTree tree_;
+  test::ChooserTree tree_;
   RecordingSink messages_;
 };
 
@@ -206,7 +208,7 @@ TEST_F(ItemDialogsTest, LabelSetStoresWhatTheCoreStoresWithTheTypedValues) {
   EXPECT_TRUE(messages_.messages.empty());
 
   LabelDialogValues v = LabelValuesOf(*expected, 0, 0);
-  v.text = testing::Cp932("ﾗﾍﾞﾙ?名");
+  v.text = test::Cp932("ﾗﾍﾞﾙ?名");
   v.x = "12abc";
   v.width = "5";
   v.appearance.leftMargin = "500";
@@ -275,7 +277,7 @@ TEST_F(ItemDialogsTest, MenuButtonItemsLabelFollowsHorizontalAndSetStoresWhatThe
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
   MenuButtonDialogValues v = MenuButtonValuesOf(*expected, 0, 1);
-  v.name = testing::Cp932("２番");
+  v.name = test::Cp932("２番");
   v.horizontal = true;
   v.width = "500";
   v.gapY = "-3";
@@ -310,7 +312,7 @@ TEST_F(ItemDialogsTest, LinkButtonSetStoresWhatTheCoreStores) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
   LinkButtonDialogValues v = LinkButtonValuesOf(*expected, 0, 1);
-  v.name = testing::Cp932("次");
+  v.name = test::Cp932("次");
   v.x = "40";
   v.gapX = "9";
   v.appearance.leftMargin = "999";
@@ -388,7 +390,7 @@ TEST_F(ItemDialogsTest, BrowseOpensTheFileChooserAtTheFieldAndFillsIt) {
     Type(dialog.get(), c.field, "C:\\pics\\x");
     QString title;
     QStringList files;
-    testing::WhenModalOpens([&](QWidget* chooser) {
+    test::WhenModalOpens([&](QWidget* chooser) {
       title = chooser->windowTitle();
       auto* list = Find<QListWidget>(chooser, "id104");
       for (int i = 0; i < list->count(); ++i) files << list->item(i)->text();
@@ -406,13 +408,13 @@ TEST_F(ItemDialogsTest, BrowseOpensTheFileChooserAtTheFieldAndFillsIt) {
 // The flow-in dialogs as the operations open them through QtDialogHost: a
 // file that cannot be opened keeps the dialog open, a good one is poured in.
 TEST_F(ItemDialogsTest, FlowInKeepsTheDialogOpenUntilTheFileOpens) {
-  testing::WriteFileBytes(tree_.Host("home/pics/names.txt"), "A\nB\nC\n");
+  test::WriteFile(tree_.Host("home/pics/names.txt"), "A\nB\nC\n");
   page().menuButtons.horizontal = 1;
   page().menuButtons.itemsPerLine = 2;
   QtDialogHost host(nullptr, tree_.host(), messages_);
   EditContext context{*project_, 0, messages_, host, drives()};
   bool horizontalShown = false;
-  testing::WhenModalOpens([&](QWidget* dialog) {
+  test::WhenModalOpens([&](QWidget* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "テキストの流し込み");
     horizontalShown = Find<QRadioButton>(dialog, "horizontalRadio")->isChecked();
     Click(dialog, "verticalRadio");
@@ -428,18 +430,17 @@ TEST_F(ItemDialogsTest, FlowInKeepsTheDialogOpenUntilTheFileOpens) {
   EXPECT_EQ(FieldText(project_->lastButtonTextFile), "C:\\pics\\names.txt");
   // "縦方向" over a row-wise grid of two per row: column by column.
   std::string names;
-  for (int button = 0; button < 3; ++button)
-    names += testing::SlotText(*project_, MenuButtonSlot(*project_, 0, button));
+  for (int button = 0; button < 3; ++button) names += test::SlotText(*project_, MenuButtonSlot(*project_, 0, button));
   EXPECT_EQ(names, "ACB");
 
-  testing::WhenModalOpens([&](QWidget* dialog) {
+  test::WhenModalOpens([&](QWidget* dialog) {
     EXPECT_EQ(dialog->findChild<QRadioButton*>("verticalRadio"), nullptr);  // the label form has no direction
     EXPECT_EQ(Find<QLineEdit>(dialog, "fileNameEdit")->text(), "");
     Type(dialog, "fileNameEdit", "C:\\pics\\names.txt");
     QTest::mouseClick(Find<QPushButton>(dialog, "id1"), Qt::LeftButton);
   });
   EXPECT_TRUE(RunItemOperation(EditCommand::FlowInOneLabel, 0, context).keep);
-  EXPECT_EQ(testing::SlotText(*project_, FirstSlotOf(*project_, 0)), "A//B//C//");
+  EXPECT_EQ(test::SlotText(*project_, FirstSlotOf(*project_, 0)), "A//B//C//");
 }
 
 // Every dialog opened by its operation through QtDialogHost: its title, and
@@ -469,7 +470,7 @@ TEST_F(ItemDialogsTest, EveryDialogCancelledThroughTheHostStoresNothing) {
   for (const Case& c : cases) {
     QString name, title;
     int countEntries = -1;
-    testing::WhenModalOpens([&](QWidget* dialog) {
+    test::WhenModalOpens([&](QWidget* dialog) {
       name = dialog->objectName();
       title = dialog->windowTitle();
       if (auto* count = dialog->findChild<QComboBox*>("countList")) countEntries = count->count();
