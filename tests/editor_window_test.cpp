@@ -249,12 +249,23 @@ TEST_F(EditorWindowTest, OpensOnThePageWithItsControlsAndTheCanvasAtTenTen) {
   EXPECT_TRUE(CanvasShowsThePage());
 }
 
-TEST_F(EditorWindowTest, AMissingJpegModuleIsReportedOnceAndPagesShowTheirColour) {
+TEST_F(EditorWindowTest, AJpegModuleThatDoesNotLoadIsReportedOnceAndPagesShowTheirColour) {
   Open({{}});
   Reopen(0, home_ / "bl_ext.so");
   EXPECT_EQ(sink_.texts, std::vector<std::string>{"bl_ext.soが見つかりません（またはロードできません）."});
   EXPECT_EQ(window_->jpegModule(), nullptr);
   EXPECT_TRUE(CanvasShowsThePage());
+
+  // A real shared library without JpegToBmp.
+  for (const char* library :
+       {"/lib/x86_64-linux-gnu/libm.so.6", "/usr/lib/x86_64-linux-gnu/libm.so.6", "/lib64/libm.so.6"}) {
+    if (!std::filesystem::exists(library)) continue;
+    sink_.texts.clear();
+    Reopen(0, library);
+    EXPECT_EQ(sink_.texts, std::vector<std::string>{"DLLの形式が異常です."});
+    EXPECT_EQ(window_->jpegModule(), nullptr);
+    break;
+  }
 }
 
 TEST_F(EditorWindowTest, MouseDragsMoveAndResizeLabelsTheGridItsGapsAndTheLinkRow) {
