@@ -1,7 +1,6 @@
 // brambling make-example OUT.prj [--home DIR]: writes the bundled example
 // project, made by the program's own page store.
 #include <cstdio>
-#include <filesystem>
 
 #include "cli/cli_common.h"
 #include "model/example_project.h"
@@ -12,17 +11,8 @@ namespace brambling::cli {
 
 namespace {
 
-std::string AbsoluteHostPath(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  return ec ? path : absolute.lexically_normal().string();
-}
-
 int RunMakeExample(const CliArgs& args) {
-  if (args.positional.size() != 1) {
-    std::fprintf(stderr, "usage: brambling %s\n", CliCommands()["make-example"].usage.c_str());
-    return kExitUsage;
-  }
+  RequirePositional(args, {"OUT.prj"});
   std::optional<HostContext> context = HostContextFor(args);
   if (!context) return kExitFailure;
   std::unique_ptr<Project> project = NewZeroedProject();
@@ -45,7 +35,7 @@ int RunMakeExample(const CliArgs& args) {
   TerminalMessageSink sink;
   if (SaveProject(*project, context->drives, projectFile, sink) != kProjectFileOk) return kExitFailure;
   if (!pictureDos || !WriteExampleBackground(picture)) {
-    std::fprintf(stderr, "brambling make-example: cannot write %s\n", picture.c_str());
+    std::fprintf(stderr, "brambling make-example: cannot write %s%s\n", picture.c_str(), HostFailureLine().c_str());
     return kExitFailure;
   }
   return kExitOk;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,9 @@
 #include <thread>
 #include <utility>
 
+#include "base/dos_path.h"
+#include "platform/host_failure.h"
+#include "platform/host_files.h"
 #include "platform/jpeg_module.h"
 
 #if defined(__SSE2__)
@@ -290,9 +294,8 @@ int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int ta
                                PictureBorder border, bool useCache, PageRaster& raster) {
   targetWidth = std::clamp(targetWidth, 1, kMaxPictureTarget);
   targetHeight = std::clamp(targetHeight, 1, kMaxPictureTarget);
-  const std::optional<std::string> hostPath = host_.drives.ToHost(dosPath);
-  std::error_code error;
-  if (!hostPath || !std::filesystem::exists(*hostPath, error)) return kPictureMissing;
+  const std::optional<std::string> hostPath = FindPicture(dosPath);
+  if (!hostPath) return kPictureMissing;
   const int64_t lastWrite = LastWriteTime(*hostPath);
 
   if (useCache && cache_.valid && cache_.path == dosPath && cache_.lastWrite == lastWrite &&
@@ -327,11 +330,42 @@ int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int ta
 // Reads the BMP into picture_ as bottom-up 24-bit rows. Headers longer than
 // 40 bytes (V4, V5) have the palette after the whole header and the pixels at
 // bfOffBits; with the 40-byte header palette and pixels follow in turn.
+void PictureLoader::SetMovedPictureFolder(std::string folder, PictureFound found) {
+  movedFolder_ = std::move(folder);
+  movedFound_ = std::move(found);
+}
+
+std::optional<std::string> PictureLoader::FindPicture(std::string_view dosPath) {
+  const std::optional<std::string> stored = host_.drives.ToHost(dosPath);
+  std::error_code error;
+  if (stored && std::filesystem::exists(*stored, error)) return stored;
+  // The same name in the moved-picture folder, matched as every DOS name is
+  // (exactly first, then without regard to case).
+  std::optional<std::string> moved;
+  const std::optional<std::string> folder = movedFolder_.empty() ? std::nullopt : host_.drives.ToDos(movedFolder_);
+  if (folder && !DosNameOf(dosPath).empty())
+    moved = host_.drives.ToHost(EnsureTrailingBackslash(*folder) + std::string(DosNameOf(dosPath)));
+  if (moved && HostFileExists(*moved)) {
+    if (movedFound_) movedFound_(dosPath, *moved);
+    return moved;
+  }
+  std::string reason = std::strerror(ENOENT);
+  if (moved) reason += "; nor is " + *moved;
+  NoteHostFailure(stored ? *stored : Cp932ToUtf8Lossy(dosPath), reason);
+  return std::nullopt;
+}
+
 int PictureLoader::ReadBitmap(const std::string& hostPath, int aspectCode) {
   std::error_code error;
-  if (std::filesystem::is_directory(hostPath, error)) return kPictureCannotOpen;
+  if (std::filesystem::is_directory(hostPath, error)) {
+    NoteHostFailure(hostPath, EISDIR);
+    return kPictureCannotOpen;
+  }
   File file(std::fopen(hostPath.c_str(), "rb"));
-  if (!file) return kPictureCannotOpen;
+  if (!file) {
+    NoteHostFailure(hostPath, errno);
+    return kPictureCannotOpen;
+  }
   std::FILE* f = file.get();
 
   uint8_t fileHeader[kFileHeaderSize];

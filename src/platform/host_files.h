@@ -59,13 +59,17 @@ bool DeleteHostFile(const std::string& hostPath);  // plain files only; false wh
 
 // A file open for the duration of one operation, read or written in fixed
 // blocks (bytes, no text translation). Closed when it goes out of scope.
+// Failures, a short read among them, leave their reason in the host failure
+// record (platform/host_failure.h).
 class HostFile {
  public:
   static std::optional<HostFile> OpenForReading(const std::string& hostPath);
   // Creates the file or truncates an existing one.
   static std::optional<HostFile> CreateForWriting(const std::string& hostPath);
 
-  HostFile(HostFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  HostFile(HostFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)), position_(other.position_) {
+    other.fd_ = -1;
+  }
   HostFile& operator=(HostFile&& other) noexcept;
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
@@ -81,8 +85,10 @@ class HostFile {
 
  private:
   friend class ReplacingFile;
-  explicit HostFile(int fd) : fd_(fd) {}
+  HostFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
+  std::string path_;
+  uint64_t position_ = 0;  // bytes read or written so far
 };
 
 // A file written beside its destination and put in its place only when it
