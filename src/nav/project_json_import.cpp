@@ -62,6 +62,14 @@ void PathFromJson(const Json& value, const std::string& path, const ProjectJsonP
   std::memcpy(field, dos->data(), dos->size());
 }
 
+// The value of a hexadecimal digit, -1 for any other character.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 void ClearSlot(Project& project, int slot) {
   std::memset(project.slotText[slot], 0, kTextSize);
   std::memset(&project.slotCommand[slot], 0, sizeof(SlotCommand));
@@ -88,7 +96,7 @@ NavCommand CodeFromJson(const Json& value, const std::string& path) {
                    });
   if (!hex) Fail(path, "expected 8 bytes in hexadecimal (\"30 02 00 00 00 05 00 00\"), found " + value.dump());
   NavCommand bytes{};
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(std::stoi(digits.substr(2 * i, 2), nullptr, 16));
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(HexDigit(digits[2 * i]) * 16 + HexDigit(digits[2 * i + 1]));
   return bytes;
 }
 
@@ -349,19 +357,22 @@ class Builder {
         at = static_cast<std::size_t>(
             IntegerFrom(*offset, entry.PathOf("at"), 0, static_cast<int64_t>(field->size) - 1));
       const Json* hex = entry.Get("hex");
-      const std::string& digits = hex ? StringFrom(*hex, entry.PathOf("hex")) : std::string();
-      const bool valid = digits.size() % 2 == 0 && std::all_of(digits.begin(), digits.end(), [](char c) {
-                           return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-                         });
+      static const std::string kNone;
+      const std::string& digits = hex ? StringFrom(*hex, entry.PathOf("hex")) : kNone;
+      std::vector<uint8_t> bytes(digits.size() / 2);
+      bool valid = digits.size() % 2 == 0;
+      for (std::size_t k = 0; valid && k < bytes.size(); ++k) {
+        const int high = HexDigit(digits[2 * k]), low = HexDigit(digits[2 * k + 1]);
+        valid = high >= 0 && low >= 0;
+        bytes[k] = static_cast<uint8_t>(high * 16 + low);
+      }
       if (!valid) Fail(entry.PathOf("hex"), "expected bytes as pairs of hexadecimal digits");
-      if (at + digits.size() / 2 > field->size)
-        Fail(entry.PathOf("hex"), std::to_string(digits.size() / 2) + " bytes from " + std::to_string(at) +
+      if (at + bytes.size() > field->size)
+        Fail(entry.PathOf("hex"), std::to_string(bytes.size()) + " bytes from " + std::to_string(at) +
                                       " run past the end of " + field->name + " (" + std::to_string(field->size) +
                                       " bytes)");
       entry.Finish();
-      auto* body = reinterpret_cast<uint8_t*>(&out_);
-      for (std::size_t k = 0; k < digits.size() / 2; ++k)
-        body[field->offset + at + k] = static_cast<uint8_t>(std::stoi(digits.substr(2 * k, 2), nullptr, 16));
+      std::memcpy(reinterpret_cast<uint8_t*>(&out_) + field->offset + at, bytes.data(), bytes.size());
     }
   }
 
