@@ -104,7 +104,8 @@ int RunCommandLine(int argc, char** argv) {
     } else if (Contains(known.withValue, a)) {
       if (inlineValue) {
         args.options[a] = *inlineValue;
-      } else if (i + 1 < argc) {
+      } else if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+        // A value that begins with "--" is given as --option=value.
         args.options[a] = argv[++i];
       } else {
         return UsageFailure(command, a + " needs a value");
