@@ -337,8 +337,8 @@ void PictureLoader::SetMovedPictureFolder(std::string folder, PictureFound found
 
 std::optional<std::string> PictureLoader::FindPicture(std::string_view dosPath) {
   const std::optional<std::string> stored = host_.drives.ToHost(dosPath);
-  std::error_code error;
-  if (stored && std::filesystem::exists(*stored, error)) return stored;
+  // A folder of that name is there too: reading it then fails to open.
+  if (stored && (HostFileExists(*stored) || DosFolderExists(host_.drives, dosPath))) return stored;
   // The same name in the moved-picture folder, matched as every DOS name is
   // (exactly first, then without regard to case).
   std::optional<std::string> moved;
