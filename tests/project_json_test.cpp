@@ -13,12 +13,15 @@
 #include <string>
 
 #include "base/sjis.h"
+#include "edit/page_operations.h"
 #include "model/example_project.h"
 #include "model/page_store.h"
 #include "model/project.h"
 #include "model/project_fields.h"
 #include "nav/button_command.h"
+#include "support/driver_discs.h"
 #include "support/foundation_fixtures.h"
+#include "support/render_fixtures.h"
 
 namespace brambling {
 namespace {
@@ -149,6 +152,28 @@ std::unique_ptr<Project> EditedProject() {
   return p;
 }
 
+// Through the editor's own page operations: new pages, a page copied and
+// pasted into another menu, a page deleted, First Play with its time.
+std::unique_ptr<Project> EditorProject() {
+  auto p = NewZeroedProject();
+  ApplyStartupDefaults(*p, "C:\\BRAMBLING\\");
+  ApplyMainWindowResets(*p);
+  testing::RecordingSink yes(MessageAnswer::Yes);
+  const MenuIdentity title{TitleMenu, 0, KindRoot};
+  const MenuIdentity chapters{TitleSet, 1, KindChapter};
+  InsertPage(*p, 0, TitleMenu, 0, KindRoot);
+  InsertPage(*p, 1, TitleSet, 1, KindChapter);
+  EXPECT_TRUE(NewPage(*p, title, 0, yes).keep);
+  EXPECT_TRUE(NewPage(*p, chapters, 2, yes).keep);
+  SetFieldText(p->slotText[FirstSlotOf(*p, 1)], "Page two of the title menu, named at length");
+  EXPECT_TRUE(CopyPageToClipboard(*p, 1, yes));
+  EXPECT_TRUE(PastePage(*p, chapters, 3, true, yes).keep);
+  EXPECT_TRUE(DeletePage(*p, title, 0, false, yes).keep);
+  SetFirstPlay(*p, 0, true);
+  SetDisplayTime(*p, 0, 9);
+  return p;
+}
+
 // Random bytes everywhere, with the counts a project file must keep.
 std::unique_ptr<Project> RandomProject(unsigned seed) {
   auto p = NewZeroedProject();
@@ -232,6 +257,23 @@ TEST_F(ProjectJsonTest, RoundTripGivesEveryByteBack) {
       {"another program's file", OtherProgramsProject, 0x130},
       {"edited, built and saved", EditedProject, 0x141},
       {"hostile but accepted", HostileProject, 0x120},
+      {"made by the editor's page operations", EditorProject, 0x141},
+      {"the renderer tests' page",
+       [] {
+         auto p = NewZeroedProject();
+         testing::SetUpRenderProject(*p);
+         return p;
+       },
+       0x141},
+      {"the build tests' disc",
+       [] {
+         auto p = testing::NewDriverProject(4, 2);
+         testing::AppendPage(*p, TitleMenu, 0, KindRoot, {{PlayTitle, 1}, {RootMenu, 0, 0}});
+         testing::AppendPage(*p, TitleSet, 0, KindRoot, {{SelectAudio, 1, 2}, {PageOrPgc, ChosenPgc, 3}});
+         testing::SetBackgroundPicture(*p, 1, "C:\\text\\bg.bmp");
+         return p;
+       },
+       0x141},
       {"full slot store",
        [] {
          auto p = NewZeroedProject();
