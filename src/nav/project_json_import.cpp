@@ -96,7 +96,8 @@ NavCommand CodeFromJson(const Json& value, const std::string& path) {
                    });
   if (!hex) Fail(path, "expected 8 bytes in hexadecimal (\"30 02 00 00 00 05 00 00\"), found " + value.dump());
   NavCommand bytes{};
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(HexDigit(digits[2 * i]) * 16 + HexDigit(digits[2 * i + 1]));
+  for (int i = 0; i < 8; ++i)
+    bytes[i] = static_cast<uint8_t>(HexDigit(digits[2 * i]) * 16 + HexDigit(digits[2 * i + 1]));
   return bytes;
 }
 
