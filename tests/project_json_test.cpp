@@ -337,7 +337,11 @@ TEST_F(ProjectJsonTest, FieldsSayWhatTheyMean) {
   // Without the bytes no field describes, the fields alone come back.
   ProjectExportOptions fieldsOnly;
   fieldsOnly.fieldsOnly = true;
-  EXPECT_FALSE(nlohmann::json::parse(ExportProjectJson(*EditedProject(), Place(), fieldsOnly)).contains("extraBytes"));
+  const std::string fields = ExportProjectJson(*EditedProject(), Place(), fieldsOnly);
+  EXPECT_FALSE(nlohmann::json::parse(fields).contains("extraBytes"));
+  auto imported = NewZeroedProject();
+  ASSERT_TRUE(Import(fields, *imported).ok);
+  EXPECT_EQ(ExportProjectJson(*imported, Place(), fieldsOnly), fields) << "the same text again";
 }
 
 TEST_F(ProjectJsonTest, WhatTheTextLeavesOutTakesTheNewProjectsValue) {
