@@ -29,6 +29,7 @@
 #include "model/project_file.h"
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -164,7 +165,7 @@ struct Disc {
 };
 
 int AddPage(Project& project, int domain, int vts, int kind) {
-  return testing::AppendPage(project, domain, vts, kind, {{PlayTitle}, {PlayTitle}, {PlayTitle}});
+  return test::AppendPage(project, domain, vts, kind, {{PlayTitle}, {PlayTitle}, {PlayTitle}});
 }
 
 void SetLabelPicture(Project& project, int page, int label, int x, int y, int w, int h, const std::string& dosPath) {
@@ -182,7 +183,7 @@ std::string PictureFile(const fs::path& dir, const std::string& name, int w, int
                         bool topDown = false, int noise = 6) {
   const fs::path path = dir / name;
   WriteBmp(path, MakePicture(w, h, seed, noise), bits, topDown);
-  return testing::ZDrive(path.string());
+  return test::ZDrive(path.string());
 }
 
 std::vector<Disc> Discs() {
@@ -191,8 +192,8 @@ std::vector<Disc> Discs() {
   discs.push_back({"photo-pages", [](Project& project, const fs::path& dir) {
                      for (int p = 0; p < 10; ++p) {
                        const int page = AddPage(project, TitleMenu, 0, KindRoot);
-                       testing::SetBackgroundPicture(
-                           project, page, PictureFile(dir, "bg" + std::to_string(p) + ".bmp", 720, 480, p + 1));
+                       test::SetBackgroundPicture(project, page,
+                                                  PictureFile(dir, "bg" + std::to_string(p) + ".bmp", 720, 480, p + 1));
                      }
                    }});
   // Odd sizes and every bit depth, 16:9 menus of a title set, a border,
@@ -207,21 +208,21 @@ std::vector<Disc> Discs() {
                      project.pictureQuality = 1;
                      project.qualityTendency = 1;
                      const int p0 = AddPage(project, TitleMenu, 0, KindRoot);
-                     testing::SetBackgroundPicture(project, p0, PictureFile(dir, "odd24.bmp", 333, 217, 11));
+                     test::SetBackgroundPicture(project, p0, PictureFile(dir, "odd24.bmp", 333, 217, 11));
                      SetLabelPicture(project, p0, 0, 30, 40, 97, 61, PictureFile(dir, "big.bmp", 2400, 1800, 12));
                      SetLabelPicture(project, p0, 1, 400, 300, 201, 33, PictureFile(dir, "wide.bmp", 1999, 150, 13));
                      const int p1 = AddPage(project, TitleMenu, 0, KindRoot);
-                     testing::SetBackgroundPicture(project, p1, PictureFile(dir, "pal8.bmp", 501, 377, 14, 8, true));
+                     test::SetBackgroundPicture(project, p1, PictureFile(dir, "pal8.bmp", 501, 377, 14, 8, true));
                      const int p2 = AddPage(project, TitleSet, 0, KindRoot);
-                     testing::SetBackgroundPicture(project, p2, PictureFile(dir, "pal4.bmp", 1023, 401, 15, 4));
+                     test::SetBackgroundPicture(project, p2, PictureFile(dir, "pal4.bmp", 1023, 401, 15, 4));
                      SetLabelPicture(project, p2, 0, 5, 5, 3, 200,
                                      PictureFile(dir, "tall.bmp", 40, 1500, 16, 24, true));
                      const int p3 = AddPage(project, TitleSet, 0, KindChapter);
-                     testing::SetBackgroundPicture(project, p3, PictureFile(dir, "pal1.bmp", 719, 481, 17, 1));
+                     test::SetBackgroundPicture(project, p3, PictureFile(dir, "pal1.bmp", 719, 481, 17, 1));
                      const int p4 = AddPage(project, TitleSet, 0, KindAudio);
-                     testing::SetBackgroundPicture(project, p4, PictureFile(dir, "huge169.bmp", 2750, 1550, 18));
+                     test::SetBackgroundPicture(project, p4, PictureFile(dir, "huge169.bmp", 2750, 1550, 18));
                      const int p5 = AddPage(project, TitleSet, 0, KindSubtitle);
-                     testing::SetBackgroundPicture(project, p5, PictureFile(dir, "tiny.bmp", 3, 2, 19));
+                     test::SetBackgroundPicture(project, p5, PictureFile(dir, "tiny.bmp", 3, 2, 19));
                    }});
   // A First Play page, a noisy page that needs coarser quantisers, a main
   // feature of pictures at 16:9 with the strict macroblock limit.
@@ -238,18 +239,18 @@ std::vector<Disc> Discs() {
          project.mainFeatureLength = 9;
          project.chapterInterval = 2;
          const int p0 = AddPage(project, TitleMenu, 0, KindRoot);
-         testing::SetBackgroundPicture(project, p0, PictureFile(dir, "fp.bmp", 720, 480, 21));
+         test::SetBackgroundPicture(project, p0, PictureFile(dir, "fp.bmp", 720, 480, 21));
          project.pages[p0].firstPlay = static_cast<int32_t>(0x80000000u | 1);
          const int p1 = AddPage(project, TitleMenu, 0, KindRoot);
-         testing::SetBackgroundPicture(project, p1, PictureFile(dir, "noise.bmp", 720, 480, 22, 24, false, 255));
+         test::SetBackgroundPicture(project, p1, PictureFile(dir, "noise.bmp", 720, 480, 22, 24, false, 255));
          const int p2 = AddPage(project, TitleSet, 0, KindRoot);
-         testing::SetBackgroundPicture(project, p2, PictureFile(dir, "fine.bmp", 1440, 960, 23, 24, false, 40));
+         test::SetBackgroundPicture(project, p2, PictureFile(dir, "fine.bmp", 1440, 960, 23, 24, false, 40));
          fs::create_directories(dir / "in");
          PictureFile(dir / "in", "A1.BMP", 720, 480, 31);
          PictureFile(dir / "in", "A2.BMP", 640, 480, 32, 8);
          PictureFile(dir / "in", "A3.BMP", 1920, 1080, 33, 24, true, 30);
          PictureFile(dir / "in", "A4.BMP", 720, 480, 34, 24, false, 255);
-         SetFieldText(project.inputFolder, testing::ZDrive((dir / "in").string()) + "\\");
+         SetFieldText(project.inputFolder, test::ZDrive((dir / "in").string()) + "\\");
          project.mainFeatureSource = static_cast<int32_t>(0x80000000u);
        }});
   // 4:3 pictures shown in 16:9 and the reverse, low quality.
@@ -258,15 +259,15 @@ std::vector<Disc> Discs() {
                      project.menuAspect[0] = Aspect16x9;
                      project.mainFeatureAspect = Aspect4x3;
                      const int p0 = AddPage(project, TitleMenu, 0, KindRoot);
-                     testing::SetBackgroundPicture(project, p0, PictureFile(dir, "four3.bmp", 800, 600, 41));
+                     test::SetBackgroundPicture(project, p0, PictureFile(dir, "four3.bmp", 800, 600, 41));
                      const int p1 = AddPage(project, TitleMenu, 0, KindRoot);
-                     testing::SetBackgroundPicture(project, p1, PictureFile(dir, "square.bmp", 500, 500, 42));
+                     test::SetBackgroundPicture(project, p1, PictureFile(dir, "square.bmp", 500, 500, 42));
                      const int p2 = AddPage(project, TitleSet, 0, KindRoot);
-                     testing::SetBackgroundPicture(project, p2, PictureFile(dir, "wide169.bmp", 1280, 720, 43));
+                     test::SetBackgroundPicture(project, p2, PictureFile(dir, "wide169.bmp", 1280, 720, 43));
                      fs::create_directories(dir / "in");
                      PictureFile(dir / "in", "B1.BMP", 1280, 720, 44);
                      PictureFile(dir / "in", "B2.BMP", 300, 700, 45, 4, true);
-                     SetFieldText(project.inputFolder, testing::ZDrive((dir / "in").string()) + "\\");
+                     SetFieldText(project.inputFolder, test::ZDrive((dir / "in").string()) + "\\");
                      project.mainFeatureSource = static_cast<int32_t>(0x80000000u);
                      project.mainFeatureLength = 6;
                      project.chapterInterval = 3;
@@ -288,7 +289,7 @@ int main() {
     const fs::path dir = root / disc.name;
     fs::create_directories(dir);
     std::ofstream(dir / "B_LING.OBJ") << "";
-    auto project = brambling::testing::NewDriverProject(10, 4);
+    auto project = brambling::test::NewDriverProject(10, 4);
     disc.make(*project, dir);
     if (WriteProjectFile(*project, (dir / "disc.prj").string()) != 0) return 1;
     const int status = Run({BRAMBLING_EXE, "build", (dir / "disc.prj").string(), "--output", (dir / "out").string(),
@@ -308,7 +309,7 @@ int main() {
       // is left out, so that runs compare.
       if (file.filename() == "DEBUG.TXT") {
         std::string text(bytes.begin(), bytes.end());
-        const std::string folder = brambling::testing::ZDrive(root.string());
+        const std::string folder = brambling::test::ZDrive(root.string());
         for (std::size_t at; (at = text.find(folder)) != std::string::npos;) text.replace(at, folder.size(), "ROOT");
         bytes.assign(text.begin(), text.end());
       }

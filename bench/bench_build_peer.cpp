@@ -30,6 +30,7 @@
 #include "model/project_file.h"
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
@@ -99,11 +100,11 @@ struct Bench {
                     File("bg" + std::to_string(p) + ".bmp").c_str());
       if (Shell(command, log).status != 0) return Fail("convert (ImageMagick)");
     }
-    project = testing::NewDriverProject(10, 4);  // 5 s in chapters of 2 s
+    project = test::NewDriverProject(10, 4);  // 5 s in chapters of 2 s
     for (int p = 0; p < kPages; ++p) {
       int page =
-          testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle}, {PlayTitle}, {PlayTitle}, {PlayTitle}});
-      testing::SetBackgroundPicture(*project, page, testing::ZDrive(File("bg" + std::to_string(p) + ".bmp")));
+          test::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle}, {PlayTitle}, {PlayTitle}, {PlayTitle}});
+      test::SetBackgroundPicture(*project, page, test::ZDrive(File("bg" + std::to_string(p) + ".bmp")));
     }
     if (WriteProjectFile(*project, File("disc.prj")) != 0) return Fail("project file");
     // The peer's inputs: composited pages and their masks, made transparent

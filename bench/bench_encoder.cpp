@@ -124,10 +124,10 @@ int main(int argc, char** argv) {
   pictures.push_back({"smooth", std::make_unique<SampleFrame>()});
   pictures.push_back({"detailed", std::make_unique<SampleFrame>()});
   pictures.push_back({"noise", std::make_unique<SampleFrame>()});
-  testing::SmoothFrame(*pictures[0].frame);
-  testing::DetailedFrame(*pictures[1].frame);
+  test::SmoothFrame(*pictures[0].frame);
+  test::DetailedFrame(*pictures[1].frame);
   // Noise within 128 +- 48: its quantiser stays within ffmpeg's linear range.
-  testing::NoiseFrame(*pictures[2].frame, 1, 96);
+  test::NoiseFrame(*pictures[2].frame, 1, 96);
 
   auto stream = std::make_unique<GopStream>();
   Mpeg2StillEncoder encoder;

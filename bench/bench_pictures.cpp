@@ -9,16 +9,20 @@
 
 #include "picture/picture_input.h"
 #include "platform/jpeg_module.h"
+#include "support/outside_program.h"
 #include "support/pictures_fixtures.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
 void BM_LoadPictureJpeg2400x1800(benchmark::State& state) {
-  test::PicturesTempFolder folder;
-  if (!test::RunCommand("convert -size 2400x1800 gradient:'#204080-#F0C060' -seed 3 -attenuate 0.4 +noise Gaussian "
-                        "-quality 90 '" +
-                        folder.Host("photo.jpg") + "'")) {
+  test::TempFolder folder;
+  if (test::RunCommand("convert -size 2400x1800 gradient:'#204080-#F0C060' -seed 3 -attenuate 0.4 +noise Gaussian "
+                       "-quality 90 " +
+                       test::ShellQuote(folder.File("photo.jpg")))
+          .exitCode != 0) {
     state.SkipWithError("convert failed");
     return;
   }
@@ -44,12 +48,12 @@ BENCHMARK(BM_LoadPictureJpeg2400x1800)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // The part after the conversion: a 2400 x 1800 24-bit BMP fitted to the frame.
 void BM_LoadPictureBmp2400x1800(benchmark::State& state) {
-  test::PicturesTempFolder folder;
+  test::TempFolder folder;
   const test::RgbPicture picture = test::MakeRgbPicture(2400, 1800, [](int x, int y) {
     return static_cast<uint32_t>((x * 7 + y) & 255) | static_cast<uint32_t>((x ^ y) & 255) << 8 |
            static_cast<uint32_t>((x * y) & 255) << 16;
   });
-  test::WriteFileBytes(folder.Host("photo.bmp"), test::MakeBmp(picture, {}));
+  test::WriteFile(folder.File("photo.bmp"), test::MakeBmp(picture, {}));
   const HostContext host = test::PicturesHostContext(folder);
   PictureLoader loader(host, nullptr);
   PageRaster raster;

@@ -23,12 +23,13 @@
 #include "mux/vob_builders.h"
 #include "nav/button_command.h"
 #include "platform/jpeg_module.h"
+#include "support/outside_program.h"
 #include "support/vob_build_fixtures.h"
 
 namespace brambling {
 namespace {
 
-using testing::VobBuildSetup;
+using test::VobBuildSetup;
 
 constexpr int kPictures = 10;
 
@@ -37,11 +38,12 @@ constexpr int kPictures = 10;
 bool MakePictures(const std::string& folder) {
   std::filesystem::create_directories(folder);
   for (int i = 0; i < kPictures; ++i) {
-    char command[512];
-    std::snprintf(command, sizeof command,
-                  "convert -seed %d -size 720x480 plasma:fractal -blur 0x1 -quality 90 '%s/PHOTO%02d.JPG'", 11 + i,
-                  folder.c_str(), i);
-    if (std::system(command) != 0) return false;
+    char name[16];
+    std::snprintf(name, sizeof name, "PHOTO%02d.JPG", i);
+    const std::string command = "convert -seed " + std::to_string(11 + i) +
+                                " -size 720x480 plasma:fractal -blur 0x1 -quality 90 " +
+                                test::ShellQuote(folder + "/" + name);
+    if (test::RunCommand(command).exitCode != 0) return false;
   }
   return true;
 }
@@ -61,7 +63,7 @@ void SetUpProject(VobBuildSetup& setup, const std::string& pictureFolder) {
     record.background = static_cast<int32_t>(0x80000000u);
     char name[32];
     std::snprintf(name, sizeof name, "PHOTO%02d.JPG", i++);
-    SetFieldText(record.backgroundPath, setup.Dos(pictureFolder + "/" + name));
+    SetFieldText(record.backgroundPath, test::ZDrive(pictureFolder + "/" + name));
     record.menuButtonCount = 6;
   }
   project.mainFeatureLength = 120;
@@ -86,7 +88,7 @@ struct Fixture {
     setup.conversionLibrary = JpegModule::LoadFrom(BRAMBLING_BL_EXT, &failure);
     if (!setup.conversionLibrary) {
       error = "JPEG module not loaded";
-    } else if (MakeSourceList(setup.host, setup.Dos(pictures) + "\\", 0) != kPictures) {
+    } else if (MakeSourceList(setup.host, test::ZDrive(pictures) + "\\", 0) != kPictures) {
       error = "source list";
     }
   }

@@ -19,21 +19,24 @@
 #include "platform/host_files.h"
 #include "platform/jpeg_module.h"
 #include "support/driver_discs.h"
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
 #include "support/pictures_fixtures.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::AppendPage;
-using testing::BuildInProcess;
-using testing::DriverBuildOptions;
-using testing::DriverRun;
-using testing::RecordedMessage;
-using testing::ScriptedBuildHost;
-using testing::TempDir;
-using testing::ZDrive;
+using test::AppendPage;
+using test::BuildInProcess;
+using test::DriverBuildOptions;
+using test::DriverRun;
+using test::RecordedMessage;
+using test::ScriptedBuildHost;
+using test::TempFolder;
+using test::ZDrive;
 
 constexpr const char* kSuccess = "正常終了しました.";
 constexpr const char* kCancelled = "処理を中止しました.";
@@ -68,7 +71,7 @@ uint64_t FileSize(const std::string& path) {
 
 class BuildDriverTest : public ::testing::Test {
  protected:
-  BuildDriverTest() : project_(testing::NewDriverProject()) {
+  BuildDriverTest() : project_(test::NewDriverProject()) {
     // Title menu page 1 plays title 1; page 2 has its own background.
     AppendPage(*project_, TitleMenu, 0, KindRoot, {{PlayTitle}});
     AppendPage(*project_, TitleMenu, 0, KindRoot, {{PlayTitle}});
@@ -84,7 +87,7 @@ class BuildDriverTest : public ::testing::Test {
     return BuildInProcess(*project_, options);
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   std::unique_ptr<Project> project_;
 };
 
@@ -106,9 +109,9 @@ TEST_F(BuildDriverTest, TitleMenuOnlyBuildsOneTitleSetAndReportsSuccess) {
 
 TEST_F(BuildDriverTest, ADriveRootIsTakenAsItIsAndAColourMainFeatureIgnoresAnOldList) {
   fs::create_directory(dir_ / "root");
-  testing::WriteFileBytes(dir_ / "drives.txt", "D: " + (dir_ / "root") + "\n");
+  test::WriteFile(dir_ / "drives.txt", "D: " + (dir_ / "root") + "\n");
   // A list left by an earlier run names a picture that is not there.
-  testing::WriteFileBytes(dir_ / "TMP_FILE.lst", "Z:\\nowhere\\absent.bmp\n");
+  test::WriteFile(dir_ / "TMP_FILE.lst", "Z:\\nowhere\\absent.bmp\n");
   DriverRun run = BuildInProcess(*project_, {"D:", dir_.path()});
   EXPECT_EQ(run.outcome, BuildOutcome::Success) << Describe(run);
   EXPECT_EQ(FieldText(project_->workOutputFolder), "D:\\");
@@ -118,7 +121,7 @@ TEST_F(BuildDriverTest, ADriveRootIsTakenAsItIsAndAColourMainFeatureIgnoresAnOld
 
 TEST_F(BuildDriverTest, OutputFolderIsCheckedBeforeAnythingIsTouched) {
   const std::string fullPath = "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.";
-  testing::WriteFileBytes(dir_ / "plain.txt", "not a folder");
+  test::WriteFile(dir_ / "plain.txt", "not a folder");
   struct Case {
     std::string typed;
     const char* text;
@@ -149,10 +152,10 @@ TEST_F(BuildDriverTest, ThreeTitleSetsShareOneEncodedMainFeature) {
   for (int v = 0; v < 3; ++v) AppendPage(*project_, TitleSet, v, KindRoot, {{PlayVtsTitle}});
   DriverRun run = Build();
   ASSERT_EQ(run.outcome, BuildOutcome::Success) << Describe(run);
-  const std::string first = testing::ReadFileBytes(Out("VTS_01_1.VOB"));
+  const std::string first = test::ReadText(Out("VTS_01_1.VOB"));
   ASSERT_FALSE(first.empty());
-  EXPECT_EQ(testing::ReadFileBytes(Out("VTS_02_1.VOB")), first);
-  EXPECT_EQ(testing::ReadFileBytes(Out("VTS_03_1.VOB")), first);
+  EXPECT_EQ(test::ReadText(Out("VTS_02_1.VOB")), first);
+  EXPECT_EQ(test::ReadText(Out("VTS_03_1.VOB")), first);
   EXPECT_FALSE(fs::exists(Out("VTS_04_0.IFO")));
 }
 
@@ -160,7 +163,7 @@ TEST_F(BuildDriverTest, ThreeTitleSetsShareOneEncodedMainFeature) {
 
 TEST_F(BuildDriverTest, NoToTheDeleteQuestionEndsSilentlyWithNothingDeleted) {
   fs::create_directories(Out());
-  testing::WriteFileBytes(Out("video_ts.ifo"), "old");
+  test::WriteFile(Out("video_ts.ifo"), "old");
   DriverRun run = Build(MessageAnswer::No);
   EXPECT_EQ(run.outcome, BuildOutcome::StoppedSilently);
   ASSERT_EQ(run.messages.size(), 1u) << Describe(run);
@@ -168,14 +171,13 @@ TEST_F(BuildDriverTest, NoToTheDeleteQuestionEndsSilentlyWithNothingDeleted) {
   EXPECT_EQ(run.messages[0].icon, MessageIcon::Question);
   EXPECT_EQ(run.messages[0].buttons, MessageButtons::YesNo);
   EXPECT_EQ(run.messages[0].text, kDeleteQuestion);
-  EXPECT_EQ(testing::ReadFileBytes(Out("video_ts.ifo")), "old");
+  EXPECT_EQ(test::ReadText(Out("video_ts.ifo")), "old");
   EXPECT_FALSE(fs::exists(Out("VIDEO_TS.VOB")));
 }
 
 TEST_F(BuildDriverTest, YesDeletesOldFilesReadOnlyOnesTooAndLeavesOthers) {
   fs::create_directories(Out());
-  for (const char* name : {"VTS_01_0.IFO", "OLD.bup", "VTS_07_1.VOB", "notes.txt"})
-    testing::WriteFileBytes(Out(name), "old");
+  for (const char* name : {"VTS_01_0.IFO", "OLD.bup", "VTS_07_1.VOB", "notes.txt"}) test::WriteFile(Out(name), "old");
   fs::permissions(Out("VTS_01_0.IFO"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   std::optional<HostContext> host = HostContext::Create(dir_.path());
   ASSERT_TRUE(host);
@@ -188,7 +190,7 @@ TEST_F(BuildDriverTest, YesDeletesOldFilesReadOnlyOnesTooAndLeavesOthers) {
   EXPECT_EQ(run.messages[1].text, kSuccess);
   EXPECT_FALSE(fs::exists(Out("OLD.bup")));
   EXPECT_FALSE(fs::exists(Out("VTS_07_1.VOB")));
-  EXPECT_EQ(testing::ReadFileBytes(Out("notes.txt")), "old");
+  EXPECT_EQ(test::ReadText(Out("notes.txt")), "old");
   EXPECT_GT(FileSize(Out("VTS_01_0.IFO")), 3u) << "the new information file";
   // A new file: the old one was not merely overwritten (which the
   // superuser could do through its read-only mode).
@@ -197,8 +199,8 @@ TEST_F(BuildDriverTest, YesDeletesOldFilesReadOnlyOnesTooAndLeavesOthers) {
 
 TEST_F(BuildDriverTest, AFolderNamedLikeAVobStopsTheCleanUpAfterTheFilesBeforeIt) {
   fs::create_directories(Out("OLD.VOB"));
-  testing::WriteFileBytes(Out("A.BUP"), "old");
-  testing::WriteFileBytes(Out("Z.IFO"), "old");
+  test::WriteFile(Out("A.BUP"), "old");
+  test::WriteFile(Out("Z.IFO"), "old");
   DriverRun run = Build(MessageAnswer::Yes);
   EXPECT_EQ(run.outcome, BuildOutcome::Failed) << "a message was shown: not a silent stop";
   ASSERT_EQ(run.messages.size(), 2u) << Describe(run);
@@ -218,11 +220,11 @@ TEST_F(BuildDriverTest, MenuPictureFailuresNameThePageAndThePicture) {
       test::MakeBmp(test::MakeRgbPicture(2401, 1, [](int, int) { return 0x808080u; }), {});
   const std::vector<uint8_t> wider =
       test::MakeBmp(test::MakeRgbPicture(2751, 1, [](int, int) { return 0x808080u; }), {});
-  test::WriteFileBytes(dir_ / "wide.bmp", wide);
-  test::WriteFileBytes(dir_ / "wider.bmp", wider);
-  testing::WriteFileBytes(dir_ / "text.bmp", std::string(200, 'x'));
-  testing::WriteFileBytes(dir_ / "broken.jpg", std::string(200, 'x'));
-  testing::WriteFileBytes(dir_ / "short.bmp", "BM\x10\x00");
+  test::WriteFile(dir_ / "wide.bmp", wide);
+  test::WriteFile(dir_ / "wider.bmp", wider);
+  test::WriteFile(dir_ / "text.bmp", std::string(200, 'x'));
+  test::WriteFile(dir_ / "broken.jpg", std::string(200, 'x'));
+  test::WriteFile(dir_ / "short.bmp", "BM\x10\x00");
   fs::create_directory(dir_ / "folder.bmp");
   struct Case {
     const char* file;
@@ -245,7 +247,7 @@ TEST_F(BuildDriverTest, MenuPictureFailuresNameThePageAndThePicture) {
     SCOPED_TRACE(c.file);
     fs::remove_all(Out());
     const std::string picture = ZDrive(dir_ / c.file);
-    testing::SetBackgroundPicture(*project_, 1, picture);
+    test::SetBackgroundPicture(*project_, 1, picture);
     project_->menuAspect[0] = c.menuAspect;
     DriverRun run = Build();
     char text[512];
@@ -322,7 +324,7 @@ TEST_F(BuildDriverTest, PictureSourceNeedsPicturesInTheInputFolder) {
   EXPECT_EQ(FieldText(project_->workInputFolder), ZDrive(dir_ / "input") + "\\");
   EXPECT_FALSE(fs::exists(Out("VIDEO_TS.VOB")));
 
-  testing::WriteFileBytes(dir_ / "input/X.BMP", std::string(200, 'x'));
+  test::WriteFile(dir_ / "input/X.BMP", std::string(200, 'x'));
   ExpectError(Build(), "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）.\nファイル名：" +
                            ZDrive(dir_ / "input/X.BMP"));
   EXPECT_GT(FileSize(Out("VIDEO_TS.VOB")), 0u) << "the menus stay";
@@ -405,39 +407,39 @@ TEST_F(BuildDriverTest, AFixupThatCannotOpenItsVobFails) {
 
 class BuildCommandTest : public BuildDriverTest {
  protected:
-  testing::CommandResult RunCli(const std::string& extra, const std::string& output) {
+  test::CommandResult RunCli(const std::string& extra, const std::string& output) {
     const std::string projectFile = dir_ / "disc.prj";
     EXPECT_EQ(WriteProjectFile(*project_, projectFile), 0);
-    std::string command = std::string(BRAMBLING_EXE) + " build " + testing::Quoted(projectFile) + " --home " +
-                          testing::Quoted(dir_.path()) + " " + extra;
-    if (!output.empty()) command += " --output " + testing::Quoted(output);
-    return testing::RunCommand(command + " </dev/null", dir_);
+    std::string command = std::string(BRAMBLING_EXE) + " build " + test::ShellQuote(projectFile) + " --home " +
+                          test::ShellQuote(dir_.path()) + " " + extra;
+    if (!output.empty()) command += " --output " + test::ShellQuote(output);
+    return test::RunCommand(command + " </dev/null");
   }
 };
 
 TEST_F(BuildCommandTest, ExitStatusFollowsTheLastMessage) {
-  testing::CommandResult ok = RunCli("", Out());
+  test::CommandResult ok = RunCli("", Out());
   EXPECT_EQ(ok.exitCode, 0) << ok.err;
   EXPECT_NE(ok.out.find(kSuccess), std::string::npos) << ok.out;
 
   // Old files, no --yes and no terminal: the question is answered No.
-  testing::CommandResult no = RunCli("", Out());
+  test::CommandResult no = RunCli("", Out());
   EXPECT_EQ(no.exitCode, 3) << no.err;
   EXPECT_NE(no.err.find(kDeleteQuestion), std::string::npos) << no.err;
   EXPECT_TRUE(fs::exists(Out("VIDEO_TS.IFO")));
 
   fs::create_directory(Out("X.VOB"));
-  testing::CommandResult folder = RunCli("--yes", Out());
+  test::CommandResult folder = RunCli("--yes", Out());
   EXPECT_EQ(folder.exitCode, 1) << folder.err;
   EXPECT_NE(folder.err.find(OutDos("X.VOB") + " はフォルダです。削除できません."), std::string::npos) << folder.err;
   fs::remove(Out("X.VOB"));
 
-  testing::CommandResult yes = RunCli("--yes", Out());
+  test::CommandResult yes = RunCli("--yes", Out());
   EXPECT_EQ(yes.exitCode, 0) << yes.err;
 
   // The project's own output folder, when --output is not given.
   SetFieldText(project_->outputFolder, "VIDEO_TS");
-  testing::CommandResult relative = RunCli("", "");
+  test::CommandResult relative = RunCli("", "");
   EXPECT_EQ(relative.exitCode, 1);
   EXPECT_NE(relative.err.find("出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください."), std::string::npos)
       << relative.err;
@@ -445,7 +447,7 @@ TEST_F(BuildCommandTest, ExitStatusFollowsTheLastMessage) {
 
 TEST_F(BuildCommandTest, ARunWhereNoFileCanBeWrittenFails) {
   // procfs takes no new files, whoever asks.
-  testing::CommandResult run = RunCli("--yes", "/proc/self");
+  test::CommandResult run = RunCli("--yes", "/proc/self");
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.err.find("VOBファイルが作成できません.\nメニュー画面No.：1\nファイル名：Z:\\proc\\self\\VIDEO_TS.VOB"),
             std::string::npos)

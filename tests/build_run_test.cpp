@@ -6,6 +6,8 @@
 #include <string>
 
 #include "support/pictures_fixtures.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
@@ -29,19 +31,19 @@ TEST(BuildRun, StartsIdleAndEveryEndingClearsTheRun) {
 }
 
 TEST(BuildRun, WithoutTheDebugLogOptionNothingIsLogged) {
-  test::PicturesTempFolder folder;
+  test::TempFolder folder;
   const HostContext host = test::PicturesHostContext(folder);
   BuildRun run;
   ASSERT_TRUE(run.OpenDebugLog(host, 0));
   EXPECT_EQ(run.trace(), nullptr);
   TraceLine(run.trace(), "PageNo=%d\n", 1);
-  EXPECT_FALSE(std::filesystem::exists(folder.Host(kDebugLogFileName)));
+  EXPECT_FALSE(std::filesystem::exists(folder.File(kDebugLogFileName)));
 }
 
 TEST(BuildRun, DebugLogIsWrittenInUtf8AndTruncatedPerRun) {
-  test::PicturesTempFolder folder;
+  test::TempFolder folder;
   const HostContext host = test::PicturesHostContext(folder);
-  test::WriteFileBytes(folder.Host(kDebugLogFileName), std::vector<uint8_t>(100, 'x'));
+  test::WriteFile(folder.File(kDebugLogFileName), std::vector<uint8_t>(100, 'x'));
   BuildRun run;
   ASSERT_TRUE(run.OpenDebugLog(host, 1));
   ASSERT_NE(run.trace(), nullptr);
@@ -49,7 +51,7 @@ TEST(BuildRun, DebugLogIsWrittenInUtf8AndTruncatedPerRun) {
   TraceLine(run.trace(), "Block DC\x88\xd9\x8f\xed\n");  // "異常" in CP932
   run.End();
   EXPECT_EQ(run.trace(), nullptr);
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(folder.Host(kDebugLogFileName));
+  const std::vector<uint8_t> bytes = test::ReadFile(folder.File(kDebugLogFileName));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Type=2 PageNo=17\nBlock DC異常\n");
 }
 

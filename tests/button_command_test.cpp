@@ -5,30 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "support/command_bytes.h"
+
 namespace brambling {
 namespace {
 
-NavCommand Bytes(std::initializer_list<int> values) {
-  NavCommand out{};
-  int i = 0;
-  for (int v : values) out[i++] = static_cast<uint8_t>(v);
-  return out;
-}
-
-std::string Hex(const NavCommand& c) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X %02X %02X", c[0], c[1], c[2], c[3], c[4], c[5], c[6],
-                c[7]);
-  return text;
-}
-
-SlotCommand Command(int category, int p1, int p2) {
-  SlotCommand c{};
-  c.category = static_cast<uint8_t>(category);
-  c.parameter1 = static_cast<uint8_t>(p1);
-  c.parameter2 = static_cast<uint8_t>(p2);
-  return c;
-}
+using test::Bytes;
+using test::Command;
+using test::Hex;
 
 void AddPage(Project& project, int domain, int vtsIndex, int kind, int menuButtons) {
   MenuPage& page = project.pages[project.pageCount++];

@@ -12,18 +12,18 @@
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
-#include "support/foundation_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
 
-using testing::AppendPage;
-using testing::DvdDomain;
-using testing::DvdPlayer;
-using testing::DvdState;
-using testing::TempDir;
+using test::AppendPage;
+using test::DvdDomain;
+using test::DvdPlayer;
+using test::DvdState;
+using test::TempFolder;
 
-std::string Describe(const DvdState& s) { return testing::DescribeState(s); }
+std::string Describe(const DvdState& s) { return test::DescribeState(s); }
 
 // A disc of two title sets.
 // Title menu (4 menu buttons): 1 root menu of title set 1, 2 chapter menu of
@@ -37,7 +37,7 @@ std::string Describe(const DvdState& s) { return testing::DescribeState(s); }
 class ButtonDomains : public ::testing::Test {
  protected:
   void Build(bool withTitleMenu) {
-    project_ = testing::NewDriverProject(4, 2);
+    project_ = test::NewDriverProject(4, 2);
     if (withTitleMenu) {
       AppendPage(*project_, TitleMenu, 0, KindRoot,
                  {{RootMenu, 0}, {ChapterMenu, 0}, {PlayVtsTitle, 0}, {PlayVtsChapter, 0, 1}});
@@ -49,7 +49,7 @@ class ButtonDomains : public ::testing::Test {
     AppendPage(*project_, TitleSet, 1, KindRoot, {{EndPlayback}});
     AppendPage(*project_, TitleSet, 1, KindChapter, {{EndPlayback}});
     std::string report;
-    ASSERT_TRUE(testing::BuildDiscInto(*project_, dir_, &report)) << report;
+    ASSERT_TRUE(test::BuildDiscInto(*project_, dir_, &report)) << report;
   }
   // A fresh player on the disc, resting in its first menu.
   DvdState Start(DvdPlayer& player) {
@@ -58,7 +58,7 @@ class ButtonDomains : public ::testing::Test {
     return player.Run();
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   std::unique_ptr<Project> project_;
 };
 

@@ -28,7 +28,7 @@ TEST(ButtonLayout, MenuButtonsFillColumnsOrRows) {
       {3, -4, true, 2, {70, 200, 200, 40}},
   };
   for (const Case& c : cases) {
-    MenuPage& page = testing::SetUpMenuPage(*project, c.count, c.perLine, c.horizontal, 0);
+    MenuPage& page = test::SetUpMenuPage(*project, c.count, c.perLine, c.horizontal, 0);
     EXPECT_EQ(MenuButtonRect(page, c.index), c.rect)
         << c.count << "/" << c.perLine << "/" << c.horizontal << " #" << c.index;
   }
@@ -36,7 +36,7 @@ TEST(ButtonLayout, MenuButtonsFillColumnsOrRows) {
 
 TEST(ButtonLayout, LinkButtonsStandAgainstTheBottomRightCorner) {
   auto project = NewZeroedProject();
-  MenuPage& page = testing::SetUpMenuPage(*project, 1, 5, false, 2);
+  MenuPage& page = test::SetUpMenuPage(*project, 1, 5, false, 2);
   EXPECT_EQ(LinkButtonRect(page, 0), (ItemRect{530, 420, 50, 30}));
   EXPECT_EQ(LinkButtonRect(page, 1), (ItemRect{590, 420, 50, 30}));
   page.linkButtonCount = 4;
@@ -51,7 +51,7 @@ TEST(ButtonLayout, LinkButtonsStandAgainstTheBottomRightCorner) {
 
 TEST(ButtonLayout, HostileFieldsGiveBoundedBoxes) {
   auto project = NewZeroedProject();
-  MenuPage& page = testing::SetUpMenuPage(*project, 1000, 1, false, -7);
+  MenuPage& page = test::SetUpMenuPage(*project, 1000, 1, false, -7);
   page.menuButtons.originY = 2000000000;
   page.menuButtons.height = 2000000000;
   page.menuButtons.width = -5;

@@ -20,19 +20,19 @@
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
-#include "support/foundation_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
 
-using testing::AppendPage;
-using testing::DvdDomain;
-using testing::DvdPlayer;
-using testing::DvdState;
-using testing::Ending;
-using testing::EndingName;
-using testing::TempDir;
-using testing::TestButton;
+using test::AppendPage;
+using test::DvdDomain;
+using test::DvdPlayer;
+using test::DvdState;
+using test::Ending;
+using test::EndingName;
+using test::TempFolder;
+using test::TestButton;
 
 struct PressResult {
   Ending ending = Ending::Fails;
@@ -44,16 +44,16 @@ struct PressResult {
 };
 
 std::string Describe(const PressResult& r) {
-  return std::string(EndingName(r.ending)) + " in " + testing::DomainName(r.domain) + " vts " + std::to_string(r.vts) +
+  return std::string(EndingName(r.ending)) + " in " + test::DomainName(r.domain) + " vts " + std::to_string(r.vts) +
          " title " + std::to_string(r.title) + " part " + std::to_string(r.part) + " nav " +
-         std::to_string(r.navSector) + " (pressed in " + testing::DomainName(r.domainBefore) + " vts " +
+         std::to_string(r.navSector) + " (pressed in " + test::DomainName(r.domainBefore) + " vts " +
          std::to_string(r.vtsBefore) + " nav " + std::to_string(r.navSectorBefore) + ")";
 }
 
 // Plays the disc in a child process: from First Play to its first menu,
 // presses the buttons of path (to reach the page), then button.
 PressResult PressInChild(const std::string& folder, const std::vector<int>& path, int button) {
-  return testing::RunInChild<PressResult>([&] {
+  return test::RunInChild<PressResult>([&] {
     PressResult r;
     DvdPlayer player;
     std::string error;
@@ -178,10 +178,10 @@ void TypeCategoryBytes(Project& project) {
 }
 
 class ButtonTargetDiscs : public ::testing::Test {
- protected:
+ public:
   // Disc 1, or disc 2 (withTitleMenu false).
   void Build(bool withTitleMenu, bool categoryBytesAsTyped) {
-    project_ = testing::NewDriverProject(4, 2);
+    project_ = test::NewDriverProject(4, 2);
     if (withTitleMenu) {
       std::vector<TestButton> top{{RootMenu, 0}};
       AddButtons(top, kTitleMenuCases);
@@ -201,13 +201,14 @@ class ButtonTargetDiscs : public ::testing::Test {
       AppendPageOf(*project_, TitleSet, 0, KindRoot, root);
     }
     if (categoryBytesAsTyped) TypeCategoryBytes(*project_);
-    dir_ = std::make_unique<TempDir>();
+    dir_ = std::make_unique<TempFolder>();
     std::string report;
-    ASSERT_TRUE(testing::BuildDiscInto(*project_, *dir_, &report)) << report;
+    ASSERT_TRUE(test::BuildDiscInto(*project_, *dir_, &report)) << report;
   }
   PressResult Press(const std::vector<int>& path, int button) { return PressInChild(*dir_ / "VIDEO_TS", path, button); }
 
-  std::unique_ptr<TempDir> dir_;
+ private:
+  std::unique_ptr<TempFolder> dir_;
   std::unique_ptr<Project> project_;
 };
 
@@ -224,10 +225,12 @@ PageCases Cases(std::vector<int> path, int firstButton, const TargetCase (&cases
   return {std::move(path), firstButton, cases, N};
 }
 
-TEST_F(ButtonTargetDiscs, CategoryBytesUncheckedStopOrAbortThePlayer) {
+// Builds both discs and presses every button of their TargetCase lists.
+template <typename Check>
+void PressEveryTargetCase(ButtonTargetDiscs& discs, bool categoryBytesAsTyped, Check check) {
   for (bool withTitleMenu : {true, false}) {
     SCOPED_TRACE(withTitleMenu ? "disc 1" : "disc 2");
-    Build(withTitleMenu, true);
+    discs.Build(withTitleMenu, categoryBytesAsTyped);
     const std::vector<PageCases> pages =
         withTitleMenu ? std::vector<PageCases>{Cases({}, 2, kTitleMenuCases), Cases({1}, 1, kTitleSetCases)}
                       : std::vector<PageCases>{Cases({}, 1, kNoTitleMenuCases)};
@@ -235,30 +238,22 @@ TEST_F(ButtonTargetDiscs, CategoryBytesUncheckedStopOrAbortThePlayer) {
       for (std::size_t i = 0; i < page.count; ++i) {
         const TargetCase& c = page.cases[i];
         SCOPED_TRACE(c.what);
-        const PressResult r = Press(page.path, page.firstButton + static_cast<int>(i));
-        EXPECT_EQ(r.ending, c.unchecked) << Describe(r);
+        check(c, discs.Press(page.path, page.firstButton + static_cast<int>(i)));
       }
     }
   }
 }
 
+TEST_F(ButtonTargetDiscs, CategoryBytesUncheckedStopOrAbortThePlayer) {
+  PressEveryTargetCase(
+      *this, true, [](const TargetCase& c, const PressResult& r) { EXPECT_EQ(r.ending, c.unchecked) << Describe(r); });
+}
+
 TEST_F(ButtonTargetDiscs, CompiledTheyKeepThePage) {
-  for (bool withTitleMenu : {true, false}) {
-    SCOPED_TRACE(withTitleMenu ? "disc 1" : "disc 2");
-    Build(withTitleMenu, false);
-    const std::vector<PageCases> pages =
-        withTitleMenu ? std::vector<PageCases>{Cases({}, 2, kTitleMenuCases), Cases({1}, 1, kTitleSetCases)}
-                      : std::vector<PageCases>{Cases({}, 1, kNoTitleMenuCases)};
-    for (const PageCases& page : pages) {
-      for (std::size_t i = 0; i < page.count; ++i) {
-        const TargetCase& c = page.cases[i];
-        SCOPED_TRACE(c.what);
-        const PressResult r = Press(page.path, page.firstButton + static_cast<int>(i));
-        ASSERT_EQ(r.ending, Ending::Rests) << Describe(r);
-        EXPECT_TRUE(r.SamePage()) << Describe(r);
-      }
-    }
-  }
+  PressEveryTargetCase(*this, false, [](const TargetCase&, const PressResult& r) {
+    ASSERT_EQ(r.ending, Ending::Rests) << Describe(r);
+    EXPECT_TRUE(r.SamePage()) << Describe(r);
+  });
 }
 
 TEST_F(ButtonTargetDiscs, WhatTheDiscHasIsReached) {

@@ -11,26 +11,15 @@
 #include "disc/vts_information.h"
 #include "model/project.h"
 #include "nav/button_command.h"
+#include "support/command_bytes.h"
 
 namespace brambling {
 namespace {
 
+using test::Command;
+using test::Hex;
+
 static_assert(kMaxTitleChapters == kMaxTitlePrograms, "every program of a title is a chapter");
-
-std::string Hex(const NavCommand& c) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02X %02X %02X %02X %02X %02X %02X %02X", c[0], c[1], c[2], c[3], c[4], c[5], c[6],
-                c[7]);
-  return text;
-}
-
-SlotCommand Command(int category, int p1, int p2) {
-  SlotCommand c{};
-  c.category = static_cast<uint8_t>(category);
-  c.parameter1 = static_cast<uint8_t>(p1);
-  c.parameter2 = static_cast<uint8_t>(p2);
-  return c;
-}
 
 struct PageShape {
   int domain, vtsIndex, kind;

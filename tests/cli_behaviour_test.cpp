@@ -9,26 +9,27 @@
 #include <string>
 #include <vector>
 
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::CommandResult;
-using testing::Quoted;
-using testing::ReadFileBytes;
-using testing::RunCommand;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::CommandResult;
+using test::ReadText;
+using test::RunCommand;
+using test::ShellQuote;
+using test::TempFolder;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
 // Runs brambling in the temporary folder, with the program directory
 // temp/home unless home is false.
-CommandResult Brambling(const TempDir& temp, const std::string& arguments, bool home = true,
+CommandResult Brambling(const TempFolder& temp, const std::string& arguments, bool home = true,
                         const std::string& environment = "") {
-  return RunCommand("cd " + Quoted(temp.path()) + " && " + environment + " " + Quoted(BRAMBLING_EXE) + " " + arguments +
-                        (home ? " --home " + Quoted(temp / "home") : ""),
-                    temp);
+  return RunCommand("cd " + ShellQuote(temp.path()) + " && " + environment + " " + ShellQuote(BRAMBLING_EXE) + " " +
+                    arguments + (home ? " --home " + ShellQuote(temp / "home") : ""));
 }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
@@ -37,15 +38,15 @@ class CliBehaviourTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(Brambling(temp, "make-example ex.prj").exitCode, 0);
-    ASSERT_EQ(RunCommand("convert -size 64x48 xc:'#2080C0' -quality 95 " + Quoted(temp / "a.jpg"), temp).exitCode, 0);
-    WriteFileBytes(temp / "notjpeg.jpg", "x\n");
-    WriteFileBytes(temp / "afile", "");
+    ASSERT_EQ(RunCommand("convert -size 64x48 xc:'#2080C0' -quality 95 " + ShellQuote(temp / "a.jpg")).exitCode, 0);
+    WriteFile(temp / "notjpeg.jpg", "x\n");
+    WriteFile(temp / "afile", "");
     // A project whose own output folder is Z:\VIDEO_TS\, that is /VIDEO_TS.
-    WriteFileBytes(temp / "root.json", R"({"settings": {"outputFolder": "Z:\\VIDEO_TS\\"}, "menus": [{}]})");
-    WriteFileBytes(temp / "bad.json", R"({"menus": [{"pages": [{"buttons": [{"command": {"category": "Play"}}]}]}]})");
+    WriteFile(temp / "root.json", R"({"settings": {"outputFolder": "Z:\\VIDEO_TS\\"}, "menus": [{}]})");
+    WriteFile(temp / "bad.json", R"({"menus": [{"pages": [{"buttons": [{"command": {"category": "Play"}}]}]}]})");
   }
 
-  TempDir temp;
+  TempFolder temp;
 };
 
 TEST_F(CliBehaviourTest, EveryBehaviourAsTheUserSeesIt) {
@@ -88,7 +89,7 @@ TEST_F(CliBehaviourTest, EveryBehaviourAsTheUserSeesIt) {
        0,
        {},
        {},
-       [&](const CommandResult&) { EXPECT_TRUE(StartsWith(ReadFileBytes(temp / "page.PNG"), "\x89PNG\r\n")); }},
+       [&](const CommandResult&) { EXPECT_TRUE(StartsWith(ReadText(temp / "page.PNG"), "\x89PNG\r\n")); }},
       {"no XDG_RUNTIME_DIR warning",
        "render ex.prj --page 2 --out p.png",
        0,
@@ -156,7 +157,7 @@ TEST_F(CliBehaviourTest, EveryBehaviourAsTheUserSeesIt) {
          const CommandResult back = Brambling(temp, "import ex.json --out back.prj");
          EXPECT_EQ(back.exitCode, 0) << back.err;
          EXPECT_EQ(back.out, "プロジェクトを保存しました.\n");
-         EXPECT_TRUE(ReadFileBytes(temp / "back.prj") == ReadFileBytes(temp / "ex.prj"));
+         EXPECT_TRUE(ReadText(temp / "back.prj") == ReadText(temp / "ex.prj"));
        }},
       {"export to stdout", "export ex.prj", 0, {"\"version\": 1", "\"backgroundPicture\": \"example_title.bmp\""}, {}},
       {"an import mistake writes nothing",
@@ -224,9 +225,9 @@ TEST_F(CliBehaviourTest, AMovedProjectStillBuilds) {
   EXPECT_GE(names.size(), 7u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const std::string first = ReadFileBytes(temp / "disc1/" + name);
-    EXPECT_TRUE(first == ReadFileBytes(temp / "disc2/" + name));
-    EXPECT_TRUE(first == ReadFileBytes(temp / "disc3/" + name));
+    const std::string first = ReadText(temp / "disc1/" + name);
+    EXPECT_TRUE(first == ReadText(temp / "disc2/" + name));
+    EXPECT_TRUE(first == ReadText(temp / "disc3/" + name));
   }
 
   // Moved again, and now without the picture: the message names both places.

@@ -4,20 +4,21 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
-
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::CommandResult;
-using testing::Quoted;
-using testing::RunCommand;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::CommandResult;
+using test::RunCommand;
+using test::ShellQuote;
+using test::TempFolder;
+using test::WriteFile;
 
-CommandResult Brambling(const std::string& arguments, const TempDir& temp) {
-  return RunCommand(Quoted(BRAMBLING_EXE) + " " + arguments + " --home " + Quoted(temp / "home"), temp);
+CommandResult Brambling(const std::string& arguments, const TempFolder& temp) {
+  return RunCommand(ShellQuote(BRAMBLING_EXE) + " " + arguments + " --home " + ShellQuote(temp / "home"));
 }
 
 // A project file as another program writes it: nothing but the documented
@@ -80,9 +81,9 @@ HandMadeFile OtherProgramsProject() {
 }
 
 TEST(CliInfo, ReportsAProjectWrittenByAnotherProgram) {
-  TempDir temp;
-  WriteFileBytes(temp / "other.prj", OtherProgramsProject().bytes());
-  CommandResult r = Brambling("info " + Quoted(temp / "other.prj") + " --json", temp);
+  TempFolder temp;
+  WriteFile(temp / "other.prj", OtherProgramsProject().bytes());
+  CommandResult r = Brambling("info " + ShellQuote(temp / "other.prj") + " --json", temp);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const nlohmann::json j = nlohmann::json::parse(r.out);
@@ -130,9 +131,9 @@ TEST(CliInfo, ReportsAProjectWrittenByAnotherProgram) {
 }
 
 TEST(CliInfo, SummaryNamesTheMenus) {
-  TempDir temp;
-  WriteFileBytes(temp / "other.prj", OtherProgramsProject().bytes());
-  CommandResult r = Brambling("info " + Quoted(temp / "other.prj"), temp);
+  TempFolder temp;
+  WriteFile(temp / "other.prj", OtherProgramsProject().bytes());
+  CommandResult r = Brambling("info " + ShellQuote(temp / "other.prj"), temp);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const char* part : {"version 0130", "pages: 4, slots used: 83 of 3584", "First Play page: 1",
                            "VTS 3 chapter menu", "VTS 5 subtitle menu", "\"題名\"", "D:\\出力\\"})
@@ -164,9 +165,9 @@ TEST(CliInfo, FailuresPrintTheMessageAndExitOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir temp;
-    if (!c.bytes.empty()) WriteFileBytes(temp / "f.prj", c.bytes);
-    CommandResult r = Brambling("info " + Quoted(temp / "f.prj") + " --json", temp);
+    TempFolder temp;
+    if (!c.bytes.empty()) WriteFile(temp / "f.prj", c.bytes);
+    CommandResult r = Brambling("info " + ShellQuote(temp / "f.prj") + " --json", temp);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, std::string(c.message) + "\n" + (c.reason ? temp / "f.prj" + ": " + c.reason + "\n" : ""));
     EXPECT_EQ(r.out, "");
@@ -180,32 +181,32 @@ TEST(CliInfo, TitleSetNumbersOfAnyIndexAreReportedWithoutWrapping) {
   f.Page(0, 1, 2147483647, 0, 1, 1, 2);
   f.Page(1, 1, -2147483647 - 1, 0, 1, 1, 2);
   f.Word(158220, 2);
-  TempDir temp;
-  WriteFileBytes(temp / "f.prj", f.bytes());
-  CommandResult r = Brambling("info " + Quoted(temp / "f.prj") + " --json", temp);
+  TempFolder temp;
+  WriteFile(temp / "f.prj", f.bytes());
+  CommandResult r = Brambling("info " + ShellQuote(temp / "f.prj") + " --json", temp);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const nlohmann::json j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["menus"][0]["vts"], 2147483648LL);
   EXPECT_EQ(j["menus"][1]["vts"], -2147483647LL);
-  CommandResult summary = Brambling("info " + Quoted(temp / "f.prj"), temp);
+  CommandResult summary = Brambling("info " + ShellQuote(temp / "f.prj"), temp);
   ASSERT_EQ(summary.exitCode, 0) << summary.err;
   EXPECT_NE(summary.out.find("VTS 2147483648 root menu"), std::string::npos) << summary.out;
 }
 
 TEST(CliInfo, UsageErrorsExitTwo) {
-  TempDir temp;
+  TempFolder temp;
   EXPECT_EQ(Brambling("info", temp).exitCode, 2);
   EXPECT_EQ(Brambling("info a.prj b.prj", temp).exitCode, 2);
   EXPECT_EQ(Brambling("no-such-command", temp).exitCode, 2);
 }
 
 TEST(CliMakeExample, WritesTheExampleThatInfoReads) {
-  TempDir temp;
-  CommandResult made = Brambling("make-example " + Quoted(temp / "example.prj"), temp);
+  TempFolder temp;
+  CommandResult made = Brambling("make-example " + ShellQuote(temp / "example.prj"), temp);
   ASSERT_EQ(made.exitCode, 0) << made.err;
   EXPECT_EQ(made.out, "プロジェクトを保存しました.\n");
 
-  CommandResult r = Brambling("info " + Quoted(temp / "example.prj") + " --json", temp);
+  CommandResult r = Brambling("info " + ShellQuote(temp / "example.prj") + " --json", temp);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const nlohmann::json j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["version"], "0141");
@@ -221,7 +222,7 @@ TEST(CliMakeExample, WritesTheExampleThatInfoReads) {
   EXPECT_EQ(path.substr(1, 2), ":\\");
   EXPECT_EQ(path.substr(path.size() - 12), "\\example.prj");
 
-  CommandResult unwritable = Brambling("make-example " + Quoted(temp / "no/such/x.prj"), temp);
+  CommandResult unwritable = Brambling("make-example " + ShellQuote(temp / "no/such/x.prj"), temp);
   EXPECT_EQ(unwritable.exitCode, 1);
   EXPECT_EQ(unwritable.err,
             "プロジェクトファイルが作成できません.\n" + temp / "no/such/x.prj" + ": No such file or directory\n");

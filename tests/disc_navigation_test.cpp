@@ -10,39 +10,26 @@
 #include "model/project.h"
 #include "model/project_file.h"
 #include "support/dvd_player.h"
+#include "support/outside_program.h"
 #include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
 
-using testing::DvdDomain;
-using testing::DvdPlayer;
-using testing::DvdState;
-using testing::TempFolder;
-
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
-RunResult RunProgram(const std::string& command) {
-  RunResult result;
-  std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-  int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using test::CommandResult;
+using test::DvdDomain;
+using test::DvdPlayer;
+using test::DvdState;
+using test::RunCommand;
+using test::ShellQuote;
+using test::TempFolder;
 
 // Writes the project, builds its disc into folder/VIDEO_TS.
-RunResult BuildDisc(const Project& project, const TempFolder& folder) {
+CommandResult BuildDisc(const Project& project, const TempFolder& folder) {
   const std::string projectFile = folder.File("disc.prj");
   EXPECT_EQ(WriteProjectFile(project, projectFile), 0);
-  return RunProgram(std::string(BRAMBLING_EXE) + " build '" + projectFile + "' --output '" + folder.File("VIDEO_TS") +
-                    "' --yes --home '" + folder.path() + "'");
+  return RunCommand(std::string(BRAMBLING_EXE) + " build " + ShellQuote(projectFile) + " --output " +
+                    ShellQuote(folder.File("VIDEO_TS")) + " --yes --home " + ShellQuote(folder.path()) + " 2>&1");
 }
 
 std::unique_ptr<Project> ExampleProject() {
@@ -52,15 +39,15 @@ std::unique_ptr<Project> ExampleProject() {
   return project;
 }
 
-std::string Describe(const DvdState& s) { return testing::DescribeState(s); }
+std::string Describe(const DvdState& s) { return test::DescribeState(s); }
 
 class ExampleDisc : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new TempFolder;
     auto project = ExampleProject();
-    RunResult built = BuildDisc(*project, *folder_);
-    ASSERT_EQ(built.status, 0) << built.output;
+    CommandResult built = BuildDisc(*project, *folder_);
+    ASSERT_EQ(built.exitCode, 0) << built.out;
   }
   static void TearDownTestSuite() { delete folder_; }
 
@@ -75,10 +62,10 @@ class ExampleDisc : public ::testing::Test {
 TempFolder* ExampleDisc::folder_ = nullptr;
 
 TEST_F(ExampleDisc, LsdvdListsBothTitlesWithTheirChapters) {
-  RunResult listed = RunProgram("lsdvd '" + folder_->File("VIDEO_TS") + "'");
-  ASSERT_EQ(listed.status, 0) << listed.output;
-  EXPECT_NE(listed.output.find("Title: 01, Length: 00:00:10.000 Chapters: 05"), std::string::npos) << listed.output;
-  EXPECT_NE(listed.output.find("Title: 02, Length: 00:00:10.000 Chapters: 05"), std::string::npos) << listed.output;
+  CommandResult listed = RunCommand("lsdvd " + ShellQuote(folder_->File("VIDEO_TS")) + " 2>&1");
+  ASSERT_EQ(listed.exitCode, 0) << listed.out;
+  EXPECT_NE(listed.out.find("Title: 01, Length: 00:00:10.000 Chapters: 05"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("Title: 02, Length: 00:00:10.000 Chapters: 05"), std::string::npos) << listed.out;
 }
 
 TEST_F(ExampleDisc, FirstPlayRestsInTheTitleMenuWithItsButtons) {

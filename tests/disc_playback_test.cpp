@@ -13,19 +13,20 @@
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
-#include "support/foundation_fixtures.h"
 #include "support/ifo_dvdread.h"
+#include "support/outside_program.h"
+#include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
 
-using testing::AppendPage;
-using testing::DvdDomain;
-using testing::DvdPlayer;
-using testing::DvdState;
-using testing::TempDir;
+using test::AppendPage;
+using test::DvdDomain;
+using test::DvdPlayer;
+using test::DvdState;
+using test::TempFolder;
 
-std::string Describe(const DvdState& s) { return testing::DescribeState(s); }
+std::string Describe(const DvdState& s) { return test::DescribeState(s); }
 
 // NAV packets of one domain before the first packet of another.
 int LeadingPacketsIn(const DvdState& s, DvdDomain domain) {
@@ -44,13 +45,13 @@ int PacketsIn(const DvdState& s, DvdDomain domain) {
 
 // One built disc in its own folder, checked with libdvdread, and a player on it.
 struct BuiltDisc {
-  TempDir dir;
+  TempFolder dir;
   DvdPlayer player;
   std::string Folder() const { return dir / "VIDEO_TS"; }
 
   void Build(Project& project, int titleSets) {
     std::string report;
-    ASSERT_TRUE(testing::BuildDiscInto(project, dir, &report)) << report;
+    ASSERT_TRUE(test::BuildDiscInto(project, dir, &report)) << report;
     test::DvdReadFolder dvd(Folder());
     ASSERT_TRUE(dvd.opened());
     ifo_handle_t* vmg = dvd.Ifo(0);
@@ -69,7 +70,7 @@ class DiscPlayback : public ::testing::Test {
  protected:
   DiscPlayback() : project_(NewProject()) {}
   // 2 s titles of two chapters.
-  static std::unique_ptr<Project> NewProject() { return testing::NewDriverProject(4, 2); }
+  static std::unique_ptr<Project> NewProject() { return test::NewDriverProject(4, 2); }
 
   void BuildAndOpen(int titleSets) {
     disc_ = std::make_unique<BuiltDisc>();
@@ -360,11 +361,11 @@ TEST_F(ButtonCategories, EndPlaybackStops) {
 // --- lsdvd --------------------------------------------------------------------
 
 TEST_F(DiscPlayback, LsdvdListsEveryTitleWithItsChaptersAndLength) {
-  project_ = testing::NewDriverProject(6, 2);  // 3 s in chapters of 1 s
+  project_ = test::NewDriverProject(6, 2);  // 3 s in chapters of 1 s
   AppendPage(*project_, TitleMenu, 0, KindRoot, {{PlayTitle, 0}});
   AppendPage(*project_, TitleSet, 2, KindRoot, {{PlayVtsTitle}});
   BuildAndOpen(3);
-  testing::CommandResult listed = testing::RunCommand("lsdvd " + testing::Quoted(Folder()), disc_->dir);
+  test::CommandResult listed = test::RunCommand("lsdvd " + test::ShellQuote(Folder()));
   ASSERT_EQ(listed.exitCode, 0) << listed.err;
   for (const char* title : {"01", "02", "03"})
     EXPECT_NE(listed.out.find(std::string("Title: ") + title + ", Length: 00:00:03.000 Chapters: 03"),

@@ -10,15 +10,18 @@
 #include "model/item_boxes.h"
 #include "model/page_store.h"
 #include "support/edit_fixtures.h"
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::ProjectWithPages;
-using testing::RecordingSink;
-using testing::ScriptedDialogs;
-using testing::TempDir;
+using test::ProjectWithPages;
+using test::RecordingSink;
+using test::ScriptedDialogs;
+using test::TempFolder;
 
 constexpr Modifiers kNone{};
 constexpr Modifiers kCtrl{false, true};
@@ -72,9 +75,9 @@ TEST(EditCanvas, OnlyMenuButtonsZeroOneAndTheLineLengthMayBeDragged) {
   auto p = ProjectWithPages({{}});
   MenuPage& page = p->pages[0];
   page.menuButtonCount = 7;  // 5 per column: two columns
-  const std::string before = testing::Bytes(*p);
+  const std::string before = test::Bytes(*p);
   EXPECT_FALSE(Drag(page, Centre(MenuButtonBox(page, 2)), 10, 0));
-  EXPECT_EQ(testing::Bytes(*p), before);
+  EXPECT_EQ(test::Bytes(*p), before);
 
   ASSERT_TRUE(Drag(page, Centre(MenuButtonBox(page, 0)), 10, 0));
   EXPECT_EQ(page.menuButtons.originX, 80);
@@ -123,9 +126,9 @@ TEST(EditCanvas, OfThreeLinkButtonsTheFirstIsFixedTheSecondSetsTheGapAndTheLastM
   auto p = ProjectWithPages({{}});
   MenuPage& page = p->pages[0];
   page.linkButtonCount = 3;
-  const std::string before = testing::Bytes(*p);
+  const std::string before = test::Bytes(*p);
   EXPECT_FALSE(Drag(page, Centre(LinkButtonBox(page, 0)), -8, 0));
-  EXPECT_EQ(testing::Bytes(*p), before);
+  EXPECT_EQ(test::Bytes(*p), before);
   ASSERT_TRUE(Drag(page, Centre(LinkButtonBox(page, 1)), -8, 0));
   EXPECT_EQ(page.linkButtons.gapX, 18);
   ASSERT_TRUE(Drag(page, Centre(LinkButtonBox(page, 2)), -20, -10));
@@ -153,7 +156,7 @@ class EditorFixture : public ::testing::Test {
         document_(*project_),
         editor_(document_, {}, 0, sink_, dialogs_, drives_) {}
 
-  TempDir home_;
+  TempFolder home_;
   std::unique_ptr<Project> project_;
   DriveMap drives_;
   Document document_;
@@ -257,7 +260,7 @@ namespace {
 
 // Items painted over the saved background layer are what a full paint gives.
 TEST(EditCanvas, AnItemsOnlyPaintMatchesAFullPaint) {
-  TempDir folder;
+  TempFolder folder;
   std::optional<HostContext> host = HostContext::Create(folder.path());
   ASSERT_TRUE(host);
   auto p = ProjectWithPages({{}});

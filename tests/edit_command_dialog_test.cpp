@@ -7,8 +7,8 @@
 namespace brambling {
 namespace {
 
-using testing::EditorBench;
-using testing::RecordingSink;
+using test::EditorBench;
+using test::RecordingSink;
 
 void SetCommands(Project& p, int page, int count, int category, int parameter1) {
   p.pages[page].menuButtonCount = count;
@@ -21,7 +21,7 @@ void SetCommands(Project& p, int page, int count, int category, int parameter1) 
 }
 
 TEST(EditCommandDialog, TheTopRowFollowsTheClickedButtonAndMarksIt) {
-  auto p = testing::ProjectWithPages({{}});
+  auto p = test::ProjectWithPages({{}});
   SetCommands(*p, 0, 25, 0, 0);
   CommandDialogModel model(*p, CommandDialogKind::MenuButtons, 0, 16);
   EXPECT_EQ(model.top(), 10);
@@ -34,7 +34,7 @@ TEST(EditCommandDialog, TheTopRowFollowsTheClickedButtonAndMarksIt) {
 TEST(EditCommandDialog, DownMovesFiveRowsOnlyWhileAButtonLiesBeyond) {
   RecordingSink sink;
   for (int count : {25, 26}) {
-    auto p = testing::ProjectWithPages({{}});
+    auto p = test::ProjectWithPages({{}});
     SetCommands(*p, 0, count, 0, 0);
     CommandDialogModel model(*p, CommandDialogKind::MenuButtons, 0, 20);
     ASSERT_EQ(model.top(), 20);
@@ -53,7 +53,7 @@ TEST(EditCommandDialog, DownMovesFiveRowsOnlyWhileAButtonLiesBeyond) {
 }
 
 TEST(EditCommandDialog, TheLinkVariantShowsFourRowsTheUnusedOnesDisabled) {
-  auto p = testing::ProjectWithPages({{}});
+  auto p = test::ProjectWithPages({{}});
   p->pages[0].linkButtonCount = 3;
   CommandDialogModel model(*p, CommandDialogKind::LinkButtons, 0, 1);
   ASSERT_EQ(model.RowCount(), 4);
@@ -75,7 +75,7 @@ TEST(EditCommandDialog, IncrementAdvancesOneParameterUpToItsCap) {
       {13, 0, 3, {1, 2}},        {7, 97, 3, {98, 98}},
   };
   for (const Case& c : cases) {
-    auto p = testing::ProjectWithPages({{}});
+    auto p = test::ProjectWithPages({{}});
     SetCommands(*p, 0, c.count, 14, 0);
     SlotCommand& first = p->slotCommand[MenuButtonSlot(*p, 0, 0)];
     first.category = static_cast<uint8_t>(c.category);
@@ -90,7 +90,7 @@ TEST(EditCommandDialog, IncrementAdvancesOneParameterUpToItsCap) {
     EXPECT_EQ(got, c.expected) << c.category;
   }
   // Chapters advance parameter 2; another category changes nothing.
-  auto p = testing::ProjectWithPages({{}});
+  auto p = test::ProjectWithPages({{}});
   SetCommands(*p, 0, 3, 2, 4);
   p->slotCommand[MenuButtonSlot(*p, 0, 0)].parameter2 = 97;
   CommandDialogModel chapters(*p, CommandDialogKind::MenuButtons, 0, 0);
@@ -125,7 +125,7 @@ TEST(EditCommandDialog, ARefusedCodeNamesItsRowAndKeepsTheDialogOpen) {
 }
 
 TEST(EditCommandDialog, ACategoryChangeResetsTheParametersAndPreselectsThePagesTitleSet) {
-  auto p = testing::ProjectWithPages({{TitleSet, 3, KindRoot}});
+  auto p = test::ProjectWithPages({{TitleSet, 3, KindRoot}});
   SetCommands(*p, 0, 3, 0, 5);
   CommandDialogModel model(*p, CommandDialogKind::MenuButtons, 0, 0);
   model.ChangeCategory(1, 7);

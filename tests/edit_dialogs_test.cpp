@@ -10,8 +10,8 @@
 namespace brambling {
 namespace {
 
-using testing::Bytes;
-using testing::EditorBench;
+using test::Bytes;
+using test::EditorBench;
 
 TEST(EditDialogs, NumberAndColourFieldsFollowTheFieldConventions) {
   EXPECT_EQ(ColourWordOf({"300", "12abc", ""}), 0xFF0C00);

@@ -11,10 +11,10 @@
 namespace brambling {
 namespace {
 
-using testing::Bytes;
-using testing::Cp932;
-using testing::EditorBench;
-using testing::SlotText;
+using test::Bytes;
+using test::Cp932;
+using test::EditorBench;
+using test::SlotText;
 
 void Label(MenuPage& page, int i, int x, int y, int w = 100, int h = 30) {
   page.labelX[i] = x, page.labelY[i] = y, page.labelWidth[i] = w, page.labelHeight[i] = h;

@@ -8,9 +8,9 @@
 namespace brambling {
 namespace {
 
-using testing::Bytes;
-using testing::EditorBench;
-using testing::MenuSpec;
+using test::Bytes;
+using test::EditorBench;
+using test::MenuSpec;
 
 constexpr MenuSpec kTitle{TitleMenu, 0, KindRoot};
 constexpr MenuSpec kRoot1{TitleSet, 0, KindRoot};
@@ -73,8 +73,8 @@ TEST(EditPageOperations, PasteTakesTheEditedMenusIdentityAndMovesTheLaterSlots) 
   EXPECT_EQ(pasted.domain, TitleSet);
   EXPECT_EQ(pasted.kind, KindChapter);
   EXPECT_EQ(FirstSlotOf(*b.project, 2), chapterRun);
-  EXPECT_EQ(testing::SlotText(*b.project, chapterRun), "title label");
-  EXPECT_EQ(testing::SlotText(*b.project, chapterRun + 21), "チャプターメニュー");
+  EXPECT_EQ(test::SlotText(*b.project, chapterRun), "title label");
+  EXPECT_EQ(test::SlotText(*b.project, chapterRun + 21), "チャプターメニュー");
   EXPECT_EQ(b.editor.controls().counter, "1／2");
 }
 

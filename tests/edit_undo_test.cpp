@@ -12,9 +12,9 @@
 namespace brambling {
 namespace {
 
-using testing::Bytes;
-using testing::EditorBench;
-using testing::MenuSpec;
+using test::Bytes;
+using test::EditorBench;
+using test::MenuSpec;
 
 TEST(EditUndo, ChangedRangesAreWholeWordsMergedAcrossShortGaps) {
   std::vector<uint8_t> a(1000), b(1000);
@@ -27,7 +27,7 @@ TEST(EditUndo, ChangedRangesAreWholeWordsMergedAcrossShortGaps) {
 }
 
 TEST(EditUndo, ChangesAreSummarisedByPageItemsPageListClipboardAndSettings) {
-  auto p = testing::ProjectWithPages({{}, {TitleSet, 0, KindRoot}, {TitleSet, 1, KindRoot}});
+  auto p = test::ProjectWithPages({{}, {TitleSet, 0, KindRoot}, {TitleSet, 1, KindRoot}});
   auto at = [&](const void* field, std::size_t size) {
     return std::vector<ByteRange>{
         {static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(p.get())),
@@ -155,7 +155,7 @@ TEST(EditUndo, OpeningAMenuWithoutPagesCreatesItsFirstPageAsOneStep) {
   EXPECT_EQ(b.Texts(), (std::vector<std::string>{"新規にページを作成しますか？"}));
   ASSERT_TRUE(b.document.Undo());
   EXPECT_EQ(b.project->pageCount, 3);
-  testing::RecordingSink no(MessageAnswer::No);
+  test::RecordingSink no(MessageAnswer::No);
   EXPECT_EQ(b.document.OpenMenu({TitleSet, 2, KindAngle}, no), std::nullopt);
   EXPECT_EQ(b.project->pageCount, 3);
 }
@@ -198,7 +198,7 @@ TEST(EditUndo, TwoHundredTypicalEditsKeepASmallHistory) {
 }
 
 TEST(EditUndo, TheHistoryDropsItsOldestStepsPastItsMemoryLimit) {
-  auto p = testing::ProjectWithPages({{}});
+  auto p = test::ProjectWithPages({{}});
   Document document(*p, 8 * 1024);
   for (int i = 0; i < 100; ++i)
     document.Edit("step", [&] {
@@ -218,7 +218,7 @@ TEST(EditUndo, TheHistoryDropsItsOldestStepsPastItsMemoryLimit) {
 }
 
 TEST(EditUndo, ACancelledOrRefusedEditAddsNoStepAndPutsEveryByteBack) {
-  auto p = testing::ProjectWithPages({{}});
+  auto p = test::ProjectWithPages({{}});
   Document document(*p);
   const std::string before = Bytes(*p);
   EXPECT_FALSE(document.Edit("x", [&] {

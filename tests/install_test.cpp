@@ -16,28 +16,30 @@
 #include "model/project_file.h"
 #include "platform/host_paths.h"
 #include "support/driver_discs.h"
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Quoted;
-using testing::RunCommand;
-using testing::TempDir;
+using test::ShellQuote;
+using test::RunCommand;
+using test::TempFolder;
 
 class InstallTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = new TempDir();
+    scratch_ = new TempFolder();
     if (const char* given = std::getenv("BRAMBLING_TEST_PREFIX")) {
       prefix_ = given;
       return;
     }
     prefix_ = *scratch_ / "prefix";
-    const testing::CommandResult install = RunCommand(
-        Quoted(BRAMBLING_CMAKE) + " --install " + Quoted(BRAMBLING_BINARY_DIR) + " --prefix " + Quoted(prefix_),
-        *scratch_);
+    const test::CommandResult install = RunCommand(
+        ShellQuote(BRAMBLING_CMAKE) + " --install " + ShellQuote(BRAMBLING_BINARY_DIR) + " --prefix " + ShellQuote(prefix_));
     ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
   }
   static void TearDownTestSuite() {
@@ -46,34 +48,33 @@ class InstallTest : public ::testing::Test {
   }
 
   // A title menu page on a JPEG picture and a main feature of two JPEGs.
-  static std::string JpegProject(const TempDir& dir) {
+  static std::string JpegProject(const TempFolder& dir) {
     fs::create_directories(dir / "pictures");
     for (const char* name : {"pictures/title.jpg", "pictures/a.jpg", "pictures/b.jpg"}) {
-      const testing::CommandResult made = RunCommand(
-          "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=720x480 -frames:v 1 " + Quoted(dir / name), dir);
+      const test::CommandResult made = RunCommand(
+          "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=720x480 -frames:v 1 " + ShellQuote(dir / name));
       EXPECT_EQ(made.exitCode, 0) << made.err;
     }
     fs::rename(dir / "pictures/title.jpg", dir / "title.jpg");
-    auto project = testing::NewDriverProject();
-    const int page = testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{0}});
-    testing::SetBackgroundPicture(*project, page, testing::ZDrive(dir / "title.jpg"));
+    auto project = test::NewDriverProject();
+    const int page = test::AppendPage(*project, TitleMenu, 0, KindRoot, {{0}});
+    test::SetBackgroundPicture(*project, page, test::ZDrive(dir / "title.jpg"));
     project->mainFeatureSource = static_cast<int32_t>(0x80000000u);
-    SetFieldText(project->inputFolder, testing::ZDrive(dir / "pictures") + "\\");
+    SetFieldText(project->inputFolder, test::ZDrive(dir / "pictures") + "\\");
     const std::string file = dir / "jpeg.prj";
     EXPECT_EQ(WriteProjectFile(*project, file), kProjectFileOk);
     return file;
   }
 
   static std::string Build(const std::string& program, const std::string& project, const std::string& output,
-                           const TempDir& dir, testing::CommandResult& result) {
+                           const TempFolder& dir, test::CommandResult& result) {
     fs::create_directories(dir / "elsewhere");
-    result = RunCommand("cd " + Quoted(dir / "elsewhere") + " && " + Quoted(program) + " build " + Quoted(project) +
-                            " --output " + Quoted(output) + " --yes --home " + Quoted(dir / "home"),
-                        dir);
+    result = RunCommand("cd " + ShellQuote(dir / "elsewhere") + " && " + ShellQuote(program) + " build " + ShellQuote(project) +
+                            " --output " + ShellQuote(output) + " --yes --home " + ShellQuote(dir / "home"));
     return result.out + result.err;
   }
 
-  static inline TempDir* scratch_ = nullptr;
+  static inline TempFolder* scratch_ = nullptr;
   static inline std::string prefix_;
 };
 
@@ -83,16 +84,16 @@ TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
                            "share/applications/brambling.desktop", "share/icons/hicolor/256x256/apps/brambling.png"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + file)) << file;
   EXPECT_EQ(fs::file_size(prefix_ + "/share/brambling/LOGO.BMP"), 14u + 40 + 1024 + 320 * 200);
-  const testing::CommandResult valid =
-      RunCommand("desktop-file-validate " + Quoted(prefix_ + "/share/applications/brambling.desktop"), *scratch_);
+  const test::CommandResult valid =
+      RunCommand("desktop-file-validate " + ShellQuote(prefix_ + "/share/applications/brambling.desktop"));
   EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
 }
 
 TEST_F(InstallTest, InstalledProgramBuildsADiscWithJpegPicturesFromAnyFolder) {
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir / "home");
   const std::string project = JpegProject(dir);
-  testing::CommandResult result;
+  test::CommandResult result;
   const std::string said = Build(prefix_ + "/bin/brambling", project, dir / "out", dir, result);
   EXPECT_EQ(result.exitCode, 0) << said;
   EXPECT_NE(said.find("正常終了しました."), std::string::npos) << said;
@@ -103,12 +104,12 @@ TEST_F(InstallTest, InstalledProgramBuildsADiscWithJpegPicturesFromAnyFolder) {
 TEST_F(InstallTest, ProgramCopiedAwayFromItsModuleNamesTheModuleFiles) {
   if (fs::exists(BRAMBLING_CONFIGURED_LIBDIR "/bl_ext.so"))
     GTEST_SKIP() << "a module is installed in " << BRAMBLING_CONFIGURED_LIBDIR;
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir / "home");
   fs::create_directories(dir / "away/bin");
   fs::copy_file(prefix_ + "/bin/brambling", dir / "away/bin/brambling");
   fs::permissions(dir / "away/bin/brambling", fs::perms::owner_all, fs::perm_options::add);
-  testing::CommandResult result;
+  test::CommandResult result;
   const std::string said = Build(dir / "away/bin/brambling", JpegProject(dir), dir / "out", dir, result);
   EXPECT_EQ(result.exitCode, 1) << said;
   EXPECT_NE(said.find("bl_ext.soが見つかりません（またはロードできません）.\nファイル名：" + dir.path() +

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "picture/picture_input.h"
+#include "support/outside_program.h"
 #include "support/pictures_fixtures.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
@@ -27,20 +30,20 @@ class JpegModuleTest : public ::testing::Test {
   }
   // convert ARGS... into the folder; the file's host path.
   std::string Convert(const std::string& args, const std::string& name) {
-    const std::string path = folder_.Host(name);
-    EXPECT_TRUE(test::RunCommand("convert " + args + " '" + path + "'")) << args;
+    const std::string path = folder_.File(name);
+    EXPECT_EQ(test::RunCommand("convert " + args + " " + test::ShellQuote(path)).exitCode, 0) << args;
     return path;
   }
   // Names left in the folder.
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.host()))
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.slash()))
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
 
-  test::PicturesTempFolder folder_;
+  test::TempFolder folder_;
   std::unique_ptr<JpegModule> module_;
 };
 
@@ -48,7 +51,7 @@ TEST_F(JpegModuleTest, LoadsOnlyByFullPathAndNeedsTheEntryPoint) {
   JpegModuleFailure failure = JpegModuleFailure::None;
   EXPECT_EQ(JpegModule::LoadFrom(kJpegModuleFileName, &failure), nullptr) << "a bare name would be searched for";
   EXPECT_EQ(failure, JpegModuleFailure::CannotLoad);
-  EXPECT_EQ(JpegModule::LoadFrom(folder_.Host("bl_ext.so"), &failure), nullptr);
+  EXPECT_EQ(JpegModule::LoadFrom(folder_.File("bl_ext.so"), &failure), nullptr);
   EXPECT_EQ(failure, JpegModuleFailure::CannotLoad);
   // A real shared object without JpegToBmp: the JPEG library itself.
   const std::string other = "/usr/lib/x86_64-linux-gnu/libjpeg.so.62";
@@ -63,9 +66,9 @@ TEST_F(JpegModuleTest, LoadsOnlyByFullPathAndNeedsTheEntryPoint) {
 TEST_F(JpegModuleTest, ColourBecomesA24BitBottomUpBmp) {
   // Orange above, blue below, 37 x 21 (odd: row padding).
   const std::string jpeg = Convert("-size 37x10 xc:'#FF8000' -size 37x11 xc:'#0000FF' -append -quality 95", "c.jpg");
-  const std::string bmp = folder_.Host("out.bmp");
+  const std::string bmp = folder_.File("out.bmp");
   ASSERT_EQ(module_->JpegToBmp(jpeg, bmp), 0);
-  const std::vector<uint8_t> b = test::ReadFileBytes(bmp);
+  const std::vector<uint8_t> b = test::ReadFile(bmp);
   ASSERT_GE(b.size(), 54u);
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
@@ -89,9 +92,9 @@ TEST_F(JpegModuleTest, ColourBecomesA24BitBottomUpBmp) {
 
 TEST_F(JpegModuleTest, GreyscaleBecomesEightBitsWithAGreyPalette) {
   const std::string jpeg = Convert("-size 9x4 xc:'gray(100)' -colorspace Gray -quality 95", "g.jpg");
-  const std::string bmp = folder_.Host("g.bmp");
+  const std::string bmp = folder_.File("g.bmp");
   ASSERT_EQ(module_->JpegToBmp(jpeg, bmp), 0);
-  const std::vector<uint8_t> b = test::ReadFileBytes(bmp);
+  const std::vector<uint8_t> b = test::ReadFile(bmp);
   ASSERT_EQ(b.size(), 54u + 1024 + 12 * 4);
   EXPECT_EQ(b[28], 8);
   EXPECT_EQ(Le32(b, 46), 256u);  // biClrUsed
@@ -106,7 +109,7 @@ TEST_F(JpegModuleTest, GreyscaleBecomesEightBitsWithAGreyPalette) {
 
 TEST_F(JpegModuleTest, CorruptOrTruncatedJpegFailsAndLeavesNoBmp) {
   const std::string good = Convert("-size 64x64 gradient:red-blue -quality 90", "good.jpg");
-  const std::vector<uint8_t> bytes = test::ReadFileBytes(good);
+  const std::vector<uint8_t> bytes = test::ReadFile(good);
   ASSERT_GT(bytes.size(), 400u);
   std::vector<uint8_t> half(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
   std::vector<uint8_t> scrambled = bytes;
@@ -120,28 +123,28 @@ TEST_F(JpegModuleTest, CorruptOrTruncatedJpegFailsAndLeavesNoBmp) {
   std::filesystem::remove(good);
   for (const auto& [what, data] : cases) {
     SCOPED_TRACE(what);
-    test::WriteFileBytes(folder_.Host("bad.jpg"), data);
-    EXPECT_NE(module_->JpegToBmp(folder_.Host("bad.jpg"), folder_.Host("out.bmp")), 0);
+    test::WriteFile(folder_.File("bad.jpg"), data);
+    EXPECT_NE(module_->JpegToBmp(folder_.File("bad.jpg"), folder_.File("out.bmp")), 0);
     EXPECT_EQ(Entries(), std::vector<std::string>{"bad.jpg"}) << "no BMP, no temporary left";
   }
-  EXPECT_NE(module_->JpegToBmp(folder_.Host("absent.jpg"), folder_.Host("out.bmp")), 0);
-  EXPECT_NE(module_->JpegToBmp(folder_.Host("bad.jpg"), folder_.Host("no/such/folder/out.bmp")), 0);
+  EXPECT_NE(module_->JpegToBmp(folder_.File("absent.jpg"), folder_.File("out.bmp")), 0);
+  EXPECT_NE(module_->JpegToBmp(folder_.File("bad.jpg"), folder_.File("no/such/folder/out.bmp")), 0);
 }
 
 // Stray bytes before a marker leave every pixel decoded (libjpeg only warns):
 // common in camera files, they must not fail the conversion.
 TEST_F(JpegModuleTest, StrayBytesBeforeAMarkerStillConvert) {
   const std::string good = Convert("-size 64x64 gradient:red-blue -quality 90", "good.jpg");
-  std::vector<uint8_t> bytes = test::ReadFileBytes(good);
+  std::vector<uint8_t> bytes = test::ReadFile(good);
   // Before the first quantisation table (DQT, FF DB) of the header.
   std::size_t dqt = 2;
   while (dqt + 1 < bytes.size() && !(bytes[dqt] == 0xFF && bytes[dqt + 1] == 0xDB)) ++dqt;
   ASSERT_LT(dqt + 1, bytes.size());
   bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(dqt), {0x12, 0x34, 0x56});
-  test::WriteFileBytes(folder_.Host("stray.jpg"), bytes);
-  EXPECT_EQ(module_->JpegToBmp(folder_.Host("stray.jpg"), folder_.Host("stray.bmp")), 0);
-  EXPECT_EQ(module_->JpegToBmp(good, folder_.Host("good.bmp")), 0);
-  EXPECT_EQ(test::ReadFileBytes(folder_.Host("stray.bmp")), test::ReadFileBytes(folder_.Host("good.bmp")));
+  test::WriteFile(folder_.File("stray.jpg"), bytes);
+  EXPECT_EQ(module_->JpegToBmp(folder_.File("stray.jpg"), folder_.File("stray.bmp")), 0);
+  EXPECT_EQ(module_->JpegToBmp(good, folder_.File("good.bmp")), 0);
+  EXPECT_EQ(test::ReadFile(folder_.File("stray.bmp")), test::ReadFile(folder_.File("good.bmp")));
 }
 
 TEST_F(JpegModuleTest, LoaderConvertsJpgInAnyCaseThroughTheProgramDirectory) {
@@ -150,22 +153,22 @@ TEST_F(JpegModuleTest, LoaderConvertsJpgInAnyCaseThroughTheProgramDirectory) {
   PageRaster raster;
   Convert("-size 64x48 xc:'#2080C0' -quality 95", "lower.jpg");
   ASSERT_EQ(loader.LoadPicture(folder_.Dos("lower.jpg"), 720, 480, 2, {30, 20}, false, raster), 0);
-  EXPECT_TRUE(std::filesystem::exists(folder_.Host("TMP_0001.bmp")));
+  EXPECT_TRUE(std::filesystem::exists(folder_.File("TMP_0001.bmp")));
   const uint8_t* p = raster.PixelAt(360, 240);
   EXPECT_NEAR(p[0], 0xC0, 6);
   EXPECT_NEAR(p[1], 0x80, 6);
   EXPECT_NEAR(p[2], 0x20, 6);
   EXPECT_EQ(raster.PixelAt(10, 240)[0], 0) << "border";
 
-  std::filesystem::copy_file(folder_.Host("lower.jpg"), folder_.Host("UPPER.JPG"));
+  std::filesystem::copy_file(folder_.File("lower.jpg"), folder_.File("UPPER.JPG"));
   EXPECT_EQ(loader.LoadPicture(folder_.Dos("UPPER.JPG"), 64, 48, 2, {}, false, raster), 0);
-  std::filesystem::copy_file(folder_.Host("lower.jpg"), folder_.Host("four.jpeg"));
+  std::filesystem::copy_file(folder_.File("lower.jpg"), folder_.File("four.jpeg"));
   EXPECT_EQ(loader.LoadPicture(folder_.Dos("four.jpeg"), 64, 48, 2, {}, false, raster), kPictureNotBmp);
 
   // A broken JPEG is 2, and the BMP of the previous conversion is not taken.
-  std::vector<uint8_t> bytes = test::ReadFileBytes(folder_.Host("lower.jpg"));
+  std::vector<uint8_t> bytes = test::ReadFile(folder_.File("lower.jpg"));
   bytes.resize(bytes.size() / 2);
-  test::WriteFileBytes(folder_.Host("broken.jpg"), bytes);
+  test::WriteFile(folder_.File("broken.jpg"), bytes);
   EXPECT_EQ(loader.LoadPicture(folder_.Dos("broken.jpg"), 64, 48, 2, {}, false, raster), kPictureJpegFailed);
   loader.SetJpegModule(nullptr);
   EXPECT_EQ(loader.LoadPicture(folder_.Dos("lower.jpg"), 64, 48, 2, {}, false, raster), kPictureJpegFailed);

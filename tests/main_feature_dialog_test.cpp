@@ -16,25 +16,28 @@
 
 #include "base/sjis.h"
 #include "support/chooser_fixtures.h"
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 #include "support/widget_fixtures.h"
 
 namespace brambling {
 namespace {
 
-using testing::Find;
-using testing::RecordingSink;
+using test::Find;
+using test::RecordingSink;
 
 constexpr const char* kFolderMessage = "入力元フォルダはフルパス（例：C:\\INPUT）で指定してください.";
 
 class MainFeatureDialogTest : public ::testing::Test {
  protected:
   MainFeatureDialogTest() : project_(NewZeroedProject()) {
-    testing::TestApplication();
+    test::TestApplication();
     ApplyStartupDefaults(*project_, "C:\\prog\\");
   }
   std::unique_ptr<Project> project_;
-  testing::ChooserTree tree_;
+  test::ChooserTree tree_;
   RecordingSink messages_;
 };
 
@@ -81,7 +84,7 @@ TEST_F(MainFeatureDialogTest, BrowseStartsAtTheFolderTextAndPutsTheChoiceThere) 
   auto* folder = Find<QLineEdit>(&dialog, "id108");
   folder->setText("C:\\A");
   QString title;
-  testing::WhenModalOpens([&title](QWidget* chooser) {
+  test::WhenModalOpens([&title](QWidget* chooser) {
     title = chooser->windowTitle();
     auto* folders = Find<QListWidget>(chooser, "id102");
     folders->setCurrentRow(folders->row(folders->findItems("B", Qt::MatchExactly).value(0)));

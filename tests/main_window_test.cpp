@@ -24,16 +24,19 @@
 #include "model/project.h"
 #include "model/project_file.h"
 #include "platform/host_paths.h"
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 #include "support/widget_fixtures.h"
 
 namespace brambling {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Find;
-using testing::RecordedMessage;
-using testing::TempDir;
+using test::Find;
+using test::RecordedMessage;
+using test::TempFolder;
 
 // Records every message; questions take the next scripted answer (Yes when
 // none is left).
@@ -60,7 +63,7 @@ class ScriptedSink : public MessageSink {
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() : host_(*HostContext::Create(home_.path())), project_(NewZeroedProject()) {
-    testing::TestApplication();
+    test::TestApplication();
     ApplyStartupDefaults(*project_, host_.programDirectory.dos.c_str());
     options_.messages = &sink_;
     options_.jpegModulePath = BRAMBLING_BL_EXT;
@@ -81,7 +84,7 @@ class MainWindowTest : public ::testing::Test {
   }
   static QByteArray Name(int id) { return QByteArray("id") + QByteArray::number(id); }
 
-  TempDir home_;
+  TempFolder home_;
   HostContext host_;
   std::unique_ptr<Project> project_;
   ScriptedSink sink_;
@@ -214,7 +217,7 @@ TEST_F(MainWindowTest, OutputFolderChooserStartsAtTheFieldAndFillsIt) {
   Find<QLineEdit>(&Window(), "id114")->setText(folder);
   Window().show();
   QString title;
-  testing::WhenModalOpens([&](QWidget* chooser) {
+  test::WhenModalOpens([&](QWidget* chooser) {
     title = chooser->windowTitle();
     QTest::mouseClick(Find<QPushButton>(chooser, "id1"), Qt::LeftButton);
   });
@@ -227,7 +230,7 @@ TEST_F(MainWindowTest, OutputFolderChooserStartsAtTheFieldAndFillsIt) {
 TEST_F(MainWindowTest, VersionDialogShowsTheCaptionAndEscClosesIt) {
   Window().show();
   QString opened, name;
-  testing::WhenModalOpens([&](QWidget* dialog) {
+  test::WhenModalOpens([&](QWidget* dialog) {
     opened = dialog->objectName();
     name = Find<QLabel>(dialog, "programName")->text();
     QTest::keyClick(dialog, Qt::Key_Escape);
@@ -260,14 +263,14 @@ TEST_F(MainWindowTest, DiscardAndInitialiseEmptyThePageListAfterTheirQuestion) {
 
 TEST_F(MainWindowTest, LeavingWithoutPagesAsksNothingAndKeepsTheHistory) {
   const std::string history = home_ / "history.prj";
-  testing::WriteFileBytes(history, "old");
-  testing::WriteFileBytes(home_ / "TMP_FILE.lst", "list");
+  test::WriteFile(history, "old");
+  test::WriteFile(home_ / "TMP_FILE.lst", "list");
   Window().show();
   Find<QLineEdit>(&Window(), "id114")->setText("Z:\\OUT");
   Click(2);
   EXPECT_FALSE(Window().isVisible());
   EXPECT_TRUE(sink_.messages.empty());
-  EXPECT_EQ(testing::ReadFileBytes(history), "old");
+  EXPECT_EQ(test::ReadText(history), "old");
   EXPECT_EQ(fs::file_size(PreferencesFilePath(home_.slash())), kPreferencesFileSize);
   EXPECT_FALSE(fs::exists(home_ / "TMP_FILE.lst"));
   EXPECT_EQ(FieldText(project_->workOutputFolder), "Z:\\OUT\\");
@@ -319,12 +322,12 @@ TEST_F(MainWindowTest, ProjectMenuSavesTheWindowsFieldsAndOpenRefreshesIt) {
 TEST_F(MainWindowTest, BuildFromTheWindowWritesTheDiscOfTheCommandLine) {
   const std::string project = home_ / "example.prj";
   auto run = [&](const std::string& arguments) {
-    return testing::RunCommand(
-        testing::Quoted(BRAMBLING_EXE) + " " + arguments + " --home " + testing::Quoted(home_.path()), home_);
+    return test::RunCommand(
+        test::ShellQuote(BRAMBLING_EXE) + " " + arguments + " --home " + test::ShellQuote(home_.path()));
   };
-  ASSERT_EQ(run("make-example " + testing::Quoted(project)).exitCode, 0);
+  ASSERT_EQ(run("make-example " + test::ShellQuote(project)).exitCode, 0);
   ASSERT_EQ(
-      run("build " + testing::Quoted(project) + " --output " + testing::Quoted(home_ / "cli") + " --yes").exitCode, 0);
+      run("build " + test::ShellQuote(project) + " --output " + test::ShellQuote(home_ / "cli") + " --yes").exitCode, 0);
 
   options_.chooseProjectToOpen = [&](QWidget*, const QString&) { return QString::fromStdString(project); };
   Window().show();
@@ -339,7 +342,7 @@ TEST_F(MainWindowTest, BuildFromTheWindowWritesTheDiscOfTheCommandLine) {
   for (const auto& entry : fs::directory_iterator(home_ / "cli")) {
     const std::string name = entry.path().filename().string();
     ASSERT_TRUE(fs::exists(home_ / "gui/" + name)) << name;
-    EXPECT_TRUE(testing::ReadFileBytes(entry.path().string()) == testing::ReadFileBytes(home_ / "gui/" + name)) << name;
+    EXPECT_TRUE(test::ReadText(entry.path().string()) == test::ReadText(home_ / "gui/" + name)) << name;
     ++files;
   }
   EXPECT_EQ(files, static_cast<int>(std::distance(fs::directory_iterator(home_ / "gui"), fs::directory_iterator())));

@@ -12,20 +12,21 @@
 
 #include "base/big_endian.h"
 #include "support/encoder_test_tools.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::ReadFile;
-using testing::RunCommand;
-using testing::ShellQuote;
-using testing::TempFolder;
-using testing::WriteFile;
+using test::RecordingTrace;
 
-struct RecordingTrace : TraceSink {
-  std::vector<std::string> lines;
-  void Write(const std::string& line) override { lines.push_back(line); }
-};
+using test::ReadFile;
+using test::RunCommand;
+using test::ShellQuote;
+using test::TempFolder;
+using test::WriteFile;
 
 constexpr std::size_t kDecodedFrameSize = 720 * 480 * 3 / 2;
 
@@ -38,11 +39,10 @@ struct Decoded {
 Decoded DecodeWithFfmpeg(const GopStream& gop) {
   TempFolder folder;
   const std::string input = folder.File("gop.m2v"), output = folder.File("frames.yuv");
-  EXPECT_TRUE(WriteFile(input, gop.data(), gop.length()));
+  EXPECT_TRUE(WriteFile(input, {gop.data(), gop.length()}));
   Decoded decoded;
   const auto run = RunCommand("ffmpeg -nostdin -v warning -f mpegvideo -i " + ShellQuote(input) +
-                                  " -f rawvideo -pix_fmt yuv420p -y " + ShellQuote(output),
-                              folder);
+                              " -f rawvideo -pix_fmt yuv420p -y " + ShellQuote(output));
   decoded.errors = run.err;
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const auto bytes = ReadFile(output);
@@ -54,8 +54,7 @@ Decoded DecodeWithFfmpeg(const GopStream& gop) {
       "ffprobe -v error -select_streams v:0 -show_entries "
       "stream=codec_name,profile,width,height,display_aspect_ratio,r_frame_rate "
       "-f mpegvideo -of json " +
-          ShellQuote(input),
-      folder);
+      ShellQuote(input));
   EXPECT_EQ(probe.exitCode, 0) << probe.err;
   const auto facts = nlohmann::json::parse(probe.out, nullptr, false);
   if (facts.is_object() && facts.contains("streams") && !facts["streams"].empty()) decoded.stream = facts["streams"][0];
@@ -98,7 +97,7 @@ int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) 
 // that macroblock takes many bits.
 void FlatWithOneBusyMacroblock(SampleFrame& frame) {
   uint32_t state = 99;
-  testing::FillFrame(frame, [&](int x, int y) {
+  test::FillFrame(frame, [&](int x, int y) {
     state = state * 1664525u + 1013904223u;
     const bool busy = x >= 320 && x < 336 && y >= 240 && y < 256;
     return std::make_tuple(busy ? ((state >> 31) ? 255 : 0) : 128, 128, 128);
@@ -107,7 +106,7 @@ void FlatWithOneBusyMacroblock(SampleFrame& frame) {
 
 void LumaNoiseFrame(SampleFrame& frame) {
   uint32_t state = 3;
-  testing::FillFrame(frame, [&](int, int) {
+  test::FillFrame(frame, [&](int, int) {
     state = state * 1664525u + 1013904223u;
     return std::make_tuple(static_cast<int>(state >> 24), 128, 128);
   });
@@ -115,7 +114,7 @@ void LumaNoiseFrame(SampleFrame& frame) {
 
 void BinaryNoiseFrame(SampleFrame& frame) {
   uint32_t state = 5;
-  testing::FillFrame(frame, [&](int, int) {
+  test::FillFrame(frame, [&](int, int) {
     auto bit = [&] {
       state = state * 1664525u + 1013904223u;
       return (state >> 31) ? 255 : 0;
@@ -157,7 +156,7 @@ class GopForms : public ::testing::TestWithParam<FormCase> {};
 TEST_P(GopForms, FfmpegDecodesWhatWasEncoded) {
   const FormCase c = GetParam();
   SampleFrame frame;
-  testing::SmoothFrame(frame);
+  test::SmoothFrame(frame);
   const auto encoded = Encode(frame, c.aspect, c.pictureCount, c.endSequence, 2);
   const GopStream& gop = encoded->stream;
   ASSERT_GT(gop.length(), 0u);
@@ -243,7 +242,7 @@ TEST(RateControl, QuantiserScaleCode31IsAcceptedEvenWhenTooLarge) {
 
 TEST(RateControl, FlatPictureSetsRefreshForTheNextPicture) {
   SampleFrame frame;
-  testing::FlatFrame(frame, 128);
+  test::FlatFrame(frame, 128);
   const auto encoded = Encode(frame, kAspect4By3, 15, false, 6);
   EXPECT_EQ(encoded->q, 6);
   EXPECT_EQ(encoded->reports[0].attempts, 1);
@@ -286,7 +285,7 @@ TEST(RateControl, StrictBitLimitBoundsTheLargestMacroblock) {
 
 TEST(RateControl, TendencyChangesTheQuantisingNotTheHeader) {
   SampleFrame frame;
-  testing::DetailedFrame(frame);
+  test::DetailedFrame(frame);
   std::vector<std::unique_ptr<Encoded>> byTendency;
   for (int tendency = 0; tendency <= 2; ++tendency) {
     EncodeOptions options;
@@ -355,11 +354,11 @@ std::vector<uint8_t> SliceBytes(const GopStream& gop, int k, int row) {
 TEST(Encoder, MacroblockModesOfEveryPictureKind) {
   SampleFrame banded, flat;
   uint32_t state = 17;
-  testing::FillFrame(banded, [&](int, int y) {
+  test::FillFrame(banded, [&](int, int y) {
     state = state * 1664525u + 1013904223u;
     return std::make_tuple(y < 16 ? 128 : 64 + static_cast<int>(state >> 25), 128, 128);
   });
-  testing::FlatFrame(flat, 128);
+  test::FlatFrame(flat, 128);
 
   // macroblock_address_increment '1'; intra: macroblock_type, dct_type '0',
   // four luminance blocks dct_dc_size '100' + EOB, two chrominance '00' + EOB.
@@ -409,11 +408,11 @@ TEST(Encoder, MacroblockModesOfEveryPictureKind) {
 TEST(Encoder, FastPathReferencePathAndThreadsGiveTheSameBytesAndTrace) {
   std::vector<std::pair<std::string, SampleFrame>> frames(4);
   frames[0].first = "smooth";
-  testing::SmoothFrame(frames[0].second);
+  test::SmoothFrame(frames[0].second);
   frames[1].first = "noise";
-  testing::NoiseFrame(frames[1].second, 11);
+  test::NoiseFrame(frames[1].second, 11);
   frames[2].first = "flat";
-  testing::FlatFrame(frames[2].second, 60);
+  test::FlatFrame(frames[2].second, 60);
   frames[3].first = "binary noise";
   BinaryNoiseFrame(frames[3].second);
   for (const auto& [name, frame] : frames) {
@@ -441,8 +440,8 @@ TEST(Encoder, FastPathReferencePathAndThreadsGiveTheSameBytesAndTrace) {
 
 TEST(Encoder, EncodeGopClearsWhatTheLastGopLeft) {
   SampleFrame noise, flat;
-  testing::NoiseFrame(noise, 1);
-  testing::FlatFrame(flat, 200);
+  test::NoiseFrame(noise, 1);
+  test::FlatFrame(flat, 200);
   Mpeg2StillEncoder encoder;
   GopStream stream;
   int q = 20;
@@ -462,9 +461,9 @@ TEST(Encoder, EncodeGopClearsWhatTheLastGopLeft) {
 // repeated picture are copied) against a fresh reference encoder per GOP.
 TEST(Encoder, ReusedSlicesGiveTheBytesAndTraceOfAFreshReferenceEncode) {
   SampleFrame flat, smooth, noise;
-  testing::FlatFrame(flat, 90);
-  testing::SmoothFrame(smooth);
-  testing::NoiseFrame(noise, 5, 60);
+  test::FlatFrame(flat, 90);
+  test::SmoothFrame(smooth);
+  test::NoiseFrame(noise, 5, 60);
   struct Step {
     const SampleFrame* frame;  // null: the frame stays loaded
     int tendency;

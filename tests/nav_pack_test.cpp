@@ -17,9 +17,9 @@
 namespace brambling {
 namespace {
 
-using testing::MakeFakeGop;
-using testing::MakeSubpicturePack;
-using testing::SetUpMenuPage;
+using test::MakeFakeGop;
+using test::MakeSubpicturePack;
+using test::SetUpMenuPage;
 
 // PCI and DSI of a NAV pack as libdvdread reads them, with whatever its
 // consistency checks printed on stderr.
@@ -72,7 +72,7 @@ struct StillVobu {
 };
 
 void PackStillPage(const Project& project, StillVobu& vobu, std::size_t gopSize = 5000) {
-  const testing::FakeGop gop = MakeFakeGop(gopSize, {{150, PictureType::I}});
+  const test::FakeGop gop = MakeFakeGop(gopSize, {{150, PictureType::I}});
   const std::vector<uint8_t> subpicture = MakeSubpicturePack();
   VobuSource source;
   source.kind = VobuKind::StillMenuPage;
@@ -302,8 +302,8 @@ TEST(NavPack, FirstPlayButtonToAMissingMenuTakesTheDiscsFallback) {
   project->firstPlaySetting = 0x00000102;  // chapter menu of VTS 2: not on this disc
   std::vector<CodedPicture> pictures;
   for (int k = 0; k < 15; ++k)
-    pictures.push_back({static_cast<std::size_t>(200 + 700 * k), testing::kFifteenPictureTypes[k]});
-  const testing::FakeGop gop = MakeFakeGop(200 + 700 * 15, pictures);
+    pictures.push_back({static_cast<std::size_t>(200 + 700 * k), test::kFifteenPictureTypes[k]});
+  const test::FakeGop gop = MakeFakeGop(200 + 700 * 15, pictures);
   VobuCounters counters{0, 1, 1, 0};
   PackBuffer buffer;
   VobuSource source;
@@ -327,8 +327,8 @@ TEST(NavPack, FirstPlayPage) {
   chapterPage.kind = KindChapter;
   std::vector<CodedPicture> pictures;
   for (int k = 0; k < 15; ++k)
-    pictures.push_back({static_cast<std::size_t>(200 + 700 * k), testing::kFifteenPictureTypes[k]});
-  const testing::FakeGop gop = MakeFakeGop(200 + 700 * 15, pictures);
+    pictures.push_back({static_cast<std::size_t>(200 + 700 * k), test::kFifteenPictureTypes[k]});
+  const test::FakeGop gop = MakeFakeGop(200 + 700 * 15, pictures);
 
   VobuCounters counters{0, 1, 1, 0};
   uint32_t packsPerVobu = 0;
@@ -399,8 +399,8 @@ TEST(NavPack, MainFeatureLeavesButtonsAndPointersEmpty) {
   auto project = NewZeroedProject();
   std::vector<CodedPicture> pictures;
   for (int k = 0; k < 15; ++k)
-    pictures.push_back({static_cast<std::size_t>(100 + 3000 * k), testing::kFifteenPictureTypes[k]});
-  const testing::FakeGop gop = MakeFakeGop(100 + 3000 * 15, pictures);
+    pictures.push_back({static_cast<std::size_t>(100 + 3000 * k), test::kFifteenPictureTypes[k]});
+  const test::FakeGop gop = MakeFakeGop(100 + 3000 * 15, pictures);
   VobuCounters counters{1234, 1, 3, 5};
   PackBuffer buffer;
   VobuSource source;

@@ -18,12 +18,12 @@
 namespace brambling {
 namespace {
 
-using testing::Find;
+using test::Find;
 
 class OptionsDialogTest : public ::testing::Test {
  protected:
   OptionsDialogTest() : project_(NewZeroedProject()) {
-    testing::TestApplication();
+    test::TestApplication();
     ApplyStartupDefaults(*project_, "C:\\BRAMBLING\\");
   }
   std::unique_ptr<Project> project_;

@@ -16,23 +16,23 @@
 #include "base/trace_sink.h"
 #include "mux/nav_pack.h"
 #include "support/navpack_streams.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::FakeGop;
-using testing::kFifteenPictureTypes;
-using testing::MakeFakeGop;
-using testing::ReadPack;
-using testing::ReadPacks;
+using test::RecordingTrace;
+
+using test::FakeGop;
+using test::kFifteenPictureTypes;
+using test::MakeFakeGop;
+using test::ReadPack;
+using test::ReadPacks;
 
 constexpr int kTemporalReference[15] = {2, 0, 1, 5, 3, 4, 8, 6, 7, 11, 9, 10, 14, 12, 13};
-
-class RecordingTrace : public TraceSink {
- public:
-  void Write(const std::string& line) override { lines.push_back(line); }
-  std::vector<std::string> lines;
-};
 
 struct Packed {
   PackBuffer buffer;
@@ -82,10 +82,10 @@ int PictureStartingIn(const Packed& packed, const FakeGop& gop, std::size_t pack
 
 TEST(PackWriter, StillMenuPageIsNavThenVideoThenSubpicture) {
   auto project = NewZeroedProject();
-  testing::SetUpMenuPage(*project, 3, 5, false, 2);
+  test::SetUpMenuPage(*project, 3, 5, false, 2);
   const FakeGop gop = MakeFakeGop(7000, {{140, PictureType::I}});
-  std::vector<uint8_t> subpicture = testing::MakeSubpicturePack();
-  std::vector<uint8_t> second = testing::MakeSubpicturePack();
+  std::vector<uint8_t> subpicture = test::MakeSubpicturePack();
+  std::vector<uint8_t> second = test::MakeSubpicturePack();
   second[100] = 0x5A;  // the writer must copy each pack as it is
   subpicture.insert(subpicture.end(), second.begin(), second.end());
   auto packed = Pack(*project, VobuKind::StillMenuPage, 0, gop.Video(), subpicture, 12);
@@ -235,10 +235,10 @@ TEST(PackWriter, StuffingFillsAPacketOneToSevenBytesShort) {
 
 TEST(PackWriter, ScrsRiseEvenlyAcrossTheVobu) {
   auto project = NewZeroedProject();
-  testing::SetUpMenuPage(*project, 1, 5, false, 2);
+  test::SetUpMenuPage(*project, 1, 5, false, 2);
   const FakeGop fifteen = FifteenPictures(100, 2500);
   const FakeGop still = MakeFakeGop(30000, {{100, PictureType::I}});
-  const std::vector<uint8_t> subpicture = testing::MakeSubpicturePack();
+  const std::vector<uint8_t> subpicture = test::MakeSubpicturePack();
   struct Case {
     VobuKind kind;
     int g;
@@ -278,11 +278,6 @@ TEST(PackWriter, ScrsRiseEvenlyAcrossTheVobu) {
 
 // --- Real readers ----------------------------------------------------------
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<CodedPicture> PicturesOf(const std::vector<uint8_t>& stream) {
   std::vector<CodedPicture> pictures;
   for (std::size_t i = 0; i + 6 <= stream.size(); ++i) {
@@ -295,49 +290,43 @@ std::vector<CodedPicture> PicturesOf(const std::vector<uint8_t>& stream) {
 
 class PackWriterWithFfmpeg : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = testing::TempDir(); }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // An MPEG-2 elementary stream of frames pictures from ffmpeg's encoder.
   std::vector<uint8_t> Encode(const std::string& name, int frames, const std::string& options) {
-    const std::string path = dir_ + "/" + name;
-    int status = -1;
-    testing::RunCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=s=720x480:r=30000/1001 -frames:v " +
-                            std::to_string(frames) + " -c:v mpeg2video " + options + " -f mpeg2video " + path,
-                        &status);
-    EXPECT_EQ(status, 0);
-    return ReadFile(path);
+    const std::string path = dir_.File(name);
+    const test::CommandResult run =
+        test::RunCommand("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=s=720x480:r=30000/1001 -frames:v " +
+                         std::to_string(frames) + " -c:v mpeg2video " + options + " -f mpeg2video " + path);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return test::ReadFile(path);
   }
 
   std::string WriteVob(const std::string& name, const PackBuffer& buffer) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+    const std::string path = dir_.File(name);
+    EXPECT_TRUE(test::WriteFile(path, {buffer.data(), buffer.size()}));
     return path;
   }
 
-  std::string dir_;
+  test::TempFolder dir_;
 };
 
 nlohmann::json Probe(const std::string& entries, const std::string& path) {
-  const std::string out = testing::RunCommand("ffprobe -v error " + entries + " -of json " + path);
+  const std::string out = test::RunCommand("ffprobe -v error " + entries + " -of json " + path).out;
   return nlohmann::json::parse(out, nullptr, false);
 }
 
 std::string DecodeErrors(const std::string& path) {
-  int status = -1;
-  const std::string errors =
-      testing::RunCommand("ffmpeg -nostdin -v error -i " + path + " -map 0:v -f null - 2>&1", &status);
-  EXPECT_EQ(status, 0);
-  return errors;
+  const test::CommandResult run = test::RunCommand("ffmpeg -nostdin -v error -i " + path + " -map 0:v -f null -");
+  EXPECT_EQ(run.exitCode, 0);
+  return run.out + run.err;
 }
 
 TEST_F(PackWriterWithFfmpeg, ProbeDemultiplexesAMenuVobu) {
   auto project = NewZeroedProject();
-  testing::SetUpMenuPage(*project, 4, 2, false, 2);
+  test::SetUpMenuPage(*project, 4, 2, false, 2);
   const std::vector<uint8_t> stream = Encode("still.m2v", 1, "-q:v 2");
   const std::vector<CodedPicture> pictures = PicturesOf(stream);
   ASSERT_EQ(pictures.size(), 1u);
-  const std::vector<uint8_t> subpicture = testing::MakeSubpicturePack();
+  const std::vector<uint8_t> subpicture = test::MakeSubpicturePack();
   auto packed = Pack(*project, VobuKind::StillMenuPage, 0, GopVideo{stream, pictures}, subpicture);
   ASSERT_EQ(packed->buffer.size() % kSectorSize, 0u);
   const std::string vob = WriteVob("VIDEO_TS.VOB", packed->buffer);

@@ -12,14 +12,15 @@
 #include "platform/text_rasteriser.h"
 #include "render/appearance.h"
 #include "support/render_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
 
-using testing::FindColour;
-using testing::PixelBounds;
-using testing::RgbAt;
-using testing::SetSlotText;
+using test::FindColour;
+using test::PixelBounds;
+using test::RgbAt;
+using test::SetSlotText;
 
 constexpr uint32_t kPageColour = 0x000080;
 
@@ -33,7 +34,7 @@ class PageRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
     project = NewZeroedProject();
-    testing::SetUpRenderProject(*project);
+    test::SetUpRenderProject(*project);
     raster = std::make_unique<PageRaster>();
     mask = std::make_unique<HighlightMask>();
   }
@@ -276,7 +277,7 @@ class LabelPictureTest : public PageRendererTest {
     SetFieldText(project->slotPath[LabelSlot(*project, 0, label)], folder.DosPath() + "\\" + file);
   }
 
-  testing::TempFolder folder;
+  test::TempFolder folder;
   std::optional<HostContext> host;
   std::unique_ptr<PictureLoader> loader;
 };
@@ -285,7 +286,7 @@ TEST_F(LabelPictureTest, PictureShowsThroughItsInvisibleBoxWithTheFrameBrighter)
   EmptyPage();
   PlainLabel(0, {100, 100, 80, 60}, 0, 0xF0F0F0, "");
   page().labelDecoration[0] = 0x10000;  // light frame
-  testing::WriteSolidBmp(folder.path() + "/pic.bmp", 80, 60, 0x205080);
+  test::WriteSolidBmp(folder.path() + "/pic.bmp", 80, 60, 0x205080);
   UsePicture(0, "pic.bmp");
   Renderer().LoadLabelImages(*project, 0, *loader);
   ASSERT_TRUE(Renderer().labelImages().entry(0).present);
@@ -308,7 +309,7 @@ TEST_F(LabelPictureTest, MissingPicturesAndAFullPoolLeaveLabelsWithoutPictures) 
   PlainLabel(0, {0, 0, 720, 480}, 0, 0xF0F0F0, "");
   PlainLabel(1, {0, 0, 720, 480}, 0, 0xF0F0F0, "");
   PlainLabel(2, {0, 0, 10, 10}, 0, 0xF0F0F0, "");
-  testing::WriteSolidBmp(folder.path() + "/big.bmp", 720, 480, 0x205080);
+  test::WriteSolidBmp(folder.path() + "/big.bmp", 720, 480, 0x205080);
   UsePicture(0, "big.bmp");
   UsePicture(1, "big.bmp");  // the first picture took the whole pool
   UsePicture(2, "missing.bmp");
@@ -330,7 +331,7 @@ TEST_F(LabelPictureTest, DiscFormReportsTheBackgroundPictureCode) {
 }
 
 TEST_F(LabelPictureTest, EditorWithoutTheJpegModuleShowsNoPictures) {
-  testing::WriteSolidBmp(folder.path() + "/bg.bmp", 720, 480, 0x205080);
+  test::WriteSolidBmp(folder.path() + "/bg.bmp", 720, 480, 0x205080);
   page().background = static_cast<int32_t>(0x80000000u | 0x00AB00);
   SetFieldText(page().backgroundPath, folder.DosPath() + "\\bg.bmp");
   Renderer().LoadLabelImages(*project, 0, *loader);
@@ -341,7 +342,7 @@ TEST_F(LabelPictureTest, EditorWithoutTheJpegModuleShowsNoPictures) {
 // Fields of a loaded project may hold anything; none may lead outside an
 // array or the frame.
 TEST_F(PageRendererTest, HostileFieldsAreClampedAtUse) {
-  testing::TempFolder folder;
+  test::TempFolder folder;
   auto host = HostContext::Create(folder.path());
   ASSERT_TRUE(host.has_value());
   PictureLoader loader(*host, nullptr);
@@ -426,7 +427,7 @@ TEST_F(PageRendererTest, HostileFieldsAreClampedAtUse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::SetUpRenderProject(*project);
+    test::SetUpRenderProject(*project);
     page().menuButtonCount = 36;
     page().linkButtonCount = 4;
     page().labelCount = 16;
@@ -437,11 +438,18 @@ TEST_F(PageRendererTest, HostileFieldsAreClampedAtUse) {
       EXPECT_EQ(raster->data.size(), RasterStride(kFrameWidth) * kFrameHeight);
     }
   }
-  // Page indexes outside the store draw nothing.
+  // Page indexes outside the store draw nothing: raster and mask keep
+  // every byte.
+  for (std::size_t i = 0; i < raster->data.size(); ++i) raster->data[i] = static_cast<uint8_t>(i * 7 + 3);
+  for (std::size_t i = 0; i < mask->data.size(); ++i) mask->data[i] = static_cast<uint8_t>(i % 5);
+  const PageRaster rasterBefore = *raster;
+  const HighlightMask maskBefore = *mask;
   for (int pageIndex : {-1, kMaxPages, INT_MAX}) {
-    mask->Clear();
+    SCOPED_TRACE(pageIndex);
     Renderer().RenderPageItems(*project, pageIndex, *raster, *mask);
     Renderer().LoadLabelImages(*project, pageIndex, loader);
+    EXPECT_TRUE(raster->data == rasterBefore.data);
+    EXPECT_TRUE(mask->data == maskBefore.data);
   }
 }
 

@@ -11,12 +11,12 @@
 #include "model/example_project.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
-#include "support/foundation_fixtures.h"
+#include "support/recorders.h"
 
 namespace brambling {
 namespace {
 
-using testing::RecordingSink;
+using test::RecordingSink;
 
 std::string BodyOf(const Project& p) { return std::string(reinterpret_cast<const char*>(&p), kProjectSize); }
 std::string Text(const Project& p, int slot) { return std::string(FieldText(p.slotText[slot])); }

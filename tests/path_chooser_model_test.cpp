@@ -14,8 +14,8 @@
 namespace brambling {
 namespace {
 
-using testing::ChooserTree;
-using testing::kHyoCp932;
+using test::ChooserTree;
+using test::kHyoCp932;
 using Names = std::vector<std::string>;
 
 int IndexOf(const Names& names, const std::string& name) {

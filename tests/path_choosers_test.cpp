@@ -17,9 +17,9 @@
 namespace brambling {
 namespace {
 
-using testing::ChooserTree;
-using testing::Find;
-using testing::kHyoCp932;
+using test::ChooserTree;
+using test::Find;
+using test::kHyoCp932;
 
 QStringList Entries(QListWidget* list) {
   QStringList texts;
@@ -39,7 +39,7 @@ void ClickEntry(QListWidget* list, int row) {
 
 class PathChoosersTest : public ::testing::Test {
  protected:
-  PathChoosersTest() { testing::TestApplication(); }
+  PathChoosersTest() { test::TestApplication(); }
   ChooserTree tree_;
 };
 
@@ -117,11 +117,11 @@ TEST_F(PathChoosersTest, FileListShowsOneOrTwoPatternsAndAnEmptyListGivesTheFold
 
 TEST_F(PathChoosersTest, ChooseFolderHandsBackTheFolderOrLeavesTheFieldOnCancel) {
   std::string folder = "C:\\A";
-  testing::WhenModalOpens([](QWidget* chooser) { QTest::keyClick(chooser, Qt::Key_Escape); });
+  test::WhenModalOpens([](QWidget* chooser) { QTest::keyClick(chooser, Qt::Key_Escape); });
   EXPECT_FALSE(ChooseFolder(nullptr, tree_.host(), "出力先フォルダ選択", folder));
   EXPECT_EQ(folder, "C:\\A");
 
-  testing::WhenModalOpens([](QWidget* chooser) { QTest::keyClick(chooser, Qt::Key_Return); });
+  test::WhenModalOpens([](QWidget* chooser) { QTest::keyClick(chooser, Qt::Key_Return); });
   EXPECT_TRUE(ChooseFolder(nullptr, tree_.host(), "出力先フォルダ選択", folder));
   EXPECT_EQ(folder, "C:\\A\\");
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "support/pictures_fixtures.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
@@ -66,14 +68,14 @@ class PictureInputTest : public ::testing::Test {
   PictureInputTest() : host_(test::PicturesHostContext(folder_)), loader_(host_, nullptr) {}
 
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    test::WriteFileBytes(folder_.Host(name), bytes);
+    test::WriteFile(folder_.File(name), bytes);
     return folder_.Dos(name);
   }
   int Load(const std::string& dosPath, int w, int h, int aspect, PictureBorder border = {}, bool cache = false) {
     return loader_.LoadPicture(dosPath, w, h, aspect, border, cache, raster_);
   }
 
-  test::PicturesTempFolder folder_;
+  test::TempFolder folder_;
   HostContext host_;
   PictureLoader loader_;
   PageRaster raster_;
@@ -133,7 +135,7 @@ TEST_F(PictureInputTest, EveryFailureHasItsCode) {
     EXPECT_EQ(Load(path, 720, 480, c.aspect), c.code) << c.what;
   }
   EXPECT_EQ(Load(folder_.Dos("absent.bmp"), 720, 480, 2), 1);
-  std::filesystem::create_directory(folder_.Host("folder.bmp"));
+  std::filesystem::create_directory(folder_.File("folder.bmp"));
   EXPECT_EQ(Load(folder_.Dos("folder.bmp"), 720, 480, 2), 3);
   EXPECT_EQ(Load(Write("picture.JPG", good), 720, 480, 2), 2) << "no conversion module";
   EXPECT_EQ(Load(Write("picture.jpeg", good), 16, 12, 2), 0) << ".jpeg is read as a BMP";
@@ -312,13 +314,13 @@ TEST_F(PictureInputTest, BorderLeavesTheOverscanBlack) {
 }
 
 TEST_F(PictureInputTest, CacheAnswersForTheSamePathTimeAndFitting) {
-  const std::string host = folder_.Host("bg.bmp");
+  const std::string host = folder_.File("bg.bmp");
   const std::string path = Write("bg.bmp", MakeBmp(MakeRgbPicture(64, 48, [](int, int) { return 0x102030u; }), {}));
   ASSERT_EQ(Load(path, 720, 480, 2, {30, 20}, true), 0);
   const auto time = std::filesystem::last_write_time(host);
 
   // Other content, same last-write time: the cached picture comes back.
-  test::WriteFileBytes(host, MakeBmp(MakeRgbPicture(64, 48, [](int, int) { return 0xF0E0D0u; }), {}));
+  test::WriteFile(host, MakeBmp(MakeRgbPicture(64, 48, [](int, int) { return 0xF0E0D0u; }), {}));
   std::filesystem::last_write_time(host, time);
   ASSERT_EQ(Load(path, 720, 480, 2, {30, 20}, true), 0);
   EXPECT_EQ(RasterRgb(raster_, 360, 240), 0x102030u);
@@ -330,7 +332,7 @@ TEST_F(PictureInputTest, CacheAnswersForTheSamePathTimeAndFitting) {
   EXPECT_EQ(RasterRgb(raster_, 360, 240), 0xF0E0D0u);
   EXPECT_NE(RasterRgb(raster_, 5, 5), 0u) << "no border";
   // A newer file replaces the entry.
-  test::WriteFileBytes(host, MakeBmp(MakeRgbPicture(64, 48, [](int, int) { return 0x405060u; }), {}));
+  test::WriteFile(host, MakeBmp(MakeRgbPicture(64, 48, [](int, int) { return 0x405060u; }), {}));
   std::filesystem::last_write_time(host, time + std::chrono::seconds(5));
   ASSERT_EQ(Load(path, 720, 480, 2, {0, 0}, true), 0);
   EXPECT_EQ(RasterRgb(raster_, 360, 240), 0x405060u);
@@ -359,48 +361,50 @@ TEST(ConvertRasterToSamples, TablesFollowBrightnessContrastAndSaturation) {
   EXPECT_EQ(frame.Row(5)[9], 255) << "identity at 0";
 }
 
-// An independent per-pixel computation of the conversion, including the
-// 2 x 2 chroma mean, against a patterned raster.
-TEST(ConvertRasterToSamples, MatchesThePlainFormulas) {
+// Plain colours worked out by hand: Y = (77 R + 150 G + 29 B + 128) >> 8;
+// Cb = (-43 R - 85 G + 128 B + 128) / 256 + 128 and Cr = (128 R - 107 G
+// - 21 B + 128) / 256 + 128, truncated and at most 255; chroma is the mean
+// of each 2 x 2 group, and saturation S moves it by ((v - 128) S + 64) / 128.
+TEST(ConvertRasterToSamples, PlainColoursGiveTheirHandComputedSamples) {
+  constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF;
+  // Columns in pairs: black, white, red, blue, then one red and one blue
+  // pixel sharing their chroma.
+  const uint32_t columns[10] = {kBlack, kBlack, kWhite, kWhite, kRed, kRed, kBlue, kBlue, kRed, kBlue};
   PageRaster raster;
   for (int y = 0; y < kFrameHeight; ++y)
     for (int x = 0; x < kFrameWidth; ++x) {
+      const uint32_t rgb = x < 10 ? columns[x] : kBlack;
       uint8_t* p = raster.PixelAt(x, y);
-      p[0] = static_cast<uint8_t>(x * 7 + y);
-      p[1] = static_cast<uint8_t>(x * y);
-      p[2] = static_cast<uint8_t>((x ^ y) * 3);
+      p[0] = static_cast<uint8_t>(rgb);
+      p[1] = static_cast<uint8_t>(rgb >> 8);
+      p[2] = static_cast<uint8_t>(rgb >> 16);
     }
-  raster.PixelAt(0, 0)[0] = 255, raster.PixelAt(0, 0)[1] = 0, raster.PixelAt(0, 0)[2] = 0;  // pure blue
-  raster.PixelAt(2, 0)[0] = 0, raster.PixelAt(2, 0)[1] = 0, raster.PixelAt(2, 0)[2] = 255;  // pure red
-  for (const auto& [b, c, s] : {std::tuple{0, 0, 0}, std::tuple{-32, 17, -32}, std::tuple{32, -5, 32}}) {
-    SampleFrame frame;
-    ConvertRasterToSamples(raster, b, c, s, frame);
-    auto clamp = [](int v) { return std::clamp(v, 0, 255); };
-    auto luma = [&](int v) { return clamp(v + b + ((v - 128) * c + 64) / 128); };
-    auto chroma = [&](int v) { return clamp(v + ((std::min(v, 255) - 128) * s + 64) / 128); };
-    int bad = 0;
-    for (int y = 0; y < kFrameHeight && bad < 5; ++y)
-      for (int x = 0; x < kFrameWidth && bad < 5; ++x) {
-        auto rgb = [&](int px, int py) {
-          const uint8_t* p = raster.PixelAt(px, py);
-          return std::array<int, 3>{p[2], p[1], p[0]};
-        };
-        const auto [R, G, B] = rgb(x, y);
-        const int Y = luma((77 * R + 150 * G + 29 * B + 128) >> 8);
-        int cbSum = 0, crSum = 0;
-        for (int dy = 0; dy < 2; ++dy)
-          for (int dx = 0; dx < 2; ++dx) {
-            const auto [r, g, bl] = rgb(x / 2 * 2 + dx, y / 2 * 2 + dy);
-            cbSum += chroma(std::min((-43 * r - 85 * g + 128 * bl + 128) / 256 + 128, 255));
-            crSum += chroma(std::min((128 * r - 107 * g - 21 * bl + 128) / 256 + 128, 255));
-          }
-        const int16_t* out = frame.Row(y) + x * 3;
-        if (out[0] != Y || out[1] != cbSum / 4 || out[2] != crSum / 4) {
-          ++bad;
-          ADD_FAILURE() << "B" << b << " C" << c << " S" << s << " at (" << x << "," << y << "): " << out[0] << ","
-                        << out[1] << "," << out[2] << " expected " << Y << "," << cbSum / 4 << "," << crSum / 4;
-        }
-      }
+  struct Case {
+    const char* what;
+    int x, saturation;
+    int y, cb, cr;
+  } cases[] = {
+      {"black", 0, 0, 0, 128, 128},
+      {"white", 2, 0, 255, 128, 128},
+      {"white, saturation +32", 3, 32, 255, 128, 128},
+      {"red", 4, 0, 77, 86, 255},  // Cb -10837 / 256 = -42; Cr 32768 / 256 = 128 -> 256 -> 255
+      {"red, saturation +32", 5, 32, 77, 76, 255},
+      {"red, saturation -32", 4, -32, 77, 97, 224},
+      {"blue", 6, 0, 29, 255, 108},  // Cr -5227 / 256 = -20
+      {"blue, saturation +32", 7, 32, 29, 255, 104},
+      {"blue, saturation -32", 6, -32, 29, 224, 113},
+      {"red beside blue", 8, 0, 77, 170, 181},  // (86 + 86 + 255 + 255) / 4, (255 + 255 + 108 + 108) / 4
+      {"blue beside red", 9, 0, 29, 170, 181},
+  };
+  SampleFrame frame;
+  for (const Case& c : cases) {
+    ConvertRasterToSamples(raster, 0, 0, c.saturation, frame);
+    for (int y : {10, 11}) {
+      const int16_t* out = frame.Row(y) + c.x * 3;
+      EXPECT_EQ(out[0], c.y) << c.what << " row " << y;
+      EXPECT_EQ(out[1], c.cb) << c.what << " row " << y;
+      EXPECT_EQ(out[2], c.cr) << c.what << " row " << y;
+    }
   }
 }
 

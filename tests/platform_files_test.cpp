@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "platform/host_files.h"
-#include "support/foundation_fixtures.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::TempFolder;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
 TEST(Pattern, MatchesWithoutCaseAndTwoByteCharactersAsOne) {
@@ -49,18 +50,18 @@ class HostFilesTest : public ::testing::Test {
     drives = DriveMap::Load(temp / "home", temp.slash());
   }
   std::string Home(const std::string& rest) const { return temp / ("home/" + rest); }
-  TempDir temp;
+  TempFolder temp;
   DriveMap drives;
 };
 
 TEST_F(HostFilesTest, ListingFiltersByPatternAndGivesAttributes) {
-  WriteFileBytes(Home("pics/b.BMP"), "12345");
-  WriteFileBytes(Home("pics/A.jpg"), "");
-  WriteFileBytes(Home("pics/c.bmp"), "");
-  WriteFileBytes(Home("pics/.hidden.bmp"), "");
-  WriteFileBytes(Home("pics/ro.bmp"), "");
-  WriteFileBytes(Home("pics/表.bmp"), "");
-  WriteFileBytes(Home("pics/\xF0\x9F\x98\x80.bmp"), "");  // no CP932 name: left out
+  WriteFile(Home("pics/b.BMP"), "12345");
+  WriteFile(Home("pics/A.jpg"), "");
+  WriteFile(Home("pics/c.bmp"), "");
+  WriteFile(Home("pics/.hidden.bmp"), "");
+  WriteFile(Home("pics/ro.bmp"), "");
+  WriteFile(Home("pics/表.bmp"), "");
+  WriteFile(Home("pics/\xF0\x9F\x98\x80.bmp"), "");  // no CP932 name: left out
   ::chmod(Home("pics/ro.bmp").c_str(), 0444);
 
   std::vector<FolderEntry> bmp = ListFolder(drives, "C:\\PICS\\", "*.bmp");
@@ -98,7 +99,7 @@ TEST_F(HostFilesTest, MakePathCreatesEveryLevelAndTellsWhetherItExists) {
       {"Q:\\x", 1},  // unmapped drive
       {"C:\\file.txt\\below", 1},
   };
-  WriteFileBytes(Home("file.txt"), "");
+  WriteFile(Home("file.txt"), "");
   for (const Case& c : cases) EXPECT_EQ(MakePath(drives, c.dos), c.result) << c.dos;
   EXPECT_TRUE(fs::is_directory(Home("out/VIDEO_TS")));
   EXPECT_TRUE(fs::is_directory(Home("deep/a/b/c")));
@@ -108,7 +109,7 @@ TEST_F(HostFilesTest, MakePathCreatesEveryLevelAndTellsWhetherItExists) {
 }
 
 TEST_F(HostFilesTest, DeleteReadOnlyAndExistence) {
-  WriteFileBytes(Home("pics/a.bmp"), "");
+  WriteFile(Home("pics/a.bmp"), "");
   EXPECT_TRUE(DosFileExists(drives, "C:\\PICS\\A.BMP"));
   EXPECT_FALSE(DosFileExists(drives, "C:\\pics"));
   EXPECT_TRUE(DosFolderExists(drives, "C:\\pics"));
@@ -131,7 +132,7 @@ TEST_F(HostFilesTest, DeleteReadOnlyAndExistence) {
 }
 
 TEST_F(HostFilesTest, DriveStates) {
-  WriteFileBytes(temp / "drives.txt", "D: " + (temp / "missing") + "\nE: " + (temp / "home/pics") + "\n");
+  WriteFile(temp / "drives.txt", "D: " + (temp / "missing") + "\nE: " + (temp / "home/pics") + "\n");
   DriveMap map = DriveMap::Load(temp / "home", temp.slash());
   EXPECT_EQ(QueryDrive(map, 'C'), DriveState::Fixed);
   EXPECT_EQ(QueryDrive(map, 'c'), DriveState::Fixed);
@@ -161,6 +162,48 @@ TEST_F(HostFilesTest, WholeFilesAndBlocks) {
   EXPECT_TRUE(HostFileExists(path));
   EXPECT_TRUE(DeleteHostFile(path));
   EXPECT_FALSE(DeleteHostFile(path));
+}
+
+TEST_F(HostFilesTest, UpdateInPlaceSeekAndSize) {
+  const std::string path = temp / "vob.bin";
+  ASSERT_TRUE(WriteWholeFile(path, "0123456789", 10));
+  EXPECT_FALSE(HostFile::OpenForUpdate(temp / "missing"));  // nothing is created
+  EXPECT_FALSE(HostFile::OpenForUpdate(temp.path()));
+  auto file = HostFile::OpenForUpdate(path);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->Seek(4));
+  EXPECT_EQ(file->Size(), uint64_t{10});  // the position stays
+  EXPECT_TRUE(file->Write("ab", 2));
+  ASSERT_TRUE(file->Seek(3));
+  char buffer[4];
+  EXPECT_EQ(file->Read(buffer, 4), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "3ab6");
+  ASSERT_TRUE(file->Seek(100));  // past the end: reads find nothing
+  EXPECT_EQ(file->Read(buffer, 4), 0u);
+  EXPECT_FALSE(file->readFailed());
+  EXPECT_TRUE(file->Close());
+  EXPECT_FALSE(file->Close());
+  EXPECT_EQ(HostFileSize(path), uint64_t{10});
+  EXPECT_FALSE(HostFileSize(temp / "missing"));
+  EXPECT_TRUE(HostPathExists(temp.path()));
+  EXPECT_FALSE(HostFileExists(temp.path()));
+  EXPECT_TRUE(HostLastWriteTime(path));
+  EXPECT_FALSE(HostLastWriteTime(temp / "missing"));
+}
+
+TEST_F(HostFilesTest, ReaderGivesEveryByteAcrossItsBlocks) {
+  std::string bytes(10000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
+  const std::string path = temp / "list.lst";
+  ASSERT_TRUE(WriteWholeFile(path, bytes.data(), bytes.size()));
+  auto file = HostFile::OpenForReading(path);
+  ASSERT_TRUE(file);
+  HostFileReader reader(std::move(*file));
+  std::string read;
+  for (int c = reader.Get(); c >= 0; c = reader.Get()) read.push_back(static_cast<char>(c));
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(reader.Get(), -1);
+  EXPECT_FALSE(reader.failed());
 }
 
 }  // namespace

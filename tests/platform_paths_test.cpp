@@ -7,13 +7,14 @@
 #include <string>
 
 #include "platform/host_paths.h"
-#include "support/foundation_fixtures.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::TempFolder;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
 // "表示": the second byte of 表 is 0x5C, a backslash when read byte by byte.
@@ -72,16 +73,16 @@ class DriveMapTest : public ::testing::Test {
     fs::create_directories(home + "/表示");
     fs::create_directories(program);
     fs::create_directories(media + "/disc");
-    WriteFileBytes(home + "/Docs/Read Me.TXT", "x");
-    WriteFileBytes(program + "/drives.txt", "D: " + media +
-                                                "\r\n"
-                                                "e:   /no/such/folder   \n"
-                                                "not a line\n"
-                                                "F:relative\n"
-                                                "G: relative/too\n");
+    WriteFile(home + "/Docs/Read Me.TXT", "x");
+    WriteFile(program + "/drives.txt", "D: " + media +
+                                           "\r\n"
+                                           "e:   /no/such/folder   \n"
+                                           "not a line\n"
+                                           "F:relative\n"
+                                           "G: relative/too\n");
     drives = DriveMap::Load(home, program + "/");
   }
-  TempDir temp;
+  TempFolder temp;
   std::string home, program, media;
   DriveMap drives;
 };
@@ -137,7 +138,7 @@ TEST_F(DriveMapTest, HostToDosTakesTheLongestRoot) {
 }
 
 TEST(ProgramDirectory, HomeOptionIsCreatedAndNamedThroughTheMap) {
-  TempDir temp;
+  TempFolder temp;
   const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
   ::setenv("HOME", temp.path().c_str(), 1);
   std::optional<HostContext> context = HostContext::Create(temp / "side/files");
@@ -150,8 +151,8 @@ TEST(ProgramDirectory, HomeOptionIsCreatedAndNamedThroughTheMap) {
 }
 
 TEST(ProgramDirectory, UnusableHomeOptionGivesNone) {
-  TempDir temp;
-  WriteFileBytes(temp / "file", "x");
+  TempFolder temp;
+  WriteFile(temp / "file", "x");
   EXPECT_EQ(ResolveProgramDirectoryHost(temp / "file"), std::nullopt);
   EXPECT_EQ(ResolveProgramDirectoryHost(std::string()), std::nullopt);
 }

@@ -10,14 +10,15 @@
 #include "base/sjis.h"
 #include "model/font_list.h"
 #include "model/project.h"
-#include "support/foundation_fixtures.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::ReadText;
+using test::TempFolder;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
 std::string BodyOf(const Project& p) { return std::string(reinterpret_cast<const char*>(&p), kProjectSize); }
@@ -29,7 +30,7 @@ std::unique_ptr<Project> DefaultProject() {
 }
 
 TEST(Preferences, SharedPartRoundTripsByteForByte) {
-  TempDir temp;
+  TempFolder temp;
   const std::string path = PreferencesFilePath(temp.slash());
   EXPECT_EQ(path, temp / "brambling.DAT");
 
@@ -38,7 +39,7 @@ TEST(Preferences, SharedPartRoundTripsByteForByte) {
   for (std::size_t i = 4; i < 2048; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
   ASSERT_TRUE(WritePreferences(*written, path));
 
-  const std::string file = ReadFileBytes(path);
+  const std::string file = ReadText(path);
   ASSERT_EQ(file.size(), 2065u);
   EXPECT_EQ(file.substr(0, 13), "B_LING0141HST");
   EXPECT_EQ(file.substr(13, 8), std::string(8, '\0'));
@@ -55,7 +56,7 @@ TEST(Preferences, SharedPartRoundTripsByteForByte) {
 }
 
 TEST(Preferences, MissingFileKeepsTheDefaultsAndExitWritesIt) {
-  TempDir temp;
+  TempFolder temp;
   const std::string path = PreferencesFilePath(temp.slash());
   auto p = DefaultProject();
   const std::string before = BodyOf(*p);
@@ -82,9 +83,9 @@ TEST(Preferences, BadFilesAreDeletedKeepingWhatWasRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir temp;
+    TempFolder temp;
     const std::string path = PreferencesFilePath(temp.slash());
-    WriteFileBytes(path, c.bytes);
+    WriteFile(path, c.bytes);
     auto p = DefaultProject();
     ReadPreferences(*p, path);
     EXPECT_FALSE(fs::exists(path));
@@ -95,7 +96,7 @@ TEST(Preferences, BadFilesAreDeletedKeepingWhatWasRead) {
 }
 
 TEST(Preferences, ARestartKeepsAspectsSettingsAndPathsButNotTheFiveResetWords) {
-  TempDir temp;
+  TempFolder temp;
   const std::string path = PreferencesFilePath(temp.slash());
   auto previous = DefaultProject();
   previous->menuAspect[5] = Aspect16x9;
@@ -127,7 +128,7 @@ TEST(Preferences, ARestartKeepsAspectsSettingsAndPathsButNotTheFiveResetWords) {
 }
 
 TEST(Preferences, FailedWriteLeavesNoFile) {
-  TempDir temp;
+  TempFolder temp;
   auto p = DefaultProject();
   EXPECT_FALSE(WritePreferences(*p, temp / "missing/brambling.DAT"));
   EXPECT_FALSE(fs::exists(temp / "missing"));
@@ -159,8 +160,8 @@ TEST(FontList, LinesBecomeFontNamesAfterTheBuiltInFour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    TempDir temp;
-    WriteFileBytes(temp / "bl_font.txt", c.text);
+    TempFolder temp;
+    WriteFile(temp / "bl_font.txt", c.text);
     auto p = DefaultProject();
     std::memset(p->fontNames[5], 'z', kFontNameSize);  // a cut name must not run into the next entry
     LoadFontList(*p, temp.slash());
@@ -174,7 +175,7 @@ TEST(FontList, LinesBecomeFontNamesAfterTheBuiltInFour) {
 }
 
 TEST(FontList, MissingFileKeepsTheBuiltInNames) {
-  TempDir temp;
+  TempFolder temp;
   auto p = DefaultProject();
   const std::string before = BodyOf(*p);
   LoadFontList(*p, temp.slash());
@@ -183,14 +184,14 @@ TEST(FontList, MissingFileKeepsTheBuiltInNames) {
 }
 
 TEST(SideFiles, DebugMarkerAndTemporaryFiles) {
-  TempDir temp;
+  TempFolder temp;
   EXPECT_EQ(DetectDebugLog(temp.slash()), 0);
-  WriteFileBytes(temp / "B_LING.OBJ", "");
+  WriteFile(temp / "B_LING.OBJ", "");
   EXPECT_EQ(DetectDebugLog(temp.slash()), 1);
 
-  WriteFileBytes(temp / "TMP_FILE.lst", "x");
-  WriteFileBytes(temp / "TMP_0001.bmp", "x");
-  WriteFileBytes(temp / "TMP_KEEP.lst", "x");
+  WriteFile(temp / "TMP_FILE.lst", "x");
+  WriteFile(temp / "TMP_0001.bmp", "x");
+  WriteFile(temp / "TMP_KEEP.lst", "x");
   RemoveTemporaryFiles(temp.slash());  // TMP_DIR.lst is missing: no matter
   EXPECT_FALSE(fs::exists(temp / "TMP_FILE.lst"));
   EXPECT_FALSE(fs::exists(temp / "TMP_0001.bmp"));

@@ -13,14 +13,17 @@
 #include "disc/build_driver.h"
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 #include "support/widget_fixtures.h"
 
 namespace brambling {
 namespace {
 
-using testing::RecordingSink;
-using testing::TempDir;
+using test::RecordingSink;
+using test::TempFolder;
 
 struct SeenDuringRun {
   bool visible = false;
@@ -31,7 +34,7 @@ struct SeenDuringRun {
 };
 
 TEST(BuildProgressWindow, CancelDuringABuildOnlyRequestsTheAbortAndTheRunStops) {
-  testing::TestApplication();
+  test::TestApplication();
   struct Case {
     const char* how;
     void (*cancel)(BuildProgressWindow&);
@@ -40,12 +43,12 @@ TEST(BuildProgressWindow, CancelDuringABuildOnlyRequestsTheAbortAndTheRunStops) 
       {"close box", [](BuildProgressWindow& w) { w.close(); }},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    TempFolder dir;
     std::optional<HostContext> host = HostContext::Create(dir.path());
     ASSERT_TRUE(host);
-    std::unique_ptr<Project> project = testing::NewDriverProject();
-    testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle}});
-    testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle}});
+    std::unique_ptr<Project> project = test::NewDriverProject();
+    test::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle}});
+    test::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle}});
 
     QWidget mainWindow;
     mainWindow.setGeometry(200, 150, 640, 400);
@@ -67,7 +70,7 @@ TEST(BuildProgressWindow, CancelDuringABuildOnlyRequestsTheAbortAndTheRunStops) 
     });
     RecordingSink messages;
     MakeMenusRequest request;
-    request.outputFolderText = testing::ZDrive(dir / "VIDEO_TS");
+    request.outputFolderText = test::ZDrive(dir / "VIDEO_TS");
     request.jpegModulePath = BRAMBLING_BL_EXT;
     EXPECT_EQ(MakeMenus(*project, *host, run, window, messages, request), BuildOutcome::Failed) << c.how;
 
@@ -85,7 +88,7 @@ TEST(BuildProgressWindow, CancelDuringABuildOnlyRequestsTheAbortAndTheRunStops) 
 }
 
 TEST(BuildProgressWindow, BarIsDrawnInItsRectangleAndColours) {
-  testing::TestApplication();
+  test::TestApplication();
   BuildRun run;
   BuildProgressWindow window(nullptr, run);
   QWidget* area = window.findChild<QWidget*>("id101");

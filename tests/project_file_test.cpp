@@ -9,15 +9,17 @@
 #include "base/sjis.h"
 #include "model/page_store.h"
 #include "model/project.h"
-#include "support/foundation_fixtures.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::RecordingSink;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::ReadText;
+using test::RecordingSink;
+using test::TempFolder;
+using test::WriteFile;
 namespace fs = std::filesystem;
 
 std::string BodyOf(const Project& p) { return std::string(reinterpret_cast<const char*>(&p), kProjectSize); }
@@ -59,7 +61,7 @@ class ProjectFileTest : public ::testing::Test {
     drives = DriveMap::Load(temp / "home", temp.slash());
   }
   std::string Home(const std::string& name) const { return temp / ("home/" + name); }
-  TempDir temp;
+  TempFolder temp;
   DriveMap drives;
 };
 
@@ -73,7 +75,7 @@ TEST_F(ProjectFileTest, NewProjectSavedIsMagicAndBody) {
   EXPECT_EQ(sink.messages[0].title, "情報");
   EXPECT_EQ(sink.messages[0].icon, MessageIcon::Information);
 
-  const std::string file = ReadFileBytes(Home("new.prj"));
+  const std::string file = ReadText(Home("new.prj"));
   ASSERT_EQ(file.size(), 16u + 3015764u);
   EXPECT_EQ(file.substr(0, 16), "BRAMBLING0141PRJ");
   const std::string body = file.substr(16);
@@ -89,7 +91,7 @@ TEST_F(ProjectFileTest, EveryAcceptedVersionLoadsItsBodyUnchanged) {
   auto sample = SampleProject();
   for (const char* magic : {"BRAMBLING0141PRJ", "BRAMBLING0120PRJ", "BRAMBLING0121PRJ", "BRAMBLING0130PRJ"}) {
     const std::string extra = magic[12] == '0' ? "trailing bytes are never read" : "";
-    WriteFileBytes(Home("v.prj"), magic + BodyOf(*sample) + extra);
+    WriteFile(Home("v.prj"), magic + BodyOf(*sample) + extra);
     auto p = NewZeroedProject();
     RecordingSink sink;
     int version = -1;
@@ -128,7 +130,7 @@ TEST_F(ProjectFileTest, FailuresBeforeTheBodyLeaveTheProjectUnchanged) {
     std::string path = temp / "missing.prj";
     if (c.file) {
       path = Home(c.file);
-      if (*c.file) WriteFileBytes(path, c.bytes);
+      if (*c.file) WriteFile(path, c.bytes);
     }
     auto p = SampleProject();
     const std::string before = BodyOf(*p);
@@ -142,7 +144,7 @@ TEST_F(ProjectFileTest, FailuresBeforeTheBodyLeaveTheProjectUnchanged) {
 TEST_F(ProjectFileTest, ShortBodyLeavesEveryByteZero) {
   const std::string body = BodyOf(*SampleProject());
   for (std::size_t length : {std::size_t{0}, std::size_t{1000}, kProjectSize - 1}) {
-    WriteFileBytes(Home("short.prj"), "BRAMBLING0141PRJ" + body.substr(0, length));
+    WriteFile(Home("short.prj"), "BRAMBLING0141PRJ" + body.substr(0, length));
     auto p = SampleProject();
     RecordingSink sink;
     EXPECT_EQ(ReadProjectFile(*p, Home("short.prj"), sink), kProjectFileReadError);
@@ -190,7 +192,7 @@ TEST_F(ProjectFileTest, CountsThatBreakTheInvariantsAreRefusedAndChangeNothing) 
     auto written = SampleProject();
     c.mutate(*written);
     EXPECT_EQ(ValidateProjectInvariants(*written), c.accepted);
-    WriteFileBytes(Home("bad.prj"), "BRAMBLING0141PRJ" + BodyOf(*written));
+    WriteFile(Home("bad.prj"), "BRAMBLING0141PRJ" + BodyOf(*written));
 
     auto p = NewZeroedProject();
     ApplyStartupDefaults(*p, "C:\\");
@@ -224,7 +226,7 @@ TEST_F(ProjectFileTest, OpenSetsTheChosenPathFirstAndTakesTheStoredOneOnSuccess)
   EXPECT_EQ(p->pageCount, 2);
 
   // A foreign file: the Project keeps everything but the chosen path.
-  WriteFileBytes(Home("Copies/foreign.prj"), "not a project file at all");
+  WriteFile(Home("Copies/foreign.prj"), "not a project file at all");
   RecordingSink foreignSink;
   EXPECT_EQ(OpenProject(*p, drives, Home("Copies/foreign.prj"), foreignSink), kProjectFileBadFormat);
   EXPECT_STREQ(p->projectPath, "C:\\Copies\\foreign.prj");
@@ -296,9 +298,9 @@ TEST_F(ProjectFileTest, HistoryIsWrittenOnlyWithPagesAndLoadedAfterTheQuestion) 
   const std::string history = program + "history.prj";
 
   auto empty = NewZeroedProject();
-  WriteFileBytes(history, "left alone");
+  WriteFile(history, "left alone");
   EXPECT_FALSE(SaveHistory(*empty, program));
-  EXPECT_EQ(ReadFileBytes(history), "left alone");
+  EXPECT_EQ(ReadText(history), "left alone");
 
   auto p = SampleProject();
   EXPECT_TRUE(SaveHistory(*p, program));

@@ -20,13 +20,15 @@
 #include "model/project_fields.h"
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
-#include "support/foundation_fixtures.h"
+#include "support/recorders.h"
 #include "support/render_fixtures.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::TempDir;
+using test::TempFolder;
 namespace fs = std::filesystem;
 
 // count copies of item, separated by commas.
@@ -78,7 +80,7 @@ class ProjectJsonTest : public ::testing::Test {
     EXPECT_EQ(FirstDifference(original, *back), "");
   }
 
-  TempDir temp;
+  TempFolder temp;
   DriveMap drives;
 };
 
@@ -158,7 +160,7 @@ std::unique_ptr<Project> EditorProject() {
   auto p = NewZeroedProject();
   ApplyStartupDefaults(*p, "C:\\BRAMBLING\\");
   ApplyMainWindowResets(*p);
-  testing::RecordingSink yes(MessageAnswer::Yes);
+  test::RecordingSink yes(MessageAnswer::Yes);
   const MenuIdentity title{TitleMenu, 0, KindRoot};
   const MenuIdentity chapters{TitleSet, 1, KindChapter};
   InsertPage(*p, 0, TitleMenu, 0, KindRoot);
@@ -261,16 +263,16 @@ TEST_F(ProjectJsonTest, RoundTripGivesEveryByteBack) {
       {"the renderer tests' page",
        [] {
          auto p = NewZeroedProject();
-         testing::SetUpRenderProject(*p);
+         test::SetUpRenderProject(*p);
          return p;
        },
        0x141},
       {"the build tests' disc",
        [] {
-         auto p = testing::NewDriverProject(4, 2);
-         testing::AppendPage(*p, TitleMenu, 0, KindRoot, {{PlayTitle, 1}, {RootMenu, 0, 0}});
-         testing::AppendPage(*p, TitleSet, 0, KindRoot, {{SelectAudio, 1, 2}, {PageOrPgc, ChosenPgc, 3}});
-         testing::SetBackgroundPicture(*p, 1, "C:\\text\\bg.bmp");
+         auto p = test::NewDriverProject(4, 2);
+         test::AppendPage(*p, TitleMenu, 0, KindRoot, {{PlayTitle, 1}, {RootMenu, 0, 0}});
+         test::AppendPage(*p, TitleSet, 0, KindRoot, {{SelectAudio, 1, 2}, {PageOrPgc, ChosenPgc, 3}});
+         test::SetBackgroundPicture(*p, 1, "C:\\text\\bg.bmp");
          return p;
        },
        0x141},
@@ -443,7 +445,7 @@ TEST_F(ProjectJsonTest, MistakesNameTheirPlaceAndChangeNothing) {
 
 TEST_F(ProjectJsonTest, PathsAreHostPathsRelativeToTheTextsFolder) {
   fs::create_directories(temp / "home/text/Pics");
-  testing::WriteFileBytes(temp / "home/text/Pics/Bg.bmp", "BM");
+  test::WriteFile(temp / "home/text/Pics/Bg.bmp", "BM");
   auto p = NewZeroedProject();
   InsertPage(*p, 0, TitleMenu, 0, KindRoot);
   struct Case {

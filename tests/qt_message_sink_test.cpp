@@ -20,7 +20,7 @@ struct Seen {
 };
 
 TEST(QtMessageSink, ShowsEachKindWithItsTitleIconAndButtons) {
-  testing::TestApplication();
+  test::TestApplication();
   struct Case {
     void (*show)(MessageSink&, bool& answer);
     const char* title;
@@ -47,7 +47,7 @@ TEST(QtMessageSink, ShowsEachKindWithItsTitleIconAndButtons) {
   for (const Case& c : cases) {
     QtMessageSink sink(nullptr);
     Seen seen;
-    testing::WhenModalOpens([&seen, key = c.key](QWidget* modal) {
+    test::WhenModalOpens([&seen, key = c.key](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       ASSERT_NE(box, nullptr);
       seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};

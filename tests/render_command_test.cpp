@@ -12,27 +12,24 @@
 #include "base/sjis.h"
 #include "model/item_boxes.h"
 #include "model/project.h"
+#include "support/outside_program.h"
 #include "support/render_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
-
-struct CommandRun {
-  int status = -1;
-  std::string err;
-};
 
 class RenderCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     project = NewZeroedProject();
-    testing::SetUpRenderProject(*project);
+    test::SetUpRenderProject(*project);
     // A second page whose background is a picture that is not there.
     project->pageCount = 2;
-    testing::SetNewPageValues(project->pages[1]);
+    test::SetNewPageValues(project->pages[1]);
     project->pages[1].background = static_cast<int32_t>(0x80000000u);
     SetFieldText(project->pages[1].backgroundPath, folder.DosPath() + "\\none.bmp");
-    testing::SetSlotText(*project, MenuButtonSlot(*project, 0, 0), "Play");
+    test::SetSlotText(*project, MenuButtonSlot(*project, 0, 0), "Play");
   }
 
   std::string Path(const std::string& name) const { return folder.path() + "/" + name; }
@@ -43,28 +40,19 @@ class RenderCommandTest : public ::testing::Test {
     out.write(reinterpret_cast<const char*>(project.get()), sizeof(Project));
   }
 
-  CommandRun Render(const std::string& arguments) {
-    const std::string command =
-        std::string(BRAMBLING_EXE) + " render " + arguments + " --home " + folder.path() + " 2>" + Path("err.txt");
-    CommandRun run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(Path("err.txt"));
-    std::stringstream text;
-    text << in.rdbuf();
-    run.err = text.str();
-    return run;
+  test::CommandResult Render(const std::string& arguments) {
+    return test::RunCommand(std::string(BRAMBLING_EXE) + " render " + arguments + " --home " + folder.path());
   }
 
-  testing::TempFolder folder;
+  test::TempFolder folder;
   std::unique_ptr<Project> project;
 };
 
 TEST_F(RenderCommandTest, WritesThePageAndItsMaskAsPng) {
   WriteProject("menu.prj");
-  const CommandRun run =
+  const test::CommandResult run =
       Render(Path("menu.prj") + " --page 1 --out " + Path("page.png") + " --mask " + Path("mask.png"));
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.exitCode, 0) << run.err;
 
   QImage page(QString::fromStdString(Path("page.png")));
   ASSERT_EQ(page.width(), 720);
@@ -92,8 +80,8 @@ TEST_F(RenderCommandTest, WritesThePageAndItsMaskAsPng) {
 
 TEST_F(RenderCommandTest, MissingBackgroundGivesTheMenuStageMessage) {
   WriteProject("menu.prj", "BRAMBLING0120PRJ");
-  const CommandRun run = Render(Path("menu.prj") + " --page 2 --out " + Path("page.png"));
-  EXPECT_EQ(run.status, 1);
+  const test::CommandResult run = Render(Path("menu.prj") + " --page 2 --out " + Path("page.png"));
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(
       run.err.find("入力ファイルが見つかりません.\nメニュー画面No.：2\nファイル名：" + folder.DosPath() + "\\none.bmp"),
       std::string::npos)
@@ -119,8 +107,8 @@ TEST_F(RenderCommandTest, RefusesBadPagesFilesAndArguments) {
       {Path("menu.prj") + " --page 1", 2, "usage"},
   };
   for (const Case& c : cases) {
-    const CommandRun run = Render(c.arguments);
-    EXPECT_EQ(run.status, c.status) << c.arguments;
+    const test::CommandResult run = Render(c.arguments);
+    EXPECT_EQ(run.exitCode, c.status) << c.arguments;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
   }
 }

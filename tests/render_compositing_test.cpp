@@ -10,8 +10,8 @@
 namespace brambling {
 namespace {
 
-using testing::FillRaster;
-using testing::RgbAt;
+using test::FillRaster;
+using test::RgbAt;
 
 // A drawn surface filled with one colour, with single pixels set apart.
 struct Drawn {

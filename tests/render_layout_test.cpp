@@ -12,7 +12,7 @@ namespace {
 
 MenuPage NewPage() {
   MenuPage page;
-  testing::SetNewPageValues(page);
+  test::SetNewPageValues(page);
   return page;
 }
 

@@ -25,16 +25,16 @@
 #include "model/project.h"
 #include "model/project_file.h"
 #include "platform/host_files.h"
-#include "support/encoder_test_tools.h"
+#include "support/outside_program.h"
 #include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::RunCommand;
-using testing::ShellQuote;
-using testing::TempFolder;
+using test::RunCommand;
+using test::ShellQuote;
+using test::TempFolder;
 
 std::vector<uint8_t> Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -184,7 +184,7 @@ struct BuildFolder {
 TEST(Faults, FullDiskDuringABuildIsAWriteErrorNotASuccess) {
   BuildFolder disc;
   // The menu VOB of the title menu is the first file past the limit.
-  const auto run = RunCommand("trap '' XFSZ; ulimit -f 40; exec " + disc.BuildCommand(), disc.folder);
+  const auto run = RunCommand("trap '' XFSZ; ulimit -f 40; exec " + disc.BuildCommand());
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
   EXPECT_NE(run.err.find("VOBファイルの書き込みでエラーが発生しました."), std::string::npos) << run.err;
   EXPECT_EQ(run.out.find("正常終了しました."), std::string::npos);
@@ -208,10 +208,10 @@ TEST(Faults, KilledBuildIsClearedAndBuiltAgain) {
   int status = 0;
   waitpid(pid, &status, 0);
 
-  const auto again = RunCommand(killed.BuildCommand(), killed.folder);
+  const auto again = RunCommand(killed.BuildCommand());
   ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
   BuildFolder fresh;
-  const auto clean = RunCommand(fresh.BuildCommand(), fresh.folder);
+  const auto clean = RunCommand(fresh.BuildCommand());
   ASSERT_EQ(clean.exitCode, 0) << clean.out << clean.err;
   const std::vector<std::string> names = Names(fresh.output);
   ASSERT_EQ(Names(killed.output), names);
@@ -221,7 +221,7 @@ TEST(Faults, KilledBuildIsClearedAndBuiltAgain) {
   // A read-only information file of an earlier run is made writable and
   // deleted like the others.
   ASSERT_EQ(chmod((fresh.output + "/VIDEO_TS.IFO").c_str(), 0444), 0);
-  const auto overReadOnly = RunCommand(fresh.BuildCommand(), fresh.folder);
+  const auto overReadOnly = RunCommand(fresh.BuildCommand());
   EXPECT_EQ(overReadOnly.exitCode, 0) << overReadOnly.out << overReadOnly.err;
   EXPECT_EQ(Bytes(fresh.output + "/VIDEO_TS.IFO"), Bytes(killed.output + "/VIDEO_TS.IFO"));
 }

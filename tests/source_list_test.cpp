@@ -12,27 +12,15 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "srclist_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadText;
+using test::TempFolder;
+using test::WriteFile;
 
 bool MatchesIgnoringCase(std::string_view name, std::string_view pattern) {
   if (pattern == "*") return true;
@@ -77,7 +65,7 @@ struct ListRun {
 };
 
 ListRun MakeLists(FakeTree& tree, std::string_view input, int mode) {
-  TempDir dir;
+  TempFolder dir;
   SourceListFiles files{dir.File(kDirListName), dir.File(kFileListName)};
   int result = MakeSourceList(tree.Lister(), files, input, mode);
   return {result, ReadText(files.dirListHost), ReadText(files.fileListHost)};
@@ -173,7 +161,7 @@ TEST(SourceList, TooManySubFolders) {
 }
 
 TEST(SourceList, ErrorCodes) {
-  TempDir dir;
+  TempFolder dir;
   FakeTree tree;
   tree.AddFiles("C:\\PIC\\", {"a.bmp"});
   std::string missing = dir.File("missing/x.lst");
@@ -205,15 +193,13 @@ TEST(SourceList, UnfitNamesAreLeftOut) {
 }
 
 TEST(SourceList, OverlongListLineIsSkippedWhole) {
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.File("lines.lst");
   std::string exact(kMaxDosPath, 'x');
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << std::string(300, 'a') << "\n" << exact << "\nC:\\B\\\nlast";
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(WriteFile(path, std::string(300, 'a') + "\n" + exact + "\nC:\\B\\\nlast"));
+  std::optional<HostFile> opened = HostFile::OpenForReading(path);
+  ASSERT_TRUE(opened);
+  HostFileReader file(std::move(*opened));
   std::string line;
   EXPECT_EQ(ReadListLine(file, line), ListLine::kTooLong);
   EXPECT_EQ(ReadListLine(file, line), ListLine::kLine);
@@ -223,7 +209,6 @@ TEST(SourceList, OverlongListLineIsSkippedWhole) {
   EXPECT_EQ(ReadListLine(file, line), ListLine::kLine);
   EXPECT_EQ(line, "last");
   EXPECT_EQ(ReadListLine(file, line), ListLine::kEnd);
-  std::fclose(file);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
@@ -39,7 +42,7 @@ std::vector<uint8_t> Bmp(int width, int height, int bitCount = 8, uint32_t colou
 }
 
 TEST(SplashPictureTest, OurLogoIsA320By200PictureWithItsPalette) {
-  const std::string bytes = testing::ReadFileBytes(BRAMBLING_SOURCE_DIR "/data/LOGO.BMP");
+  const std::string bytes = test::ReadText(BRAMBLING_SOURCE_DIR "/data/LOGO.BMP");
   const SplashPicture picture = ReadSplashPicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   ASSERT_FALSE(picture.empty());
   EXPECT_EQ(picture.width, 320);

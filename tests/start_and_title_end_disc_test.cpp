@@ -24,17 +24,17 @@
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
-#include "support/foundation_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
 
-using testing::DvdDomain;
-using testing::DvdPlayer;
-using testing::DvdState;
-using testing::Ending;
-using testing::EndingName;
-using testing::TempDir;
+using test::DvdDomain;
+using test::DvdPlayer;
+using test::DvdState;
+using test::Ending;
+using test::EndingName;
+using test::TempFolder;
 
 struct PlayResult {
   Ending ending = Ending::Fails;
@@ -44,14 +44,14 @@ struct PlayResult {
 };
 
 std::string Describe(const PlayResult& r) {
-  return std::string(EndingName(r.ending)) + " in " + testing::DomainName(r.domain) + " vts " + std::to_string(r.vts) +
+  return std::string(EndingName(r.ending)) + " in " + test::DomainName(r.domain) + " vts " + std::to_string(r.vts) +
          " title " + std::to_string(r.title) + " buttons " + std::to_string(r.buttonCount);
 }
 
 // Plays the disc from First Play in a child process until it rests in a
 // menu, starts a title (stopInTitle) or stops.
 PlayResult PlayInChild(const std::string& folder, bool stopInTitle) {
-  return testing::RunInChild<PlayResult>([&] {
+  return test::RunInChild<PlayResult>([&] {
     PlayResult r;
     DvdPlayer player;
     std::string error;
@@ -155,12 +155,12 @@ std::size_t TitlePostOffset(const std::vector<uint8_t>& vts) {
 }
 
 std::unique_ptr<Project> ProjectOf(const std::vector<PageShape>& pages, int32_t firstPlaySetting, int pattern) {
-  auto project = testing::NewDriverProject(4, 2);
+  auto project = test::NewDriverProject(4, 2);
   project->firstPlaySetting = firstPlaySetting;
   project->playbackPattern = pattern;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const PageShape& shape = pages[i];
-    const int page = testing::AppendPage(*project, shape.domain, shape.vtsIndex, shape.kind, {{EndPlayback}});
+    const int page = test::AppendPage(*project, shape.domain, shape.vtsIndex, shape.kind, {{EndPlayback}});
     EXPECT_GE(page, 0);
     if (page < 0) break;
     // The page is the last one, so its run grows without moving another.
@@ -223,14 +223,14 @@ class StartAndTitleEnd : public ::testing::Test {
  protected:
   void Build(const std::vector<PageShape>& pages, int32_t firstPlaySetting, int pattern) {
     project_ = ProjectOf(pages, firstPlaySetting, pattern);
-    dir_ = std::make_unique<TempDir>();
+    dir_ = std::make_unique<TempFolder>();
     std::string report;
-    ASSERT_TRUE(testing::BuildDiscInto(*project_, *dir_, &report)) << report;
+    ASSERT_TRUE(test::BuildDiscInto(*project_, *dir_, &report)) << report;
   }
   std::string Folder() const { return *dir_ / "VIDEO_TS"; }
   std::string File(const char* name) const { return Folder() + "/" + name; }
 
-  std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<TempFolder> dir_;
   std::unique_ptr<Project> project_;
 };
 
@@ -341,7 +341,7 @@ TEST_F(StartAndTitleEnd, NextTitleChainPastTheDiscsTitlesWrapsToTitle1) {
     Build({Vts(1, KindRoot), Vts(2, KindRoot), Vts(3, KindRoot)}, 0x03000000, 3);
     project_->titleCount = 5;
     std::string report;
-    ASSERT_TRUE(testing::BuildDiscInto(*project_, *dir_, &report)) << report;
+    ASSERT_TRUE(test::BuildDiscInto(*project_, *dir_, &report)) << report;
     if (asTheCountSays) {
       const std::vector<uint8_t> vmg = ReadWhole(File("VIDEO_TS.IFO"));
       PatchInformation(File("VIDEO_TS.IFO"), NextTitleJumpOffset(vmg, 3),

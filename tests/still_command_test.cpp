@@ -7,18 +7,21 @@
 
 #include "base/big_endian.h"
 #include "support/encoder_test_tools.h"
+#include "support/outside_program.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::ReadFile;
-using testing::RunCommand;
-using testing::ShellQuote;
-using testing::TempFolder;
-using testing::WriteFile;
+using test::ReadFile;
+using test::RunCommand;
+using test::ShellQuote;
+using test::TempFolder;
+using test::WriteFile;
 
-testing::CommandResult RunStill(const TempFolder& folder, const std::string& arguments) {
-  return RunCommand(ShellQuote(BRAMBLING_EXE) + " still " + arguments, folder);
+test::CommandResult RunStill(const std::string& arguments) {
+  return RunCommand(ShellQuote(BRAMBLING_EXE) + " still " + arguments);
 }
 
 struct DecodeFacts {
@@ -30,15 +33,13 @@ struct DecodeFacts {
 DecodeFacts Decode(const TempFolder& folder, const std::string& stream) {
   DecodeFacts facts;
   const auto run = RunCommand("ffmpeg -nostdin -v warning -f mpegvideo -i " + ShellQuote(stream) +
-                                  " -f rawvideo -pix_fmt yuv420p -y " + ShellQuote(folder.File("out.yuv")),
-                              folder);
+                              " -f rawvideo -pix_fmt yuv420p -y " + ShellQuote(folder.File("out.yuv")));
   facts.errors = run.err;
   facts.frames = ReadFile(folder.File("out.yuv")).size() / (720 * 480 * 3 / 2);
   const auto probe = RunCommand(
       "ffprobe -v error -f mpegvideo -show_entries stream=display_aspect_ratio -of "
       "default=nw=1:nk=1 " +
-          ShellQuote(stream),
-      folder);
+      ShellQuote(stream));
   facts.aspect = probe.out.substr(0, probe.out.find('\n'));
   return facts;
 }
@@ -53,10 +54,10 @@ std::vector<uint8_t> SmoothRawFrame(int luma) {
 TEST(StillCommand, EncodesARawFrameAsAFifteenPictureGop) {
   TempFolder folder;
   const auto raw = SmoothRawFrame(40);
-  ASSERT_TRUE(WriteFile(folder.File("frame.yuv"), raw.data(), raw.size()));
+  ASSERT_TRUE(WriteFile(folder.File("frame.yuv"), raw));
   const std::string out = folder.File("menu.m2v");
-  const auto run = RunStill(folder, ShellQuote(folder.File("frame.yuv")) + " --raw --gop 15 --aspect 16:9 --out " +
-                                        ShellQuote(out) + " --quality middle --trace");
+  const auto run = RunStill(ShellQuote(folder.File("frame.yuv")) + " --raw --gop 15 --aspect 16:9 --out " +
+                            ShellQuote(out) + " --quality middle --trace");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // A smooth frame is small: the trace tells of the refreshed pictures.
   EXPECT_NE(run.err.find("Bit Rate Under "), std::string::npos) << run.err;
@@ -69,8 +70,7 @@ TEST(StillCommand, EncodesARawFrameAsAFifteenPictureGop) {
   EXPECT_NE(GetBe32(bytes.data() + bytes.size() - 4), 0x000001B7u);
 
   // Without --trace nothing goes to stderr.
-  const auto quiet =
-      RunStill(folder, ShellQuote(folder.File("frame.yuv")) + " --raw --gop 15 --out " + ShellQuote(out));
+  const auto quiet = RunStill(ShellQuote(folder.File("frame.yuv")) + " --raw --gop 15 --out " + ShellQuote(out));
   ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
   EXPECT_EQ(quiet.err, "");
 }
@@ -104,11 +104,10 @@ std::vector<uint8_t> Bmp24(int width, int height) {
 TEST(StillCommand, EncodesABmpAsAStillWithTheEndCode) {
   TempFolder folder;
   const auto bmp = Bmp24(640, 480);
-  ASSERT_TRUE(WriteFile(folder.File("picture.bmp"), bmp.data(), bmp.size()));
+  ASSERT_TRUE(WriteFile(folder.File("picture.bmp"), bmp));
   const std::string out = folder.File("still.m2v");
-  const auto run =
-      RunStill(folder, ShellQuote(folder.File("picture.bmp")) + " --out " + ShellQuote(out) +
-                           " --border 10 --tendency soft --brightness 3 --home " + ShellQuote(folder.path()));
+  const auto run = RunStill(ShellQuote(folder.File("picture.bmp")) + " --out " + ShellQuote(out) +
+                            " --border 10 --tendency soft --brightness 3 --home " + ShellQuote(folder.path()));
   if (run.exitCode != 0 && run.err.find("入力ファイル") != std::string::npos)
     GTEST_SKIP() << "the picture loader does not read this BMP yet: " << run.err;
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -123,19 +122,18 @@ TEST(StillCommand, EncodesABmpAsAStillWithTheEndCode) {
 
 TEST(StillCommand, FailuresAndUsage) {
   TempFolder folder;
-  const auto missing =
-      RunStill(folder, ShellQuote(folder.File("nothing.bmp")) + " --home " + ShellQuote(folder.path()));
+  const auto missing = RunStill(ShellQuote(folder.File("nothing.bmp")) + " --home " + ShellQuote(folder.path()));
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("入力ファイルが見つかりません."), std::string::npos) << missing.err;
 
   const std::vector<uint8_t> shortRaw(1000);
-  WriteFile(folder.File("short.yuv"), shortRaw.data(), shortRaw.size());
-  EXPECT_EQ(RunStill(folder, ShellQuote(folder.File("short.yuv")) + " --raw").exitCode, 1);
+  WriteFile(folder.File("short.yuv"), shortRaw);
+  EXPECT_EQ(RunStill(ShellQuote(folder.File("short.yuv")) + " --raw").exitCode, 1);
 
-  EXPECT_EQ(RunStill(folder, "").exitCode, 2);
-  EXPECT_EQ(RunStill(folder, "a.bmp --gop 3").exitCode, 2);
-  EXPECT_EQ(RunStill(folder, "a.bmp --aspect 2:1").exitCode, 2);
-  EXPECT_EQ(RunStill(folder, "a.bmp --quality best").exitCode, 2);
+  EXPECT_EQ(RunStill("").exitCode, 2);
+  EXPECT_EQ(RunStill("a.bmp --gop 3").exitCode, 2);
+  EXPECT_EQ(RunStill("a.bmp --aspect 2:1").exitCode, 2);
+  EXPECT_EQ(RunStill("a.bmp --quality best").exitCode, 2);
 }
 
 }  // namespace

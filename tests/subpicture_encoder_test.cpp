@@ -9,15 +9,18 @@
 
 #include "base/big_endian.h"
 #include "support/encoder_test_tools.h"
+#include "support/outside_program.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::ReadFile;
-using testing::RunCommand;
-using testing::ShellQuote;
-using testing::TempFolder;
-using testing::WriteFile;
+using test::ReadFile;
+using test::RunCommand;
+using test::ShellQuote;
+using test::TempFolder;
+using test::WriteFile;
 
 constexpr int kEncodedLines = 476;
 
@@ -60,11 +63,10 @@ std::vector<uint8_t> DecodeWithSpuunmux(const SubpictureUnit& unit, std::string*
   PackSubpictureUnit(visible, packs);
   TempFolder folder;
   const std::string input = folder.File("menu.vob");
-  WriteFile(input, packs.bytes.data(), packs.bytes.size());
+  WriteFile(input, {packs.bytes.data(), packs.bytes.size()});
   const auto run = RunCommand("cd " + ShellQuote(folder.path()) +
-                                  " && spuunmux -o sp menu.vob && convert sp00000.png "
-                                  "-alpha extract -depth 8 gray:alpha.raw",
-                              folder);
+                              " && spuunmux -o sp menu.vob && convert sp00000.png "
+                              "-alpha extract -depth 8 gray:alpha.raw");
   const auto xml = ReadFile(folder.File("sp.xml"));
   const std::string script(xml.begin(), xml.end());
   if (run.exitCode != 0 || script.find("xoffset=\"0\" yoffset=\"2\"") == std::string::npos) {

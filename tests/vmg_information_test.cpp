@@ -12,27 +12,24 @@
 #include "base/big_endian.h"
 #include "support/ifo_disc.h"
 #include "support/ifo_dvdread.h"
+#include "support/outside_program.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
 using test::BuildDisc;
-using test::CommandOf;
+using test::CommandsOf;
 using test::DiscShape;
 using test::DvdReadFolder;
-using test::ReadHostFile;
+using test::ReadFile;
 using test::TimeOf;
 using Bytes4 = std::array<uint8_t, 4>;
 using Bytes8 = std::array<uint8_t, 8>;
 
 const Bytes8 kSetGprm0To1 = {0x71, 0, 0, 0, 0, 0x01, 0, 0};
 const Bytes8 kTitleMenuJump = {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
-
-std::vector<Bytes8> CommandsOf(const vm_cmd_t* commands, int count) {
-  std::vector<Bytes8> bytes;
-  for (int i = 0; i < count; ++i) bytes.push_back(CommandOf(commands[i]));
-  return bytes;
-}
 
 std::vector<Bytes8> Block(int block, std::vector<Bytes8> then = {}) {
   const MenuPreCommandBlock& b = MenuPreCommandBlockOf(block);
@@ -53,20 +50,11 @@ std::vector<Bytes8> NextTitleChain(int t, int discTitles = 99) {
   return commands;
 }
 
-std::string RunLsdvd(const std::string& folder) {
-  std::string command = "lsdvd -q '" + folder + "' 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
+std::string RunLsdvd(const std::string& folder) { return test::RunCommand("lsdvd -q " + test::ShellQuote(folder)).out; }
 
 class VmgInformationFile : public ::testing::Test {
  protected:
-  test::IfoTempFolder temp;
+  test::TempFolder temp;
   std::unique_ptr<Project> project = test::NewDiscProject();
 };
 
@@ -81,8 +69,8 @@ TEST_F(VmgInformationFile, NoTitleMenuPages) {
   ASSERT_EQ(disc.vtsResults, (std::vector<int>{0, 0}));
   ASSERT_EQ(disc.vmgResult, 0);
 
-  std::vector<uint8_t> ifo = ReadHostFile(disc.folder + "VIDEO_TS.IFO");
-  EXPECT_EQ(ReadHostFile(disc.folder + "VIDEO_TS.BUP"), ifo);
+  std::vector<uint8_t> ifo = ReadFile(disc.folder + "VIDEO_TS.IFO");
+  EXPECT_EQ(ReadFile(disc.folder + "VIDEO_TS.BUP"), ifo);
   const uint32_t s = 1 + 1 + 1 + 1;  // MAT, TT_SRPT, PGCI_UT (the next-title chain), VTS_ATRT
   ASSERT_EQ(ifo.size(), s * 2048);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ifo.data() + 0x40), 16), "BRAMBLING/CORVID");
@@ -147,7 +135,7 @@ TEST_F(VmgInformationFile, NoTitleMenuPages) {
   for (int v = 0; v < 2; ++v) {
     char name[32];
     std::snprintf(name, sizeof name, "VTS_%02d_0.IFO", v + 1);
-    std::vector<uint8_t> vts = ReadHostFile(disc.folder + name);
+    std::vector<uint8_t> vts = ReadFile(disc.folder + name);
     const uint32_t offset = 3 * 2048 + 4 * 2 + 776 * v + 8;
     EXPECT_EQ(GetBe32(ifo.data() + 3 * 2048 + 8 + 4 * v), 4 * 2 + 776 * v + 8);
     EXPECT_EQ(GetBe32(ifo.data() + offset), 0x307u);
@@ -171,8 +159,8 @@ TEST_F(VmgInformationFile, FirstPlayPageAndTitleMenuChains) {
   ASSERT_EQ(disc.vmgResult, 0);
   const uint32_t m0 = 20 * shape.firstPlayVobuSectors + 2 * shape.stillPageSectors;  // 46
 
-  std::vector<uint8_t> ifo = ReadHostFile(disc.folder + "VIDEO_TS.IFO");
-  EXPECT_EQ(ReadHostFile(disc.folder + "VIDEO_TS.BUP"), ifo);
+  std::vector<uint8_t> ifo = ReadFile(disc.folder + "VIDEO_TS.IFO");
+  EXPECT_EQ(ReadFile(disc.folder + "VIDEO_TS.BUP"), ifo);
   const uint32_t s = static_cast<uint32_t>(ifo.size() / 2048);
   EXPECT_EQ(s, 1 + 1 + 1 + 2 + 1 + 1u);  // PGCI_UT: 32 + 292 + 1,014 bytes; VTS_ATRT: 2,348 bytes
 
@@ -322,7 +310,7 @@ TEST_F(VmgInformationFile, NinetyNineTitleSetsAndManyTitleMenuPages) {
   test::BuiltDisc disc = BuildDisc(*project, shape, temp.path());
   ASSERT_EQ(disc.vtsResults.size(), 99u);
   ASSERT_EQ(disc.vmgResult, 0);
-  std::vector<uint8_t> ifo = ReadHostFile(disc.folder + "VIDEO_TS.IFO");
+  std::vector<uint8_t> ifo = ReadFile(disc.folder + "VIDEO_TS.IFO");
   const uint32_t pgciUt = (32 + 244 + 16 * 99 + 338 * 60 + 2047) / 2048;  // 11
   const uint32_t atrt = (8 + 780 * 99 + 2047) / 2048;                     // 38
   const uint32_t s = 1 + 1 + pgciUt + atrt + 1 + 1;
@@ -344,7 +332,7 @@ TEST_F(VmgInformationFile, NinetyNineTitleSetsAndManyTitleMenuPages) {
   EXPECT_EQ(vmg->menu_vobu_admap->last_byte, 4u * 60 + 3);
   EXPECT_EQ(vmg->menu_vobu_admap->vobu_start_sectors[59], 59 * shape.stillPageSectors);
 
-  std::vector<uint8_t> last = ReadHostFile(disc.folder + "VTS_99_0.IFO");
+  std::vector<uint8_t> last = ReadFile(disc.folder + "VTS_99_0.IFO");
   const std::size_t record = std::size_t{2 + pgciUt} * 2048 + 4 * 99 + 776 * 98 + 8;
   EXPECT_TRUE(std::equal(last.begin() + 0x100, last.begin() + 0x400, ifo.begin() + record + 8));
   EXPECT_EQ(GetBe16(ifo.data() + record + 8), 0x4E00u);        // VTS 99's menus are 16:9

@@ -24,36 +24,37 @@
 #include "nav/button_command.h"
 #include "render/page_renderer.h"
 #include "support/encoder_test_tools.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/test_files.h"
 #include "support/vob_build_fixtures.h"
 
 namespace brambling {
 namespace {
 
-using testing::PackContents;
-using testing::ReadPacks;
-using testing::RecordingBuildHost;
-using testing::RunCommand;
-using testing::ShellQuote;
-using testing::VobBuildSetup;
+using test::PackContents;
+using test::ReadPacks;
+using test::ReadText;
+using test::RecordingBuildHost;
+using test::RecordingTrace;
+using test::RunCommand;
+using test::ShellQuote;
+using test::VobBuildSetup;
+
+using test::PackContents;
+using test::ReadPacks;
+using test::RecordingBuildHost;
+using test::RunCommand;
+using test::ShellQuote;
+using test::VobBuildSetup;
 
 constexpr uint32_t kPictureSource = 0x80000000u;
 constexpr uint32_t kRed = 0xC03020, kGreen = 0x30C040, kBlue = 0x2040C0;
-
-class RecordingTrace : public TraceSink {
- public:
-  void Write(const std::string& line) override { lines.push_back(line); }
-  std::vector<std::string> lines;
-};
 
 std::uintmax_t FileSize(const std::string& path) {
   std::error_code ec;
   auto size = std::filesystem::file_size(path, ec);
   return ec ? 0 : size;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class VobBuilderTest : public ::testing::Test {
@@ -82,7 +83,7 @@ class VobBuilderTest : public ::testing::Test {
   }
 
   std::string Probe(const std::string& arguments, const std::string& file) {
-    auto run = RunCommand("ffprobe -v error " + arguments + " " + ShellQuote(file), setup.folder);
+    auto run = RunCommand("ffprobe -v error " + arguments + " " + ShellQuote(file));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return run.out;
   }
@@ -104,7 +105,7 @@ class VobBuilderTest : public ::testing::Test {
   }
   // Whatever the MPEG-2 decoder complains about.
   std::string DecoderErrors(const std::string& file) {
-    auto run = RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(file) + " -map 0:v -f null -", setup.folder);
+    auto run = RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(file) + " -map 0:v -f null -");
     return run.exitCode == 0 ? run.err : "exit " + std::to_string(run.exitCode) + ": " + run.err;
   }
   // 0xRRGGBB of the middle pixel of decoded frames n.
@@ -113,8 +114,7 @@ class VobBuilderTest : public ::testing::Test {
     for (int n : frames) select += (select.empty() ? "" : "+") + std::string("eq(n\\,") + std::to_string(n) + ")";
     const std::string raw = setup.folder.File("frames.rgb");
     auto run = RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(file) + " -vf " + ShellQuote("select=" + select) +
-                              " -vsync 0 -pix_fmt rgb24 -f rawvideo -y " + ShellQuote(raw),
-                          setup.folder);
+                          " -vsync 0 -pix_fmt rgb24 -f rawvideo -y " + ShellQuote(raw));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string pixels = ReadText(raw);
     std::vector<uint32_t> colours;
@@ -248,9 +248,8 @@ TEST_F(VobBuilderTest, SpuunmuxGivesBackTheHighlightMaskOfEachPage) {
   const std::string copy = setup.folder.File("visible.vob");
   std::ofstream(copy, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   auto run = RunCommand("cd " + ShellQuote(setup.folder.path()) +
-                            " && spuunmux -o sp visible.vob && for n in 0 1; do convert sp0000$n.png -alpha extract "
-                            "-depth 8 gray:alpha$n.raw; done",
-                        setup.folder);
+                        " && spuunmux -o sp visible.vob && for n in 0 1; do convert sp0000$n.png -alpha extract "
+                        "-depth 8 gray:alpha$n.raw; done");
   ASSERT_EQ(run.exitCode, 0) << run.err;
 
   PageRenderer renderer;
@@ -441,7 +440,7 @@ TEST_F(VobBuilderTest, ListCommentsAreSkippedAndEndStopsTheTitle) {
 TEST_F(VobBuilderTest, MakeSourceListCountsAtMost99WhileListingAll) {
   std::filesystem::create_directory(setup.folder.File("pictures"));
   for (int i = 0; i < 150; ++i) std::ofstream(setup.folder.File("pictures/P" + std::to_string(1000 + i) + ".bmp"));
-  const std::string folder = setup.Dos(setup.folder.File("pictures")) + "\\";
+  const std::string folder = setup.folder.Dos("pictures") + "\\";
   EXPECT_EQ(MakeSourceList(setup.host, folder, 0), 99);
   std::istringstream lines(ReadText(setup.host.SideFile(kFileListName)));
   int count = 0;
@@ -453,8 +452,8 @@ TEST_F(VobBuilderTest, MakeSourceListCountsAtMost99WhileListingAll) {
 // The codes of the failures that need no full disk: a missing list, a
 // picture the loader refuses (100 + its code), a file that cannot be created.
 TEST_F(VobBuilderTest, FailuresGiveTheirCodes) {
-  const std::string missing = setup.Dos(setup.folder.File("missing.bmp"));
-  const std::string notBmp = setup.Dos(setup.folder.File("not.bmp"));
+  const std::string missing = setup.folder.Dos("missing.bmp");
+  const std::string notBmp = setup.folder.Dos("not.bmp");
   std::ofstream(setup.folder.File("not.bmp")) << "no picture here, only text of some length for the headers";
   const int page = setup.AddPage(TitleMenu, 0);
   project().pages[page].background = static_cast<int32_t>(kPictureSource);
@@ -472,7 +471,7 @@ TEST_F(VobBuilderTest, FailuresGiveTheirCodes) {
   EXPECT_EQ(BuildMain(setup.WriteList({notBmp}), title), int{kVobPictureBase} + kPictureNotBmp);
   EXPECT_TRUE(title.vobus.empty());
 
-  SetFieldText(project().workOutputFolder, setup.Dos(setup.folder.File("no-such-folder")) + "\\");
+  SetFieldText(project().workOutputFolder, setup.folder.Dos("no-such-folder") + "\\");
   EXPECT_EQ(BuildMenus(menus), kVobCannotCreate);
   EXPECT_EQ(setup.record.lastVobName, std::string(FieldText(project().workOutputFolder)) + "VIDEO_TS.VOB");
   EXPECT_EQ(BuildMain(setup.WriteList({missing}), title), kVobCannotCreate);
@@ -554,7 +553,7 @@ TEST(VobBuilderTrace, BuildWritesTheBuildersLinesToDebugTxt) {
   std::filesystem::create_directory(setup.folder.File("in"));
   setup.WriteSolidPicture("in/A.BMP", kRed);
   setup.WriteSolidPicture("in/B.BMP", kBlue);
-  SetFieldText(project.inputFolder, setup.Dos(setup.folder.File("in")));
+  SetFieldText(project.inputFolder, setup.folder.Dos("in"));
   project.mainFeatureSource = static_cast<int32_t>(kPictureSource);
   project.mainFeatureLength = 4;
   project.chapterInterval = 2;
@@ -564,15 +563,14 @@ TEST(VobBuilderTrace, BuildWritesTheBuildersLinesToDebugTxt) {
   std::ofstream(setup.folder.File(kDebugMarkerFileName));
 
   auto run = RunCommand(std::string(BRAMBLING_EXE) + " build " + ShellQuote(projectFile) + " --output " +
-                            ShellQuote(setup.folder.File("out")) + " --yes --home " + ShellQuote(setup.folder.path()),
-                        setup.folder);
+                        ShellQuote(setup.folder.File("out")) + " --yes --home " + ShellQuote(setup.folder.path()));
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   std::istringstream log(ReadText(setup.folder.File(kDebugLogFileName)));
   std::vector<std::string> lines;
   for (std::string line; std::getline(log, line);)
     if (line.rfind("Type=", 0) == 0 || line.rfind("CapPageNum=", 0) == 0 || line.find(" Read") != std::string::npos)
       lines.push_back(line);
-  const std::string in = setup.Dos(setup.folder.File("in")) + "\\";
+  const std::string in = setup.folder.Dos("in") + "\\";
   ASSERT_EQ(lines.size(), 5u) << ReadText(setup.folder.File(kDebugLogFileName));
   EXPECT_EQ(lines[0].rfind("Type=0, PageNo=0, VmgVtsNo=0, VtsNo=", 0), 0u) << lines[0];
   EXPECT_EQ(lines[0].substr(lines[0].size() - 7), "(Menu).");

@@ -18,25 +18,18 @@
 #include <vector>
 
 #include "base/big_endian.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
 constexpr int kSector = 2048;
 constexpr uint32_t kVobuTicks = 45045;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fixup_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // SCR in the MPEG-2 pack header form (ISO/IEC 13818-1, 2.5.3.4).
 void PutPackHeader(uint8_t* p, uint64_t scrBase, uint32_t scrExtension) {
@@ -130,15 +123,6 @@ Title RegularTitle(const std::vector<int>& cellSizes) {
   return MakeTitle(scr, cell);
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // What the search information of VOBU i should hold, from what each pointer
 // means: for every interval, the last VOBU of the cell that lies no farther
 // than the interval away, provided some VOBU of the cell lies farther;
@@ -214,7 +198,7 @@ struct Fixed {
 };
 
 Fixed RunFixup(const Title& title, RecordingHost& host) {
-  TempDir dir;
+  TempFolder dir;
   std::string vob = dir.File("VTS_01_1.VOB");
   WriteFile(vob, title.bytes);
   VobFilePath path = [&](int n) -> std::optional<std::string> {
@@ -332,7 +316,7 @@ TEST(VobuFixup, UnevenVobuDurations) {
 
 TEST(VobuFixup, VobusInTheSecondFileAreFoundBelowTheirBase) {
   Title title = RegularTitle({8});
-  TempDir dir;
+  TempFolder dir;
   // VOBUs 0..4 in file 1, 5..7 in file 2 whose sectors count on from 524,287.
   std::size_t split = std::size_t{title.layout.vobus[5].startSector} * kSector;
   uint32_t shift = kVobFileSectors - title.layout.vobus[5].startSector;
@@ -361,7 +345,7 @@ TEST(VobuFixup, VobusInTheSecondFileAreFoundBelowTheirBase) {
 TEST(VobuFixup, RingWrapsAcrossThreeFiles) {
   Title title = RegularTitle({700, 600});
   const std::vector<int> firstOfFile = {0, 300, 800};
-  TempDir dir;
+  TempFolder dir;
   std::vector<uint32_t> localStart(title.layout.vobus.size());
   for (int f = 0; f < 3; ++f) {
     const int first = firstOfFile[f];
@@ -412,7 +396,7 @@ TEST(VobuFixup, FileFailuresGiveOne) {
       1);
   EXPECT_EQ(FixVobuPointers([](int) { return std::optional<std::string>(); }, title.layout, host), 1);
   // A VOB shorter than its layout: the last NAV pack cannot be read.
-  TempDir dir;
+  TempFolder dir;
   std::string vob = dir.File("VTS_01_1.VOB");
   WriteFile(vob, {title.bytes.begin(), title.bytes.begin() + std::size_t{title.layout.vobus[9].startSector} * kSector});
   EXPECT_EQ(FixVobuPointers([&](int) { return std::optional(vob); }, title.layout, host), 1);

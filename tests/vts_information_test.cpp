@@ -9,6 +9,8 @@
 
 #include "support/ifo_disc.h"
 #include "support/ifo_dvdread.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
@@ -17,7 +19,7 @@ using test::BuildDisc;
 using test::CommandOf;
 using test::DiscShape;
 using test::DvdReadFolder;
-using test::ReadHostFile;
+using test::ReadFile;
 using test::TimeOf;
 using Bytes4 = std::array<uint8_t, 4>;
 using Bytes8 = std::array<uint8_t, 8>;
@@ -208,7 +210,7 @@ TEST(TablePlan, SizesFollowTheCounts) {
 
 class VtsInformationFile : public ::testing::Test {
  protected:
-  test::IfoTempFolder temp;
+  test::TempFolder temp;
   std::unique_ptr<Project> project = test::NewDiscProject();
 };
 
@@ -225,9 +227,9 @@ TEST_F(VtsInformationFile, TitleSetWithoutMenusAndAnOddCellCount) {
   EXPECT_EQ(s, 6u);  // MAT, PTT_SRPT, PGCIT, TMAPT, C_ADT, VOBU_ADMAP
   const uint32_t end = 18 * shape.vobuSectors;
 
-  std::vector<uint8_t> ifo = ReadHostFile(disc.folder + "VTS_01_0.IFO");
+  std::vector<uint8_t> ifo = ReadFile(disc.folder + "VTS_01_0.IFO");
   ASSERT_EQ(ifo.size(), s * 2048);
-  EXPECT_EQ(ReadHostFile(disc.folder + "VTS_01_0.BUP"), ifo);
+  EXPECT_EQ(ReadFile(disc.folder + "VTS_01_0.BUP"), ifo);
   EXPECT_EQ(GetBe16(ifo.data() + 0x200), 0x4300u);  // title video: MPEG-2, 525/60, 4:3
 
   DvdReadFolder dvd(disc.folder);
@@ -338,8 +340,8 @@ TEST_F(VtsInformationFile, RootAndThreePageChapterMenus) {
   EXPECT_EQ(s, PlanVtsTables(3, 5, 2, 10).Total());
   EXPECT_EQ(s, 9u);
 
-  std::vector<uint8_t> ifo = ReadHostFile(disc.folder + "VTS_01_0.IFO");
-  EXPECT_EQ(ReadHostFile(disc.folder + "VTS_01_0.BUP"), ifo);
+  std::vector<uint8_t> ifo = ReadFile(disc.folder + "VTS_01_0.IFO");
+  EXPECT_EQ(ReadFile(disc.folder + "VTS_01_0.BUP"), ifo);
   EXPECT_EQ(GetBe16(ifo.data() + 0x100), 0x4E00u);  // menu video: 16:9, letterbox allowed
   EXPECT_EQ(GetBe16(ifo.data() + 0x200), 0x4E00u);
 
@@ -429,7 +431,7 @@ TEST_F(VtsInformationFile, RootAndThreePageChapterMenus) {
 TEST_F(VtsInformationFile, AtMostNinetyNineChaptersPerTitle) {
   for (int cells : {98, 99, 100, 120, 255}) {
     SCOPED_TRACE(cells);
-    test::IfoTempFolder folder;
+    test::TempFolder folder;
     DiscShape shape;
     shape.cellVobus.assign(cells, 1);
     test::BuiltDisc disc = BuildDisc(*project, shape, folder.path());
@@ -484,7 +486,7 @@ TEST_F(VtsInformationFile, FailuresNameTheFileThatCouldNotBeWritten) {
   failed.clear();
   EXPECT_EQ(WriteVtsInformation(*project, menus, title, record, 0, 1, test::DriveCAt(temp.path()), failed), 1);
   EXPECT_EQ(failed, "C:\\DISC\\VTS_01_0.BUP");
-  EXPECT_EQ(ReadHostFile(temp.path() + "/DISC/VTS_01_0.IFO").size(), std::size_t{record.informationSectors} * 2048);
+  EXPECT_EQ(ReadFile(temp.path() + "/DISC/VTS_01_0.IFO").size(), std::size_t{record.informationSectors} * 2048);
 
   // A drive that is not mapped.
   std::strcpy(project->workOutputFolder, "Q:\\DISC\\");
@@ -496,7 +498,7 @@ TEST_F(VtsInformationFile, FailuresNameTheFileThatCouldNotBeWritten) {
 // range the file does not hold in full is not read back.
 TEST(InformationFiles, ShortWritesAndReadsFail) {
   const std::vector<uint8_t> bytes(3 * kIfoSectorSize, 0x5A);
-  test::IfoTempFolder temp;
+  test::TempFolder temp;
   const std::string ifo = temp.path() + "/A.IFO";
   DosToHost toHost = [&](std::string_view dos) -> std::optional<std::string> {
     return dos == "C:\\A.IFO" ? ifo : std::string("/dev/full");

@@ -48,7 +48,7 @@ int RunBuild(const CliArgs& args) {
   std::optional<bool> answer;
   if (args.Has("--yes")) answer = true;
   TerminalMessageSink messages(answer);
-  const std::string projectFile = AbsoluteHostPath(args.positional[0]);
+  const std::string projectFile = AbsoluteNormalHostPath(args.positional[0]);
   auto project = NewZeroedProject();
   if (ReadProjectFile(*project, projectFile, messages) != 0) return kExitFailure;
 

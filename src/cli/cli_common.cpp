@@ -178,7 +178,7 @@ std::optional<HostContext> HostContextFor(const CliArgs& args) {
 }
 
 std::string DosPathFor(const HostContext& host, const std::string& option, const std::string& hostPath) {
-  const std::string absolute = AbsoluteHostPath(hostPath);
+  const std::string absolute = AbsoluteNormalHostPath(hostPath);
   std::optional<std::string> dos = absolute.empty() ? std::nullopt : host.drives.ToDos(absolute);
   if (!dos)
     ThrowUsage(option + " " + hostPath +

@@ -26,8 +26,8 @@ int RunExport(const CliArgs& args) {
   if (ReadProjectFile(*project, args.positional[0], messages, &version) != kProjectFileOk) return kExitFailure;
 
   const std::optional<std::string> out = args.Get("--out");
-  const std::string outFile = out ? AbsoluteHostPath(*out) : std::string();
-  const ProjectJsonPlace place{host->drives, out ? HostFolderOf(outFile) : AbsoluteHostPath("./")};
+  const std::string outFile = out ? AbsoluteNormalHostPath(*out) : std::string();
+  const ProjectJsonPlace place{host->drives, out ? HostFolderOf(outFile) : AbsoluteNormalHostPath("./")};
   ProjectExportOptions options;
   options.fileVersion = version;
   options.fieldsOnly = args.Has("--fields-only");

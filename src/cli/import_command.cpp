@@ -23,8 +23,8 @@ int RunImport(const CliArgs& args) {
   if (!args.Has("--out")) ThrowUsage("--out PROJECT.prj is needed");
   std::optional<HostContext> host = HostContextFor(args);
   if (!host) return kExitFailure;
-  const std::string jsonFile = AbsoluteHostPath(args.positional[0]);
-  const std::string outFile = AbsoluteHostPath(*args.Get("--out"));
+  const std::string jsonFile = AbsoluteNormalHostPath(args.positional[0]);
+  const std::string outFile = AbsoluteNormalHostPath(*args.Get("--out"));
 
   const std::optional<std::vector<uint8_t>> text = jsonFile.empty() ? std::nullopt : ReadWholeFile(jsonFile);
   if (!text) {

@@ -6,10 +6,16 @@
 #include "model/example_project.h"
 #include "model/project.h"
 #include "model/project_file.h"
+#include "platform/host_files.h"
 
 namespace brambling::cli {
 
 namespace {
+
+std::string AbsoluteNormalPath(const std::string& path) {
+  const std::optional<std::string> absolute = AbsoluteHostPath(path);
+  return absolute ? LexicallyNormalHostPath(*absolute) : path;
+}
 
 int RunMakeExample(const CliArgs& args) {
   RequirePositional(args, {"OUT.prj"});
@@ -30,7 +36,7 @@ int RunMakeExample(const CliArgs& args) {
   const std::size_t slash = projectFile.find_last_of('/');
   const std::string picture =
       (slash == std::string::npos ? std::string() : projectFile.substr(0, slash + 1)) + "example_title.bmp";
-  const std::optional<std::string> pictureDos = context->drives.ToDos(AbsoluteHostPath(picture));
+  const std::optional<std::string> pictureDos = context->drives.ToDos(AbsoluteNormalPath(picture));
   if (pictureDos) UseExampleBackground(*project, *pictureDos);
   TerminalMessageSink sink;
   if (SaveProject(*project, context->drives, projectFile, sink) != kProjectFileOk) return kExitFailure;

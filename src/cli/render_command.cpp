@@ -99,7 +99,7 @@ int RunRender(const CliArgs& args) {
 
   auto project = NewZeroedProject();
   TerminalMessageSink messages;
-  const std::string projectFile = AbsoluteHostPath(args.positional[0]);
+  const std::string projectFile = AbsoluteNormalHostPath(args.positional[0]);
   if (ReadProjectFile(*project, projectFile, messages) != 0) return kExitFailure;
   const int pageCount = std::clamp(project->pageCount, 0, kMaxPages);
   if (pageNumber > pageCount)

@@ -63,9 +63,10 @@ std::string PictureFailureMessage(int code, int aspectCode, const std::string& n
 // A raw 720 x 480 4:2:0 frame (planar Y, Cb, Cr; 518,400 bytes).
 bool ReadRawFrame(const std::string& path, SampleFrame& frame) {
   constexpr std::size_t kLuma = 720 * 480, kChroma = 360 * 240;
-  const std::optional<std::vector<uint8_t>> read = ReadWholeFile(path);
-  if (!read || read->size() != kLuma + 2 * kChroma) return false;
-  const std::vector<uint8_t>& bytes = *read;
+  std::optional<HostFile> in = HostFile::OpenForReading(path);
+  if (!in) return false;
+  std::vector<uint8_t> bytes(kLuma + 2 * kChroma + 1);
+  if (in->Read(bytes.data(), bytes.size()) != kLuma + 2 * kChroma) return false;
   for (int y = 0; y < kFrameHeight; ++y) {
     int16_t* row = frame.Row(y);
     for (int x = 0; x < kFrameWidth; ++x) {
@@ -75,14 +76,6 @@ bool ReadRawFrame(const std::string& path, SampleFrame& frame) {
     }
   }
   return true;
-}
-
-// PICTURE with its extension replaced by ".m2v".
-std::string StreamNameFor(const std::string& picture) {
-  const std::size_t slash = picture.find_last_of('/');
-  const std::size_t dot = picture.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  return (hasExtension ? picture.substr(0, dot) : picture) + ".m2v";
 }
 
 int RunStill(const CliArgs& args) {
@@ -98,7 +91,7 @@ int RunStill(const CliArgs& args) {
   const int contrast = IntegerOption(args, "--contrast", 0, -32, 32);
   const int saturation = IntegerOption(args, "--saturation", 0, -32, 32);
   const int border = IntegerOption(args, "--border", 20, 0, 50);
-  const std::string out = args.Get("--out").value_or(StreamNameFor(picture));
+  const std::string out = args.Get("--out").value_or(ReplaceHostExtension(picture, ".m2v"));
   TerminalTrace trace;
   TraceSink* traceSink = args.Has("--trace") ? &trace : nullptr;
 
@@ -113,7 +106,7 @@ int RunStill(const CliArgs& args) {
     std::optional<HostContext> host = HostContextFor(args);
     if (!host) return kExitFailure;
     TemporaryFilesCleanup cleanup(host->programDirectory.host);
-    const std::string absolute = AbsoluteHostPath(picture);
+    const std::string absolute = AbsoluteNormalHostPath(picture);
     const std::optional<std::string> dosPath = absolute.empty() ? std::nullopt : host->drives.ToDos(absolute);
     if (!dosPath) {
       std::fprintf(stderr, "%s\n%s: no DOS name (a drive of drives.txt, a name in code page 932, 259 bytes)\n",

@@ -221,15 +221,7 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
                                      project.mainFeatureAspect));
       }
       auto vobHost = host.drives.ToHost(TitleVobName(outputFolder, 1));
-      if (vobHost) {
-        std::FILE* f = std::fopen(vobHost->c_str(), "rb");
-        if (f) {
-          std::fseek(f, 0, SEEK_END);
-          long size = std::ftell(f);
-          std::fclose(f);
-          if (size == 0) DeleteHostFile(*vobHost);
-        }
-      }
+      if (vobHost && HostFileSize(*vobHost) == uint64_t{0}) DeleteHostFile(*vobHost);
     } else {
       if (auto error = CopyMainFeature(host, outputFolder, v)) return fail(*error);
       title = titles[0];

@@ -7,18 +7,16 @@
 namespace brambling {
 
 std::unique_ptr<DebugLogFile> DebugLogFile::Create(const std::string& hostPath) {
-  std::FILE* file = std::fopen(hostPath.c_str(), "w");
+  std::optional<HostFile> file = HostFile::CreateForWriting(hostPath);
   if (!file) return nullptr;
-  return std::unique_ptr<DebugLogFile>(new DebugLogFile(file));
+  return std::unique_ptr<DebugLogFile>(new DebugLogFile(std::move(*file)));
 }
-
-DebugLogFile::~DebugLogFile() { std::fclose(file_); }
 
 void DebugLogFile::Write(const std::string& line) {
   // A line CP932 cannot decode is kept as its bytes rather than lost.
   const std::optional<std::string> text = Cp932ToUtf8(line);
   const std::string& out = text ? *text : line;
-  std::fwrite(out.data(), 1, out.size(), file_);
+  file_.Write(out.data(), out.size());
 }
 
 void BuildRun::Begin() {

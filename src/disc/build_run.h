@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/trace_sink.h"
 #include "model/preferences.h"
 #include "mux/vob_builders.h"
+#include "platform/host_files.h"
 #include "platform/host_paths.h"
 #include "platform/jpeg_module.h"
 
@@ -22,15 +23,12 @@ class DebugLogFile : public TraceSink {
  public:
   // Creates (truncates) the file; null when it cannot be created.
   static std::unique_ptr<DebugLogFile> Create(const std::string& hostPath);
-  ~DebugLogFile() override;
-  DebugLogFile(const DebugLogFile&) = delete;
-  DebugLogFile& operator=(const DebugLogFile&) = delete;
 
   void Write(const std::string& line) override;
 
  private:
-  explicit DebugLogFile(std::FILE* file) : file_(file) {}
-  std::FILE* file_;
+  explicit DebugLogFile(HostFile file) : file_(std::move(file)) {}
+  HostFile file_;
 };
 
 struct BuildRun {

@@ -2,27 +2,27 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "base/sjis.h"
 
 namespace brambling {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+// A list file's lines, collected and then written with one write.
+struct ListText {
+  std::string text;
+  void AddLine(std::string_view line) {
+    text.append(line);
+    text.push_back('\n');
+  }
+  // Writes the lines and closes the file; whether everything reached it.
+  bool WriteTo(HostFile& file) const {
+    const bool written = file.Write(text.data(), text.size());
+    return file.Close() && written;
+  }
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Closes the file and tells whether everything written reached it.
-bool CloseWritten(File& file) {
-  bool ok = std::ferror(file.get()) == 0;
-  ok = std::fclose(file.release()) == 0 && ok;
-  return ok;
-}
-
-bool WriteLine(std::FILE* file, std::string_view line) {
-  return std::fwrite(line.data(), 1, line.size(), file) == line.size() && std::fputc('\n', file) != EOF;
-}
 
 // A name that can stand in a list line: not empty, no control byte (a line
 // feed would split it into two wrong paths).
@@ -55,9 +55,9 @@ std::vector<std::string> PictureNames(const FolderLister& listFolder, std::strin
 // Step 1: TMP_DIR.lst. 0, or a negative code.
 int WriteFolderList(const FolderLister& listFolder, const std::string& dirListHost, const std::string& inputFolder,
                     int sourceListMode) {
-  File list(std::fopen(dirListHost.c_str(), "wb"));
+  std::optional<HostFile> list = HostFile::CreateForWriting(dirListHost);
   if (!list) return kSourceListDirListFailed;
-  bool ok = true;
+  ListText lines;
   if (sourceListMode != 0) {
     std::vector<std::string> folders;
     int folderCount = 0;
@@ -69,11 +69,11 @@ int WriteFolderList(const FolderLister& listFolder, const std::string& dirListHo
       folders.push_back(entry.name);
     }
     for (const std::string& name : SortedNames(std::move(folders))) {
-      ok = ok && WriteLine(list.get(), inputFolder + name + '\\');
+      lines.AddLine(inputFolder + name + '\\');
     }
   }
-  if (inputFolder.size() <= kMaxDosPath) ok = ok && WriteLine(list.get(), inputFolder);
-  return CloseWritten(list) && ok ? 0 : kSourceListDirListFailed;
+  if (inputFolder.size() <= kMaxDosPath) lines.AddLine(inputFolder);
+  return lines.WriteTo(*list) ? 0 : kSourceListDirListFailed;
 }
 
 }  // namespace
@@ -94,11 +94,11 @@ bool SourceNameLess(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
-ListLine ReadListLine(std::FILE* file, std::string& line) {
+ListLine ReadListLine(HostFileReader& file, std::string& line) {
   line.clear();
   bool tooLong = false;
   bool any = false;
-  for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+  for (int c = file.Get(); c >= 0; c = file.Get()) {
     any = true;
     if (c == '\n') return tooLong ? ListLine::kTooLong : ListLine::kLine;
     if (line.size() < kMaxDosPath) {
@@ -107,7 +107,7 @@ ListLine ReadListLine(std::FILE* file, std::string& line) {
       tooLong = true;
     }
   }
-  if (std::ferror(file)) return ListLine::kError;
+  if (file.failed()) return ListLine::kError;
   if (!any) return ListLine::kEnd;
   return tooLong ? ListLine::kTooLong : ListLine::kLine;  // a last line without its line feed
 }
@@ -118,27 +118,31 @@ int MakeSourceList(const FolderLister& listFolder, const SourceListFiles& files,
   if (int code = WriteFolderList(listFolder, files.dirListHost, inputFolder, sourceListMode); code != 0) return code;
 
   // Step 2: every folder line of TMP_DIR.lst, read back, gives its pictures.
-  File dirList(std::fopen(files.dirListHost.c_str(), "rb"));
-  if (!dirList) return kSourceListDirListFailed;
-  File fileList(std::fopen(files.fileListHost.c_str(), "wb"));
+  std::optional<HostFile> dirListFile = HostFile::OpenForReading(files.dirListHost);
+  if (!dirListFile) return kSourceListDirListFailed;
+  HostFileReader dirList(std::move(*dirListFile));
+  std::optional<HostFile> fileList = HostFile::CreateForWriting(files.fileListHost);
   if (!fileList) return kSourceListFileListFailed;
 
   int listed = 0;
-  bool written = true;
+  ListText lines;
   std::string folder;
   for (;;) {
-    ListLine kind = ReadListLine(dirList.get(), folder);
+    ListLine kind = ReadListLine(dirList, folder);
     if (kind == ListLine::kEnd) break;
-    if (kind == ListLine::kError) return kSourceListDirListFailed;
+    if (kind == ListLine::kError) {
+      lines.WriteTo(*fileList);  // the pictures listed so far stay
+      return kSourceListDirListFailed;
+    }
     if (kind == ListLine::kTooLong || folder.empty()) continue;
     for (const std::string& name : PictureNames(listFolder, folder)) {
       if (listed >= kMaxSourceFiles) break;
-      written = written && WriteLine(fileList.get(), folder + name);
+      lines.AddLine(folder + name);
       ++listed;
     }
     if (listed >= kMaxSourceFiles) break;
   }
-  if (!CloseWritten(fileList) || !written) return kSourceListFileListFailed;
+  if (!lines.WriteTo(*fileList)) return kSourceListFileListFailed;
   return std::min(listed, kMaxSourceCount);
 }
 

@@ -3,7 +3,6 @@
 // line, each line ending in a line feed), both in the program directory.
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -45,7 +44,7 @@ bool SourceNameLess(std::string_view a, std::string_view b);
 // kMaxDosPath bytes before its line feed); a longer line is consumed whole
 // and reported as kTooLong so that no piece of it passes for a path.
 enum class ListLine { kLine, kTooLong, kEnd, kError };
-ListLine ReadListLine(std::FILE* file, std::string& line);
+ListLine ReadListLine(HostFileReader& file, std::string& line);
 
 // Writes both lists for inputFolderDos (ending in a backslash);
 // sourceListMode 0 takes the folder itself, any other value its sub-folders

@@ -37,23 +37,16 @@ struct GopPictures {
 int StartingQuantiser(const Project& project) { return StartingQuantiserScaleCode(project.pictureQuality); }
 
 // An open VOB file and its DOS name (kept in the record for the messages).
+// Each VOBU is one write, and a full disk shows at that write (203).
 struct VobBuilders::VobFile {
-  std::FILE* file = nullptr;
-  ~VobFile() { Close(); }
-  void Close() {
-    if (file) std::fclose(file);
-    file = nullptr;
-  }
+  std::optional<HostFile> file;
   bool Create(const HostContext& host, VobBuildRecord& record, const std::string& dosName) {
-    Close();
+    file.reset();
     record.lastVobName = dosName;
     auto hostName = host.drives.ToHost(dosName);
     if (!hostName) return false;
-    file = std::fopen(hostName->c_str(), "wb");
-    // Unbuffered: each VOBU is one write, and a full disk shows at that
-    // write (203) instead of being lost in a buffer flushed at the close.
-    if (file) std::setvbuf(file, nullptr, _IONBF, 0);
-    return file != nullptr;
+    file = HostFile::CreateForWriting(*hostName);
+    return file.has_value();
   }
 };
 
@@ -74,7 +67,7 @@ int VobBuilders::EncodeAndPack(const Project& project, const VobuSource& source,
   int code = kVobOk;
   if (packs_.size() % kSectorSize != 0) {
     code = kVobNotWholeSectors;
-  } else if (std::fwrite(packs_.data(), 1, packs_.size(), file.file) != packs_.size()) {
+  } else if (!file.file->Write(packs_.data(), packs_.size())) {
     code = kVobShortWrite;
   }
   gop_.Clear();
@@ -178,17 +171,12 @@ int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& 
   gop_.Clear();
   packs_.Clear();
 
-  std::FILE* list = nullptr;
+  std::optional<HostFileReader> list;
   if (static_cast<uint32_t>(project.mainFeatureSource) & kBit31) {
-    list = std::fopen(listFileHost.c_str(), "rb");
-    if (!list) return kVobListCannotOpen;
+    std::optional<HostFile> listFile = HostFile::OpenForReading(listFileHost);
+    if (!listFile) return kVobListCannotOpen;
+    list.emplace(std::move(*listFile));
   }
-  struct ListCloser {
-    std::FILE*& list;
-    ~ListCloser() {
-      if (list) std::fclose(list);
-    }
-  } closeList{list};
 
   VobFile file;
   char name[32];
@@ -216,10 +204,9 @@ int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& 
       bool fromList = false;
       if (list) {
         std::string line;
-        ListLine got = ReadListLine(list, line);
+        ListLine got = ReadListLine(*list, line);
         if (got == ListLine::kEnd || got == ListLine::kError) {
-          std::fclose(list);
-          list = nullptr;
+          list.reset();
         } else if (got == ListLine::kTooLong || IsCommentLine(line)) {
           continue;  // the same VOBU slot reads the next line
         } else if (SjisEqualsIgnoreCase(line, "END")) {

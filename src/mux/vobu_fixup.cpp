@@ -6,6 +6,7 @@
 
 #include "base/big_endian.h"
 #include "base/dos_path.h"
+#include "platform/host_files.h"
 
 namespace brambling {
 namespace {
@@ -83,29 +84,28 @@ class VobuFixup {
     return 1;
   }
 
-  // Closes every open file; false when buffered writes could not be stored.
+  // Closes every open file; false when one could not be closed cleanly.
   bool CloseAll() {
     bool ok = true;
-    for (std::FILE*& file : files_) {
-      if (file != nullptr && std::fclose(file) != 0) ok = false;
-      file = nullptr;
+    for (std::optional<HostFile>& file : files_) {
+      if (file && !file->Close()) ok = false;
+      file.reset();
     }
     return ok;
   }
 
   // The file of a VOB number, opened for reading and writing in place.
-  std::FILE* Open(int vobNumber) {
-    if (files_[vobNumber] == nullptr) {
+  HostFile* Open(int vobNumber) {
+    if (!files_[vobNumber]) {
       std::optional<std::string> path = vobFilePath_(vobNumber);
-      if (path) files_[vobNumber] = std::fopen(path->c_str(), "r+b");
+      if (path) files_[vobNumber] = HostFile::OpenForUpdate(*path);
     }
-    return files_[vobNumber];
+    return files_[vobNumber] ? &*files_[vobNumber] : nullptr;
   }
 
-  static bool Seek(std::FILE* file, uint32_t startSector, uint32_t base) {
+  static bool Seek(HostFile& file, uint32_t startSector, uint32_t base) {
     if (startSector < base) return false;
-    uint64_t position = uint64_t{startSector - base} * kSectorSize;  // long is 64 bits on our hosts
-    return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
+    return file.Seek(uint64_t{startSector - base} * kSectorSize);
   }
 
   // The next VOBU's NAV pack into the ring.
@@ -116,10 +116,10 @@ class VobuFixup {
       readBase_ = readFile_ == 0 ? 0 : readBase_ + kVobFileSectors;
       readFile_ = vobNumber;
     }
-    std::FILE* file = Open(vobNumber);
-    if (file == nullptr || !Seek(file, Start(v), readBase_)) return false;
+    HostFile* file = Open(vobNumber);
+    if (file == nullptr || !Seek(*file, Start(v), readBase_)) return false;
     uint8_t* pack = Slot(v);
-    if (std::fread(pack, 1, kSectorSize, file) != std::size_t{kSectorSize}) return false;
+    if (file->Read(pack, kSectorSize) != std::size_t{kSectorSize}) return false;
     scr_[v % kNavRingSlots] = PackScrBase(pack);
     ++read_;
     return true;
@@ -131,9 +131,9 @@ class VobuFixup {
     int vobNumber = vobus_[v].vobNumber;
     if (vobNumber != writeFile_) {
       if (writeFile_ != 0) {
-        if (writeFile_ != readFile_ && files_[writeFile_] != nullptr) {
-          bool closed = std::fclose(files_[writeFile_]) == 0;
-          files_[writeFile_] = nullptr;
+        if (writeFile_ != readFile_ && files_[writeFile_]) {
+          bool closed = files_[writeFile_]->Close();
+          files_[writeFile_].reset();
           if (!closed) return false;
         }
         writeBase_ += kVobFileSectors;
@@ -142,9 +142,9 @@ class VobuFixup {
       }
       writeFile_ = vobNumber;
     }
-    std::FILE* file = files_[vobNumber];
-    if (file == nullptr || !Seek(file, Start(v), writeBase_)) return false;
-    if (std::fwrite(Slot(v), 1, kSectorSize, file) != std::size_t{kSectorSize}) return false;
+    std::optional<HostFile>& file = files_[vobNumber];
+    if (!file || !Seek(*file, Start(v), writeBase_)) return false;
+    if (!file->Write(Slot(v), kSectorSize)) return false;
     ++written_;
     return true;
   }
@@ -203,8 +203,8 @@ class VobuFixup {
   std::vector<uint32_t> scr_;  // SCR base of each slot's NAV pack
   int read_ = 0;               // VOBUs read so far (the read cursor is read_ mod kNavRingSlots)
   int written_ = 0;            // VOBUs written back (the write cursor)
-  std::array<std::FILE*, kMaxTitleVobFiles + 1> files_{};  // by VOB file number 1..9
-  int readFile_ = 0, writeFile_ = 0;                       // 0 = none yet
+  std::array<std::optional<HostFile>, kMaxTitleVobFiles + 1> files_;  // by VOB file number 1..9
+  int readFile_ = 0, writeFile_ = 0;                                  // 0 = none yet
   uint32_t readBase_ = 0, writeBase_ = 0;
 };
 

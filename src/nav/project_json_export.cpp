@@ -47,7 +47,7 @@ std::string PathToJson(const char (&field)[kPathSize], const ProjectJsonPlace& p
   if (!IsFullDosPath(dos)) return {};
   if (std::optional<std::string> host = place.drives.ToHost(dos)) {
     const std::string written = HostPathRelativeTo(*host, place.folder);
-    const std::string back = AbsoluteHostPath(written.front() == '/' ? written : place.folder + written);
+    const std::string back = AbsoluteNormalHostPath(written.front() == '/' ? written : place.folder + written);
     if (place.drives.ToDos(back) == dos) return written;
   }
   return utf8;

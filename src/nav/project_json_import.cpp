@@ -52,7 +52,7 @@ void PathFromJson(const Json& value, const std::string& path, const ProjectJsonP
     TextFromJson(value, path, field);
     return;
   }
-  const std::string host = AbsoluteHostPath(text.front() == '/' ? text : place.folder + text);
+  const std::string host = AbsoluteNormalHostPath(text.front() == '/' ? text : place.folder + text);
   std::optional<std::string> dos = host.empty() ? std::nullopt : place.drives.ToDos(host);
   if (!dos)
     Fail(path, "\"" + text +

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -49,11 +48,6 @@ uint32_t GetLe32(const uint8_t* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // ".JPG" in any letter case. The four bytes are ASCII, which no trail byte of
@@ -62,13 +56,6 @@ bool HasJpegExtension(std::string_view path) {
   if (path.size() < 4) return false;
   std::string_view ext = path.substr(path.size() - 4);
   return ext[0] == '.' && UpperAscii(ext[1]) == 'J' && UpperAscii(ext[2]) == 'P' && UpperAscii(ext[3]) == 'G';
-}
-
-int64_t LastWriteTime(const std::string& hostPath) {
-  std::error_code error;
-  auto time = std::filesystem::last_write_time(hostPath, error);
-  if (error) return 0;
-  return static_cast<int64_t>(time.time_since_epoch().count());
 }
 
 // Bicubic convolution kernel of parameter -1.
@@ -296,7 +283,7 @@ int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int ta
   targetHeight = std::clamp(targetHeight, 1, kMaxPictureTarget);
   const std::optional<std::string> hostPath = FindPicture(dosPath);
   if (!hostPath) return kPictureMissing;
-  const int64_t lastWrite = LastWriteTime(*hostPath);
+  const int64_t lastWrite = HostLastWriteTime(*hostPath).value_or(0);
 
   if (useCache && cache_.valid && cache_.path == dosPath && cache_.lastWrite == lastWrite &&
       cache_.targetWidth == targetWidth && cache_.targetHeight == targetHeight && cache_.aspectCode == aspectCode &&
@@ -327,9 +314,6 @@ int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int ta
   return kPictureOk;
 }
 
-// Reads the BMP into picture_ as bottom-up 24-bit rows. Headers longer than
-// 40 bytes (V4, V5) have the palette after the whole header and the pixels at
-// bfOffBits; with the 40-byte header palette and pixels follow in turn.
 void PictureLoader::SetMovedPictureFolder(std::string folder, PictureFound found) {
   movedFolder_ = std::move(folder);
   movedFound_ = std::move(found);
@@ -355,23 +339,17 @@ std::optional<std::string> PictureLoader::FindPicture(std::string_view dosPath) 
   return std::nullopt;
 }
 
+// Reads the BMP into picture_ as bottom-up 24-bit rows. Headers longer than
+// 40 bytes (V4, V5) have the palette after the whole header and the pixels at
+// bfOffBits; with the 40-byte header palette and pixels follow in turn.
 int PictureLoader::ReadBitmap(const std::string& hostPath, int aspectCode) {
-  std::error_code error;
-  if (std::filesystem::is_directory(hostPath, error)) {
-    NoteHostFailure(hostPath, EISDIR);
-    return kPictureCannotOpen;
-  }
-  File file(std::fopen(hostPath.c_str(), "rb"));
-  if (!file) {
-    NoteHostFailure(hostPath, errno);
-    return kPictureCannotOpen;
-  }
-  std::FILE* f = file.get();
+  std::optional<HostFile> file = HostFile::OpenForReading(hostPath);  // a folder does not open
+  if (!file) return kPictureCannotOpen;
 
   uint8_t fileHeader[kFileHeaderSize];
-  if (std::fread(fileHeader, 1, sizeof fileHeader, f) != sizeof fileHeader) return kPictureShortFileHeader;
+  if (file->Read(fileHeader, sizeof fileHeader) != sizeof fileHeader) return kPictureShortFileHeader;
   uint8_t info[kInfoHeaderSize];
-  if (std::fread(info, 1, sizeof info, f) != sizeof info) return kPictureShortInfoHeader;
+  if (file->Read(info, sizeof info) != sizeof info) return kPictureShortInfoHeader;
   if (fileHeader[0] != 'B' || fileHeader[1] != 'M') return kPictureNotBmp;
   const uint32_t bfOffBits = GetLe32(fileHeader + 10);
   const uint32_t biSize = GetLe32(info + 0);
@@ -391,12 +369,13 @@ int PictureLoader::ReadBitmap(const std::string& hostPath, int aspectCode) {
   const SizeLimit limit = SizeLimitOf(aspectCode);
   if (w > limit.width || h > limit.height) return kPictureTooLarge;
 
-  if (fseeko(f, 0, SEEK_END) != 0) return kPictureShortInfoHeader;
-  const int64_t fileSize = ftello(f);
+  const std::optional<uint64_t> size = file->Size();
+  if (!size) return kPictureShortInfoHeader;
+  const int64_t fileSize = static_cast<int64_t>(*size);
   const bool extendedHeader = biSize > kInfoHeaderSize;
   const int64_t paletteStart = extendedHeader ? kFileHeaderSize + static_cast<int64_t>(biSize)
                                               : static_cast<int64_t>(kFileHeaderSize + kInfoHeaderSize);
-  if (fseeko(f, paletteStart, SEEK_SET) != 0) return kPictureShortPalette;
+  if (!file->Seek(static_cast<uint64_t>(paletteStart))) return kPictureShortPalette;
 
   // Palette: 2^bitcount entries at most are kept (colours used 0 means all of
   // them); further entries the header announces are skipped. Indexes beyond
@@ -411,10 +390,11 @@ int PictureLoader::ReadBitmap(const std::string& hostPath, int aspectCode) {
       if (announced == 0) announced = full;
       kept = std::min(announced, full);
     }
-    if (std::fread(palette.data(), 4, kept, f) != kept) return kPictureShortPalette;
+    if (file->Read(palette.data(), kept * 4) != kept * 4) return kPictureShortPalette;
+    const int64_t paletteEnd = paletteStart + static_cast<int64_t>(kept) * 4;
     const int64_t skipped = static_cast<int64_t>(announced - kept) * 4;
-    if (skipped > fileSize - ftello(f)) return kPictureShortPalette;
-    if (skipped > 0 && fseeko(f, skipped, SEEK_CUR) != 0) return kPictureShortPalette;
+    if (skipped > fileSize - paletteEnd) return kPictureShortPalette;
+    if (skipped > 0 && !file->Seek(static_cast<uint64_t>(paletteEnd + skipped))) return kPictureShortPalette;
   }
 
   std::size_t fileStride;
@@ -426,17 +406,17 @@ int PictureLoader::ReadBitmap(const std::string& hostPath, int aspectCode) {
     case 24: fileStride = (3 * sw + 3) / 4 * 4; break;
     default: return kPictureBadBitCount;
   }
-  if (extendedHeader && fseeko(f, bfOffBits, SEEK_SET) != 0) return kPictureShortPixels;
+  if (extendedHeader && !file->Seek(bfOffBits)) return kPictureShortPixels;
 
   const std::size_t stride = RasterStride(w);
   const std::size_t pixelBytes = fileStride * static_cast<std::size_t>(h);
   picture_.resize(stride * static_cast<std::size_t>(h));
   // 24-bit rows stored bottom-up are already raster rows (same stride).
   if (biBitCount == 24 && !topDown) {
-    if (std::fread(picture_.data(), 1, pixelBytes, f) != pixelBytes) return kPictureShortPixels;
+    if (file->Read(picture_.data(), pixelBytes) != pixelBytes) return kPictureShortPixels;
   } else {
     scratch_.resize(pixelBytes);
-    if (std::fread(scratch_.data(), 1, pixelBytes, f) != pixelBytes) return kPictureShortPixels;
+    if (file->Read(scratch_.data(), pixelBytes) != pixelBytes) return kPictureShortPixels;
     for (int r = 0; r < h; ++r) {
       const uint8_t* in = scratch_.data() + static_cast<std::size_t>(r) * fileStride;
       uint8_t* out = picture_.data() + static_cast<std::size_t>(topDown ? h - 1 - r : r) * stride;

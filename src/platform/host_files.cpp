@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "base/dos_path.h"
@@ -255,6 +257,11 @@ bool HostFileExists(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool HostPathExists(const std::string& hostPath) {
+  struct stat st;
+  return ::stat(hostPath.c_str(), &st) == 0;
+}
+
 bool DeleteHostFile(const std::string& hostPath) {
   // Only a plain file or a link: a device or folder of that name stays.
   struct stat st;
@@ -265,19 +272,57 @@ bool DeleteHostFile(const std::string& hostPath) {
   return false;
 }
 
-std::optional<HostFile> HostFile::OpenForReading(const std::string& hostPath) {
-  ClearHostFailure();
-  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<uint64_t> HostFileSize(const std::string& hostPath) {
+  std::optional<HostFile> file = HostFile::OpenForReading(hostPath);
+  return file ? file->Size() : std::nullopt;
+}
+
+std::optional<int64_t> HostLastWriteTime(const std::string& hostPath) {
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::optional<std::string> AbsoluteHostPath(const std::string& hostPath) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(hostPath, error);
+  if (error) return std::nullopt;
+  return absolute.string();
+}
+
+std::string LexicallyNormalHostPath(const std::string& hostPath) {
+  return std::filesystem::path(hostPath).lexically_normal().string();
+}
+
+std::string ReplaceHostExtension(const std::string& hostPath, const std::string& extension) {
+  return std::filesystem::path(hostPath).replace_extension(extension).string();
+}
+
+namespace {
+
+// open(2) of a file that is not a folder; -1 otherwise, with the reason in
+// the host failure record.
+int OpenNotFolder(const std::string& hostPath, int flags) {
+  int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC);
   if (fd < 0) {
     NoteHostFailure(hostPath, errno);
-    return std::nullopt;
+    return -1;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     NoteHostFailure(hostPath, S_ISDIR(st.st_mode) ? EISDIR : errno);
     ::close(fd);
-    return std::nullopt;
+    return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+std::optional<HostFile> HostFile::OpenForReading(const std::string& hostPath) {
+  ClearHostFailure();
+  int fd = OpenNotFolder(hostPath, O_RDONLY);
+  if (fd < 0) return std::nullopt;
   return HostFile(fd, hostPath);
 }
 
@@ -291,10 +336,18 @@ std::optional<HostFile> HostFile::CreateForWriting(const std::string& hostPath) 
   return HostFile(fd, hostPath);
 }
 
+std::optional<HostFile> HostFile::OpenForUpdate(const std::string& hostPath) {
+  ClearHostFailure();
+  int fd = OpenNotFolder(hostPath, O_RDWR);
+  if (fd < 0) return std::nullopt;
+  return HostFile(fd, hostPath);
+}
+
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = other.fd_;
+    readFailed_ = other.readFailed_;
     other.fd_ = -1;
     path_ = std::move(other.path_);
     position_ = other.position_;
@@ -307,14 +360,20 @@ HostFile::~HostFile() {
 }
 
 std::size_t HostFile::Read(void* data, std::size_t size) {
-  if (fd_ < 0) return 0;
+  if (fd_ < 0) {
+    readFailed_ = true;
+    return 0;
+  }
   ClearHostFailure();
   uint8_t* p = static_cast<uint8_t*>(data);
   std::size_t done = 0;
   while (done < size) {
     ssize_t n = ::read(fd_, p + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) NoteHostFailure(path_, errno);
+    if (n < 0) {
+      readFailed_ = true;
+      NoteHostFailure(path_, errno);
+    }
     if (n == 0) NoteHostFailure(path_, "the file ends after " + std::to_string(position_ + done) + " bytes");
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
@@ -352,6 +411,25 @@ bool HostFile::Sync() {
   return false;
 }
 
+bool HostFile::Seek(uint64_t offset) {
+  if (fd_ < 0 || offset > static_cast<uint64_t>(INT64_MAX)) return false;
+  ClearHostFailure();
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    NoteHostFailure(path_, errno);
+    return false;
+  }
+  position_ = offset;
+  return true;
+}
+
+std::optional<uint64_t> HostFile::Size() {
+  if (fd_ < 0) return std::nullopt;
+  const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+  const off_t end = here < 0 ? -1 : ::lseek(fd_, 0, SEEK_END);
+  if (end < 0 || ::lseek(fd_, here, SEEK_SET) < 0) return std::nullopt;
+  return static_cast<uint64_t>(end);
+}
+
 bool HostFile::Close() {
   if (fd_ < 0) return false;
   ClearHostFailure();
@@ -359,6 +437,14 @@ bool HostFile::Close() {
   fd_ = -1;
   if (r != 0) NoteHostFailure(path_, errno);
   return r == 0;
+}
+
+bool HostFileReader::Refill() {
+  next_ = 0;
+  end_ = file_.Read(buffer_, sizeof buffer_);
+  // The end of the file is where a reader stops, not a failure.
+  if (end_ == 0 && !file_.readFailed()) ClearHostFailure();
+  return end_ > 0;
 }
 
 }  // namespace brambling

@@ -55,10 +55,25 @@ bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t s
 
 // Side files in the program directory are named by host path.
 bool HostFileExists(const std::string& hostPath);  // anything but a folder
+bool HostPathExists(const std::string& hostPath);  // a folder counts
 bool DeleteHostFile(const std::string& hostPath);  // plain files only; false when none was there
+// Bytes of a file; nullopt when it cannot be opened or sized.
+std::optional<uint64_t> HostFileSize(const std::string& hostPath);
+// Last modification in nanoseconds since the epoch; nullopt when there is
+// no such file.
+std::optional<int64_t> HostLastWriteTime(const std::string& hostPath);
 
-// A file open for the duration of one operation, read or written in fixed
-// blocks (bytes, no text translation). Closed when it goes out of scope.
+// Host path arithmetic for the command-line front end: a path made absolute
+// against the working folder (nullopt when that cannot be read), "." and ".."
+// steps resolved without looking at the disk, and the extension of the last
+// name replaced (".m2v"; added when the name has none).
+std::optional<std::string> AbsoluteHostPath(const std::string& hostPath);
+std::string LexicallyNormalHostPath(const std::string& hostPath);
+std::string ReplaceHostExtension(const std::string& hostPath, const std::string& extension);
+
+// A file open for the duration of one operation, read or written in blocks
+// of bytes (no text translation) straight to the file: a write that does
+// not reach the file fails at that write. Closed when it goes out of scope.
 // Failures, a short read among them, leave their reason in the host failure
 // record (platform/host_failure.h).
 class HostFile {
@@ -66,8 +81,11 @@ class HostFile {
   static std::optional<HostFile> OpenForReading(const std::string& hostPath);
   // Creates the file or truncates an existing one.
   static std::optional<HostFile> CreateForWriting(const std::string& hostPath);
+  // An existing file (not a folder), read and written in place.
+  static std::optional<HostFile> OpenForUpdate(const std::string& hostPath);
 
-  HostFile(HostFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)), position_(other.position_) {
+  HostFile(HostFile&& other) noexcept
+      : fd_(other.fd_), path_(std::move(other.path_)), position_(other.position_), readFailed_(other.readFailed_) {
     other.fd_ = -1;
   }
   HostFile& operator=(HostFile&& other) noexcept;
@@ -75,12 +93,20 @@ class HostFile {
   HostFile& operator=(const HostFile&) = delete;
   ~HostFile();
 
-  // Bytes actually read: fewer than size at the end of the file or on an error.
+  // Bytes actually read: fewer than size at the end of the file or on an
+  // error (then readFailed()).
   std::size_t Read(void* data, std::size_t size);
+  bool readFailed() const { return readFailed_; }
   // Whether every byte was written.
   bool Write(const void* data, std::size_t size);
   // Flushes what was written to the disk.
   bool Sync();
+  // To byte offset from the start (past the end is allowed: reads there
+  // find nothing).
+  bool Seek(uint64_t offset);
+  // The file's length in bytes; the position stays.
+  std::optional<uint64_t> Size();
+  // Whether the file was open and closed without an error.
   bool Close();
 
  private:
@@ -88,7 +114,28 @@ class HostFile {
   HostFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
   std::string path_;
-  uint64_t position_ = 0;  // bytes read or written so far
+  uint64_t position_ = 0;  // byte offset of the next read or write
+  bool readFailed_ = false;
+};
+
+// Reads a file byte by byte through a block buffer (the list files, line
+// by line).
+class HostFileReader {
+ public:
+  explicit HostFileReader(HostFile file) : file_(std::move(file)) {}
+  // The next byte (0..255), or -1 at the end of the file or on an error.
+  int Get() {
+    if (next_ == end_ && !Refill()) return -1;
+    return buffer_[next_++];
+  }
+  bool failed() const { return file_.readFailed(); }
+
+ private:
+  bool Refill();
+  HostFile file_;
+  uint8_t buffer_[4096];
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
 };
 
 // A file written beside its destination and put in its place only when it

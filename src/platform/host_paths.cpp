@@ -276,7 +276,7 @@ std::optional<std::string> DriveMap::ToDos(std::string_view hostPath) const {
   return dos;
 }
 
-std::string AbsoluteHostPath(std::string_view path) {
+std::string AbsoluteNormalHostPath(std::string_view path) {
   if (path.empty()) return {};
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), ec);

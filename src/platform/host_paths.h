@@ -51,10 +51,10 @@ class DriveMap {
   std::vector<Drive> drives_;
 };
 
-// Host paths as the command line names them. AbsoluteHostPath: absolute and
-// lexically normal (a relative path is taken from the working folder; a
+// Host paths as the command line names them. AbsoluteNormalHostPath: absolute
+// and lexically normal (a relative path is taken from the working folder; a
 // trailing "/" stays); "" when the working folder cannot be had.
-std::string AbsoluteHostPath(std::string_view path);
+std::string AbsoluteNormalHostPath(std::string_view path);
 // The folder part of an absolute host path, ending in "/".
 std::string HostFolderOf(std::string_view absolutePath);
 // absolutePath relative to folder (absolute, ending in "/") when it lies

@@ -8,9 +8,12 @@
 #include <string>
 
 #include "platform/host_paths.h"
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 // CP932 of "表": its trail byte is 0x5C, a backslash when read byte by byte.
 inline const std::string kHyoCp932 = "\x95\x5c";
@@ -24,8 +27,8 @@ class ChooserTree {
       fs::create_directories(dir_ / folder);
     for (const char* file : {"home/A/B/file.txt", "home/pics/b.BMP", "home/pics/a.jpg", "home/pics/C.Jpg",
                              "home/pics/d.png", "home/pics/notes.txt"})
-      WriteFileBytes(dir_ / file, "x");
-    WriteFileBytes(dir_ / "home/prog/drives.txt", "D: " + (dir_ / "nodisc") + "\nE: " + (dir_ / "data") + "\n");
+      WriteFile(dir_ / file, "x");
+    WriteFile(dir_ / "home/prog/drives.txt", "D: " + (dir_ / "nodisc") + "\nE: " + (dir_ / "data") + "\n");
     host_.emplace(HostContext{DriveMap::Load(dir_ / "home", dir_ / "home/prog"),
                               ProgramDirectory{dir_ / "home/prog/", "C:\\prog\\"}});
   }
@@ -33,8 +36,8 @@ class ChooserTree {
   std::string Host(const std::string& name) const { return dir_ / name; }
 
  private:
-  TempDir dir_;
+  TempFolder dir_;
   std::optional<HostContext> host_;
 };
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

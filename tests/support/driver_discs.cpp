@@ -1,5 +1,7 @@
 #include "support/driver_discs.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "base/sjis.h"
@@ -7,7 +9,7 @@
 #include "model/page_store.h"
 #include "platform/host_paths.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 std::unique_ptr<Project> NewDriverProject(int halfSeconds, int chapterInterval) {
   auto project = NewZeroedProject();
@@ -75,13 +77,7 @@ DriverRun BuildInProcess(Project& project, const DriverBuildOptions& options) {
   return result;
 }
 
-std::string ZDrive(const std::string& hostPath) {
-  std::string dos = "Z:";
-  for (char c : hostPath) dos += c == '/' ? '\\' : c;
-  return dos;
-}
-
-bool BuildDiscInto(Project& project, const TempDir& hostFolder, std::string* report) {
+bool BuildDiscInto(Project& project, const TempFolder& hostFolder, std::string* report) {
   DriverRun built = BuildInProcess(project, {ZDrive(hostFolder / "VIDEO_TS"), hostFolder.path()});
   const bool ok = built.outcome == BuildOutcome::Success;
   if (report) {
@@ -91,4 +87,4 @@ bool BuildDiscInto(Project& project, const TempDir& hostFolder, std::string* rep
   return ok;
 }
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

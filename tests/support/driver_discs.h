@@ -15,9 +15,10 @@
 #include "base/build_host.h"
 #include "disc/build_driver.h"
 #include "model/project.h"
-#include "support/foundation_fixtures.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 struct TestButton {
   uint8_t category;
@@ -75,9 +76,6 @@ struct DriverBuildOptions {
 DriverRun BuildInProcess(Project& project, const DriverBuildOptions& options);
 
 // Builds project into hostFolder/VIDEO_TS in process and expects "正常終了しました.".
-bool BuildDiscInto(Project& project, const TempDir& hostFolder, std::string* report);
+bool BuildDiscInto(Project& project, const TempFolder& hostFolder, std::string* report);
 
-// The DOS name of a host path on drive Z:.
-std::string ZDrive(const std::string& hostPath);
-
-}  // namespace brambling::testing
+}  // namespace brambling::test

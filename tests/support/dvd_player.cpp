@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace brambling::testing {
+namespace brambling::test {
 
 namespace {
 
@@ -192,4 +192,4 @@ int DvdPlayer::Move(char direction) {
   return button;
 }
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

@@ -15,7 +15,7 @@
 
 #include <dvdnav/dvdnav.h>
 
-namespace brambling::testing {
+namespace brambling::test {
 
 enum class DvdDomain { None, FirstPlay, VideoManagerMenu, TitleSetMenu, Title };
 
@@ -129,4 +129,4 @@ Result RunInChild(Play play) {
 // for failure messages.
 std::string DescribeState(const DvdState& state);
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

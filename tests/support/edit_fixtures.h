@@ -17,7 +17,7 @@
 #include "model/project.h"
 #include "platform/host_paths.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 inline std::string Cp932(const std::string& utf8) { return Utf8ToCp932(utf8).value_or("?"); }
 inline std::string Utf8(std::string_view cp932) { return Cp932ToUtf8Lossy(cp932); }
@@ -112,14 +112,17 @@ class ScriptedDialogs : public DialogHost {
   std::deque<Answer<CommandDialogModel>> commands_;
 };
 
-}  // namespace brambling::testing
+}  // namespace brambling::test
 
 #include "edit/document.h"
 #include "edit/item_operations.h"
 #include "edit/menu_editor.h"
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 // A project, a home folder for the drive map (C: is the folder), the
 // document, a recording sink that answers questions with answer, scripted
@@ -136,7 +139,7 @@ struct EditorBench {
   int Slot(int position) { return FirstSlotOf(*project, editor.currentPage()) + position; }
   // A file in the home folder, and its DOS name.
   std::string File(const std::string& name, const std::string& bytes) {
-    WriteFileBytes(home / name, bytes);
+    WriteFile(home / name, bytes);
     return "C:\\" + name;
   }
   std::vector<std::string> Texts() const {
@@ -145,7 +148,7 @@ struct EditorBench {
     return texts;
   }
 
-  TempDir home;
+  TempFolder home;
   std::unique_ptr<Project> project;
   DriveMap drives;
   Document document;
@@ -154,4 +157,4 @@ struct EditorBench {
   MenuEditor editor;
 };
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

@@ -1,53 +1,10 @@
 #include "support/encoder_test_tools.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <tuple>
 
-namespace brambling::testing {
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return static_cast<bool>(out);
-}
-
-CommandResult RunCommand(const std::string& commandLine, const TempFolder& scratch) {
-  const std::string outPath = scratch.File("command.out");
-  const std::string errPath = scratch.File("command.err");
-  const std::string full = "(" + commandLine + ") >" + ShellQuote(outPath) + " 2>" + ShellQuote(errPath);
-  CommandResult result;
-  const int status = std::system(full.c_str());
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  const auto out = ReadFile(outPath);
-  const auto err = ReadFile(errPath);
-  result.out.assign(out.begin(), out.end());
-  result.err.assign(err.begin(), err.end());
-  return result;
-}
+namespace brambling::test {
 
 void SmoothFrame(SampleFrame& frame) {
   FillFrame(frame, [](int x, int y) {
@@ -82,4 +39,4 @@ void FlatFrame(SampleFrame& frame, int luma) {
   FillFrame(frame, [luma](int, int) { return std::make_tuple(luma, 128, 128); });
 }
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

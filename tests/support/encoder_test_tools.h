@@ -1,30 +1,11 @@
-// Helpers of the encoder tests: a temporary folder, running an outside
-// program, whole-file reads and writes, test frames.
+// Test frames of the encoder tests.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "base/frame_buffers.h"
-#include "support/temp_folder.h"
 
-namespace brambling::testing {
-
-// A fresh folder under $TMPDIR (or /tmp), removed with its contents.
-struct CommandResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs a shell command line with stdout and stderr captured (through files
-// in `scratch`).
-CommandResult RunCommand(const std::string& commandLine, const TempFolder& scratch);
-
-std::string ShellQuote(const std::string& text);
-bool WriteFile(const std::string& path, const uint8_t* data, std::size_t size);
-std::vector<uint8_t> ReadFile(const std::string& path);
+namespace brambling::test {
 
 // Fills a frame from a function of (x, y) returning {Y, Cb, Cr}; chroma is
 // then made equal over each 2 x 2 group (the top-left pixel's value), as
@@ -56,4 +37,4 @@ void DetailedFrame(SampleFrame& frame);
 void NoiseFrame(SampleFrame& frame, uint32_t seed, int amplitude = 256);
 void FlatFrame(SampleFrame& frame, int luma);
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

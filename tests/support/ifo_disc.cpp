@@ -7,25 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "base/big_endian.h"
 #include "platform/host_paths.h"
 
 namespace brambling::test {
-
-IfoTempFolder::IfoTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "brambling_ifo_XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) ADD_FAILURE() << "mkdtemp failed";
-  path_ = buffer.data();
-}
-
-IfoTempFolder::~IfoTempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 DosToHost DriveCAt(const std::string& hostRoot) {
   return [drives = DriveMap::Load(hostRoot, hostRoot)](std::string_view dos) { return drives.ToHost(dos); };
@@ -163,11 +149,6 @@ BuiltDisc BuildDisc(const Project& project, const DiscShape& shape, const std::s
   }
   disc.vmgResult = WriteVmgInformation(project, disc.menus, disc.vmgTitleSets, toHost, disc.failedName);
   return disc;
-}
-
-std::vector<uint8_t> ReadHostFile(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace brambling::test

@@ -17,19 +17,6 @@
 
 namespace brambling::test {
 
-// A temporary folder (mkdtemp), removed with everything in it.
-class IfoTempFolder {
- public:
-  IfoTempFolder();
-  ~IfoTempFolder();
-  IfoTempFolder(const IfoTempFolder&) = delete;
-  IfoTempFolder& operator=(const IfoTempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // The drive map with C:\ at hostRoot (and Z:\ at "/").
 DosToHost DriveCAt(const std::string& hostRoot);
 
@@ -69,7 +56,5 @@ struct BuiltDisc {
 // Writes the disc into hostRoot/DISC/ the way the build driver runs the
 // information writers.
 BuiltDisc BuildDisc(const Project& project, const DiscShape& shape, const std::string& hostRoot);
-
-std::vector<uint8_t> ReadHostFile(const std::string& hostPath);
 
 }  // namespace brambling::test

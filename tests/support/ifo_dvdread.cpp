@@ -38,6 +38,12 @@ std::array<uint8_t, 8> CommandOf(const vm_cmd_t& command) {
   return bytes;
 }
 
+std::vector<std::array<uint8_t, 8>> CommandsOf(const vm_cmd_t* commands, int count) {
+  std::vector<std::array<uint8_t, 8>> bytes;
+  for (int i = 0; i < count; ++i) bytes.push_back(CommandOf(commands[i]));
+  return bytes;
+}
+
 std::array<uint8_t, 4> TimeOf(const dvd_time_t& time) { return {time.hour, time.minute, time.second, time.frame_u}; }
 
 }  // namespace brambling::test

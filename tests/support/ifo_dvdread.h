@@ -34,6 +34,7 @@ class DvdReadFolder {
 };
 
 std::array<uint8_t, 8> CommandOf(const vm_cmd_t& command);
+std::vector<std::array<uint8_t, 8>> CommandsOf(const vm_cmd_t* commands, int count);
 std::array<uint8_t, 4> TimeOf(const dvd_time_t& time);
 
 }  // namespace brambling::test

@@ -9,7 +9,7 @@
 #include "base/big_endian.h"
 #include "mux/program_stream.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 const PictureType kFifteenPictureTypes[15] = {
     PictureType::I, PictureType::B, PictureType::B, PictureType::P, PictureType::B,
@@ -161,23 +161,4 @@ std::vector<ReadPack> ReadPacks(const uint8_t* data, std::size_t size) {
   return packs;
 }
 
-std::string TempDir() {
-  char pattern[] = "/tmp/navpack_XXXXXX";
-  const char* made = mkdtemp(pattern);
-  EXPECT_NE(made, nullptr);
-  return made ? made : "";
-}
-
-std::string RunCommand(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int rc = pclose(pipe);
-  if (status) *status = rc;
-  return out;
-}
-
-}  // namespace brambling::testing
+}  // namespace brambling::test

@@ -10,7 +10,7 @@
 #include "model/project.h"
 #include "mux/pack_writer.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 // A GOP of size bytes that holds picture start codes exactly at the given
 // offsets and no other start code.
@@ -47,7 +47,4 @@ struct ReadPack {
 // Splits a buffer of whole packs; fails the test on a malformed pack.
 std::vector<ReadPack> ReadPacks(const uint8_t* data, std::size_t size);
 
-std::string TempDir();                                                      // made with mkdtemp; the caller removes it
-std::string RunCommand(const std::string& command, int* status = nullptr);  // stdout
-
-}  // namespace brambling::testing
+}  // namespace brambling::test

@@ -1,37 +1,12 @@
 #include "support/pictures_fixtures.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 
 namespace brambling::test {
 
-PicturesTempFolder::PicturesTempFolder() {
-  char pattern[] = "/tmp/brambling_pictures_XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  host_ = std::string(pattern) + "/";
-}
-
-PicturesTempFolder::~PicturesTempFolder() {
-  std::error_code error;
-  std::filesystem::remove_all(host_, error);
-}
-
-std::string PicturesTempFolder::Dos(const std::string& name) const {
-  std::string path = "Z:" + host_ + name;
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
-HostContext PicturesHostContext(const PicturesTempFolder& folder) {
-  std::string dos = "Z:" + folder.host();
-  std::replace(dos.begin(), dos.end(), '/', '\\');
-  return HostContext{DriveMap::Load(folder.host(), folder.host()), ProgramDirectory{folder.host(), dos}};
+HostContext PicturesHostContext(const TempFolder& folder) {
+  return HostContext{DriveMap::Load(folder.slash(), folder.slash()), ProgramDirectory{folder.slash(), folder.Dos("")}};
 }
 
 RgbPicture MakeRgbPicture(int width, int height, const std::function<uint32_t(int, int)>& colour) {
@@ -111,16 +86,6 @@ RgbPicture ThroughPalette(const RgbPicture& indexes, const std::vector<uint32_t>
     const uint32_t i = indexes.At(x, y);
     return i < palette.size() ? palette[i] : 0u;
   });
-}
-
-void WriteFileBytes(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> ReadFileBytes(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 namespace {
@@ -211,7 +176,5 @@ RgbPicture ReferenceFit(const RgbPicture& source, int W, int H, int aspect, int 
     return x >= bx && x < bx + outWidth && y >= by && y < by + outHeight ? inner.At(x - bx, y - by) : 0u;
   });
 }
-
-bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 }  // namespace brambling::test

@@ -1,5 +1,5 @@
-// Fixtures of the picture tests: a temporary program directory, BMP files
-// made field by field, and an independent model of the fitting steps.
+// Fixtures of the picture tests: a temporary folder as the program
+// directory, BMP files made field by field, and an independent model of the fitting steps.
 #pragma once
 
 #include <array>
@@ -9,23 +9,12 @@
 #include <vector>
 
 #include "platform/host_paths.h"
+#include "support/temp_folder.h"
 
 namespace brambling::test {
 
-// A fresh folder under /tmp, removed with everything in it at the end.
-class PicturesTempFolder {
- public:
-  PicturesTempFolder();
-  ~PicturesTempFolder();
-  const std::string& host() const { return host_; }  // ends in "/"
-  std::string Host(const std::string& name) const { return host_ + name; }
-  std::string Dos(const std::string& name) const;  // "Z:\tmp\...\name"
- private:
-  std::string host_;
-};
-
 // A host context whose program directory is the folder.
-HostContext PicturesHostContext(const PicturesTempFolder& folder);
+HostContext PicturesHostContext(const TempFolder& folder);
 
 // RGB 0xRRGGBB pixels, rows top-down.
 struct RgbPicture {
@@ -52,16 +41,10 @@ std::vector<uint8_t> MakeBmp(const RgbPicture& picture, const BmpLayout& layout)
 // Pixel values of an indexed picture mapped through its palette.
 RgbPicture ThroughPalette(const RgbPicture& indexes, const std::vector<uint32_t>& palette);
 
-void WriteFileBytes(const std::string& hostPath, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> ReadFileBytes(const std::string& hostPath);
-
 // The fitting steps written out plainly from the description of the loader,
 // independent of the loader's code: pad to aspect, pre-shrink, resample,
 // border. Result top-down, 0xRRGGBB.
 RgbPicture ReferenceFit(const RgbPicture& source, int targetWidth, int targetHeight, int aspectCode, int borderX,
                         int borderY);
-
-// Runs a shell command; true when it exits 0.
-bool RunCommand(const std::string& command);
 
 }  // namespace brambling::test

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "base/sjis.h"
+#include "support/test_files.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 void SetNewPageValues(MenuPage& p) {
   std::memset(&p, 0, sizeof p);
@@ -102,7 +101,7 @@ void WriteSolidBmp(const std::string& path, int width, int height, uint32_t rgb)
       p[1] = (rgb >> 8) & 0xFF;
       p[2] = (rgb >> 16) & 0xFF;
     }
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  WriteFile(path, file);
 }
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

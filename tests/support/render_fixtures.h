@@ -11,7 +11,7 @@
 #include "model/project.h"
 #include "support/temp_folder.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 // Start-up defaults, one title-menu page with the values a new page gets
 // (label 0, one menu button, two link buttons), page colour 0x000080.
@@ -36,4 +36,4 @@ PixelBounds FindColour(const PageRaster& raster, uint32_t rgb, int x0 = 0, int y
 // Uncompressed 24-bit BMP of one colour (40-byte header).
 void WriteSolidBmp(const std::string& path, int width, int height, uint32_t rgb);
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

@@ -1,10 +1,12 @@
 #include "support/temp_folder.h"
 
 #include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
-namespace brambling::testing {
+namespace brambling::test {
 
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "brambling-test-XXXXXX").string();
@@ -21,10 +23,14 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempFolder::DosPath() const {
-  std::string dos = "Z:";
-  for (char c : path_) dos += c == '/' ? '\\' : c;
+std::string TempFolder::DosPath() const { return ZDrive(path_); }
+
+std::string TempFolder::Dos(const std::string& name) const { return ZDrive(File(name)); }
+
+std::string ZDrive(const std::string& hostPath) {
+  std::string dos = "Z:" + hostPath;
+  std::replace(dos.begin(), dos.end(), '/', '\\');
   return dos;
 }
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

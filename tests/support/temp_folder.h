@@ -1,9 +1,10 @@
-// A temporary folder for one test, removed with everything in it.
+// A temporary folder for one test, removed with everything in it (entries
+// the test made read-only included).
 #pragma once
 
 #include <string>
 
-namespace brambling::testing {
+namespace brambling::test {
 
 class TempFolder {
  public:
@@ -13,12 +14,19 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& path() const { return path_; }  // ends without "/"
+  std::string slash() const { return path_ + "/"; }
+  // Host path of a name inside.
   std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // The folder as a DOS path on drive Z: (Z: is "/").
+  std::string operator/(const std::string& name) const { return File(name); }
+  // The folder, and a name inside, as DOS paths on drive Z: (Z: is "/").
   std::string DosPath() const;
+  std::string Dos(const std::string& name) const;
 
  private:
   std::string path_;
 };
 
-}  // namespace brambling::testing
+// The DOS name of a host path on drive Z: (Z: is "/").
+std::string ZDrive(const std::string& hostPath);
+
+}  // namespace brambling::test

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "base/big_endian.h"
 #include "base/sjis.h"
 #include "model/page_store.h"
 #include "support/pictures_fixtures.h"
+#include "support/test_files.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 VobBuildSetup::VobBuildSetup() : project(NewZeroedProject()) {
   const std::string home = folder.path() + "/";
@@ -19,12 +19,6 @@ VobBuildSetup::VobBuildSetup() : project(NewZeroedProject()) {
   ApplyStartupDefaults(*project, host.programDirectory.dos.c_str());
   ClearPageStore(*project);
   SetFieldText(project->workOutputFolder, folder.DosPath() + "\\out\\");
-}
-
-std::string VobBuildSetup::Dos(const std::string& hostPath) const {
-  std::string dos = "Z:";
-  for (char c : hostPath) dos += c == '/' ? '\\' : c;
-  return dos;
 }
 
 int VobBuildSetup::AddPage(int domain, int vtsIndex, int kind) {
@@ -36,8 +30,8 @@ int VobBuildSetup::AddPage(int domain, int vtsIndex, int kind) {
 std::string VobBuildSetup::WritePicture(const std::string& name, int width, int height,
                                         const std::function<uint32_t(int x, int y)>& colour) {
   const std::string path = folder.File(name);
-  test::WriteFileBytes(path, test::MakeBmp(test::MakeRgbPicture(width, height, colour), test::BmpLayout{}));
-  return Dos(path);
+  WriteFile(path, MakeBmp(MakeRgbPicture(width, height, colour), BmpLayout{}));
+  return ZDrive(path);
 }
 
 std::string VobBuildSetup::WriteSolidPicture(const std::string& name, uint32_t rgb) {
@@ -54,8 +48,7 @@ std::string VobBuildSetup::WriteList(const std::vector<std::string>& lines) cons
 bool PackContents::Has(int stream) const { return std::find(streams.begin(), streams.end(), stream) != streams.end(); }
 
 std::vector<PackContents> ReadPacks(const std::string& hostPath, std::string* problem) {
-  std::ifstream in(hostPath, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<uint8_t> bytes = ReadFile(hostPath);
   std::vector<PackContents> packs;
   auto fail = [&](std::size_t pack, const std::string& what) {
     if (problem->empty()) *problem = "pack " + std::to_string(pack) + ": " + what;
@@ -87,4 +80,4 @@ std::vector<PackContents> ReadPacks(const std::string& hostPath, std::string* pr
   return packs;
 }
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

@@ -19,7 +19,7 @@
 #include "platform/jpeg_module.h"
 #include "support/temp_folder.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 class VobBuildSetup {
  public:
@@ -34,8 +34,6 @@ class VobBuildSetup {
 
   // Host path of a file in the output folder.
   std::string Output(const std::string& name) const { return folder.File("out/" + name); }
-  // The DOS name of a host path below the temporary folder.
-  std::string Dos(const std::string& hostPath) const;
 
   // Appends a page with the values a new page gets (a label, one menu
   // button, two link buttons); returns its index.
@@ -77,4 +75,4 @@ struct PackContents {
 // start with a pack header or whose packets do not end exactly at 2048.
 std::vector<PackContents> ReadPacks(const std::string& hostPath, std::string* problem);
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

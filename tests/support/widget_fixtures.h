@@ -14,7 +14,7 @@
 // Test failures print texts as texts.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-namespace brambling::testing {
+namespace brambling::test {
 
 inline QApplication& TestApplication() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -47,4 +47,4 @@ inline void WhenModalOpens(std::function<void(QWidget*)> act) {
   });
 }
 
-}  // namespace brambling::testing
+}  // namespace brambling::test
