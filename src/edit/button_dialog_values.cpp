@@ -44,7 +44,7 @@ MenuButtonDialogValues MenuButtonValuesOf(const Project& project, int page, int 
   v.gapY = NumberText(m.gapY);
   v.appearance = AppearanceFieldsOf(
       {m.font, m.fontSize, m.leftMargin, m.style, m.backColour, m.backTransparency, m.textColour, m.decoration},
-      project.fontCount);
+      project);
   v.individualSizeEntry = IndividualSizeEntryOf(project.slotFontSize[slot]);
   v.highlight = HighlightFieldsOf(m.selectColour, m.selectTransparency, m.activateColour, m.activateTransparency);
   v.forcedSelectEntry = ForcedSelectEntryOf(m.forcedSelect);
@@ -63,7 +63,7 @@ LinkButtonDialogValues LinkButtonValuesOf(const Project& project, int page, int 
   v.gapX = NumberText(l.gapX);
   v.appearance = AppearanceFieldsOf(
       {l.font, l.fontSize, l.leftMargin, l.style, l.backColour, l.backTransparency, l.textColour, l.decoration},
-      project.fontCount);
+      project);
   v.individualSizeEntry = IndividualSizeEntryOf(project.slotFontSize[slot]);
   v.highlight = HighlightFieldsOf(l.selectColour, l.selectTransparency, l.activateColour, l.activateTransparency);
   return v;

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "base/sjis.h"
 #include "base/text_fields.h"
 #include "model/project.h"
+#include "platform/host_paths.h"
 
 namespace brambling {
 
@@ -114,8 +116,10 @@ std::vector<std::string> DecorationTexts() {
 
 std::vector<std::string> StyleTexts() { return {"太字", "ｲﾀﾘｯｸ", "下線", "影"}; }
 
-AppearanceFields AppearanceFieldsOf(const AppearanceWords& w, int fontCount) {
+AppearanceFields AppearanceFieldsOf(const AppearanceWords& w, const Project& project) {
   AppearanceFields f;
+  const int fontCount = ClampInt(project.fontCount, 0, kMaxFonts);
+  for (int i = 0; i < fontCount; ++i) f.fontNames.push_back(Cp932ToUtf8Lossy(FieldText(project.fontNames[i])));
   f.fontEntry = ClampInt(w.font, 0, fontCount > 0 ? fontCount - 1 : 0);
   f.fontSizeEntry = FontSizeEntryOf(w.fontSize);
   f.leftMargin = NumberText(w.leftMargin);

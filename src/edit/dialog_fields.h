@@ -12,6 +12,8 @@
 
 namespace brambling {
 
+struct Project;
+
 // --- Fields -------------------------------------------------------------
 
 // A number as a field shows it.
@@ -86,6 +88,8 @@ struct AppearanceFields {
   int decorationKind = 0;      // radio 0..6
   int emphasisWidthEntry = 0;  // bits 0-3
   int frameKindEntry = 0;      // bits 4-7
+  // The font-name list: the project's fontNames in order, UTF-8.
+  std::vector<std::string> fontNames;
 
   // "強調幅：" only with "3D強調", "種類：" only with "太枠".
   bool EmphasisWidthEnabled() const { return decorationKind == kDecorationEmphasis3D; }
@@ -105,7 +109,8 @@ struct AppearanceWords {
   int32_t textColour = 0;
   int32_t decoration = 0;
 };
-AppearanceFields AppearanceFieldsOf(const AppearanceWords& words, int fontCount);
+// The font entry is limited to the project's fontCount names.
+AppearanceFields AppearanceFieldsOf(const AppearanceWords& words, const Project& project);
 // The words the fields give; the left margin as typed (the caller limits it
 // to the box width once the box is clamped).
 AppearanceWords AppearanceWordsOf(const AppearanceFields& fields);

@@ -20,7 +20,7 @@ LabelDialogValues LabelValuesOf(const Project& project, int page, int label) {
   values.appearance = AppearanceFieldsOf(
       {p.labelFont[label], p.labelFontSize[label], p.labelLeftMargin[label], p.labelStyle[label],
        p.labelBackColour[label], p.labelBackTransparency[label], p.labelTextColour[label], p.labelDecoration[label]},
-      project.fontCount);
+      project);
   values.usePicture = LabelUsesPicture(p, label);
   values.picturePath = std::string(FieldText(project.slotPath[slot]));
   return values;

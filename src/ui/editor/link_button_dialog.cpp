@@ -1,0 +1,96 @@
+#include "ui/editor/link_button_dialog.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "ui/editor/dialog_controls.h"
+
+namespace brambling {
+
+LinkButtonDialog::LinkButtonDialog(QWidget* parent, DialogRequest<LinkButtonDialogValues>& request)
+    : QDialog(parent), request_(request) {
+  setObjectName("linkButtonDialog");
+  setWindowTitle(QString::fromStdString(request.title));
+
+  name_ = NewEdit(this, "nameEdit");
+  name_->setMinimumWidth(name_->fontMetrics().horizontalAdvance('0') * 30);
+  x_ = NewNumberEdit(this, "xEdit");
+  y_ = NewNumberEdit(this, "yEdit");
+  width_ = NewNumberEdit(this, "widthEdit");
+  height_ = NewNumberEdit(this, "heightEdit");
+  gapX_ = NewNumberEdit(this, "gapXEdit");
+  individualSize_ = NewList(this, "individualSizeList", IndividualSizeTexts());
+  appearance_ = std::make_unique<AppearanceControls>(this, "共通：");
+  highlight_ = std::make_unique<HighlightControls>(this);
+
+  QGroupBox* geometry = NewFrame(this, "geometryFrame", "名称・座標");
+  auto* grid = new QGridLayout(geometry);
+  int row = 0;
+  grid->addWidget(NewLabel(geometry, "ﾎﾞﾀﾝ名★："), row, 0);
+  grid->addWidget(name_, row++, 1);
+  grid->addWidget(NewLabel(geometry, "起点座標   X："), row, 0);
+  grid->addLayout(NewRow({x_, NewLabel(geometry, "Y："), y_, nullptr}), row++, 1);
+  grid->addWidget(NewLabel(geometry, kLinkOriginNote), row++, 1);
+  grid->addWidget(NewLabel(geometry, "ｻｲｽﾞ X："), row, 0);
+  grid->addLayout(NewRow({width_, NewLabel(geometry, "Y："), height_, nullptr}), row++, 1);
+  grid->addWidget(NewLabel(geometry, "項目間余白 X："), row, 0);
+  grid->addLayout(NewRow({gapX_, nullptr}), row++, 1);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(geometry);
+  left->addWidget(appearance_->FontFrame(individualSize_));
+  left->addStretch();
+  auto* right = new QVBoxLayout;
+  right->addWidget(appearance_->ColourFrame());
+  right->addWidget(highlight_->Frame(nullptr));
+  right->addStretch();
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(left);
+  columns->addLayout(right);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(columns);
+  layout->addWidget(NewLabel(this, kLinkButtonFootnote));
+  layout->addLayout(NewOkCancelRow(this));
+
+  Show(request.values);
+}
+
+LinkButtonDialog::~LinkButtonDialog() = default;
+
+LinkButtonDialogValues LinkButtonDialog::Values() const {
+  LinkButtonDialogValues values;
+  values.name = ToProjectText(name_->text());
+  values.x = x_->text().toStdString();
+  values.y = y_->text().toStdString();
+  values.width = width_->text().toStdString();
+  values.height = height_->text().toStdString();
+  values.gapX = gapX_->text().toStdString();
+  values.appearance = appearance_->Fields();
+  values.individualSizeEntry = std::max(individualSize_->currentIndex(), 0);
+  values.highlight = highlight_->Fields();
+  return values;
+}
+
+void LinkButtonDialog::Show(const LinkButtonDialogValues& values) {
+  name_->setText(FromProjectText(values.name));
+  x_->setText(QString::fromStdString(values.x));
+  y_->setText(QString::fromStdString(values.y));
+  width_->setText(QString::fromStdString(values.width));
+  height_->setText(QString::fromStdString(values.height));
+  gapX_->setText(QString::fromStdString(values.gapX));
+  appearance_->Show(values.appearance);
+  individualSize_->setCurrentIndex(values.individualSizeEntry);
+  highlight_->Show(values.highlight);
+}
+
+void LinkButtonDialog::accept() {
+  if (Submit(request_, Values())) QDialog::accept();
+}
+
+}  // namespace brambling
