@@ -258,5 +258,72 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
   }
 }
 
+// The findings say where they are for a window that lists them.
+TEST_F(DiscCheck, AFindingNamesItsPageAndItem) {
+  auto project = CleanProject();
+  SetCommand(*project, kRoot, kLinkSlotBase + 0, PlayVtsChapter, 0, 7);
+  const std::vector<CheckFinding> findings = Check(*project);
+  ASSERT_EQ(findings.size(), 1u);
+  const CheckFinding& f = findings[0];
+  EXPECT_EQ(f.page, kRoot);
+  EXPECT_EQ(f.domain, TitleSet);
+  EXPECT_EQ(f.titleSet, 1);
+  EXPECT_EQ(f.menuKind, KindRoot);
+  EXPECT_EQ(f.pageInMenu, 1);
+  EXPECT_EQ(f.menuPages, 1);
+  EXPECT_EQ(f.item, FindingItem::LinkButton);
+  EXPECT_EQ(f.index, 0);
+  EXPECT_EQ(f.kind, FindingKind::MissingTarget);
+  EXPECT_TRUE(f.changesButton);
+  EXPECT_EQ(f.text, "飛び先（VTS内タイトル 1 のチャプター 8）はディスクにありません. ボタンはこのページに留まります.");
+}
+
+// `brambling check`: no output and 0 for a clean project; one line per
+// finding and 1; with --json one object with the list.
+TEST_F(DiscCheck, TheCommandPrintsTheLinesAndTheJsonObject) {
+  using testing::Quoted;
+  auto run = [&](const std::string& arguments) {
+    return testing::RunCommand(Quoted(BRAMBLING_EXE) + " check " + arguments + " --home " + Quoted(dir_ / "home"),
+                               dir_);
+  };
+  auto clean = CleanProject();
+  ASSERT_EQ(WriteProjectFile(*clean, dir_ / "clean.prj"), 0);
+  const testing::CommandResult none = run(Quoted(dir_ / "clean.prj"));
+  EXPECT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_EQ(none.out, "");
+
+  auto flawed = CleanProject();
+  SetCommand(*flawed, kTop, kMenuSlotBase + 1, PlayTitle, 4);
+  flawed->pages[kTop].labelX[0] = 700;
+  ASSERT_EQ(WriteProjectFile(*flawed, dir_ / "flawed.prj"), 0);
+  const std::string lines =
+      "page 1 (title menu, page 1 of 1): menu button 2: 飛び先（タイトル 5）はディスクにありません. "
+      "ボタンはこのページに留まります.\n"
+      "page 1 (title menu, page 1 of 1): label 1: 画面（720×480）からはみ出しています.\n";
+  const testing::CommandResult some = run(Quoted(dir_ / "flawed.prj"));
+  EXPECT_EQ(some.exitCode, 1) << some.err;
+  EXPECT_EQ(some.out, lines);
+
+  const testing::CommandResult json = run(Quoted(dir_ / "flawed.prj") + " --json");
+  EXPECT_EQ(json.exitCode, 1) << json.err;
+  const nlohmann::json out = nlohmann::json::parse(json.out);
+  ASSERT_EQ(out["count"], 2);
+  ASSERT_EQ(out["findings"].size(), 2u);
+  const nlohmann::json& first = out["findings"][0];
+  EXPECT_EQ(first["kind"], "missingTarget");
+  EXPECT_EQ(first["changesButton"], true);
+  EXPECT_EQ(first["page"], 1);
+  EXPECT_EQ(first["vts"], 0);
+  EXPECT_EQ(first["item"], "menu button 2");
+  EXPECT_EQ(first["text"], "飛び先（タイトル 5）はディスクにありません. ボタンはこのページに留まります.");
+  EXPECT_EQ(out["findings"][1]["kind"], "outsideFrame");
+  EXPECT_EQ(out["findings"][1]["changesButton"], false);
+
+  const testing::CommandResult missing = run(Quoted(dir_ / "nowhere.prj"));
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err, "");
+}
+
 }  // namespace
 }  // namespace brambling
