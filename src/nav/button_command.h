@@ -73,8 +73,9 @@ struct PagePosition {
   CommandDomain domain = CommandDomain::Unknown;
   int titleSet = 0;  // title-set menus: the page's title set number (1..99)
 };
-// G, k and P of a page, its domain and title set. A menu is a run of consecutive pages with equal domain and,
-// on title-set pages, equal vtsIndex and kind.
+// G, k and P of a page, its domain and title set. A menu is a run of
+// consecutive pages with equal domain and, on title-set pages, equal
+// vtsIndex and kind.
 PagePosition PagePositionOf(const Project& project, int page);
 
 // What a build writes that a button can name, for a project whose pages
@@ -141,7 +142,9 @@ bool DomainAllows(const NavCommand& bytes, const PagePosition& position);
 // pre-command makes the jump from the video manager. One chain per
 // distinct jump, in the order of first use (pages in order, then slot
 // positions), numbered after the next-title chain and the title-menu
-// pages' chains; only jumps to what the disc has get one.
+// pages' chains; only jumps to what the disc has get one. The chain number
+// is all the button passes: no general register is set, so none can clash
+// with the menu pre-commands' GPRM0 or the next-title chain's GPRM0/GPRM1.
 struct CrossingChains {
   int firstChain = 2;             // the number of the first one
   std::vector<NavCommand> jumps;  // the pre-command of each chain
