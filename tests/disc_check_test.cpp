@@ -258,6 +258,23 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
   }
 }
 
+// What the check says stops the build does stop it, with the message the
+// finding quotes.
+TEST_F(DiscCheck, TheBuildStopsWhereTheCheckSaysItWill) {
+  auto project = CleanProject();
+  FillWithStrokes(*project);
+  const std::vector<CheckFinding> findings = Check(*project);
+  ASSERT_EQ(findings.size(), 1u);
+  const testing::DriverRun run = testing::BuildInProcess(*project, {testing::ZDrive(dir_ / "out"), dir_.path()});
+  EXPECT_EQ(run.outcome, BuildOutcome::Failed);
+  std::string message = run.LastText();
+  for (std::size_t at; (at = message.find('\n')) != std::string::npos;) message.replace(at, 1, " ");
+  EXPECT_NE(message, "");
+  EXPECT_NE(findings[0].text.find("ビルドは次のメッセージで止まります: " + message), std::string::npos)
+      << findings[0].text << "\n"
+      << message;
+}
+
 // The findings say where they are for a window that lists them.
 TEST_F(DiscCheck, AFindingNamesItsPageAndItem) {
   auto project = CleanProject();

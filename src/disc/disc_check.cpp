@@ -346,8 +346,8 @@ class Checker {
   }
 
   void Subpicture(int page, PageRenderer& renderer) {
-    const MenuPage& p = project_.pages[page];
-    if (p.domain == TitleMenu && page == FirstPlayPageOf(project_)) return;  // the First Play page has none
+    // Every page, the First Play page too: the menu builder encodes the
+    // highlight of each page before it writes the page.
     PageRenderer::FillPageColour(project_, page, raster_);
     mask_.Clear();
     renderer.RenderPageItems(project_, page, raster_, mask_);
