@@ -22,13 +22,14 @@
 #include "nav/button_command.h"
 #include "render/appearance.h"
 #include "support/driver_discs.h"
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
+#include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
 
-using testing::AppendPage;
-using testing::TempDir;
+using test::AppendPage;
+using test::TempFolder;
 
 void SetCommand(Project& project, int page, int slotPosition, int category, int p1 = 0, int p2 = 0) {
   SlotCommand& c = project.slotCommand[FirstSlotOf(project, page) + slotPosition];
@@ -48,7 +49,7 @@ void SetTyped(Project& project, int page, int slotPosition, const NavCommand& by
 // the "previous/next page" link buttons of a new page; a main feature of
 // two chapters.
 std::unique_ptr<Project> CleanProject() {
-  auto project = testing::NewDriverProject(4, 2);
+  auto project = test::NewDriverProject(4, 2);
   AppendPage(*project, TitleMenu, 0, KindRoot, {{RootMenu, 0}, {PlayTitle, 0}});
   AppendPage(*project, TitleSet, 0, KindRoot, {{TitleMenuOrVmgmPgc, 0}, {PlayVtsTitle, 0}});
   return project;
@@ -105,7 +106,7 @@ class DiscCheck : public ::testing::Test {
     options.jpegModulePath = jpegModule;
     return CheckProject(project, *host, options);
   }
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_F(DiscCheck, TheCleanProjectHasNoFindings) {
@@ -218,7 +219,7 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
        false,
        "/nowhere/bl_ext.so"},
       {"a missing background picture",
-       [](Project& p) { testing::SetBackgroundPicture(p, kRoot, "Z:\\nowhere\\back.bmp"); },
+       [](Project& p) { test::SetBackgroundPicture(p, kRoot, "Z:\\nowhere\\back.bmp"); },
        {"page 2 (VTS 1 root menu, page 1 of 1): background: ビルドは次のメッセージで止まります: "
         "入力ファイルが見つかりません. メニュー画面No.：2 ファイル名：Z:\\nowhere\\back.bmp"}},
       {"a missing label picture",
@@ -265,7 +266,7 @@ TEST_F(DiscCheck, TheBuildStopsWhereTheCheckSaysItWill) {
   FillWithStrokes(*project);
   const std::vector<CheckFinding> findings = Check(*project);
   ASSERT_EQ(findings.size(), 1u);
-  const testing::DriverRun run = testing::BuildInProcess(*project, {testing::ZDrive(dir_ / "out"), dir_.path()});
+  const test::DriverRun run = test::BuildInProcess(*project, {test::ZDrive(dir_ / "out"), dir_.path()});
   EXPECT_EQ(run.outcome, BuildOutcome::Failed);
   std::string message = run.LastText();
   for (std::size_t at; (at = message.find('\n')) != std::string::npos;) message.replace(at, 1, " ");
@@ -298,14 +299,13 @@ TEST_F(DiscCheck, AFindingNamesItsPageAndItem) {
 // `brambling check`: no output and 0 for a clean project; one line per
 // finding and 1; with --json one object with the list.
 TEST_F(DiscCheck, TheCommandPrintsTheLinesAndTheJsonObject) {
-  using testing::Quoted;
+  auto Quoted = test::ShellQuote;
   auto run = [&](const std::string& arguments) {
-    return testing::RunCommand(Quoted(BRAMBLING_EXE) + " check " + arguments + " --home " + Quoted(dir_ / "home"),
-                               dir_);
+    return test::RunCommand(Quoted(BRAMBLING_EXE) + " check " + arguments + " --home " + Quoted(dir_ / "home"));
   };
   auto clean = CleanProject();
   ASSERT_EQ(WriteProjectFile(*clean, dir_ / "clean.prj"), 0);
-  const testing::CommandResult none = run(Quoted(dir_ / "clean.prj"));
+  const test::CommandResult none = run(Quoted(dir_ / "clean.prj"));
   EXPECT_EQ(none.exitCode, 0) << none.err;
   EXPECT_EQ(none.out, "");
 
@@ -317,11 +317,11 @@ TEST_F(DiscCheck, TheCommandPrintsTheLinesAndTheJsonObject) {
       "page 1 (title menu, page 1 of 1): menu button 2: 飛び先（タイトル 5）はディスクにありません. "
       "ボタンはこのページに留まります.\n"
       "page 1 (title menu, page 1 of 1): label 1: 画面（720×480）からはみ出しています.\n";
-  const testing::CommandResult some = run(Quoted(dir_ / "flawed.prj"));
+  const test::CommandResult some = run(Quoted(dir_ / "flawed.prj"));
   EXPECT_EQ(some.exitCode, 1) << some.err;
   EXPECT_EQ(some.out, lines);
 
-  const testing::CommandResult json = run(Quoted(dir_ / "flawed.prj") + " --json");
+  const test::CommandResult json = run(Quoted(dir_ / "flawed.prj") + " --json");
   EXPECT_EQ(json.exitCode, 1) << json.err;
   const nlohmann::json out = nlohmann::json::parse(json.out);
   ASSERT_EQ(out["count"], 2);
@@ -336,7 +336,7 @@ TEST_F(DiscCheck, TheCommandPrintsTheLinesAndTheJsonObject) {
   EXPECT_EQ(out["findings"][1]["kind"], "outsideFrame");
   EXPECT_EQ(out["findings"][1]["changesButton"], false);
 
-  const testing::CommandResult missing = run(Quoted(dir_ / "nowhere.prj"));
+  const test::CommandResult missing = run(Quoted(dir_ / "nowhere.prj"));
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err, "");

@@ -15,17 +15,17 @@
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
-#include "support/foundation_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
 
-using testing::DvdDomain;
-using testing::DvdPlayer;
-using testing::DvdState;
-using testing::Ending;
-using testing::TempDir;
-using testing::TestButton;
+using test::DvdDomain;
+using test::DvdPlayer;
+using test::DvdState;
+using test::Ending;
+using test::TempFolder;
+using test::TestButton;
 
 struct PressResult {
   Ending ending = Ending::Fails;
@@ -35,14 +35,14 @@ struct PressResult {
 };
 
 std::string Describe(const PressResult& r) {
-  return std::string(testing::EndingName(r.ending)) + " in " + testing::DomainName(r.domain) + " vts " +
+  return std::string(test::EndingName(r.ending)) + " in " + test::DomainName(r.domain) + " vts " +
          std::to_string(r.vts) + " title " + std::to_string(r.title) + " part " + std::to_string(r.part) + " buttons " +
          std::to_string(r.buttons) + " nav " + std::to_string(r.navSector) + " (pressed at nav " +
          std::to_string(r.navSectorBefore) + ")";
 }
 
 PressResult PressInChild(const std::string& folder, const std::vector<int>& path, int button) {
-  return testing::RunInChild<PressResult>([&] {
+  return test::RunInChild<PressResult>([&] {
     PressResult r;
     DvdPlayer player;
     std::string error;
@@ -160,7 +160,7 @@ std::vector<TestButton> ButtonsOf(const ButtonCase (&cases)[N]) {
 }
 
 int AppendPageOf(Project& project, int domain, int vtsIndex, int kind, const std::vector<TestButton>& buttons) {
-  const int page = testing::AppendPage(project, domain, vtsIndex, kind, {{EndPlayback}});
+  const int page = test::AppendPage(project, domain, vtsIndex, kind, {{EndPlayback}});
   project.pages[page].menuButtonCount = static_cast<int32_t>(buttons.size());
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     SlotCommand& c = project.slotCommand[MenuButtonSlot(project, page, static_cast<int>(i))];
@@ -173,16 +173,16 @@ int AppendPageOf(Project& project, int domain, int vtsIndex, int kind, const std
 }
 
 TEST(EveryCategory, LandsWhereItSaysOrStaysWithAFinding) {
-  auto project = testing::NewDriverProject(4, 2);
+  auto project = test::NewDriverProject(4, 2);
   std::vector<TestButton> top = ButtonsOf(kTitleMenuCases);
   top.push_back({RootMenu, 0});
   const int titleMenuPage = AppendPageOf(*project, TitleMenu, 0, KindRoot, top);
   const int rootPage = AppendPageOf(*project, TitleSet, 0, KindRoot, ButtonsOf(kRootCases));
-  testing::AppendPage(*project, TitleSet, 0, KindChapter, {{RootMenu, 0}});
-  testing::AppendPage(*project, TitleSet, 1, KindRoot, {{ChapterMenu, 1}, {RootMenu, 0}});
+  test::AppendPage(*project, TitleSet, 0, KindChapter, {{RootMenu, 0}});
+  test::AppendPage(*project, TitleSet, 1, KindRoot, {{ChapterMenu, 1}, {RootMenu, 0}});
   const int chapterPage = AppendPageOf(*project, TitleSet, 1, KindChapter, ButtonsOf(kChapterCases));
 
-  TempDir dir;
+  TempFolder dir;
   std::optional<HostContext> host = HostContext::Create(dir.path());
   ASSERT_TRUE(host.has_value());
   CheckOptions options;
@@ -194,7 +194,7 @@ TEST(EveryCategory, LandsWhereItSaysOrStaysWithAFinding) {
     return false;
   };
   std::string report;
-  ASSERT_TRUE(testing::BuildDiscInto(*project, dir, &report)) << report;
+  ASSERT_TRUE(test::BuildDiscInto(*project, dir, &report)) << report;
 
   struct PageCases {
     const char* name;

@@ -15,19 +15,19 @@
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
-#include "support/foundation_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
 
-using testing::AppendPage;
-using testing::DvdDomain;
-using testing::DvdPlayer;
-using testing::DvdState;
-using testing::TempDir;
-using testing::TestButton;
+using test::AppendPage;
+using test::DvdDomain;
+using test::DvdPlayer;
+using test::DvdState;
+using test::TempFolder;
+using test::TestButton;
 
-std::string Describe(const DvdState& s) { return testing::DescribeState(s); }
+std::string Describe(const DvdState& s) { return test::DescribeState(s); }
 
 // Title set 1 only; First Play shows its root menu, whose first menu button
 // is forced-selected (a new root page's default). Root menu buttons: 1 audio
@@ -57,7 +57,7 @@ constexpr int kMenuAgainButton = 6;
 class StreamSelections : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto project = testing::NewDriverProject(4, 2);
+    auto project = test::NewDriverProject(4, 2);
     project->firstPlaySetting = 1;  // title set 1's root menu
     const int root = AppendPage(*project, TitleSet, 0, KindRoot,
                                 {{AudioMenu, 0},
@@ -77,7 +77,7 @@ class StreamSelections : public ::testing::Test {
                  {{ButtonDisabled}, {ButtonDisabled}, {ButtonDisabled}, {ButtonDisabled}, {ButtonDisabled}, {again}});
     }
     std::string report;
-    ASSERT_TRUE(testing::BuildDiscInto(*project, dir_, &report)) << report;
+    ASSERT_TRUE(test::BuildDiscInto(*project, dir_, &report)) << report;
   }
   DvdState Start(DvdPlayer& player) {
     std::string error;
@@ -85,7 +85,7 @@ class StreamSelections : public ::testing::Test {
     return player.Run();
   }
 
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_F(StreamSelections, TheSelectionIsSetAndThePressedButtonStaysLit) {
