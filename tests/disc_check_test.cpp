@@ -159,6 +159,13 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
        {"page 1 (title menu, page 1 of 1): menu button 2: 入力したコマンド（30 02 00 00 00 07 00 "
         "00）の飛び先はディスクにありません. プレーヤーが止まることがあります."},
        true},
+      {"a typed link past the menu page's one cell",
+       [](Project& p) {
+         SetTyped(p, kTop, kMenuSlotBase + 1, {0x20, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03});  // LinkPrevC
+       },
+       {"page 1 (title menu, page 1 of 1): menu button 2: 入力したコマンド（20 01 00 00 00 00 00 "
+        "03）の飛び先はディスクにありません. プレーヤーが止まることがあります."},
+       true},
       {"a typed jump the title-set menu cannot make",
        [](Project& p) {
          SetTyped(p, kRoot, kMenuSlotBase + 1, {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00});

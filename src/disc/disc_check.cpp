@@ -95,6 +95,31 @@ std::string JumpText(const NavCommand& bytes, int titleSet) {
   return HexText(bytes);
 }
 
+// Whether a link of bytes stays inside a menu page's chain, which has one
+// program of one cell and no next, previous or go-up chain: a player stops
+// on a link past its end and aborts on one before its start or to a chain
+// the chain does not name (libdvdnav asserts).
+bool LinkFitsMenuChain(const NavCommand& bytes) {
+  const int group = bytes[0] >> 5;
+  const bool link = group == 1 ? (bytes[0] & 0x10) == 0 : group == 2 || group == 3;
+  if (!link) return true;
+  switch (bytes[1] & 0x0F) {
+    case 0x01:  // by sub-instruction: the top of the cell, program or chain, or no link
+      switch (bytes[7] & 0x1F) {
+        case 0x00:  // LinkNoLink
+        case 0x01:  // LinkTopC
+        case 0x05:  // LinkTopPG
+        case 0x09:  // LinkTopPGC
+        case 0x10:  // LinkRSM
+          return true;
+        default: return false;
+      }
+    case 0x06: return (bytes[7] & 0x7F) == 1;  // LinkPGN
+    case 0x07: return bytes[7] == 1;           // LinkCN
+    default: return true;
+  }
+}
+
 class Checker {
  public:
   Checker(const Project& project, const HostContext& host, const CheckOptions& options)
@@ -208,7 +233,7 @@ class Checker {
       Add(At(page, item, index, FindingKind::TypedJumpWrongDomain, true,
              "入力したコマンド（" + HexText(bytes) +
                  "）はこのメニューからは実行できない飛び先です. プレーヤーが止まることがあります."));
-    } else if (!DiscHasTarget(bytes, position, disc_)) {
+    } else if (!DiscHasTarget(bytes, position, disc_) || !LinkFitsMenuChain(bytes)) {
       Add(At(page, item, index, FindingKind::TypedJumpMissing, true,
              "入力したコマンド（" + HexText(bytes) +
                  "）の飛び先はディスクにありません. プレーヤーが止まることがあります."));
