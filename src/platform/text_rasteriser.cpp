@@ -277,6 +277,12 @@ TextSurface::CellMetrics TextSurface::CurrentCell() const {
   return {metrics.ascent(), metrics.descent(), metrics.averageCharWidth()};
 }
 
+int TextSurface::LineAdvance(std::string_view cp932) const {
+  if (cp932.empty()) return 0;
+  if (impl_->current == nullptr) return 0;
+  return QFontMetrics(impl_->current->font).horizontalAdvance(ToQString(cp932));
+}
+
 void TextSurface::DrawTextLine(std::string_view cp932, int x, int y, uint32_t rgb, const SurfaceRect& clip) {
   if (cp932.empty() || clip.width <= 0 || clip.height <= 0) return;
   if (impl_->current == nullptr) SetFont(TextFont{});
