@@ -63,10 +63,7 @@ nlohmann::json FindingJson(const CheckFinding& f) {
 }
 
 int RunCheck(const CliArgs& args) {
-  if (args.positional.size() != 1) {
-    std::fprintf(stderr, "usage: brambling %s\n", CliCommands()["check"].usage.c_str());
-    return kExitUsage;
-  }
+  RequirePositional(args, {"PROJECT.prj"});
   std::optional<HostContext> host = HostContextFor(args);
   if (!host) return kExitFailure;
   TerminalMessageSink messages;
