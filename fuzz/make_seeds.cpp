@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "fuzz_common.h"
+#include "model/example_project.h"
 #include "model/preferences.h"
 #include "model/project.h"
+#include "nav/project_json.h"
 
 using namespace brambling;
 
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
   }
   const fs::path dir = argv[1];
   for (const char* target : {"fuzz_project", "fuzz_preferences", "fuzz_bmp", "fuzz_jpeg", "fuzz_command_text",
-                             "fuzz_font_list", "fuzz_drives"})
+                             "fuzz_font_list", "fuzz_drives", "fuzz_project_json", "fuzz_flow_in"})
     fs::create_directories(dir / target);
 
   // Project: no patch (the valid base), one patch per region, a short file.
@@ -132,6 +134,23 @@ int main(int argc, char** argv) {
   n = 0;
   for (const char* code : codes) WriteText(dir / "fuzz_command_text" / ("code" + std::to_string(n++)), code);
 
+  // The example as JSON, whole and without its extra bytes.
+  {
+    auto example = NewZeroedProject();
+    ApplyStartupDefaults(*example, "C:\\");
+    if (MakeExampleProject(*example) != 0) return 1;
+    const HostContext& host = fuzz::ScratchHost();
+    const ProjectJsonPlace place{host.drives, fuzz::ScratchFolder()};
+    WriteText(dir / "fuzz_project_json/example.json", ExportProjectJson(*example, place));
+    ProjectExportOptions fieldsOnly;
+    fieldsOnly.fieldsOnly = true;
+    WriteText(dir / "fuzz_project_json/fields.json", ExportProjectJson(*example, place, fieldsOnly));
+    WriteText(dir / "fuzz_project_json/empty.json", "{\"version\": 1}");
+  }
+  // Flow-in: the first byte picks page, form and direction.
+  WriteText(dir / "fuzz_flow_in/labels", std::string("\x00") + "一行目\n二行目\r\n\x82\xa0\x82\n");
+  WriteText(dir / "fuzz_flow_in/one_label", std::string("\x13") + "a\nb\nc\n");
+  WriteText(dir / "fuzz_flow_in/buttons", std::string("\x28") + std::string(600, 'x') + "\n" + "\x95\x5c\n");
   WriteText(dir / "fuzz_font_list/list", "Noto Sans CJK JP\r\nDejaVu Sans\n\x82\xa0\x82\xa2\n");
   WriteText(dir / "fuzz_drives/map", "D: /media/dvd\nE: /tmp\n\nD:\\VIDEO_TS\\VTS_01_0.IFO\nC:\\..\\..\\x\n");
   return 0;

@@ -496,7 +496,7 @@ TEST_F(BuildCommandTest, InterruptIsTheCancelCommand) {
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(signalled) << err;
   ASSERT_TRUE(WIFEXITED(status)) << "the signal is caught, not fatal";
-  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+  EXPECT_EQ(WEXITSTATUS(status), 130) << err;
   EXPECT_NE(err.find(kCancelled), std::string::npos) << err;
   EXPECT_GT(FileSize(Out("VIDEO_TS.VOB")), 0u) << "what was written stays";
   EXPECT_FALSE(fs::exists(Out("VIDEO_TS.IFO")));

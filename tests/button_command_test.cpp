@@ -76,13 +76,13 @@ TEST(ButtonCommand, EncodesTheTableExamples) {
       {"page 10 of a 3-page menu from its first", Command(PageOrPgc, ChosenPage, 9), 0, 1, "20 04 00 00 00 00 00 04"},
       {"page 1 from the second chapter page", Command(PageOrPgc, ChosenPage, 0), 5, 1, "20 04 00 00 00 00 00 02"},
       {"chosen PGC 7", Command(PageOrPgc, ChosenPgc, 6), 0, 1, "20 04 00 00 00 00 00 07"},
-      {"audio 2, stay, menu button 3", Command(SelectAudio, 1, 0), 0, 3, "51 01 00 81 00 00 0C 01"},
+      {"audio 2, stay, menu button 3", Command(SelectAudio, 1, 0), 0, 3, "51 01 00 81 00 00 0C 00"},
       {"audio 2, then PGC 2", Command(SelectAudio, 1, 2), 0, 3, "51 04 00 81 00 00 00 02"},
-      {"audio on link button 0 of 5 menu buttons", Command(SelectAudio, 0, 0), 3, 6, "51 01 00 80 00 00 18 01"},
-      {"subtitles off", Command(SelectSubtitle, 0, 0), 0, 1, "51 01 00 00 80 00 04 01"},
-      {"first subtitle stream", Command(SelectSubtitle, 1, 0), 0, 1, "51 01 00 00 C0 00 04 01"},
-      {"last subtitle entry", Command(SelectSubtitle, 32, 0), 0, 1, "51 01 00 00 DF 00 04 01"},
-      {"angle 9", Command(SelectAngle, 8, 0), 0, 1, "51 01 00 00 00 89 04 01"},
+      {"audio on link button 0 of 5 menu buttons", Command(SelectAudio, 0, 0), 3, 6, "51 01 00 80 00 00 18 00"},
+      {"subtitles off", Command(SelectSubtitle, 0, 0), 0, 1, "51 01 00 00 80 00 04 00"},
+      {"first subtitle stream", Command(SelectSubtitle, 1, 0), 0, 1, "51 01 00 00 C0 00 04 00"},
+      {"last subtitle entry", Command(SelectSubtitle, 32, 0), 0, 1, "51 01 00 00 DF 00 04 00"},
+      {"angle 9", Command(SelectAngle, 8, 0), 0, 1, "51 01 00 00 00 89 04 00"},
       {"button disabled on VTS 1 chapter page 2", Command(ButtonDisabled, 0, 0), 5, 1, "20 04 00 00 00 00 00 03"},
       {"end playback", Command(EndPlayback, 0, 0), 0, 1, "30 01 00 00 00 00 00 00"},
   };
@@ -107,23 +107,23 @@ TEST(ButtonCommand, PagePositionsKnowTheDomainAndTheTitleMenu) {
     const PagePosition at = PagePositionOf(*project, c.page);
     EXPECT_EQ(at.domain, c.domain) << "page " << c.page;
     EXPECT_EQ(at.titleSet, c.titleSet) << "page " << c.page;
-    EXPECT_TRUE(at.titleMenuExists) << "page " << c.page;
   }
   // The title menu's only page is the First Play page: no title menu entry.
   auto firstPlayOnly = NewZeroedProject();
   AddPage(*firstPlayOnly, TitleMenu, 0, KindRoot, 1);
   firstPlayOnly->pages[0].firstPlay = static_cast<int32_t>(0x80000004u);
   AddPage(*firstPlayOnly, TitleSet, 0, KindRoot, 1);
-  EXPECT_FALSE(PagePositionOf(*firstPlayOnly, 1).titleMenuExists);
+  EXPECT_FALSE(DiscTargetsOf(*firstPlayOnly).titleMenu);
   // A second marked page is an ordinary title-menu page.
   firstPlayOnly->pages[1].domain = TitleMenu;
   firstPlayOnly->pages[1].firstPlay = static_cast<int32_t>(0x80000000u);
-  EXPECT_TRUE(PagePositionOf(*firstPlayOnly, 0).titleMenuExists);
+  EXPECT_TRUE(DiscTargetsOf(*firstPlayOnly).titleMenu);
 }
 
 // A player refuses (libdvdnav stops on) a title-set menu's jump to another
 // title set or to a title of the disc, and the title menu's jump to a title
-// of the current title set: those go where the page's domain can go.
+// of the current title set: those go where the page's domain can go, or
+// are the video manager's jump that a crossing chain makes for them.
 TEST(ButtonCommand, JumpsThePagesDomainDoesNotAllowGoWhereItCan) {
   auto withTitleMenu = SampleStore();
   auto withoutTitleMenu = NewZeroedProject();
@@ -142,19 +142,19 @@ TEST(ButtonCommand, JumpsThePagesDomainDoesNotAllowGoWhereItCan) {
       {"title 3 from title set 3", withoutTitleMenu.get(), 2, Command(PlayTitle, 2, 0), "30 03 00 00 00 01 00 00"},
       {"own root menu", withTitleMenu.get(), 4, Command(RootMenu, 0, 0), "30 06 00 01 01 83 00 00"},
       {"own angle menu, title 2", withTitleMenu.get(), 6, Command(AngleMenu, 1, 1), "30 06 00 02 02 86 00 00"},
-      // Another title set: through the title menu.
-      {"title 2 from title set 1", withTitleMenu.get(), 3, Command(PlayTitle, 1, 0), "30 06 00 00 00 42 00 00"},
-      {"root menu of title set 2", withTitleMenu.get(), 3, Command(RootMenu, 1, 0), "30 06 00 00 00 42 00 00"},
-      {"chapter menu of title set 1", withTitleMenu.get(), 6, Command(ChapterMenu, 0, 0), "30 06 00 00 00 42 00 00"},
-      {"audio menu of title set 3", withTitleMenu.get(), 5, Command(AudioMenu, 2, 0), "30 06 00 00 00 42 00 00"},
+      // Another title set: the jump as the video manager makes it (the
+      // build sends the button there through a crossing chain), with or
+      // without a title menu.
+      {"title 2 from title set 1", withTitleMenu.get(), 3, Command(PlayTitle, 1, 0), "30 02 00 00 00 02 00 00"},
+      {"root menu of title set 2", withTitleMenu.get(), 3, Command(RootMenu, 1, 0), "30 06 00 01 02 83 00 00"},
+      {"chapter menu of title set 1", withTitleMenu.get(), 6, Command(ChapterMenu, 0, 0), "30 06 00 01 01 87 00 00"},
+      {"audio menu of title set 3, title 2", withTitleMenu.get(), 5, Command(AudioMenu, 2, 1),
+       "30 06 00 02 03 85 00 00"},
       {"subtitle menu of title set 99", withTitleMenu.get(), 3, Command(SubtitleMenu, 98, 0),
-       "30 06 00 00 00 42 00 00"},
-      // ... or, without a title menu, the button keeps its page (own chain G).
-      {"title 1 from title set 3", withoutTitleMenu.get(), 2, Command(PlayTitle, 0, 0), "20 04 00 00 00 00 00 01"},
+       "30 06 00 01 63 84 00 00"},
+      {"title 1 from title set 3", withoutTitleMenu.get(), 2, Command(PlayTitle, 0, 0), "30 02 00 00 00 01 00 00"},
       {"root menu of title set 1 from title set 3", withoutTitleMenu.get(), 2, Command(RootMenu, 0, 0),
-       "20 04 00 00 00 00 00 01"},
-      {"angle menu of title set 3 from its chapter page", withoutTitleMenu.get(), 1, Command(AngleMenu, 2, 0),
-       "20 04 00 00 00 00 00 02"},
+       "30 06 00 01 01 83 00 00"},
       // The title menu: titles and menus of every title set, no current title set.
       {"title 5 from the title menu", withTitleMenu.get(), 0, Command(PlayTitle, 4, 0), "30 02 00 00 00 05 00 00"},
       {"root menu of title set 3 from the title menu", withTitleMenu.get(), 1, Command(RootMenu, 2, 0),
@@ -203,15 +203,16 @@ TEST(ButtonCommand, CompileRewritesEveryPositionOfEveryRun) {
   };
   EXPECT_EQ(bytesOf(first + 16), "20 04 00 00 00 00 00 02");
   EXPECT_EQ(bytesOf(first + 17), "20 04 00 00 00 00 00 04");
-  EXPECT_EQ(bytesOf(first + 21), "51 01 00 00 00 81 08 01");
-  EXPECT_EQ(bytesOf(first + 18), "51 01 00 00 00 81 14 01");
+  EXPECT_EQ(bytesOf(first + 21), "51 01 00 00 00 81 08 00");
+  EXPECT_EQ(bytesOf(first + 18), "51 01 00 00 00 81 14 00");
   EXPECT_EQ(bytesOf(first + 3), "30 02 00 00 00 02 00 00");
   EXPECT_EQ(bytesOf(first + 20), "20 A4 00 00 00 00 00 09");
   // Category 0 with zero parameters everywhere else: every slot in use is
-  // compiled. The last one is on title set 2's page, where title 1 of the
-  // disc is reached through the title menu.
+  // compiled. The last one is title set 2's menu button, where title 1 of
+  // the disc is reached through the first crossing chain, after the
+  // next-title chain and the three title-menu pages' chains.
   EXPECT_EQ(bytesOf(FirstSlotOf(*project, 6) - 1), "30 03 00 00 00 01 00 00");  // title set 1's own title
-  EXPECT_EQ(bytesOf(SlotsInUse(*project) - 1), "30 06 00 00 00 42 00 00");
+  EXPECT_EQ(bytesOf(SlotsInUse(*project) - 1), "30 06 00 05 00 C0 00 00");
   EXPECT_EQ(bytesOf(SlotsInUse(*project)), "00 00 00 00 00 00 00 00");
 }
 
@@ -233,7 +234,7 @@ TEST(ButtonCommand, DisplayText) {
   // The link dialog's row 1 on a page of 5 menu buttons is button 7.
   const int button = RowButtonNumber(CommandDialogKind::LinkButtons, 1, 5);
   EXPECT_EQ(button, 7);
-  EXPECT_EQ(CommandDisplayText(SelectAudio, 0, 0, stored, button), "51 01 00 80 00 00 1C 01");
+  EXPECT_EQ(CommandDisplayText(SelectAudio, 0, 0, stored, button), "51 01 00 80 00 00 1C 00");
   EXPECT_EQ(RowButtonNumber(CommandDialogKind::MenuButtons, 2, 5), 3);
 }
 

@@ -168,7 +168,14 @@ TEST(CompileButtonCommands, JumpsToWhatTheDiscLacksKeepThePage) {
       {"audio menu of title set 4 (not built)", kTitleMenuPage, Command(AudioMenu, 3, 0), kStayTitleMenu},
       {"own root menu, VTS title 2", kTitleSetPage, Command(RootMenu, 0, 1), "30 06 00 02 01 83 00 00"},
       {"own subtitle menu", kTitleSetPage, Command(SubtitleMenu, 0, 0), kStayTitleSet},
-      {"another title set's menu: the title menu", kTitleSetPage, Command(AudioMenu, 2, 0), "30 06 00 00 00 42 00 00"},
+      // Another title set's menu or title: through the first crossing chain
+      // (chain 4, after the next-title chain and the two title-menu pages),
+      // when the disc has it.
+      {"another title set's menu", kTitleSetPage, Command(AudioMenu, 2, 0), "30 06 00 04 00 C0 00 00"},
+      {"another title set's title", kTitleSetPage, Command(PlayTitle, 2, 0), "30 06 00 04 00 C0 00 00"},
+      {"another title set's missing menu", kTitleSetPage, Command(RootMenu, 2, 0), kStayTitleSet},
+      {"a title set not built", kTitleSetPage, Command(ChapterMenu, 3, 0), kStayTitleSet},
+      {"a title not built", kTitleSetPage, Command(PlayTitle, 3, 0), kStayTitleSet},
       // Chains of the page's own domain.
       {"chain 3 of the title menu", kTitleMenuPage, Command(PageOrPgc, ChosenPgc, 2), "20 04 00 00 00 00 00 03"},
       {"chain 4 of the title menu", kTitleMenuPage, Command(PageOrPgc, ChosenPgc, 3), kStayTitleMenu},
@@ -178,11 +185,13 @@ TEST(CompileButtonCommands, JumpsToWhatTheDiscLacksKeepThePage) {
       {"chain 3 of title set 1", kTitleSetPage, Command(PageOrPgc, ChosenPgc, 2), kStayTitleSet},
       {"chain 256 (byte 0)", kTitleSetPage, Command(PageOrPgc, ChosenPgc, 255), kStayTitleSet},
       {"audio, then chain 3 of the title menu", kTitleMenuPage, Command(SelectAudio, 1, 3), "51 04 00 81 00 00 00 03"},
-      {"audio, then chain 4 of the title menu", kTitleMenuPage, Command(SelectAudio, 1, 4), kStayTitleMenu},
+      // A stream selection whose chain the disc lacks keeps the selection
+      // and the pressed button (menu button 1).
+      {"audio, then chain 4 of the title menu", kTitleMenuPage, Command(SelectAudio, 1, 4), "51 01 00 81 00 00 04 00"},
       {"subtitle, then chain 2", kTitleSetPage, Command(SelectSubtitle, 1, 2), "51 04 00 00 C0 00 00 02"},
-      {"subtitle, then chain 3", kTitleSetPage, Command(SelectSubtitle, 1, 3), kStayTitleSet},
-      {"angle, then chain 3", kTitleSetPage, Command(SelectAngle, 1, 3), kStayTitleSet},
-      {"angle, no jump", kTitleSetPage, Command(SelectAngle, 1, 0), "51 01 00 00 00 82 04 01"},
+      {"subtitle, then chain 3", kTitleSetPage, Command(SelectSubtitle, 1, 3), "51 01 00 00 C0 00 04 00"},
+      {"angle, then chain 3", kTitleSetPage, Command(SelectAngle, 1, 3), "51 01 00 00 00 82 04 00"},
+      {"angle, no jump", kTitleSetPage, Command(SelectAngle, 1, 0), "51 01 00 00 00 82 04 00"},
       {"previous page", kTitleMenuPage, Command(PageOrPgc, PreviousPage, 0), "20 04 00 00 00 00 00 02"},
       {"end", kTitleSetPage, Command(EndPlayback, 0, 0), "30 01 00 00 00 00 00 00"},
   };

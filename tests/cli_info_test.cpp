@@ -145,18 +145,23 @@ TEST(CliInfo, FailuresPrintTheMessageAndExitOne) {
   tooManyPages.Word(158220, 200);
   HandMadeFile wrongVersion("BRAMBLING0150PRJ");
   HandMadeFile foreign("RIFF....WAVEfmt ");
+  // The message as the program shows it, then the file and the system's
+  // reason where there is one.
   struct Case {
     const char* why;
     std::string bytes;  // empty: no file
     const char* message;
+    const char* reason;  // nullptr: the message is all
   } cases[] = {
-      {"missing", "", "プロジェクトファイルが開けません."},
-      {"magic only", "BRAMBLING0141PRJ", "プロジェクトの読み込みでエラーが発生しました."},
-      {"short body", "BRAMBLING0141PRJ" + std::string(5000, '\0'), "プロジェクトの読み込みでエラーが発生しました."},
-      {"foreign", foreign.bytes(), "プロジェクトの形式が異常です."},
+      {"missing", "", "プロジェクトファイルが開けません.", "No such file or directory"},
+      {"magic only", "BRAMBLING0141PRJ", "プロジェクトの読み込みでエラーが発生しました.",
+       "the file ends after 16 bytes"},
+      {"short body", "BRAMBLING0141PRJ" + std::string(5000, '\0'), "プロジェクトの読み込みでエラーが発生しました.",
+       "the file ends after 5016 bytes"},
+      {"foreign", foreign.bytes(), "プロジェクトの形式が異常です.", nullptr},
       {"wrong version", wrongVersion.bytes(),
-       "プロジェクトの形式が異常です.\n異なるバージョンのプロジェクトは使用できません."},
-      {"broken counts", tooManyPages.bytes(), "プロジェクトの形式が異常です."},
+       "プロジェクトの形式が異常です.\n異なるバージョンのプロジェクトは使用できません.", nullptr},
+      {"broken counts", tooManyPages.bytes(), "プロジェクトの形式が異常です.", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -164,7 +169,7 @@ TEST(CliInfo, FailuresPrintTheMessageAndExitOne) {
     if (!c.bytes.empty()) WriteFile(temp / "f.prj", c.bytes);
     CommandResult r = Brambling("info " + ShellQuote(temp / "f.prj") + " --json", temp);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, std::string(c.message) + "\n");
+    EXPECT_EQ(r.err, std::string(c.message) + "\n" + (c.reason ? temp / "f.prj" + ": " + c.reason + "\n" : ""));
     EXPECT_EQ(r.out, "");
   }
 }
@@ -219,7 +224,8 @@ TEST(CliMakeExample, WritesTheExampleThatInfoReads) {
 
   CommandResult unwritable = Brambling("make-example " + ShellQuote(temp / "no/such/x.prj"), temp);
   EXPECT_EQ(unwritable.exitCode, 1);
-  EXPECT_EQ(unwritable.err, "プロジェクトファイルが作成できません.\n");
+  EXPECT_EQ(unwritable.err,
+            "プロジェクトファイルが作成できません.\n" + temp / "no/such/x.prj" + ": No such file or directory\n");
 }
 
 }  // namespace

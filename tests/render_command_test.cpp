@@ -98,7 +98,7 @@ TEST_F(RenderCommandTest, RefusesBadPagesFilesAndArguments) {
     std::string message;
   } cases[] = {
       {Path("menu.prj") + " --page 3 --out " + Path("p.png"), 1, "page 3"},
-      {Path("menu.prj") + " --page 0 --out " + Path("p.png"), 1, "page 0"},
+      {Path("menu.prj") + " --page 0 --out " + Path("p.png"), 2, "--page takes a whole number 1..128, not 0"},
       {Path("old.prj") + " --page 1 --out " + Path("p.png"), 1,
        "プロジェクトの形式が異常です.\n異なるバージョンのプロジェクトは使用できません."},
       {Path("absent.prj") + " --page 1 --out " + Path("p.png"), 1, "プロジェクトファイルが開けません."},

@@ -260,6 +260,67 @@ TEST_F(VmgInformationFile, FirstPlayPageAndTitleMenuChains) {
 }
 
 // The chain keeps its length, but its jumps past title 3 go to title 1.
+// Title-set menu buttons into another title set jump to crossing chains
+// after the pages' chains: one per distinct jump, in the order of first
+// use, each a chain without programs or cells whose one pre-command makes
+// the jump. A disc without title-menu pages has them right after the
+// next-title chain.
+TEST_F(VmgInformationFile, CrossingChainsFollowThePagesChains) {
+  for (int titleMenuPages : {0, 2}) {
+    SCOPED_TRACE(titleMenuPages);
+    project = test::NewDiscProject();
+    for (int i = 0; i < titleMenuPages; ++i) test::AppendPage(*project, TitleMenu, 0, KindRoot);
+    auto button = [&](int category, int p1, int p2) {
+      const int page = project->pageCount - 1;
+      SlotCommand& c = project->slotCommand[MenuButtonSlot(*project, page, 0)];
+      c = SlotCommand{};
+      c.category = static_cast<uint8_t>(category);
+      c.parameter1 = static_cast<uint8_t>(p1);
+      c.parameter2 = static_cast<uint8_t>(p2);
+    };
+    test::AppendPage(*project, TitleSet, 0, KindRoot);
+    button(ChapterMenu, 1, 0);  // title set 2's chapter menu
+    test::AppendPage(*project, TitleSet, 1, KindRoot);
+    button(PlayTitle, 0, 0);  // title 1
+    test::AppendPage(*project, TitleSet, 1, KindChapter);
+    button(ChapterMenu, 1, 0);  // its own chapter menu: no crossing
+    test::AppendPage(*project, TitleSet, 2, KindRoot);
+    button(PlayTitle, 0, 0);  // title 1 again: the same chain
+    DiscShape shape;
+    test::BuiltDisc disc = BuildDisc(*project, shape, temp.path() + "/" + std::to_string(titleMenuPages));
+    ASSERT_EQ(disc.vmgResult, 0);
+
+    DvdReadFolder dvd(disc.folder);
+    ifo_handle_t* vmg = dvd.Ifo(0);
+    ASSERT_NE(vmg, nullptr);
+    const pgcit_t& chains = *vmg->pgci_ut->lu[0].pgcit;
+    const uint32_t n = static_cast<uint32_t>(titleMenuPages);
+    ASSERT_EQ(chains.nr_of_pgci_srp, n + 3);
+    const uint32_t q = 244 + 16 * 3;
+    EXPECT_EQ(chains.last_byte, 338 * n + 16 * 3 + 259 + 2 * 260);
+    EXPECT_EQ(vmg->pgci_ut->last_byte, 338 * n + 16 * 3 + 275 + 2 * 260);
+    const Bytes8 jumps[2] = {{0x30, 0x06, 0x00, 0x01, 0x02, 0x87, 0x00, 0x00},
+                             {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}};
+    for (uint32_t j = 0; j < 2; ++j) {
+      SCOPED_TRACE(j);
+      const pgci_srp_t& pointer = chains.pgci_srp[n + 1 + j];
+      EXPECT_EQ(pointer.entry_id, 0x00);
+      EXPECT_EQ(pointer.pgc_start_byte, 8 * (n + 3) + q + 330 * n + 252 * j + 8);
+      const pgc_t& chain = *pointer.pgc;
+      EXPECT_EQ(chain.nr_of_programs, 0);
+      EXPECT_EQ(chain.nr_of_cells, 0);
+      EXPECT_EQ(TimeOf(chain.playback_time), (Bytes4{0, 0, 0, 0xC0}));
+      ASSERT_NE(chain.command_tbl, nullptr);
+      EXPECT_EQ(CommandsOf(chain.command_tbl->pre_cmds, chain.command_tbl->nr_of_pre), std::vector<Bytes8>{jumps[j]});
+      EXPECT_EQ(chain.command_tbl->nr_of_post, 0);
+    }
+    // The pages' chains keep their numbers and places.
+    for (uint32_t i = 0; i < n; ++i)
+      EXPECT_EQ(chains.pgci_srp[1 + i].pgc_start_byte, 8 * (n + 3) + q + 330 * i + 8) << i;
+    EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().front();
+  }
+}
+
 TEST_F(VmgInformationFile, TitleCountBeyondTheTitleSetsWrapsToTitle1) {
   project->titleCount = 5;
   for (int v = 0; v < 3; ++v) test::AppendPage(*project, TitleSet, v, KindRoot);

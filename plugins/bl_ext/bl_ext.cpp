@@ -6,10 +6,13 @@
 // non-zero, and the BMP is
 // written to a temporary file renamed into place only when complete, so a
 // failure never leaves a half-written picture under the destination name.
+// const char* JpegLastError() gives the reason of the last failure in this
+// thread (libjpeg's message, or the system's), "" after a success.
 #include <setjmp.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,12 +26,26 @@
 
 namespace {
 
+thread_local char lastError[JMSG_LENGTH_MAX + 64] = "";
+
+void SetLastError(const char* text) { std::snprintf(lastError, sizeof lastError, "%s", text); }
+
 struct ErrorManager {
   jpeg_error_mgr base;
   jmp_buf jump;
 };
 
-[[noreturn]] void OnError(j_common_ptr info) { longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+// libjpeg's own words for the message that stopped the conversion.
+void KeepMessage(j_common_ptr info) {
+  char text[JMSG_LENGTH_MAX];
+  (*info->err->format_message)(info, text);
+  SetLastError(text);
+}
+
+[[noreturn]] void OnError(j_common_ptr info) {
+  KeepMessage(info);
+  longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
 
 // Level -1 is a warning. Those about missing or damaged image data
 // (premature end, bad Huffman code, lost sync) make libjpeg go on with grey
@@ -40,7 +57,10 @@ bool HarmlessWarning(int code) {
 }
 
 void OnMessage(j_common_ptr info, int level) {
-  if (level < 0 && !HarmlessWarning(info->err->msg_code)) longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+  if (level < 0 && !HarmlessWarning(info->err->msg_code)) {
+    KeepMessage(info);
+    longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+  }
 }
 
 void OnOutputMessage(j_common_ptr) {}
@@ -114,8 +134,13 @@ int Convert(std::FILE* in, std::FILE* out) {
   const uint32_t paletteEntries = grey ? 256 : 0;
   const uint64_t offBits = kFileHeaderSize + kInfoHeaderSize + paletteEntries * 4;
   // bfSize is 32 bits wide.
-  if (width == 0 || height == 0 || offBits + pixelBytes > 0xFFFFFFFFu ||
-      !WriteHeaders(out, width, height, bitCount, paletteEntries, static_cast<uint32_t>(pixelBytes))) {
+  if (width == 0 || height == 0 || offBits + pixelBytes > 0xFFFFFFFFu) {
+    SetLastError("the picture is too large for a BMP file");
+    jpeg_destroy_decompress(&cinfo);
+    return 1;
+  }
+  if (!WriteHeaders(out, width, height, bitCount, paletteEntries, static_cast<uint32_t>(pixelBytes))) {
+    SetLastError(std::strerror(errno));
     jpeg_destroy_decompress(&cinfo);
     return 1;
   }
@@ -150,6 +175,7 @@ int Convert(std::FILE* in, std::FILE* out) {
     written = fseeko(out, static_cast<off_t>(at), SEEK_SET) == 0 && std::fwrite(row[0], 1, stride, out) == stride;
   }
   if (!written) {
+    SetLastError(std::strerror(errno));
     jpeg_destroy_decompress(&cinfo);
     return 1;
   }
@@ -160,18 +186,29 @@ int Convert(std::FILE* in, std::FILE* out) {
 
 }  // namespace
 
+extern "C" __attribute__((visibility("default"))) const char* JpegLastError() { return lastError; }
+
 extern "C" __attribute__((visibility("default"))) int JpegToBmp(const char* jpegPath, const char* bmpPath) {
-  if (!jpegPath || !bmpPath || !*bmpPath) return 1;
+  SetLastError("");
+  if (!jpegPath || !bmpPath || !*bmpPath) {
+    SetLastError("no file name");
+    return 1;
+  }
   std::FILE* in = std::fopen(jpegPath, "rb");
-  if (!in) return 1;
+  if (!in) {
+    SetLastError(std::strerror(errno));
+    return 1;
+  }
   std::string temporary = std::string(bmpPath) + ".XXXXXX";
   const int descriptor = mkstemp(temporary.data());
   if (descriptor < 0) {
+    SetLastError((std::string(bmpPath) + ": " + std::strerror(errno)).c_str());
     std::fclose(in);
     return 1;
   }
   std::FILE* out = fdopen(descriptor, "wb");
   if (!out) {
+    SetLastError(std::strerror(errno));
     close(descriptor);
     unlink(temporary.c_str());
     std::fclose(in);
@@ -179,8 +216,14 @@ extern "C" __attribute__((visibility("default"))) int JpegToBmp(const char* jpeg
   }
   int result = Convert(in, out);
   std::fclose(in);
-  if (std::fclose(out) != 0) result = 1;
-  if (result == 0 && std::rename(temporary.c_str(), bmpPath) != 0) result = 1;
+  if (std::fclose(out) != 0 && result == 0) {
+    SetLastError((std::string(bmpPath) + ": " + std::strerror(errno)).c_str());
+    result = 1;
+  }
+  if (result == 0 && std::rename(temporary.c_str(), bmpPath) != 0) {
+    SetLastError((std::string(bmpPath) + ": " + std::strerror(errno)).c_str());
+    result = 1;
+  }
   if (result != 0) unlink(temporary.c_str());
   return result;
 }

@@ -28,8 +28,11 @@ struct CliArgs {
 
 struct CliCommand {
   std::string name;
+  // "name ARGS [--option VALUE] [--flag]": also the list of the options the
+  // command takes (cli_common.h, KnownOptionsOf); any other is refused as
+  // "unknown option".
   std::string usage;
-  // Options that take no value; every other "--x" takes the next argument.
+  // Options that take no value (besides those the usage shows as "[--flag]").
   std::vector<std::string> flags;
   int (*run)(const CliArgs& args);
 };

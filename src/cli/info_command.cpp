@@ -1,5 +1,6 @@
 // brambling info PROJECT.prj [--json] [--home DIR]: what a project file
-// holds, read by the same reader the program uses.
+// holds, read by the same reader the program uses. Paths are shown as the
+// project keeps them (DOS) and as the host names them through the drive map.
 #include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,28 @@ namespace {
 template <std::size_t N>
 std::string Utf8Field(const char (&field)[N]) {
   return Cp932ToUtf8Lossy(FieldText(field));
+}
+
+// The host path of a DOS path field: "" for an empty one, "?" when no drive
+// of the map holds it.
+std::string HostOf(const DriveMap& drives, std::string_view dos) {
+  if (dos.empty()) return {};
+  std::optional<std::string> host = drives.ToHost(dos);
+  return host ? *host : "?";
+}
+
+template <std::size_t N>
+nlohmann::json HostJson(const DriveMap& drives, const char (&field)[N]) {
+  const std::string_view dos = FieldText(field);
+  std::optional<std::string> host = dos.empty() ? std::nullopt : drives.ToHost(dos);
+  return host ? nlohmann::json(*host) : nlohmann::json(nullptr);
+}
+
+// The DOS form, then the host form in brackets.
+template <std::size_t N>
+std::string BothForms(const DriveMap& drives, const char (&field)[N]) {
+  const std::string host = HostOf(drives, FieldText(field));
+  return Utf8Field(field) + (host.empty() ? "" : " (" + host + ")");
 }
 
 std::string CommandHex(const SlotCommand& c) {
@@ -62,7 +85,7 @@ nlohmann::json ButtonJson(const Project& project, int slot) {
           {"fontSize", project.slotFontSize[slot]}};
 }
 
-nlohmann::json PageJson(const Project& project, int p) {
+nlohmann::json PageJson(const Project& project, const DriveMap& drives, int p) {
   const MenuPage& page = project.pages[p];
   const int first = FirstSlotOf(project, p);
   nlohmann::json labels = nlohmann::json::array();
@@ -72,7 +95,8 @@ nlohmann::json PageJson(const Project& project, int p) {
                       {"y", page.labelY[i]},
                       {"width", page.labelWidth[i]},
                       {"height", page.labelHeight[i]},
-                      {"picture", Utf8Field(project.slotPath[first + i])}});
+                      {"picture", Utf8Field(project.slotPath[first + i])},
+                      {"pictureHost", HostJson(drives, project.slotPath[first + i])}});
   nlohmann::json links = nlohmann::json::array();
   for (int i = 0; i < page.linkButtonCount; ++i) links.push_back(ButtonJson(project, first + kLinkSlotBase + i));
   nlohmann::json menus = nlohmann::json::array();
@@ -82,6 +106,7 @@ nlohmann::json PageJson(const Project& project, int p) {
           {"kind", page.kind},
           {"background", page.background},
           {"backgroundPath", Utf8Field(page.backgroundPath)},
+          {"backgroundPathHost", HostJson(drives, page.backgroundPath)},
           {"firstPlay", page.firstPlay},
           {"blind", page.blind},
           {"firstSlot", first},
@@ -100,7 +125,7 @@ nlohmann::json FontsJson(const Project& project) {
   return fonts;
 }
 
-nlohmann::json SettingsJson(const Project& p) {
+nlohmann::json SettingsJson(const Project& p, const DriveMap& drives) {
   nlohmann::json aspects = nlohmann::json::array();
   for (int32_t a : p.menuAspect) aspects.push_back(a);
   return {{"menuAspect", aspects},
@@ -126,6 +151,8 @@ nlohmann::json SettingsJson(const Project& p) {
           {"outputFolder", Utf8Field(p.outputFolder)},
           {"lastButtonTextFile", Utf8Field(p.lastButtonTextFile)},
           {"lastLabelTextFile", Utf8Field(p.lastLabelTextFile)},
+          {"inputFolderHost", HostJson(drives, p.inputFolder)},
+          {"outputFolderHost", HostJson(drives, p.outputFolder)},
           {"fonts", FontsJson(p)}};
 }
 
@@ -135,10 +162,10 @@ const char* KindName(int domain, int kind) {
   return kind >= 0 && kind < 5 ? kNames[kind] : "menu of unknown kind";
 }
 
-void PrintSummary(const Project& project, int version) {
+void PrintSummary(const Project& project, const DriveMap& drives, int version) {
   const MenuPageCounts counts = CountMenuPages(project);
   std::printf("project file version %04X\n", version);
-  std::printf("project path: %s\n", Utf8Field(project.projectPath).c_str());
+  std::printf("project path: %s\n", BothForms(drives, project.projectPath).c_str());
   std::printf("pages: %d, slots used: %d of %d\n", project.pageCount, SlotsInUse(project), kSlotCapacity);
   std::printf("title menu pages: %d", counts.titlePages);
   if (counts.firstPlayPage) std::printf(", First Play page: %d", counts.firstPlayPage);
@@ -153,11 +180,17 @@ void PrintSummary(const Project& project, int version) {
                   Utf8Field(project.slotText[FirstSlotOf(project, p)]).c_str(), page.labelCount,
                   page.labelCount == 1 ? "" : "s", page.menuButtonCount, page.menuButtonCount == 1 ? "" : "s",
                   page.linkButtonCount, page.linkButtonCount == 1 ? "" : "s");
+      if (static_cast<uint32_t>(page.background) & 0x80000000u)
+        std::printf("      background: %s\n", BothForms(drives, page.backgroundPath).c_str());
+      const int first = FirstSlotOf(project, p);
+      for (int i = 0; i < page.labelCount; ++i)
+        if (static_cast<uint32_t>(page.labelBackColour[i]) & 0x80000000u)
+          std::printf("      label %d picture: %s\n", i + 1, BothForms(drives, project.slotPath[first + i]).c_str());
     }
   }
   std::printf("title menu aspect: %s\n", project.menuAspect[0] == Aspect16x9 ? "16:9" : "4:3");
-  std::printf("input folder: %s\n", Utf8Field(project.inputFolder).c_str());
-  std::printf("output folder: %s\n", Utf8Field(project.outputFolder).c_str());
+  std::printf("input folder: %s\n", BothForms(drives, project.inputFolder).c_str());
+  std::printf("output folder: %s\n", BothForms(drives, project.outputFolder).c_str());
   std::printf("fonts:");
   for (int i = 0; i < project.fontCount; ++i)
     std::printf("%s %s", i ? "," : "", Utf8Field(project.fontNames[i]).c_str());
@@ -165,18 +198,16 @@ void PrintSummary(const Project& project, int version) {
 }
 
 int RunInfo(const CliArgs& args) {
-  if (args.positional.size() != 1) {
-    std::fprintf(stderr, "usage: brambling %s\n", CliCommands()["info"].usage.c_str());
-    return kExitUsage;
-  }
-  if (ProgramDirectoryFor(args).empty()) return kExitFailure;
+  RequirePositional(args, {"PROJECT.prj"});
+  std::optional<HostContext> host = HostContextFor(args);
+  if (!host) return kExitFailure;
   TerminalMessageSink sink;
   std::unique_ptr<Project> project = NewZeroedProject();
   int version = 0;
   if (ReadProjectFile(*project, args.positional[0], sink, &version) != kProjectFileOk) return kExitFailure;
 
   if (!args.Has("--json")) {
-    PrintSummary(*project, version);
+    PrintSummary(*project, host->drives, version);
     return kExitOk;
   }
   const MenuPageCounts counts = CountMenuPages(*project);
@@ -190,10 +221,11 @@ int RunInfo(const CliArgs& args) {
                      {"pages", run.pages},
                      {"firstPage", run.firstPage}});
   nlohmann::json pages = nlohmann::json::array();
-  for (int p = 0; p < project->pageCount; ++p) pages.push_back(PageJson(*project, p));
+  for (int p = 0; p < project->pageCount; ++p) pages.push_back(PageJson(*project, host->drives, p));
   nlohmann::json out = {
       {"version", versionText},
       {"projectPath", Utf8Field(project->projectPath)},
+      {"projectPathHost", HostJson(host->drives, project->projectPath)},
       {"pageCount", project->pageCount},
       {"slotsUsed", SlotsInUse(*project)},
       {"titleMenuPages", counts.titlePages},
@@ -202,7 +234,7 @@ int RunInfo(const CliArgs& args) {
       {"clipboardFull", project->clipboardFull},
       {"menus", menus},
       {"pages", pages},
-      {"settings", SettingsJson(*project)},
+      {"settings", SettingsJson(*project, host->drives)},
       {"fonts", FontsJson(*project)},
   };
   std::printf("%s\n", out.dump(2).c_str());

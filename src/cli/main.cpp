@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli_command.h"
+#include "cli/cli_common.h"
 
 namespace brambling::cli {
 
@@ -12,21 +13,6 @@ std::map<std::string, CliCommand>& CliCommands() {
   return commands;
 }
 
-namespace {
-
-void PrintUsage() {
-  std::fprintf(stderr, "usage: brambling COMMAND ...\n");
-  for (const auto& [name, command] : CliCommands()) std::fprintf(stderr, "  brambling %s\n", command.usage.c_str());
-}
-
-bool IsFlag(const CliCommand& command, const std::string& option) {
-  if (option == "--help") return true;
-  for (const auto& f : command.flags)
-    if (f == option) return true;
-  return false;
-}
-
-}  // namespace
 }  // namespace brambling::cli
 
 #ifdef BRAMBLING_HAVE_GUI
@@ -37,13 +23,17 @@ namespace brambling::cli {
 namespace {
 
 // brambling [--home DIR]: the application. Any other option is a usage
-// error; --help lists the commands.
+// error; --help lists the commands, --version names the program's.
 int RunApplication(int argc, char** argv) {
   std::optional<std::string> home;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       std::printf("usage: brambling [--home DIR]\n");
-      PrintUsage();
+      PrintCommandList(stdout);
+      return kExitOk;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("brambling %s\n", ProgramVersion());
       return kExitOk;
     }
     if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
@@ -56,7 +46,7 @@ int RunApplication(int argc, char** argv) {
 #ifdef BRAMBLING_HAVE_GUI
   return StartProgram(argc, argv, home);
 #else
-  PrintUsage();
+  PrintCommandList(stderr);
   return kExitUsage;
 #endif
 }
@@ -67,33 +57,5 @@ int RunApplication(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace brambling::cli;
   if (argc < 2 || std::strncmp(argv[1], "--", 2) == 0) return RunApplication(argc, argv);
-  auto it = CliCommands().find(argv[1]);
-  if (it == CliCommands().end()) {
-    std::fprintf(stderr, "brambling: unknown command '%s'\n", argv[1]);
-    PrintUsage();
-    return kExitUsage;
-  }
-  const CliCommand& command = it->second;
-  CliArgs args;
-  for (int i = 2; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a.rfind("--", 0) == 0 && a.size() > 2) {
-      if (IsFlag(command, a)) {
-        args.options[a] = "";
-      } else if (i + 1 < argc) {
-        args.options[a] = argv[++i];
-      } else {
-        std::fprintf(stderr, "brambling %s: %s needs a value\nusage: brambling %s\n", command.name.c_str(), a.c_str(),
-                     command.usage.c_str());
-        return kExitUsage;
-      }
-    } else {
-      args.positional.push_back(a);
-    }
-  }
-  if (args.Has("--help")) {
-    std::printf("usage: brambling %s\n", command.usage.c_str());
-    return kExitOk;
-  }
-  return command.run(args);
+  return RunCommandLine(argc, argv);
 }

@@ -18,10 +18,7 @@ std::string AbsoluteNormalPath(const std::string& path) {
 }
 
 int RunMakeExample(const CliArgs& args) {
-  if (args.positional.size() != 1) {
-    std::fprintf(stderr, "usage: brambling %s\n", CliCommands()["make-example"].usage.c_str());
-    return kExitUsage;
-  }
+  RequirePositional(args, {"OUT.prj"});
   std::optional<HostContext> context = HostContextFor(args);
   if (!context) return kExitFailure;
   std::unique_ptr<Project> project = NewZeroedProject();
@@ -44,7 +41,7 @@ int RunMakeExample(const CliArgs& args) {
   TerminalMessageSink sink;
   if (SaveProject(*project, context->drives, projectFile, sink) != kProjectFileOk) return kExitFailure;
   if (!pictureDos || !WriteExampleBackground(picture)) {
-    std::fprintf(stderr, "brambling make-example: cannot write %s\n", picture.c_str());
+    std::fprintf(stderr, "brambling make-example: cannot write %s%s\n", picture.c_str(), HostFailureLine().c_str());
     return kExitFailure;
   }
   return kExitOk;

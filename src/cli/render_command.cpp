@@ -2,10 +2,13 @@
 //
 // Renders page N (1-based, page-store order) as the disc shows it and
 // writes the raster as PNG, and optionally the highlight mask (white where
-// the mask byte is 1, black elsewhere).
+// the mask byte is 1, black elsewhere). Both names must end in ".png".
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "model/project.h"
 #include "model/project_file.h"
 #include "picture/picture_input.h"
+#include "platform/host_files.h"
 #include "platform/host_paths.h"
 #include "platform/jpeg_module.h"
 #include "platform/text_rasteriser.h"
@@ -30,15 +34,21 @@ namespace {
 
 constexpr const char* kUsage = "render PROJECT.prj --page N --out page.png [--mask mask.png] [--home DIR]";
 
-// Decimal digits only; -1 for anything else.
-int ParsePageNumber(const std::string& text) {
-  if (text.empty() || text.size() > 4) return -1;
-  int n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return -1;
-    n = n * 10 + (c - '0');
-  }
-  return n;
+// The PNG file a name stands for: ".png" in any letter case.
+void RequirePngName(const std::string& option, const std::string& name) {
+  std::string ending = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ending != ".png") ThrowUsage(option + " names the PNG file to write and must end in .png, not \"" + name + "\"");
+}
+
+// The image as PNG bytes, written whole through the platform layer (which
+// keeps the system's reason of a failure).
+bool SavePng(const QImage& image, const std::string& path) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return false;
+  return WriteWholeFile(path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 std::string Utf8Or(std::string_view cp932) {
@@ -57,7 +67,7 @@ bool WriteRasterPng(const PageRaster& raster, const std::string& path) {
       dst[3 * x + 2] = src[3 * x + 0];
     }
   }
-  return image.save(QString::fromStdString(path), "PNG");
+  return SavePng(image, path);
 }
 
 bool WriteMaskPng(const HighlightMask& mask, const std::string& path) {
@@ -66,30 +76,33 @@ bool WriteMaskPng(const HighlightMask& mask, const std::string& path) {
     uchar* dst = image.scanLine(y);
     for (int x = 0; x < kFrameWidth; ++x) dst[x] = mask.At(x, y) == 1 ? 255 : 0;
   }
-  return image.save(QString::fromStdString(path), "PNG");
+  return SavePng(image, path);
 }
 
 int Fail(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s%s\n", text.c_str(), HostFailureLine().c_str());
   return kExitFailure;
 }
 
 int RunRender(const CliArgs& args) {
-  const auto pageOption = args.Get("--page");
-  const auto out = args.Get("--out");
-  const int pageNumber = pageOption ? ParsePageNumber(*pageOption) : -1;
-  if (args.positional.size() != 1 || !out || out->empty() || pageNumber < 0) {
-    std::fprintf(stderr, "usage: brambling %s\n", kUsage);
-    return kExitUsage;
-  }
-  auto host = HostContext::Create(args.Get("--home"));
-  if (!host) return Fail("brambling render: no program directory can be used");
+  RequirePositional(args, {"PROJECT.prj"});
+  if (!args.Has("--page")) ThrowUsage("--page N is needed");
+  if (!args.Has("--out")) ThrowUsage("--out page.png is needed");
+  const int pageNumber = IntegerOption(args, "--page", 1, 1, kMaxPages);
+  const std::string out = *args.Get("--out");
+  RequirePngName("--out", out);
+  const std::optional<std::string> maskPath = args.Get("--mask");
+  if (maskPath) RequirePngName("--mask", *maskPath);
+  auto host = HostContextFor(args);
+  if (!host) return kExitFailure;
+  TemporaryFilesCleanup cleanup(host->programDirectory.host);
 
   auto project = NewZeroedProject();
   TerminalMessageSink messages;
-  if (ReadProjectFile(*project, args.positional[0], messages) != 0) return kExitFailure;
+  const std::string projectFile = AbsoluteNormalHostPath(args.positional[0]);
+  if (ReadProjectFile(*project, projectFile, messages) != 0) return kExitFailure;
   const int pageCount = std::clamp(project->pageCount, 0, kMaxPages);
-  if (pageNumber < 1 || pageNumber > pageCount)
+  if (pageNumber > pageCount)
     return Fail("brambling render: page " + std::to_string(pageNumber) + " does not exist (the project has " +
                 std::to_string(pageCount) + " pages)");
   const int page = pageNumber - 1;
@@ -97,6 +110,10 @@ int RunRender(const CliArgs& args) {
   EnsureGuiApplication();
   std::unique_ptr<JpegModule> jpeg = JpegModule::LoadDefault();
   PictureLoader loader(*host, jpeg.get());
+  loader.SetMovedPictureFolder(HostFolderOf(projectFile), [](std::string_view dosPath, const std::string& hostPath) {
+    std::fprintf(stderr, "brambling render: %s is not there; using %s beside the project file\n",
+                 Cp932ToUtf8Lossy(dosPath).c_str(), hostPath.c_str());
+  });
   PageRenderer renderer;
   auto raster = std::make_unique<PageRaster>();
   auto mask = std::make_unique<HighlightMask>();
@@ -105,9 +122,8 @@ int RunRender(const CliArgs& args) {
         100 + code, pageNumber, Utf8Or(FieldText(project->pages[page].backgroundPath)), PageAspectCode(*project, page));
     return Fail(message.text);
   }
-  if (!WriteRasterPng(*raster, *out)) return Fail("brambling render: cannot write " + *out);
-  if (auto maskPath = args.Get("--mask"); maskPath && !WriteMaskPng(*mask, *maskPath))
-    return Fail("brambling render: cannot write " + *maskPath);
+  if (!WriteRasterPng(*raster, out)) return Fail("brambling render: cannot write " + out);
+  if (maskPath && !WriteMaskPng(*mask, *maskPath)) return Fail("brambling render: cannot write " + *maskPath);
   return kExitOk;
 }
 

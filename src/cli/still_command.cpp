@@ -9,7 +9,7 @@
 #include "base/frame_buffers.h"
 #include "base/text_fields.h"
 #include "base/trace_sink.h"
-#include "cli/cli_command.h"
+#include "cli/cli_common.h"
 #include "encode/mpeg2_encoder.h"
 #include "picture/picture_input.h"
 #include "platform/host_files.h"
@@ -60,11 +60,6 @@ std::string PictureFailureMessage(int code, int aspectCode, const std::string& n
   return text + "\nファイル名：" + name;
 }
 
-int Usage(const std::string& problem) {
-  std::fprintf(stderr, "brambling still: %s\nusage: brambling %s\n", problem.c_str(), kUsage);
-  return kExitUsage;
-}
-
 // A raw 720 x 480 4:2:0 frame (planar Y, Cb, Cr; 518,400 bytes).
 bool ReadRawFrame(const std::string& path, SampleFrame& frame) {
   constexpr std::size_t kLuma = 720 * 480, kChroma = 360 * 240;
@@ -84,74 +79,38 @@ bool ReadRawFrame(const std::string& path, SampleFrame& frame) {
 }
 
 int RunStill(const CliArgs& args) {
-  if (args.positional.size() != 1) return Usage("one PICTURE is needed");
+  RequirePositional(args, {"PICTURE"});
   const std::string picture = args.positional[0];
-
-  int aspect = kAspect4By3;
-  if (auto v = args.Get("--aspect")) {
-    if (*v == "4:3")
-      aspect = kAspect4By3;
-    else if (*v == "16:9")
-      aspect = kAspect16By9;
-    else
-      return Usage("--aspect takes 4:3 or 16:9");
-  }
-  int pictureCount = 1;
-  if (auto v = args.Get("--gop")) {
-    if (*v == "1")
-      pictureCount = 1;
-    else if (*v == "15")
-      pictureCount = kGopPictureCount;
-    else
-      return Usage("--gop takes 1 or 15");
-  }
+  const int aspect = ChoiceOption(args, "--aspect", {"4:3", "16:9"}, 0) == 0 ? kAspect4By3 : kAspect16By9;
+  const int pictureCount = ChoiceOption(args, "--gop", {"1", "15"}, 0) == 0 ? 1 : kGopPictureCount;
   EncodeOptions options;
-  if (auto v = args.Get("--quality")) {
-    if (*v == "high")
-      options.pictureQuality = 2;
-    else if (*v == "middle")
-      options.pictureQuality = 1;
-    else if (*v == "low")
-      options.pictureQuality = 0;
-    else
-      return Usage("--quality takes high, middle or low");
-  }
-  if (auto v = args.Get("--tendency")) {
-    if (*v == "sharp")
-      options.qualityTendency = 2;
-    else if (*v == "middle")
-      options.qualityTendency = 1;
-    else if (*v == "soft")
-      options.qualityTendency = 0;
-    else
-      return Usage("--tendency takes sharp, middle or soft");
-  }
+  options.pictureQuality = 2 - ChoiceOption(args, "--quality", {"high", "middle", "low"}, 0);
+  options.qualityTendency = 2 - ChoiceOption(args, "--tendency", {"sharp", "middle", "soft"}, 0);
   options.strictBitLimit = args.Has("--strict") ? 1 : 0;
-  auto number = [&](const char* name, int fallback, int lo, int hi) {
-    const auto v = args.Get(name);
-    return v ? ClampInt(ReadDecimalField(*v), lo, hi) : fallback;
-  };
-  const int brightness = number("--brightness", 0, -32, 32);
-  const int contrast = number("--contrast", 0, -32, 32);
-  const int saturation = number("--saturation", 0, -32, 32);
-  const int border = number("--border", 20, 0, 50);
+  const int brightness = IntegerOption(args, "--brightness", 0, -32, 32);
+  const int contrast = IntegerOption(args, "--contrast", 0, -32, 32);
+  const int saturation = IntegerOption(args, "--saturation", 0, -32, 32);
+  const int border = IntegerOption(args, "--border", 20, 0, 50);
   const std::string out = args.Get("--out").value_or(ReplaceHostExtension(picture, ".m2v"));
+  TerminalTrace trace;
+  TraceSink* traceSink = args.Has("--trace") ? &trace : nullptr;
 
   SampleFrame frame;
   if (args.Has("--raw")) {
     if (!ReadRawFrame(picture, frame)) {
-      std::fprintf(stderr, "brambling still: %s is not a 720x480 4:2:0 frame of 518,400 bytes\n", picture.c_str());
+      std::fprintf(stderr, "brambling still: %s is not a 720x480 4:2:0 frame of 518,400 bytes%s\n", picture.c_str(),
+                   HostFailureLine().c_str());
       return kExitFailure;
     }
   } else {
-    std::optional<HostContext> host = HostContext::Create(args.Get("--home"));
-    if (!host) {
-      std::fprintf(stderr, "brambling still: no program directory can be used\n");
-      return kExitFailure;
-    }
-    const std::optional<std::string> dosPath = host->drives.ToDos(AbsoluteHostPath(picture).value_or(""));
+    std::optional<HostContext> host = HostContextFor(args);
+    if (!host) return kExitFailure;
+    TemporaryFilesCleanup cleanup(host->programDirectory.host);
+    const std::string absolute = AbsoluteNormalHostPath(picture);
+    const std::optional<std::string> dosPath = absolute.empty() ? std::nullopt : host->drives.ToDos(absolute);
     if (!dosPath) {
-      std::fprintf(stderr, "%s\n", PictureFailureMessage(kPictureMissing, aspect, picture).c_str());
+      std::fprintf(stderr, "%s\n%s: no DOS name (a drive of drives.txt, a name in code page 932, 259 bytes)\n",
+                   PictureFailureMessage(kPictureMissing, aspect, picture).c_str(), picture.c_str());
       return kExitFailure;
     }
     std::unique_ptr<JpegModule> jpeg = JpegModule::LoadDefault();
@@ -160,16 +119,16 @@ int RunStill(const CliArgs& args) {
     PictureBorder margins;
     margins.y = border;          // overscanMargin
     margins.x = border * 3 / 2;  // overscanMarginX
+    TraceLine(traceSink, "%03d: %s Read.\n", 1, dosPath->c_str());
     const int code = loader.LoadPicture(*dosPath, kFrameWidth, kFrameHeight, aspect, margins, false, raster);
     if (code != kPictureOk) {
-      std::fprintf(stderr, "%s\n", PictureFailureMessage(code, aspect, picture).c_str());
+      std::fprintf(stderr, "%s%s\n", PictureFailureMessage(code, aspect, picture).c_str(), HostFailureLine().c_str());
       return kExitFailure;
     }
     ConvertRasterToSamples(raster, brightness, contrast, saturation, frame);
   }
 
-  TerminalTrace trace;
-  Mpeg2StillEncoder encoder(args.Has("--trace") ? &trace : nullptr);
+  Mpeg2StillEncoder encoder(traceSink);
   encoder.SetOptions(options);
   encoder.LoadFrame(frame);
   auto stream = std::make_unique<GopStream>();
@@ -177,7 +136,7 @@ int RunStill(const CliArgs& args) {
   encoder.EncodeGop(aspect, pictureCount, pictureCount == 1, q, *stream);
 
   if (!WriteWholeFile(out, stream->data(), stream->length())) {
-    std::fprintf(stderr, "brambling still: cannot write %s\n", out.c_str());
+    std::fprintf(stderr, "brambling still: cannot write %s%s\n", out.c_str(), HostFailureLine().c_str());
     return kExitFailure;
   }
   std::printf("%s: %zu bytes, %d picture%s, quantiser_scale_code %d\n", out.c_str(), stream->length(), pictureCount,

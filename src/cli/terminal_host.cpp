@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host_failure.h"
+
 namespace brambling::cli {
 
 namespace {
@@ -16,12 +18,16 @@ extern "C" void OnInterrupt(int) { cancelRequested = 1; }
 
 }  // namespace
 
-MessageAnswer TerminalMessageSink::Show(const std::string& /*title*/, MessageIcon icon, const std::string& text,
+MessageAnswer TerminalMessageSink::Show(const std::string& title, MessageIcon icon, const std::string& text,
                                         MessageButtons buttons) {
-  // Information on stdout, errors and questions on stderr.
+  // Information on stdout, errors and questions on stderr. Under an error,
+  // the host path and the system's reason of the failure it reports.
   std::FILE* out = icon == MessageIcon::Information ? stdout : stderr;
   std::fprintf(out, "%s\n", text.c_str());
+  std::optional<HostFailure> failure = TakeHostFailure();
+  if (failure && title == kErrorTitle) std::fprintf(out, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());
   std::fflush(out);
+  lastText_ = text;
   if (buttons != MessageButtons::YesNo) return MessageAnswer::Ok;
   if (answer_) return *answer_ ? MessageAnswer::Yes : MessageAnswer::No;
   if (!isatty(STDIN_FILENO)) {
@@ -48,6 +54,8 @@ TerminalBuildHost::~TerminalBuildHost() {
 }
 
 bool TerminalBuildHost::AbortRequested() const { return cancelRequested != 0; }
+
+bool TerminalBuildHost::Interrupted() { return cancelRequested != 0; }
 
 void TerminalBuildHost::SetStage(const char* stageTextUtf8) {
   stage_ = stageTextUtf8;

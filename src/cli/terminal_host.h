@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "base/build_host.h"
 #include "base/message_sink.h"
@@ -17,9 +18,12 @@ class TerminalMessageSink : public MessageSink {
   explicit TerminalMessageSink(std::optional<bool> answer = false) : answer_(answer) {}
   MessageAnswer Show(const std::string& title, MessageIcon icon, const std::string& text,
                      MessageButtons buttons) override;
+  // The text of the message shown last.
+  const std::string& lastText() const { return lastText_; }
 
  private:
   std::optional<bool> answer_;
+  std::string lastText_;
 };
 
 class TerminalBuildHost : public BuildHost {
@@ -32,6 +36,8 @@ class TerminalBuildHost : public BuildHost {
   void SetStage(const char* stageTextUtf8) override;
   void CloseProgress() override { Finish(); }
   void Finish();  // ends the bar line
+  // Whether Ctrl-C was pressed while a TerminalBuildHost was listening.
+  static bool Interrupted();
 
  private:
   bool terminal_;

@@ -177,7 +177,7 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
   // From here on every ending closes the progress display and the run.
   ui.SetStage(kBuildingStage);
   run.Begin();
-  run.OpenDebugLog(host, request.debugLog);
+  run.OpenDebugLog(host, request.debugLog, request.traceAlso);
   // The cancelled run's box is titled "情報" but keeps the exclamation icon.
   auto show = [&](const BuildMessage& message) {
     run.End();
@@ -190,6 +190,7 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
   CompileButtonCommands(project);
 
   PictureLoader loader(host, run.conversionLibrary.get());
+  loader.SetMovedPictureFolder(request.pictureFolder, request.pictureFound);
   VobBuilders builders(host, run.trace(), run.vobs, ui, loader);
   MenuLayout menus;
   run.menuStage = 1;

@@ -12,6 +12,7 @@
 #include "base/message_sink.h"
 #include "disc/build_run.h"
 #include "model/project.h"
+#include "picture/picture_input.h"
 #include "platform/host_paths.h"
 
 namespace brambling {
@@ -26,6 +27,12 @@ struct MakeMenusRequest {
   int debugLog = 0;
   // Full host path of the JPEG module; empty: beside the program.
   std::string jpegModulePath;
+  // Pictures that moved: the host folder where a missing picture is also
+  // looked for by its name (the project file's own), and who is told.
+  std::string pictureFolder;
+  PictureLoader::PictureFound pictureFound;
+  // Trace lines also go here (as well as to DEBUG.TXT when that is on).
+  TraceSink* traceAlso = nullptr;
 };
 
 enum class BuildOutcome {

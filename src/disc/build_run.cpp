@@ -24,11 +24,33 @@ void BuildRun::Begin() {
   abortRequested = 0;
 }
 
-bool BuildRun::OpenDebugLog(const HostContext& host, int debugLogFlag) {
+namespace {
+
+// Every line to the log file (when there is one) and to a second sink.
+class TraceCopy : public TraceSink {
+ public:
+  TraceCopy(std::unique_ptr<TraceSink> file, TraceSink* also) : file_(std::move(file)), also_(also) {}
+  void Write(const std::string& line) override {
+    if (file_) file_->Write(line);
+    also_->Write(line);
+  }
+
+ private:
+  std::unique_ptr<TraceSink> file_;
+  TraceSink* also_;
+};
+
+}  // namespace
+
+bool BuildRun::OpenDebugLog(const HostContext& host, int debugLogFlag, TraceSink* alsoTo) {
   debugLog.reset();
-  if (debugLogFlag != 1) return true;
-  debugLog = DebugLogFile::Create(host.SideFile(kDebugLogFileName));
-  return debugLog != nullptr;
+  bool created = true;
+  if (debugLogFlag == 1) {
+    debugLog = DebugLogFile::Create(host.SideFile(kDebugLogFileName));
+    created = debugLog != nullptr;
+  }
+  if (alsoTo) debugLog = std::make_unique<TraceCopy>(std::move(debugLog), alsoTo);
+  return created;
 }
 
 void BuildRun::End() {

@@ -51,8 +51,9 @@ struct BuildRun {
   // running := 1, abort requested := 0.
   void Begin();
   // Creates DEBUG.TXT in the program directory when debugLogFlag is 1;
-  // false only when the file was wanted but could not be created.
-  bool OpenDebugLog(const HostContext& host, int debugLogFlag);
+  // false only when the file was wanted but could not be created. Lines also
+  // go to alsoTo when it is given (the command line's --trace).
+  bool OpenDebugLog(const HostContext& host, int debugLogFlag, TraceSink* alsoTo = nullptr);
   void CloseDebugLog() { debugLog.reset(); }
   void ReleaseConversionLibrary() { conversionLibrary.reset(); }
   // Every ending: running := 0, the log closed, the library released.

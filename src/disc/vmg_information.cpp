@@ -59,12 +59,23 @@ std::vector<CommandBytes> NextTitleCommands(int t, int discTitles) {
 
 std::size_t NextTitleChainSize(int t) { return 244 + 16 * std::size_t(t); }  // Q
 
-VmgTableSectors PlanVmgTables(const Project& project, const TitleMenuPages& pages, int titleSets, int t) {
+// A crossing chain: no programs or cells, one pre-command (the jump).
+constexpr std::size_t kCrossingChainSize = 0xEC + 8 + 8;
+
+void WriteCrossingChain(uint8_t* chain, const CommandBytes& jump) {
+  chain[0x07] = 0xC0;                           // playback_time: 00 00 00 C0
+  PutBe16(chain + 0xE4, 0x00EC);                // command_tbl_offset
+  WriteCommandTable(chain + 0xEC, {jump}, {});  // nr_of_pre 1, the jump
+}
+
+VmgTableSectors PlanVmgTables(const Project& project, const TitleMenuPages& pages, int titleSets, int t,
+                              std::size_t crossingChains) {
   const std::size_t n = static_cast<std::size_t>(pages.count);
   VmgTableSectors plan;
   plan.size[VmgTableSectors::Mat] = 1;
   plan.size[VmgTableSectors::TitleSearch] = 1;
-  plan.size[VmgTableSectors::MenuPgciUt] = SectorsFor(32 + NextTitleChainSize(t) + 338 * n);
+  plan.size[VmgTableSectors::MenuPgciUt] =
+      SectorsFor(32 + NextTitleChainSize(t) + 338 * n + (8 + kCrossingChainSize) * crossingChains);
   plan.size[VmgTableSectors::ParentalMgmt] = 0;
   plan.size[VmgTableSectors::VtsAttributeTable] = SectorsFor(8 + 780 * std::size_t(titleSets));
   plan.size[VmgTableSectors::TextData] = 0;
@@ -131,26 +142,39 @@ void WriteTitleSearch(uint8_t* t, const std::vector<VmgTitleSet>& titleSets, con
 }
 
 void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus, const TitleMenuPages& pages,
-                     int titles, int discTitles, const CommandBytes& firstPlayJump) {
+                     int titles, int discTitles, const CommandBytes& firstPlayJump,
+                     const std::vector<CommandBytes>& crossing) {
   const uint32_t n = static_cast<uint32_t>(pages.count);
+  const uint32_t c = static_cast<uint32_t>(crossing.size());
   const uint32_t q = static_cast<uint32_t>(NextTitleChainSize(titles));
-  const uint32_t pointers = 8 * (n + 1);
-  PutBe16(t + 0, 1);                            // number of language units
-  PutBe32(t + 4, 338 * n + 16 * titles + 275);  // end address
-  PutText(t + 8, "ja");                         // language code
-  t[11] = 0x80;                                 // menu existence: title menu
-  PutBe32(t + 12, 0x00000010);                  // offset of the unit
+  const uint32_t chains = n + 1 + c;  // the next-title chain, one per page, the crossing chains
+  const uint32_t pointers = 8 * chains;
+  const uint32_t crossingBytes = static_cast<uint32_t>(8 + kCrossingChainSize) * c;
+  PutBe16(t + 0, 1);                                            // nr_of_lus
+  PutBe32(t + 4, 338 * n + 16 * titles + 275 + crossingBytes);  // last_byte
+  PutText(t + 8, "ja");                                         // lang_code
+  t[11] = 0x80;                                                 // exists: title menu
+  PutBe32(t + 12, 0x00000010);                                  // lang_start_byte
 
   uint8_t* unit = t + 16;
-  PutBe16(unit + 0, n + 1);                        // number of program chains
-  PutBe32(unit + 4, 338 * n + 16 * titles + 259);  // end address
-  PutBe32(unit + 8, 0x00000000);                   // chain 1: category
-  PutBe32(unit + 12, pointers + 8);                //          offset
+  PutBe16(unit + 0, chains);                                       // nr_of_pgci_srp
+  PutBe32(unit + 4, 338 * n + 16 * titles + 259 + crossingBytes);  // last_byte
+  PutBe32(unit + 8, 0x00000000);                                   // chain 1: entry_id
+  PutBe32(unit + 12, pointers + 8);                                //          pgc_start_byte
 
   uint8_t* next = unit + pointers + 8;  // chain 1: the next-title chain
   next[0x07] = 0xC0;                    // playback time 00 00 00 C0
   PutBe16(next + 0xE4, 0x00EC);         // command table offset
   WriteCommandTable(next + 0xEC, NextTitleCommands(titles, discTitles), {});
+
+  // Chains n + 2 ..: the crossing chains, after the pages' chains.
+  for (uint32_t j = 0; j < c; ++j) {
+    const uint32_t offset = pointers + q + 330 * n + static_cast<uint32_t>(kCrossingChainSize) * j + 8;
+    uint8_t* pointer = unit + 8 + 8 * (n + 1 + j);
+    PutBe32(pointer + 0, 0x00000000);  // entry_id: no menu's entry
+    PutBe32(pointer + 4, offset);      // pgc_start_byte
+    WriteCrossingChain(unit + offset, crossing[j]);
+  }
 
   bool entrySeen = false;
   for (int i = 0; i < pages.count; ++i) {
@@ -242,9 +266,12 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
   const TitleMenuPages pages = TitleMenuPagesOf(project, menus);
   // Where First Play leads, or the nearest the disc has: a start-up jump to
   // a menu or title the disc lacks stops a player at once.
-  const CommandBytes firstPlayJump = FirstPlayJump(project.firstPlaySetting, DiscTargetsOf(project));
+  const DiscTargets disc = DiscTargetsOf(project);
+  const CommandBytes firstPlayJump = FirstPlayJump(project.firstPlaySetting, disc);
+  // Title-set menu buttons into another title set jump to these chains.
+  const CrossingChains crossing = CrossingChainsOf(project, disc);
 
-  const VmgTableSectors plan = PlanVmgTables(project, pages, v, t);
+  const VmgTableSectors plan = PlanVmgTables(project, pages, v, t, crossing.jumps.size());
   std::vector<uint8_t> file(std::size_t{plan.Total()} * kIfoSectorSize, 0);
   auto table = [&](VmgTableSectors::Table which) {
     return file.data() + std::size_t{plan.StartOf(which)} * kIfoSectorSize;
@@ -256,7 +283,7 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
 
   WriteVmgiMat(table(VmgTableSectors::Mat), project, pages, plan, v, firstPlayCommand);
   WriteTitleSearch(table(VmgTableSectors::TitleSearch), titleSets, menus, plan.Total(), pages.sectors);
-  WriteMenuPgciUt(table(VmgTableSectors::MenuPgciUt), project, menus, pages, t, v, firstPlayJump);
+  WriteMenuPgciUt(table(VmgTableSectors::MenuPgciUt), project, menus, pages, t, v, firstPlayJump, crossing.jumps);
   WriteVtsAttributeTable(table(VmgTableSectors::VtsAttributeTable), records);
   if (pages.count > 0) {
     WriteMenuCellAddresses(table(VmgTableSectors::MenuCellAddresses), menus, pages.first, pages.count);

@@ -1,8 +1,9 @@
 // The video manager information file VIDEO_TS.IFO and its identical backup
 // VIDEO_TS.BUP: where the disc starts (First Play), one title per title set,
-// the title menu's program chains (the next-title chain, then one per
-// title-menu page) and every title set's attributes, read back from the
-// VTS_nn_0.IFO files.
+// the menu domain's program chains (the next-title chain, one per
+// title-menu page, then the crossing chains that carry title-set menu
+// buttons into another title set) and every title set's attributes, read
+// back from the VTS_nn_0.IFO files.
 #pragma once
 
 #include <array>

@@ -166,7 +166,6 @@ PagePosition PagePositionOf(const Project& project, int page) {
     position.domain = CommandDomain::TitleSetMenu;
     position.titleSet = TitleSetOf(own);
   }
-  position.titleMenuExists = TitleMenuEntryExists(project);
   return position;
 }
 
@@ -248,13 +247,6 @@ NavCommand Stay(const PagePosition& position) {
   return {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, Byte(position.ownChain)};
 }
 
-// Where a title-set menu's jump to another title set goes: the title menu,
-// or the page itself when the disc has no title menu.
-NavCommand Detour(const PagePosition& position) {
-  if (position.titleMenuExists) return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
-  return Stay(position);
-}
-
 // The category's bytes are the user's own (HexCommand, PageOrPgc with
 // parameter 1 above 3, category values above 16).
 bool KeepsUsersBytes(const SlotCommand& command) {
@@ -271,20 +263,20 @@ NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& positio
   const int G = position.ownChain;
   const int k = position.indexInMenu;
   const int P = position.menuPageCount;
-  // Stream selections: stay on this button, or go on to program chain p2.
+  // Stream selections: keep this button highlighted without restarting the
+  // cell (a restart would light the page's forced-select button again), or
+  // go on to program chain p2.
   const uint8_t L = p2 == 0 ? 0x01 : 0x04;
   const uint8_t M = p2 == 0 ? Byte(buttonNumber * 4) : 0x00;
-  const uint8_t N = p2 == 0 ? 0x01 : Byte(p2);
+  const uint8_t N = p2 == 0 ? 0x00 : Byte(p2);
   const bool inVideoManager = position.domain == CommandDomain::VideoManager;
   const bool inTitleSetMenu = position.domain == CommandDomain::TitleSetMenu;
   switch (command.category) {
     case PlayTitle:
       // Title t of the disc is title 1 of title set t; a title-set menu
-      // reaches only its own title, by its number within the title set.
-      if (inTitleSetMenu) {
-        if (Byte(p1 + 1) == position.titleSet) return {0x30, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
-        return Detour(position);
-      }
+      // reaches its own title by its number within the title set, any
+      // other through the video manager.
+      if (inTitleSetMenu && Byte(p1 + 1) == position.titleSet) return {0x30, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
       return {0x30, 0x02, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
     case PlayVtsTitle:
       if (inVideoManager) return Stay(position);  // the title menu has no current title set
@@ -301,7 +293,6 @@ NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& positio
     case AudioMenu:
     case SubtitleMenu:
     case AngleMenu:
-      if (inTitleSetMenu && Byte(p1 + 1) != position.titleSet) return Detour(position);
       return {0x30, 0x06, 0x00, Byte(p2 + 1), Byte(p1 + 1), kVtsMenuCode[command.category - RootMenu], 0x00, 0x00};
     case PageOrPgc: {
       int target;
@@ -324,30 +315,161 @@ NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& positio
   }
 }
 
+bool CrossesTitleSets(const NavCommand& bytes, const PagePosition& position) {
+  if (position.domain != CommandDomain::TitleSetMenu || bytes[0] != 0x30) return false;
+  if (bytes[1] == 0x02) return true;  // JumpTT
+  // JumpSS VTSM with a title set other than the page's own.
+  return bytes[1] == 0x06 && (bytes[5] & 0xC0) == 0x80 && bytes[4] != 0 && bytes[4] != position.titleSet;
+}
+
+bool DomainAllows(const NavCommand& bytes, const PagePosition& position) {
+  if (position.domain == CommandDomain::Unknown) return true;
+  const int group = bytes[0] >> 5;
+  // Links of the link group (20 05) and of the set groups (byte 1 low
+  // nibble 5) to a chapter of the current title: only in a title.
+  const bool linkPart = group == 1 ? (bytes[0] & 0x10) == 0 : group == 2 || group == 3;
+  if (linkPart && (bytes[1] & 0x0F) == 0x05) return false;
+  if (group != 1 || (bytes[0] & 0x10) == 0) return true;  // not a jump
+  switch (bytes[1] & 0x0F) {
+    case 0x02: return position.domain == CommandDomain::VideoManager;  // JumpTT
+    case 0x03:                                                         // JumpVTS_TT
+    case 0x05: return position.domain == CommandDomain::TitleSetMenu;  // JumpVTS_PTT
+    case 0x06:  // JumpSS: a title-set menu by number only from the video
+                // manager, "the current title set" only from a title-set menu
+      if ((bytes[5] & 0xC0) != 0x80) return true;
+      if (bytes[4] == 0) return position.domain == CommandDomain::TitleSetMenu;
+      return !CrossesTitleSets(bytes, position);
+    case 0x08: return false;  // CallSS: only from a title
+    default: return true;
+  }
+}
+
+int CrossingChains::ChainOf(const NavCommand& jump) const {
+  for (std::size_t i = 0; i < jumps.size(); ++i)
+    if (jumps[i] == jump) return firstChain + static_cast<int>(i);
+  return 0;
+}
+
+NavCommand JumpToVideoManagerChain(int chain) {
+  return {0x30, 0x06, Byte((chain >> 8) & 0x7F), Byte(chain), 0x00, 0xC0, 0x00, 0x00};
+}
+
 namespace {
 
-NavCommand CompiledCommand(const SlotCommand& command, const PagePosition& position, int buttonNumber,
-                           const DiscTargets& disc) {
-  const NavCommand bytes = EncodeCommand(command, position, buttonNumber);
-  if (KeepsUsersBytes(command) || DiscHasTarget(bytes, position, disc)) return bytes;
-  return Stay(position);
+// The video manager's view of a jump: the title menu's domain.
+PagePosition VideoManagerPosition() {
+  PagePosition position;
+  position.domain = CommandDomain::VideoManager;
+  return position;
+}
+
+// Menu and link buttons the page has: the positions that reach a NAV pack.
+bool IsButtonPosition(const MenuPage& page, int position) {
+  const int menuButtons = ClampInt(page.menuButtonCount, 0, kMaxMenuButtons);
+  const int linkButtons = ClampInt(page.linkButtonCount, 0, kMaxLinkButtons);
+  if (position >= kMenuSlotBase) return position - kMenuSlotBase < menuButtons;
+  return position >= kLinkSlotBase && position - kLinkSlotBase < linkButtons;
+}
+
+// A stream selection that keeps the pressed button highlighted: SetSTN
+// with LinkNoLink and the button number.
+NavCommand SelectionOnly(const NavCommand& bytes, int buttonNumber) {
+  NavCommand out = bytes;
+  out[1] = 0x01;
+  out[6] = Byte(buttonNumber * 4);
+  out[7] = 0x00;
+  return out;
+}
+
+CompiledButton Compile(const SlotCommand& command, const PagePosition& position, int buttonNumber, bool button,
+                       const DiscTargets& disc, const CrossingChains* crossing) {
+  CompiledButton result;
+  result.wanted = EncodeCommand(command, position, buttonNumber);
+  result.bytes = result.wanted;
+  if (KeepsUsersBytes(command)) {
+    result.outcome = ButtonOutcome::UsersBytes;
+    return result;
+  }
+  const bool videoManager = position.domain == CommandDomain::VideoManager;
+  if (videoManager && (command.category == PlayVtsTitle || command.category == PlayVtsChapter)) {
+    result.outcome = ButtonOutcome::NoTitleSetHere;
+    return result;
+  }
+  if (CrossesTitleSets(result.wanted, position)) {
+    const int chain = button && crossing && DiscHasTarget(result.wanted, VideoManagerPosition(), disc)
+                          ? crossing->ChainOf(result.wanted)
+                          : 0;
+    if (chain == 0) {
+      result.bytes = Stay(position);
+      result.outcome = ButtonOutcome::KeepsPage;
+    } else {
+      result.bytes = JumpToVideoManagerChain(chain);
+      result.outcome = ButtonOutcome::ThroughVideoManager;
+    }
+    return result;
+  }
+  if (!DiscHasTarget(result.wanted, position, disc)) {
+    const bool selection = command.category >= SelectAudio && command.category <= SelectAngle;
+    result.bytes = selection ? SelectionOnly(result.wanted, buttonNumber) : Stay(position);
+    result.outcome = selection ? ButtonOutcome::SelectionOnly : ButtonOutcome::KeepsPage;
+    return result;
+  }
+  if (command.category == PageOrPgc && command.parameter1 == ChosenPage &&
+      command.parameter2 > position.menuPageCount - 1)
+    result.outcome = ButtonOutcome::LastPageInstead;
+  return result;
 }
 
 }  // namespace
 
-NavCommand EncodeCommand(const Project& project, int page, int position) {
+CrossingChains CrossingChainsOf(const Project& project, const DiscTargets& disc) {
+  CrossingChains crossing;
+  crossing.firstChain = disc.videoManagerChains + 1;
+  const int count = PagesInUse(project);
+  int first = 0;
+  for (int p = 0; p < count; ++p) {
+    const MenuPage& page = project.pages[p];
+    const int runLength = SlotCountOf(project, p);
+    if (page.domain != TitleMenu) {
+      const PagePosition position = PagePositionOf(project, p);
+      for (int m = 0; m < runLength; ++m) {
+        const int slot = first + m;
+        if (slot < 0 || !IsButtonPosition(page, m)) continue;
+        if (slot >= kSlotCapacity) break;
+        const SlotCommand& command = project.slotCommand[slot];
+        if (KeepsUsersBytes(command)) continue;
+        const NavCommand jump = EncodeCommand(command, position, ButtonNumberOfSlot(page.menuButtonCount, m));
+        if (!CrossesTitleSets(jump, position) || !DiscHasTarget(jump, VideoManagerPosition(), disc)) continue;
+        if (crossing.ChainOf(jump) == 0) crossing.jumps.push_back(jump);
+      }
+    }
+    first += runLength;
+  }
+  return crossing;
+}
+
+CompiledButton CompileButton(const Project& project, int page, int position, const DiscTargets& disc,
+                             const CrossingChains& crossing) {
   if (page < 0 || page >= PagesInUse(project)) return {};
   const int slot = FirstSlotOf(project, page) + position;
   if (position < 0 || slot < 0 || slot >= kSlotCapacity) return {};
-  return CompiledCommand(project.slotCommand[slot], PagePositionOf(project, page),
-                         ButtonNumberOfSlot(project.pages[page].menuButtonCount, position), DiscTargetsOf(project));
+  const MenuPage& p = project.pages[page];
+  return Compile(project.slotCommand[slot], PagePositionOf(project, page),
+                 ButtonNumberOfSlot(p.menuButtonCount, position), IsButtonPosition(p, position), disc, &crossing);
+}
+
+NavCommand EncodeCommand(const Project& project, int page, int position) {
+  const DiscTargets disc = DiscTargetsOf(project);
+  return CompileButton(project, page, position, disc, CrossingChainsOf(project, disc)).bytes;
 }
 
 void CompileButtonCommands(Project& project) {
   const DiscTargets disc = DiscTargetsOf(project);
+  const CrossingChains crossing = CrossingChainsOf(project, disc);
   const int count = PagesInUse(project);
   int first = 0;
   for (int p = 0; p < count; ++p) {
+    const MenuPage& page = project.pages[p];
     const PagePosition position = PagePositionOf(project, p);
     const int runLength = SlotCountOf(project, p);
     for (int m = 0; m < runLength; ++m) {
@@ -355,8 +477,9 @@ void CompileButtonCommands(Project& project) {
       if (slot < 0) continue;
       if (slot >= kSlotCapacity) break;
       SlotCommand& command = project.slotCommand[slot];
-      const NavCommand bytes =
-          CompiledCommand(command, position, ButtonNumberOfSlot(project.pages[p].menuButtonCount, m), disc);
+      const NavCommand bytes = Compile(command, position, ButtonNumberOfSlot(page.menuButtonCount, m),
+                                       IsButtonPosition(page, m), disc, &crossing)
+                                   .bytes;
       std::copy(bytes.begin(), bytes.end(), command.command);
     }
     first += runLength;

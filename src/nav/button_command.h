@@ -71,12 +71,11 @@ struct PagePosition {
   int indexInMenu = 0;    // k, 0-based
   int menuPageCount = 0;  // P
   CommandDomain domain = CommandDomain::Unknown;
-  int titleSet = 0;              // title-set menus: the page's title set number (1..99)
-  bool titleMenuExists = false;  // the video manager has a title menu to jump to
+  int titleSet = 0;  // title-set menus: the page's title set number (1..99)
 };
-// G, k and P of a page, its domain, title set and whether the disc gets a
-// title menu. A menu is a run of consecutive pages with equal domain and,
-// on title-set pages, equal vtsIndex and kind.
+// G, k and P of a page, its domain and title set. A menu is a run of
+// consecutive pages with equal domain and, on title-set pages, equal
+// vtsIndex and kind.
 PagePosition PagePositionOf(const Project& project, int page);
 
 // What a build writes that a button can name, for a project whose pages
@@ -113,18 +112,80 @@ int ButtonNumberOfSlot(int menuButtonCount, int position);
 // The 8 bytes a build stores for command, given the page position and the
 // slot's own button number. Categories whose bytes are the user's (16,
 // PageOrPgc with parameter 1 above 3, values above 16) return command's
-// current bytes. A jump the page's domain does not allow (see
-// CommandDomain) goes where the page's domain can go instead. On a
-// title-set menu: the title set's own title or menu by its own command when
-// the target is the page's own title set; otherwise the title menu, through
-// which every title set is reached, or, on a disc without one, the page's
-// own chain (the button keeps its page). On the title menu a title of "the
-// current title set" keeps the page.
+// current bytes. A jump the page's domain does not allow goes where the
+// page's domain can go instead: on a title-set menu, the title set's own
+// title or menu by its own command; a title or menu of another title set as
+// the video manager jumps to it (JumpTT, JumpSS VTSM), which the build
+// makes through a crossing chain (CrossesTitleSets); on the title menu a
+// title of "the current title set" keeps the page. A stream selection
+// without a chain ("PGC JMPなし") sets the stream and keeps the pressed
+// button highlighted (SetSTN with LinkNoLink and the button number).
 NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& position, int buttonNumber);
+
+// Whether bytes from a page at position is a jump into another title set
+// that the page's domain cannot make itself but the video manager can: on
+// a title-set menu JumpTT (30 02) and JumpSS VTSM (30 06 .. 8x) naming
+// another title set. A player takes both only in the video manager's
+// domains (libdvdnav asserts otherwise).
+bool CrossesTitleSets(const NavCommand& bytes, const PagePosition& position);
+
+// Whether the page's domain may run bytes at all: jumps and links a player
+// takes only elsewhere are refused (JumpTT, CallSS and a JumpSS VTSM into
+// another title set from a title-set menu; JumpVTS_TT, JumpVTS_PTT, CallSS
+// and LinkPTTN from the title menu; LinkPTTN and CallSS from any menu).
+// Pages of unknown domain allow everything.
+bool DomainAllows(const NavCommand& bytes, const PagePosition& position);
+
+// The crossing chains: program chains of the video manager menu domain
+// that carry title-set menu buttons into another title set. Such a button
+// jumps to its chain (JumpSS VMGM PGC, 30 06 00 n 00 C0), whose one
+// pre-command makes the jump from the video manager. One chain per
+// distinct jump, in the order of first use (pages in order, then slot
+// positions), numbered after the next-title chain and the title-menu
+// pages' chains; only jumps to what the disc has get one. The chain number
+// is all the button passes: no general register is set, so none can clash
+// with the menu pre-commands' GPRM0 or the next-title chain's GPRM0/GPRM1.
+struct CrossingChains {
+  int firstChain = 2;             // the number of the first one
+  std::vector<NavCommand> jumps;  // the pre-command of each chain
+  // The chain number of jump, 0 when it has none.
+  int ChainOf(const NavCommand& jump) const;
+};
+CrossingChains CrossingChainsOf(const Project& project, const DiscTargets& disc);
+
+// The command of a video manager menu chain that leaves for jump: JumpSS
+// VMGM PGC n.
+NavCommand JumpToVideoManagerChain(int chain);
+
+// What the build makes of one slot's command, and why.
+enum class ButtonOutcome {
+  AsCommanded,          // the bytes do what the category says
+  ThroughVideoManager,  // through a crossing chain, to where the category says
+  KeepsPage,            // the disc lacks the target: the button keeps its page
+  SelectionOnly,        // a stream selection whose chain the disc lacks: the
+                        // stream is set, the pressed button stays highlighted
+  NoTitleSetHere,       // "the current title set" on the title menu: the page is kept
+  LastPageInstead,      // " 指定ﾍﾟｰｼﾞ" past the menu's pages: its last page
+  UsersBytes,           // typed or kept as the user stored them
+};
+struct CompiledButton {
+  NavCommand bytes{};
+  // The category's bytes for the page's domain (EncodeCommand); for
+  // ThroughVideoManager the jump the crossing chain makes.
+  NavCommand wanted{};
+  ButtonOutcome outcome = ButtonOutcome::AsCommanded;
+};
+// The slot at run position m of page, as CompileButtonCommands compiles
+// it. Crossing jumps get their chain only on button positions (menu and
+// link buttons the page has); elsewhere they keep the page.
+CompiledButton CompileButton(const Project& project, int page, int position, const DiscTargets& disc,
+                             const CrossingChains& crossing);
+
 // What the build stores for the slot at run position m of page: the bytes
 // above, or the page's own chain (the ButtonDisabled bytes) when they name
-// something the disc will not have (DiscHasTarget); the user's own bytes
-// stay as typed.
+// something the disc will not have (DiscHasTarget), or for a stream
+// selection the selection without its link; the user's own bytes stay as
+// typed.
 NavCommand EncodeCommand(const Project& project, int page, int position);
 
 // Rewrites bytes 0..7 of every SlotCommand of every page run in use with

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <thread>
 #include <utility>
 
+#include "base/dos_path.h"
+#include "platform/host_failure.h"
 #include "platform/host_files.h"
 #include "platform/jpeg_module.h"
 
@@ -278,8 +281,8 @@ int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int ta
                                PictureBorder border, bool useCache, PageRaster& raster) {
   targetWidth = std::clamp(targetWidth, 1, kMaxPictureTarget);
   targetHeight = std::clamp(targetHeight, 1, kMaxPictureTarget);
-  const std::optional<std::string> hostPath = host_.drives.ToHost(dosPath);
-  if (!hostPath || !HostPathExists(*hostPath)) return kPictureMissing;
+  const std::optional<std::string> hostPath = FindPicture(dosPath);
+  if (!hostPath) return kPictureMissing;
   const int64_t lastWrite = HostLastWriteTime(*hostPath).value_or(0);
 
   if (useCache && cache_.valid && cache_.path == dosPath && cache_.lastWrite == lastWrite &&
@@ -309,6 +312,31 @@ int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int ta
     cache_.valid = true;
   }
   return kPictureOk;
+}
+
+void PictureLoader::SetMovedPictureFolder(std::string folder, PictureFound found) {
+  movedFolder_ = std::move(folder);
+  movedFound_ = std::move(found);
+}
+
+std::optional<std::string> PictureLoader::FindPicture(std::string_view dosPath) {
+  const std::optional<std::string> stored = host_.drives.ToHost(dosPath);
+  // A folder of that name is there too: reading it then fails to open.
+  if (stored && (HostFileExists(*stored) || DosFolderExists(host_.drives, dosPath))) return stored;
+  // The same name in the moved-picture folder, matched as every DOS name is
+  // (exactly first, then without regard to case).
+  std::optional<std::string> moved;
+  const std::optional<std::string> folder = movedFolder_.empty() ? std::nullopt : host_.drives.ToDos(movedFolder_);
+  if (folder && !DosNameOf(dosPath).empty())
+    moved = host_.drives.ToHost(EnsureTrailingBackslash(*folder) + std::string(DosNameOf(dosPath)));
+  if (moved && HostFileExists(*moved)) {
+    if (movedFound_) movedFound_(dosPath, *moved);
+    return moved;
+  }
+  std::string reason = std::strerror(ENOENT);
+  if (moved) reason += "; nor is " + *moved;
+  NoteHostFailure(stored ? *stored : Cp932ToUtf8Lossy(dosPath), reason);
+  return std::nullopt;
 }
 
 // Reads the BMP into picture_ as bottom-up 24-bit rows. Headers longer than

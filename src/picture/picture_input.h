@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,14 @@ class PictureLoader {
 
   void SetJpegModule(const JpegModule* jpeg) { jpeg_ = jpeg; }
 
+  // Pictures that moved with their project: a picture whose stored path does
+  // not exist is also looked for, by its file name, in folder (a host folder
+  // ending in "/", the project file's own); found is told of every picture
+  // taken from there. A picture found nowhere leaves both host paths in the
+  // host failure record before LoadPicture returns kPictureMissing.
+  using PictureFound = std::function<void(std::string_view dosPath, const std::string& hostPath)>;
+  void SetMovedPictureFolder(std::string folder, PictureFound found = {});
+
  private:
   // The cache key also holds the fitting parameters, so that a change of the
   // aspect or the border is not answered with the picture fitted before.
@@ -71,10 +81,15 @@ class PictureLoader {
     PageRaster raster;
   };
   int ReadBitmap(const std::string& hostPath, int aspectCode);
+  // The host path of dosPath, or of its file name in the moved-picture
+  // folder; nullopt when neither exists.
+  std::optional<std::string> FindPicture(std::string_view dosPath);
   void FitToTarget(int targetWidth, int targetHeight, int aspectCode, PictureBorder border, PageRaster& raster);
 
   const HostContext& host_;
   const JpegModule* jpeg_;
+  std::string movedFolder_;
+  PictureFound movedFound_;
   Cache cache_;
   // The decoded picture (bottom-up BGR rows, raster stride) and the scratch
   // area for palette expansion, padding and shrinking; kept between loads.

@@ -14,6 +14,7 @@
 
 #include "base/dos_path.h"
 #include "base/sjis.h"
+#include "platform/host_failure.h"
 
 namespace brambling {
 
@@ -120,15 +121,25 @@ bool DosFolderExists(const DriveMap& drives, std::string_view dosPath) {
 }
 
 bool CreateDosFolder(const DriveMap& drives, std::string_view dosPath) {
+  ClearHostFailure();
   std::optional<std::string> path = drives.ToHost(dosPath);
   if (!path) return false;
-  if (::mkdir(path->c_str(), 0777) != 0 && errno != EEXIST) return false;
+  if (::mkdir(path->c_str(), 0777) != 0 && errno != EEXIST) {
+    NoteHostFailure(*path, errno);
+    return false;
+  }
   std::optional<struct stat> st = StatHost(*path);
   return st && S_ISDIR(st->st_mode);
 }
 
 int MakePath(const DriveMap& drives, std::string_view dosPath) {
   if (dosPath.size() <= 3 || !IsFullDosPath(dosPath)) return 1;
+  // The first level that could not be made tells why: the levels below it
+  // then fail only for want of their parent.
+  std::optional<HostFailure> first;
+  auto make = [&](std::string_view level) {
+    if (!CreateDosFolder(drives, level) && !first) first = LastHostFailure();
+  };
   // Every level from the first on: each backslash after "X:\" ends one, and
   // the whole path is the last one.
   for (std::size_t i = 3; i < dosPath.size(); ++i) {
@@ -136,10 +147,13 @@ int MakePath(const DriveMap& drives, std::string_view dosPath) {
       ++i;
       continue;
     }
-    if (dosPath[i] == '\\') CreateDosFolder(drives, dosPath.substr(0, i));
+    if (dosPath[i] == '\\') make(dosPath.substr(0, i));
   }
-  if (!SjisEndsWithBackslash(dosPath)) CreateDosFolder(drives, dosPath);
-  return DosFolderExists(drives, dosPath) ? 0 : 1;
+  if (!SjisEndsWithBackslash(dosPath)) make(dosPath);
+  const bool made = DosFolderExists(drives, dosPath);
+  ClearHostFailure();
+  if (!made && first) NoteHostFailure(first->path, first->reason);
+  return made ? 0 : 1;
 }
 
 bool DeleteDosFile(const DriveMap& drives, std::string_view dosPath) {
@@ -156,7 +170,10 @@ bool ClearDosReadOnly(const DriveMap& drives, std::string_view dosPath) {
   std::string host;
   std::optional<struct stat> st = StatDos(drives, dosPath, &host);
   if (!st) return false;
-  return ::chmod(host.c_str(), (st->st_mode & 07777) | S_IWUSR) == 0;
+  ClearHostFailure();
+  if (::chmod(host.c_str(), (st->st_mode & 07777) | S_IWUSR) == 0) return true;
+  NoteHostFailure(host, errno);
+  return false;
 }
 
 std::optional<int64_t> DosLastWriteTime(const DriveMap& drives, std::string_view dosPath) {
@@ -177,11 +194,16 @@ DriveState QueryDrive(const DriveMap& drives, char letter) {
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& hostPath) {
+  ClearHostFailure();
   int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    NoteHostFailure(hostPath, errno);
+    return std::nullopt;
+  }
   std::vector<uint8_t> data;
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    NoteHostFailure(hostPath, S_ISDIR(st.st_mode) ? EISDIR : errno);
     ::close(fd);
     return std::nullopt;
   }
@@ -191,6 +213,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& hostPath) {
     ssize_t n = ::read(fd, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      NoteHostFailure(hostPath, errno);
       ::close(fd);
       return std::nullopt;
     }
@@ -202,18 +225,26 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& hostPath) {
 }
 
 bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t size) {
+  ClearHostFailure();
   int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    NoteHostFailure(hostPath, errno);
+    return false;
+  }
   const uint8_t* p = static_cast<const uint8_t*>(data);
   std::size_t left = size;
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      NoteHostFailure(hostPath, n < 0 ? errno : ENOSPC);
+      break;
+    }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
   bool closed = ::close(fd) == 0;
+  if (!closed && left == 0) NoteHostFailure(hostPath, errno);
   return left == 0 && closed;
 }
 
@@ -235,7 +266,10 @@ bool DeleteHostFile(const std::string& hostPath) {
   // Only a plain file or a link: a device or folder of that name stays.
   struct stat st;
   if (::lstat(hostPath.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return false;
-  return ::unlink(hostPath.c_str()) == 0;
+  ClearHostFailure();
+  if (::unlink(hostPath.c_str()) == 0) return true;
+  NoteHostFailure(hostPath, errno);
+  return false;
 }
 
 std::optional<uint64_t> HostFileSize(const std::string& hostPath) {
@@ -266,12 +300,17 @@ std::string ReplaceHostExtension(const std::string& hostPath, const std::string&
 
 namespace {
 
-// open(2) of a file that is not a folder; -1 otherwise.
+// open(2) of a file that is not a folder; -1 otherwise, with the reason in
+// the host failure record.
 int OpenNotFolder(const std::string& hostPath, int flags) {
   int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    NoteHostFailure(hostPath, errno);
+    return -1;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    NoteHostFailure(hostPath, S_ISDIR(st.st_mode) ? EISDIR : errno);
     ::close(fd);
     return -1;
   }
@@ -281,21 +320,27 @@ int OpenNotFolder(const std::string& hostPath, int flags) {
 }  // namespace
 
 std::optional<HostFile> HostFile::OpenForReading(const std::string& hostPath) {
+  ClearHostFailure();
   int fd = OpenNotFolder(hostPath, O_RDONLY);
   if (fd < 0) return std::nullopt;
-  return HostFile(fd);
+  return HostFile(fd, hostPath);
 }
 
 std::optional<HostFile> HostFile::CreateForWriting(const std::string& hostPath) {
+  ClearHostFailure();
   int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::nullopt;
-  return HostFile(fd);
+  if (fd < 0) {
+    NoteHostFailure(hostPath, errno);
+    return std::nullopt;
+  }
+  return HostFile(fd, hostPath);
 }
 
 std::optional<HostFile> HostFile::OpenForUpdate(const std::string& hostPath) {
+  ClearHostFailure();
   int fd = OpenNotFolder(hostPath, O_RDWR);
   if (fd < 0) return std::nullopt;
-  return HostFile(fd);
+  return HostFile(fd, hostPath);
 }
 
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
@@ -304,6 +349,8 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept {
     fd_ = other.fd_;
     readFailed_ = other.readFailed_;
     other.fd_ = -1;
+    path_ = std::move(other.path_);
+    position_ = other.position_;
   }
   return *this;
 }
@@ -317,28 +364,39 @@ std::size_t HostFile::Read(void* data, std::size_t size) {
     readFailed_ = true;
     return 0;
   }
+  ClearHostFailure();
   uint8_t* p = static_cast<uint8_t*>(data);
   std::size_t done = 0;
   while (done < size) {
     ssize_t n = ::read(fd_, p + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) readFailed_ = true;
+    if (n < 0) {
+      readFailed_ = true;
+      NoteHostFailure(path_, errno);
+    }
+    if (n == 0) NoteHostFailure(path_, "the file ends after " + std::to_string(position_ + done) + " bytes");
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+  position_ += done;
   return done;
 }
 
 bool HostFile::Write(const void* data, std::size_t size) {
   if (fd_ < 0) return false;
+  ClearHostFailure();
   const uint8_t* p = static_cast<const uint8_t*>(data);
   std::size_t done = 0;
   while (done < size) {
     ssize_t n = ::write(fd_, p + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      NoteHostFailure(path_, n < 0 ? errno : ENOSPC);
+      break;
+    }
     done += static_cast<std::size_t>(n);
   }
+  position_ += done;
   return done == size;
 }
 
@@ -348,12 +406,20 @@ bool HostFile::Sync() {
   do r = ::fsync(fd_);
   while (r != 0 && errno == EINTR);
   // A file system without fsync (some virtual ones) has nothing to flush.
-  return r == 0 || errno == EINVAL || errno == EROFS;
+  if (r == 0 || errno == EINVAL || errno == EROFS) return true;
+  NoteHostFailure(path_, errno);
+  return false;
 }
 
 bool HostFile::Seek(uint64_t offset) {
   if (fd_ < 0 || offset > static_cast<uint64_t>(INT64_MAX)) return false;
-  return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+  ClearHostFailure();
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    NoteHostFailure(path_, errno);
+    return false;
+  }
+  position_ = offset;
+  return true;
 }
 
 std::optional<uint64_t> HostFile::Size() {
@@ -366,14 +432,18 @@ std::optional<uint64_t> HostFile::Size() {
 
 bool HostFile::Close() {
   if (fd_ < 0) return false;
+  ClearHostFailure();
   int r = ::close(fd_);
   fd_ = -1;
+  if (r != 0) NoteHostFailure(path_, errno);
   return r == 0;
 }
 
 bool HostFileReader::Refill() {
   next_ = 0;
   end_ = file_.Read(buffer_, sizeof buffer_);
+  // The end of the file is where a reader stops, not a failure.
+  if (end_ == 0 && !file_.readFailed()) ClearHostFailure();
   return end_ > 0;
 }
 
@@ -382,19 +452,26 @@ bool HostFileReader::Refill() {
 namespace brambling {
 
 std::optional<ReplacingFile> ReplacingFile::Create(const std::string& hostPath) {
+  ClearHostFailure();
   std::string destination = hostPath;
   struct stat st;
   const bool exists = ::stat(hostPath.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
     // A device or a pipe is written as it stands; only a plain file is
     // ever replaced.
-    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    if (S_ISDIR(st.st_mode)) {
+      NoteHostFailure(hostPath, EISDIR);
+      return std::nullopt;
+    }
     std::optional<HostFile> file = HostFile::CreateForWriting(hostPath);
     if (!file) return std::nullopt;
     return ReplacingFile(std::move(*file), std::string(), hostPath);
   }
   if (exists) {
-    if (::access(hostPath.c_str(), W_OK) != 0) return std::nullopt;
+    if (::access(hostPath.c_str(), W_OK) != 0) {
+      NoteHostFailure(hostPath, errno);
+      return std::nullopt;
+    }
     if (char* real = ::realpath(hostPath.c_str(), nullptr)) {
       destination = real;
       std::free(real);
@@ -404,14 +481,17 @@ std::optional<ReplacingFile> ReplacingFile::Create(const std::string& hostPath) 
   // one file system.
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temporary =
-        destination + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const std::string temporary = destination + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+      NoteHostFailure(hostPath, errno);
+      return std::nullopt;
+    }
     if (exists) ::fchmod(fd, st.st_mode & 07777);
-    return ReplacingFile(HostFile(fd), temporary, destination);
+    return ReplacingFile(HostFile(fd, hostPath), temporary, destination);
   }
+  NoteHostFailure(hostPath, EEXIST);
   return std::nullopt;
 }
 
@@ -449,9 +529,13 @@ bool ReplacingFile::Commit() {
     return closed;
   }
   const bool synced = file_->Sync();
+  const std::optional<HostFailure> syncFailure = synced ? std::nullopt : LastHostFailure();
   const bool closed = file_->Close();
   file_.reset();
-  if (!synced || !closed || ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+  const bool renamed = synced && closed && ::rename(temporary_.c_str(), destination_.c_str()) == 0;
+  if (!renamed) {
+    if (synced && closed) NoteHostFailure(destination_, errno);
+    if (syncFailure) NoteHostFailure(syncFailure->path, syncFailure->reason);
     failed_ = true;
     Discard();
     return false;

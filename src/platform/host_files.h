@@ -74,6 +74,8 @@ std::string ReplaceHostExtension(const std::string& hostPath, const std::string&
 // A file open for the duration of one operation, read or written in blocks
 // of bytes (no text translation) straight to the file: a write that does
 // not reach the file fails at that write. Closed when it goes out of scope.
+// Failures, a short read among them, leave their reason in the host failure
+// record (platform/host_failure.h).
 class HostFile {
  public:
   static std::optional<HostFile> OpenForReading(const std::string& hostPath);
@@ -82,7 +84,10 @@ class HostFile {
   // An existing file (not a folder), read and written in place.
   static std::optional<HostFile> OpenForUpdate(const std::string& hostPath);
 
-  HostFile(HostFile&& other) noexcept : fd_(other.fd_), readFailed_(other.readFailed_) { other.fd_ = -1; }
+  HostFile(HostFile&& other) noexcept
+      : fd_(other.fd_), path_(std::move(other.path_)), position_(other.position_), readFailed_(other.readFailed_) {
+    other.fd_ = -1;
+  }
   HostFile& operator=(HostFile&& other) noexcept;
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
@@ -106,8 +111,10 @@ class HostFile {
 
  private:
   friend class ReplacingFile;
-  explicit HostFile(int fd) : fd_(fd) {}
+  HostFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
+  std::string path_;
+  uint64_t position_ = 0;  // byte offset of the next read or write
   bool readFailed_ = false;
 };
 

@@ -276,6 +276,30 @@ std::optional<std::string> DriveMap::ToDos(std::string_view hostPath) const {
   return dos;
 }
 
+std::string AbsoluteNormalHostPath(std::string_view path) {
+  if (path.empty()) return {};
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
+  if (ec) return {};
+  std::string normal = absolute.lexically_normal().string();
+  // lexically_normal keeps "a/b/" as it is and turns "a/b/." into "a/b/".
+  if (path.back() == '/' && normal.back() != '/') normal += '/';
+  return normal;
+}
+
+std::string HostFolderOf(std::string_view absolutePath) {
+  const std::size_t slash = absolutePath.find_last_of('/');
+  if (slash == std::string_view::npos) return "/";
+  return std::string(absolutePath.substr(0, slash + 1));
+}
+
+std::string HostPathRelativeTo(std::string_view absolutePath, std::string_view folder) {
+  if (folder.empty() || folder.back() != '/' || absolutePath.substr(0, folder.size()) != folder)
+    return std::string(absolutePath);
+  std::string rest(absolutePath.substr(folder.size()));
+  return rest.empty() ? "./" : rest;
+}
+
 std::optional<std::string> ResolveProgramDirectoryHost(const std::optional<std::string>& homeOption) {
   std::error_code ec;
   if (homeOption) {

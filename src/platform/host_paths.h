@@ -51,6 +51,16 @@ class DriveMap {
   std::vector<Drive> drives_;
 };
 
+// Host paths as the command line names them. AbsoluteNormalHostPath: absolute
+// and lexically normal (a relative path is taken from the working folder; a
+// trailing "/" stays); "" when the working folder cannot be had.
+std::string AbsoluteNormalHostPath(std::string_view path);
+// The folder part of an absolute host path, ending in "/".
+std::string HostFolderOf(std::string_view absolutePath);
+// absolutePath relative to folder (absolute, ending in "/") when it lies
+// inside it ("pics/a.bmp", "./" for the folder itself), else unchanged.
+std::string HostPathRelativeTo(std::string_view absolutePath, std::string_view folder);
+
 // The folder for every side file, with both its host and its DOS name
 // (DOS form ends in a backslash, host form in "/").
 struct ProgramDirectory {

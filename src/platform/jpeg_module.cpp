@@ -4,7 +4,10 @@
 
 #include <dlfcn.h>
 
+#include "platform/host_failure.h"
+
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -21,6 +24,9 @@ std::unique_ptr<JpegModule> JpegModule::LoadDefault(JpegModuleFailure* failure, 
     return LoadFrom(path, failure);
   }
   if (tried) *tried = candidates;
+  std::string looked;
+  for (const std::string& path : candidates) looked += (looked.empty() ? "" : ", ") + path;
+  NoteHostFailure(kJpegModuleFileName, "not found (looked for " + looked + ")");
   if (failure) *failure = JpegModuleFailure::CannotLoad;
   return nullptr;
 }
@@ -28,10 +34,16 @@ std::unique_ptr<JpegModule> JpegModule::LoadDefault(JpegModuleFailure* failure, 
 std::unique_ptr<JpegModule> JpegModule::LoadFrom(const std::string& hostPath, JpegModuleFailure* failure) {
   if (failure) *failure = JpegModuleFailure::CannotLoad;
   if (hostPath.empty() || hostPath.front() != '/') return nullptr;
+  ClearHostFailure();
   void* handle = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
+  if (!handle) {
+    const char* why = dlerror();
+    NoteHostFailure(hostPath, std::string(why ? why : "cannot be loaded"));
+    return nullptr;
+  }
   void* symbol = dlsym(handle, "JpegToBmp");
   if (!symbol) {
+    NoteHostFailure(hostPath, std::string("has no entry point JpegToBmp"));
     dlclose(handle);
     if (failure) *failure = JpegModuleFailure::NoEntryPoint;
     return nullptr;
@@ -40,6 +52,7 @@ std::unique_ptr<JpegModule> JpegModule::LoadFrom(const std::string& hostPath, Jp
   std::unique_ptr<JpegModule> module(new JpegModule());
   module->handle_ = handle;
   module->entry_ = reinterpret_cast<int (*)(const char*, const char*)>(symbol);
+  module->lastError_ = reinterpret_cast<const char* (*)()>(dlsym(handle, "JpegLastError"));
   module->path_ = hostPath;
   return module;
 }
@@ -50,7 +63,15 @@ JpegModule::~JpegModule() {
 
 int JpegModule::JpegToBmp(const std::string& jpegHostPath, const std::string& bmpHostPath) const {
   if (!entry_) return 1;
-  return entry_(jpegHostPath.c_str(), bmpHostPath.c_str());
+  ClearHostFailure();
+  const int result = entry_(jpegHostPath.c_str(), bmpHostPath.c_str());
+  if (result != 0) {
+    const char* why = lastError_ ? lastError_() : nullptr;
+    NoteHostFailure(jpegHostPath, why && *why
+                                      ? std::string(why)
+                                      : "the conversion module " + path_ + " gave code " + std::to_string(result));
+  }
+  return result;
 }
 
 }  // namespace brambling

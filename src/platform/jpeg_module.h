@@ -25,7 +25,9 @@ class JpegModule {
   static std::unique_ptr<JpegModule> LoadFrom(const std::string& hostPath, JpegModuleFailure* failure = nullptr);
   ~JpegModule();
 
-  // Host paths; 0 on success.
+  // Host paths; 0 on success. A failure leaves the JPEG's path and the
+  // module's reason (its optional JpegLastError entry) in the host failure
+  // record.
   int JpegToBmp(const std::string& jpegHostPath, const std::string& bmpHostPath) const;
   const std::string& path() const { return path_; }
 
@@ -33,6 +35,7 @@ class JpegModule {
   JpegModule() = default;
   void* handle_ = nullptr;
   int (*entry_)(const char*, const char*) = nullptr;
+  const char* (*lastError_)() = nullptr;
   std::string path_;
 };
 

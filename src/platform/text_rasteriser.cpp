@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/host_paths.h"
+#include "platform/runtime_folder.h"
 
 namespace brambling {
 
@@ -55,6 +56,7 @@ QColor ToQColor(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0
 void EnsureGuiApplication() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) return;
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  EnsureRuntimeFolder();
   // The application object lives for the rest of the process, as Qt wants.
   static int argc = 1;
   static char name[] = "brambling";
@@ -273,6 +275,12 @@ TextSurface::CellMetrics TextSurface::CurrentCell() const {
   if (impl_->current == nullptr) return {};
   const QFontMetrics metrics(impl_->current->font);
   return {metrics.ascent(), metrics.descent(), metrics.averageCharWidth()};
+}
+
+int TextSurface::LineAdvance(std::string_view cp932) const {
+  if (cp932.empty()) return 0;
+  if (impl_->current == nullptr) return 0;
+  return QFontMetrics(impl_->current->font).horizontalAdvance(ToQString(cp932));
 }
 
 void TextSurface::DrawTextLine(std::string_view cp932, int x, int y, uint32_t rgb, const SurfaceRect& clip) {

@@ -57,6 +57,9 @@ class TextSurface {
     int averageWidth = 0;
   };
   CellMetrics CurrentCell() const;
+  // How far a line of the current font advances: the width DrawTextLine
+  // needs for it, before italic overhang.
+  int LineAdvance(std::string_view cp932) const;
   // One line with its cell's top-left corner at (x, y), in the current font,
   // clipped to clip; only glyph pixels change.
   void DrawTextLine(std::string_view cp932, int x, int y, uint32_t rgb, const SurfaceRect& clip);

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/big_endian.h"
+#include "nav/button_command.h"
 #include "platform/host_paths.h"
 
 namespace brambling::test {
@@ -41,9 +42,17 @@ MenuPage& AppendPage(Project& project, int domain, int vtsIndex, int kind) {
   page.linkButtonCount = 2;
   page.linkButtons.selectColour = 0xC0C0E0;
   page.linkButtons.activateColour = 0xF0F0F0;
+  // A typed code: the information files take the bytes as they stand.
   SlotCommand& first = project.slotCommand[MenuButtonSlot(project, index, 0)];
   const uint8_t jump[8] = {0x30, 0x02, 0x00, 0x00, 0x00, static_cast<uint8_t>(index + 1), 0x00, 0x00};
   std::memcpy(first.command, jump, 8);
+  first.category = HexCommand;
+  // The link buttons step through the menu's pages, as on a new page.
+  for (int j = 0; j < 2; ++j) {
+    SlotCommand& link = project.slotCommand[LinkButtonSlot(project, index, j)];
+    link.category = PageOrPgc;
+    link.parameter1 = static_cast<uint8_t>(j == 0 ? PreviousPage : NextPage);
+  }
   return page;
 }
 

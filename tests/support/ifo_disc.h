@@ -23,8 +23,9 @@ DosToHost DriveCAt(const std::string& hostRoot);
 // A project with start-up settings, workOutputFolder "C:\DISC\" and no pages.
 std::unique_ptr<Project> NewDiscProject();
 // Appends a page (the caller keeps the page order of the page store) with one
-// menu button and two link buttons; the first menu button's command is
-// "jump to title pageIndex + 1" so every page's command is distinct.
+// menu button and two link buttons; the first menu button's command is the
+// typed code "jump to title pageIndex + 1" so every page's command is
+// distinct, the link buttons step to the previous and next page.
 MenuPage& AppendPage(Project& project, int domain, int vtsIndex, int kind);
 
 struct DiscShape {

@@ -12,12 +12,14 @@
 #include "model/project.h"
 #include "platform/host_paths.h"
 #include "platform/install_paths.h"
+#include "platform/runtime_folder.h"
 #include "ui/app/main_window.h"
 #include "ui/app/splash_window.h"
 
 namespace brambling {
 
 int StartProgram(int argc, char** argv, const std::optional<std::string>& homeOption) {
+  EnsureRuntimeFolder();
   QApplication application(argc, argv);
   QApplication::setApplicationName("brambling");
   QGuiApplication::setDesktopFileName("brambling");
