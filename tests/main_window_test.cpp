@@ -83,6 +83,14 @@ class MainWindowTest : public ::testing::Test {
     return rows;
   }
   static QByteArray Name(int id) { return QByteArray("id") + QByteArray::number(id); }
+  // Clicks a menu's "編集" and closes the editor it opens with "戻る(&R)".
+  void OpenMenu(int id) {
+    test::WhenModalOpens([this](QWidget* editor) {
+      editors_ << editor->windowTitle();
+      QTest::mouseClick(Find<QPushButton>(editor, "returnButton"), Qt::LeftButton);
+    });
+    Click(id);
+  }
 
   TempFolder home_;
   HostContext host_;
@@ -90,6 +98,7 @@ class MainWindowTest : public ::testing::Test {
   ScriptedSink sink_;
   MainWindowOptions options_;
   std::unique_ptr<MainWindow> window_;
+  QStringList editors_;  // the titles of the editors opened
 };
 
 TEST_F(MainWindowTest, FirstStartShowsFiveEmptyRowsAndTheOutputFolderAtTheDriveRoot) {
@@ -151,15 +160,16 @@ TEST_F(MainWindowTest, FifthRowBoxIsStoredOnlyByACapturingStep) {
 }
 
 TEST_F(MainWindowTest, OpeningAMenuWithoutPagesMakesItsFirstPageOnYes) {
-  Click(123);                              // rows VTS06..VTS10
-  Click(VtsMenuButtonId(2, KindChapter));  // VTS08's chapter menu
+  Click(123);                                 // rows VTS06..VTS10
+  OpenMenu(VtsMenuButtonId(2, KindChapter));  // VTS08's chapter menu
   ASSERT_EQ(project_->pageCount, 1);
   EXPECT_EQ(project_->pages[0].domain, TitleSet);
   EXPECT_EQ(project_->pages[0].vtsIndex, 7);
   EXPECT_EQ(project_->pages[0].kind, KindChapter);
   EXPECT_EQ(Text(2021), "1");
-  Click(VtsMenuButtonId(2, KindChapter));  // it has a page now: no question
+  OpenMenu(VtsMenuButtonId(2, KindChapter));  // it has a page now: no question
   EXPECT_EQ(sink_.messages.size(), 1u);
+  EXPECT_EQ(editors_, QStringList(2, "チャプターメニューの編集   VTS 08   Page 1"));
 
   for (int p = 1; p < kMaxPages; ++p) project_->pages[p] = project_->pages[0];
   project_->pageCount = kMaxPages;
@@ -242,7 +252,7 @@ TEST_F(MainWindowTest, VersionDialogShowsTheCaptionAndEscClosesIt) {
 }
 
 TEST_F(MainWindowTest, DiscardAndInitialiseEmptyThePageListAfterTheirQuestion) {
-  Click(kTitleMenuButtonId);
+  OpenMenu(kTitleMenuButtonId);
   project_->mainFeatureLength = 40;
   sink_.answers = {MessageAnswer::No};
   Click(113);
@@ -252,7 +262,7 @@ TEST_F(MainWindowTest, DiscardAndInitialiseEmptyThePageListAfterTheirQuestion) {
   EXPECT_EQ(Text(1001), "0");
   EXPECT_EQ(project_->mainFeatureLength, 40);
 
-  Click(kTitleMenuButtonId);
+  OpenMenu(kTitleMenuButtonId);
   const std::string folder(FieldText(project_->outputFolder));
   Click(160);
   EXPECT_EQ(project_->pageCount, 0);
@@ -279,7 +289,7 @@ TEST_F(MainWindowTest, LeavingWithoutPagesAsksNothingAndKeepsTheHistory) {
 TEST_F(MainWindowTest, LeavingWithPagesAsksAndWritesTheHistoryOnYes) {
   const std::string history = home_ / "history.prj";
   Window().show();
-  Click(kTitleMenuButtonId);
+  OpenMenu(kTitleMenuButtonId);
   Box(155)->setChecked(true);
   sink_.answers = {MessageAnswer::No};
   Click(2);
@@ -303,7 +313,7 @@ TEST_F(MainWindowTest, ProjectMenuSavesTheWindowsFieldsAndOpenRefreshesIt) {
     return QString::fromStdString(file);
   };
   options_.chooseProjectToOpen = [&](QWidget*, const QString&) { return QString::fromStdString(file); };
-  Click(VtsMenuButtonId(1, KindRoot));
+  OpenMenu(VtsMenuButtonId(1, KindRoot));
   Box(150)->setChecked(true);
   Find<QLineEdit>(&Window(), "id114")->setText("Z:\\DISC");
   Trigger(102);

@@ -6,9 +6,10 @@
 
 namespace brambling {
 
-std::unique_ptr<JpegModule> LoadEditorJpegModule(MessageSink& sink) {
+std::unique_ptr<JpegModule> LoadEditorJpegModule(MessageSink& sink, const std::string& modulePath) {
   JpegModuleFailure failure = JpegModuleFailure::None;
-  std::unique_ptr<JpegModule> module = JpegModule::LoadDefault(&failure);
+  std::unique_ptr<JpegModule> module =
+      modulePath.empty() ? JpegModule::LoadDefault(&failure) : JpegModule::LoadFrom(modulePath, &failure);
   if (!module) {
     sink.Error(failure == JpegModuleFailure::NoEntryPoint
                    ? std::string("DLLの形式が異常です.")

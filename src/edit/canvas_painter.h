@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "base/frame_buffers.h"
 #include "base/message_sink.h"
@@ -19,8 +20,9 @@ namespace brambling {
 
 // The editor loads the JPEG module when it opens; a failure is reported
 // once ("…が見つかりません（またはロードできません）." or
-// "DLLの形式が異常です.") and the editor works on without it.
-std::unique_ptr<JpegModule> LoadEditorJpegModule(MessageSink& sink);
+// "DLLの形式が異常です.") and the editor works on without it. modulePath:
+// the module's full host path; empty: where the program finds it.
+std::unique_ptr<JpegModule> LoadEditorJpegModule(MessageSink& sink, const std::string& modulePath = {});
 
 class CanvasPainter {
  public:

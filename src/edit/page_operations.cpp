@@ -135,7 +135,7 @@ std::vector<std::string> DisplayTimeTexts() {
   std::vector<std::string> texts;
   for (int s = 1; s <= 60; ++s) {
     char text[8];
-    std::snprintf(text, sizeof text, "%2d", s);
+    std::snprintf(text, sizeof text, " %d", s);
     texts.push_back(text);
   }
   return texts;

@@ -56,6 +56,7 @@ class MainWindow : public QMainWindow {
   void CentreOnScreen();
 
   BuildRun& run() { return run_; }
+  const MainWindowOptions& options() const { return options_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,5 @@
-// Where the main window hands a menu to the menu page editor. The editor
-// window fills this in; until then opening a menu opens nothing and says
-// nothing, and the main window refreshes as after an editing session.
+// Where the main window hands a menu to the menu page editor; the main
+// window refreshes its counts when the editor has closed.
 #pragma once
 
 #include "base/message_sink.h"
