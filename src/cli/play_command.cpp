@@ -110,17 +110,17 @@ std::optional<std::vector<ScriptKey>> ParseKeys(const std::string& text, std::st
   return keys;
 }
 
-nlohmann::json StateJson(const PlaybackState& s) {
-  nlohmann::json j = {{"domain", PlaybackDomainName(s.domain)},
-                      {"titleSet", s.titleSet},
-                      {"title", s.title},
-                      {"chapter", s.chapter},
-                      {"pgc", s.pgc},
-                      {"cell", s.cell},
-                      {"buttons", s.buttons.size()},
-                      {"button", s.selectedButton},
-                      {"aspect", s.aspect == DisplayAspect::SixteenByNine ? "16:9" : "4:3"}};
-  nlohmann::json highlight = {{"kind", HighlightKindName(s.highlight)}};
+nlohmann::ordered_json StateJson(const PlaybackState& s) {
+  nlohmann::ordered_json j = {{"domain", PlaybackDomainName(s.domain)},
+                              {"titleSet", s.titleSet},
+                              {"title", s.title},
+                              {"chapter", s.chapter},
+                              {"pgc", s.pgc},
+                              {"cell", s.cell},
+                              {"buttons", s.buttons.size()},
+                              {"button", s.selectedButton},
+                              {"aspect", s.aspect == DisplayAspect::SixteenByNine ? "16:9" : "4:3"}};
+  nlohmann::ordered_json highlight = {{"kind", HighlightKindName(s.highlight)}};
   if (s.highlight != HighlightKind::None) {
     const HighlightArea& a = s.highlightArea;
     highlight["x0"] = a.x0;
@@ -179,7 +179,7 @@ class Reporter {
   // One state line; with a snapshot label, a snapshot named after it when
   // there is a folder.
   bool Line(const char* event, DiscPreview& preview, const std::string& extra, const std::string& snapLabel = "",
-            const nlohmann::json& fields = {}) {
+            const nlohmann::ordered_json& fields = nlohmann::ordered_json::object()) {
     std::string snapPath;
     if (!snapLabel.empty() && snapFolder_) {
       char name[64];
@@ -194,7 +194,7 @@ class Reporter {
       }
     }
     if (json_) {
-      nlohmann::json j = {{"event", event}};
+      nlohmann::ordered_json j = {{"event", event}};
       j.update(fields);
       j.update(StateJson(preview.state()));
       if (!snapPath.empty()) j["snap"] = snapPath;
@@ -212,7 +212,7 @@ class Reporter {
 
   void End(const char* reason, const std::string& text, std::size_t keysLeft) {
     if (json_) {
-      nlohmann::json j = {{"event", "end"}, {"reason", reason}, {"keysLeft", keysLeft}};
+      nlohmann::ordered_json j = {{"event", "end"}, {"reason", reason}, {"keysLeft", keysLeft}};
       if (!text.empty()) j["text"] = text;
       std::printf("%s\n", j.dump().c_str());
     } else {
@@ -324,7 +324,8 @@ int RunPlay(const CliArgs& args) {
           case ScriptKey::Kind::Point: outcome = preview->PointAt(key.x, key.y); break;
           case ScriptKey::Kind::Click: outcome = preview->ClickAt(key.x, key.y); break;
         }
-        const nlohmann::json fields = {{"key", key.name}, {"result", outcome.text}, {"accepted", outcome.accepted}};
+        const nlohmann::ordered_json fields = {
+            {"key", key.name}, {"result", outcome.text}, {"accepted", outcome.accepted}};
         const std::string snap = key.kind == ScriptKey::Kind::Wait ? "" : key.name;
         if (!report.Line("key", *preview, key.name + ": " + outcome.text, snap, fields)) return kExitFailure;
         break;

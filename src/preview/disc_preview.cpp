@@ -332,6 +332,58 @@ void DiscPreview::TakePictures(bool all) {
   pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(shown));
 }
 
+// Events that end a stretch of video (a still, a new title set or program
+// chain, the end of playback) wait until the pictures the decoder still
+// holds have been shown.
+struct DiscPreview::Deferred {
+  int code = 0;
+  int stillSeconds = 0;
+  dvdnav_vts_change_event_t vts{};
+  dvdnav_cell_change_event_t cell{};
+};
+
+PreviewEvent DiscPreview::Apply(const Deferred& deferred) {
+  Machine& m = *machine_;
+  PreviewEvent event;
+  switch (deferred.code) {
+    case DVDNAV_STILL_FRAME:
+      TakePictures(true);
+      inStill_ = true;
+      state_.still = deferred.stillSeconds;
+      ++state_.stillSerial;
+      UpdateHighlight();
+      event.kind = PreviewEventKind::Still;
+      event.newStill = true;
+      break;
+    case DVDNAV_VTS_CHANGE: {
+      Jumped();
+      state_.domain = CurrentDomain(m.nav);
+      const bool inTitleSet = state_.domain == PlaybackDomain::TitleSetMenu || state_.domain == PlaybackDomain::Title;
+      state_.titleSet = inTitleSet && deferred.vts.new_vtsN > 0 ? deferred.vts.new_vtsN : 0;
+      state_.aspect = dvdnav_get_video_aspect(m.nav) == 0 ? DisplayAspect::FourByThree : DisplayAspect::SixteenByNine;
+      state_.cell = state_.program = 0;
+      ReadPosition();
+      event.kind = PreviewEventKind::TitleSetChange;
+      break;
+    }
+    case DVDNAV_CELL_CHANGE:
+      state_.cell = deferred.cell.cellN;
+      state_.program = deferred.cell.pgN;
+      ReadPosition();
+      event.kind = PreviewEventKind::CellChange;
+      break;
+    default:  // DVDNAV_STOP
+      stopped_ = true;
+      state_.domain = PlaybackDomain::Stopped;
+      state_.buttons.clear();
+      state_.still = 0;
+      UpdateHighlight();
+      event.kind = PreviewEventKind::Stop;
+      break;
+  }
+  return event;
+}
+
 PreviewEvent DiscPreview::Next() {
   Machine& m = *machine_;
   PreviewEvent event;
@@ -348,6 +400,11 @@ PreviewEvent DiscPreview::Next() {
       TakePictures(false);
       event.kind = PreviewEventKind::Picture;
       return event;
+    }
+    if (deferred_) {
+      const Deferred deferred = *deferred_;
+      deferred_.reset();
+      return Apply(deferred);
     }
     int32_t code = 0, length = 0;
     if (dvdnav_get_next_block(m.nav, m.block, &code, &length) != DVDNAV_STATUS_OK) {
@@ -374,41 +431,35 @@ PreviewEvent DiscPreview::Next() {
         ReadButtons();
         UpdateHighlight();
         break;
-      case DVDNAV_STILL_FRAME: {
-        const int seconds = reinterpret_cast<dvdnav_still_event_t*>(m.block)->length;
-        event.kind = PreviewEventKind::Still;
-        if (!inStill_) {
-          m.video.Drain();
-          TakePictures(true);
-          inStill_ = true;
-          state_.still = seconds;
-          ++state_.stillSerial;
-          event.newStill = true;
-          UpdateHighlight();
+      case DVDNAV_STILL_FRAME:
+        if (inStill_) {
+          event.kind = PreviewEventKind::Still;
+          return event;
         }
-        return event;
-      }
+        m.video.Drain();
+        deferred_ = std::make_unique<Deferred>();
+        deferred_->code = code;
+        deferred_->stillSeconds = reinterpret_cast<dvdnav_still_event_t*>(m.block)->length;
+        break;
       case DVDNAV_WAIT: dvdnav_wait_skip(m.nav); break;
       case DVDNAV_HOP_CHANNEL: Jumped(); break;
-      case DVDNAV_VTS_CHANGE: {
-        const auto* change = reinterpret_cast<dvdnav_vts_change_event_t*>(m.block);
-        Jumped();
-        state_.domain = CurrentDomain(m.nav);
-        const bool inTitleSet = state_.domain == PlaybackDomain::TitleSetMenu || state_.domain == PlaybackDomain::Title;
-        state_.titleSet = inTitleSet && change->new_vtsN > 0 ? change->new_vtsN : 0;
-        state_.aspect = dvdnav_get_video_aspect(m.nav) == 0 ? DisplayAspect::FourByThree : DisplayAspect::SixteenByNine;
-        state_.cell = state_.program = 0;
-        ReadPosition();
-        event.kind = PreviewEventKind::TitleSetChange;
-        return event;
-      }
+      case DVDNAV_VTS_CHANGE:
+        m.video.Drain();
+        deferred_ = std::make_unique<Deferred>();
+        deferred_->code = code;
+        deferred_->vts = *reinterpret_cast<dvdnav_vts_change_event_t*>(m.block);
+        break;
       case DVDNAV_CELL_CHANGE: {
-        const auto* change = reinterpret_cast<dvdnav_cell_change_event_t*>(m.block);
-        state_.cell = change->cellN;
-        state_.program = change->pgN;
-        ReadPosition();
-        event.kind = PreviewEventKind::CellChange;
-        return event;
+        deferred_ = std::make_unique<Deferred>();
+        deferred_->code = code;
+        deferred_->cell = *reinterpret_cast<dvdnav_cell_change_event_t*>(m.block);
+        // Another program chain, or a cell out of order, is a new stretch
+        // of video: what the decoder holds belongs to the old place.
+        int32_t title = 0, pgc = 0, program = 0;
+        const bool samePgc =
+            dvdnav_current_title_program(m.nav, &title, &pgc, &program) == DVDNAV_STATUS_OK && pgc == state_.pgc;
+        if (!samePgc || deferred_->cell.cellN != state_.cell + 1) m.video.Drain();
+        break;
       }
       case DVDNAV_SPU_CLUT_CHANGE:
         std::memcpy(m.palette.data(), m.block, sizeof m.palette);
@@ -422,13 +473,10 @@ PreviewEvent DiscPreview::Next() {
         event.kind = PreviewEventKind::Highlight;
         return event;
       case DVDNAV_STOP:
-        stopped_ = true;
-        state_.domain = PlaybackDomain::Stopped;
-        state_.buttons.clear();
-        state_.still = 0;
-        UpdateHighlight();
-        event.kind = PreviewEventKind::Stop;
-        return event;
+        m.video.Drain();
+        deferred_ = std::make_unique<Deferred>();
+        deferred_->code = code;
+        break;
       default: break;
     }
   }

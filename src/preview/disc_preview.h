@@ -112,7 +112,9 @@ class DiscPreview {
 
  private:
   struct Machine;
+  struct Deferred;
   DiscPreview();
+  PreviewEvent Apply(const Deferred& deferred);
   void ReadPosition();
   void ReadButtons();
   void UpdateHighlight();
@@ -122,6 +124,7 @@ class DiscPreview {
   int LookUpPgc() const;
 
   std::unique_ptr<Machine> machine_;
+  std::unique_ptr<Deferred> deferred_;
   PlaybackState state_;
   bool inStill_ = false;
   bool stopped_ = false;
