@@ -5,7 +5,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -112,6 +114,18 @@ const char* RemoteKeyName(RemoteKey key) {
   return "?";
 }
 
+// Events that end a stretch of video (a still, a new title set, a new cell,
+// the end of playback) wait until the pictures decoded before them have
+// been shown; a new cell also waits for its first NAV pack, so that it is
+// reported with its own buttons and program chain.
+struct DiscPreview::Deferred {
+  int code = 0;
+  long picturesBefore = 0;  // VideoDecoder::Produced() when the event came
+  int stillSeconds = 0;
+  dvdnav_vts_change_event_t vts{};
+  dvdnav_cell_change_event_t cell{};
+};
+
 struct DiscPreview::Machine {
   dvdnav_t* nav = nullptr;
   dvd_reader_t* reader = nullptr;   // the information files, for program chain numbers
@@ -128,7 +142,19 @@ struct DiscPreview::Machine {
   PgcPalette palette{};
   int subpictureStream = -1;  // physical stream, bit 7: shown only when forced
   std::string failure;
+  std::deque<Deferred> deferred;
+  std::optional<Deferred> cellWaitingForNav;
   uint8_t block[DVD_VIDEO_LB_LEN];
+
+  void Defer(int code, Deferred event = {}) {
+    if (cellWaitingForNav) {
+      deferred.push_back(*cellWaitingForNav);
+      cellWaitingForNav.reset();
+    }
+    event.code = code;
+    event.picturesBefore = video.Produced();
+    deferred.push_back(event);
+  }
 
   ~Machine() {
     for (ifo_handle_t* ifo : ifos)
@@ -332,23 +358,12 @@ void DiscPreview::TakePictures(bool all) {
   pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(shown));
 }
 
-// Events that end a stretch of video (a still, a new title set or program
-// chain, the end of playback) wait until the pictures the decoder still
-// holds have been shown.
-struct DiscPreview::Deferred {
-  int code = 0;
-  int stillSeconds = 0;
-  dvdnav_vts_change_event_t vts{};
-  dvdnav_cell_change_event_t cell{};
-};
-
 PreviewEvent DiscPreview::Apply(const Deferred& deferred) {
   Machine& m = *machine_;
   PreviewEvent event;
   switch (deferred.code) {
     case DVDNAV_STILL_FRAME:
       TakePictures(true);
-      inStill_ = true;
       state_.still = deferred.stillSeconds;
       ++state_.stillSerial;
       UpdateHighlight();
@@ -396,14 +411,15 @@ PreviewEvent DiscPreview::Next() {
     return event;
   }
   for (;;) {
-    if (m.video.PicturesReady() > 0) {
+    const bool eventDue = !m.deferred.empty() && m.video.Consumed() >= m.deferred.front().picturesBefore;
+    if (!eventDue && m.video.PicturesReady() > 0) {
       TakePictures(false);
       event.kind = PreviewEventKind::Picture;
       return event;
     }
-    if (deferred_) {
-      const Deferred deferred = *deferred_;
-      deferred_.reset();
+    if (!m.deferred.empty()) {
+      const Deferred deferred = m.deferred.front();
+      m.deferred.pop_front();
       return Apply(deferred);
     }
     int32_t code = 0, length = 0;
@@ -430,35 +446,49 @@ PreviewEvent DiscPreview::Next() {
       case DVDNAV_NAV_PACKET:
         ReadButtons();
         UpdateHighlight();
+        if (m.cellWaitingForNav) {
+          m.deferred.push_back(*m.cellWaitingForNav);
+          m.cellWaitingForNav.reset();
+        }
         break;
-      case DVDNAV_STILL_FRAME:
+      case DVDNAV_STILL_FRAME: {
         if (inStill_) {
           event.kind = PreviewEventKind::Still;
           return event;
         }
         m.video.Drain();
-        deferred_ = std::make_unique<Deferred>();
-        deferred_->code = code;
-        deferred_->stillSeconds = reinterpret_cast<dvdnav_still_event_t*>(m.block)->length;
+        Deferred still;
+        still.stillSeconds = reinterpret_cast<dvdnav_still_event_t*>(m.block)->length;
+        m.Defer(code, still);
+        inStill_ = true;  // the still is being reached; libdvdnav repeats it meanwhile
         break;
+      }
       case DVDNAV_WAIT: dvdnav_wait_skip(m.nav); break;
-      case DVDNAV_HOP_CHANNEL: Jumped(); break;
-      case DVDNAV_VTS_CHANGE:
-        m.video.Drain();
-        deferred_ = std::make_unique<Deferred>();
-        deferred_->code = code;
-        deferred_->vts = *reinterpret_cast<dvdnav_vts_change_event_t*>(m.block);
+      case DVDNAV_HOP_CHANNEL:
+        Jumped();
+        m.deferred.clear();
+        m.cellWaitingForNav.reset();
         break;
+      case DVDNAV_VTS_CHANGE: {
+        m.video.Drain();
+        Deferred change;
+        change.vts = *reinterpret_cast<dvdnav_vts_change_event_t*>(m.block);
+        m.Defer(code, change);
+        break;
+      }
       case DVDNAV_CELL_CHANGE: {
-        deferred_ = std::make_unique<Deferred>();
-        deferred_->code = code;
-        deferred_->cell = *reinterpret_cast<dvdnav_cell_change_event_t*>(m.block);
+        Deferred change;
+        change.code = code;
+        change.cell = *reinterpret_cast<dvdnav_cell_change_event_t*>(m.block);
         // Another program chain, or a cell out of order, is a new stretch
         // of video: what the decoder holds belongs to the old place.
         int32_t title = 0, pgc = 0, program = 0;
         const bool samePgc =
             dvdnav_current_title_program(m.nav, &title, &pgc, &program) == DVDNAV_STATUS_OK && pgc == state_.pgc;
-        if (!samePgc || deferred_->cell.cellN != state_.cell + 1) m.video.Drain();
+        if (!samePgc || change.cell.cellN != state_.cell + 1) m.video.Drain();
+        change.picturesBefore = m.video.Produced();
+        if (m.cellWaitingForNav) m.deferred.push_back(*m.cellWaitingForNav);
+        m.cellWaitingForNav = change;
         break;
       }
       case DVDNAV_SPU_CLUT_CHANGE:
@@ -474,8 +504,7 @@ PreviewEvent DiscPreview::Next() {
         return event;
       case DVDNAV_STOP:
         m.video.Drain();
-        deferred_ = std::make_unique<Deferred>();
-        deferred_->code = code;
+        m.Defer(code);
         break;
       default: break;
     }

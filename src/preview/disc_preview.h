@@ -124,7 +124,6 @@ class DiscPreview {
   int LookUpPgc() const;
 
   std::unique_ptr<Machine> machine_;
-  std::unique_ptr<Deferred> deferred_;
   PlaybackState state_;
   bool inStill_ = false;
   bool stopped_ = false;

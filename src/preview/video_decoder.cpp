@@ -99,6 +99,7 @@ void VideoDecoder::Receive() {
         ready_.pop_front();
       }
       ready_.push_back(std::move(picture));
+      ++produced_;
     }
     av_frame_unref(frame_);
   }

@@ -55,6 +55,10 @@ class VideoDecoder {
   // The next picture in display order, if one is ready.
   bool TakePicture(VideoPicture& picture);
   std::size_t PicturesReady() const { return ready_.size(); }
+  // Pictures put out so far, and of them those taken or dropped; a caller
+  // marks an event with Produced() to show the pictures before it first.
+  long Produced() const { return produced_; }
+  long Consumed() const { return produced_ - static_cast<long>(ready_.size()); }
 
  private:
   void Decode(const uint8_t* data, int size, int64_t pts);
@@ -66,6 +70,7 @@ class VideoDecoder {
   AVPacket* packet_ = nullptr;
   std::deque<VideoPicture> ready_;
   std::vector<VideoPicture> spare_;  // buffers to reuse
+  long produced_ = 0;
 };
 
 }  // namespace brambling
