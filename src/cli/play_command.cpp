@@ -9,7 +9,8 @@
 // ran out at a still that waits forever, or 1,000 navigation steps went by
 // without a still. --snap writes every still as shown, and the picture after
 // every key applied there (the new selection; for enter, the activated
-// button), as PNG files numbered in order.
+// button), as PNG files numbered in order; without --snap the video is
+// not decoded at all.
 #include <unistd.h>
 
 #include <QImage>
@@ -278,6 +279,8 @@ int RunPlay(const CliArgs& args) {
     return kExitFailure;
   }
   std::signal(SIGABRT, OnAbort);
+  // Without snapshots nobody looks at the pictures.
+  preview->SetVideoDecoding(snapFolder.has_value());
 
   Reporter report(args.Has("--json"), snapFolder, range);
   std::size_t next = 0;

@@ -433,7 +433,7 @@ PreviewEvent DiscPreview::Next() {
       case DVDNAV_BLOCK_OK:
         for (const PesPayload& payload : ReadPack(m.block)) {
           if (payload.kind == PesPayload::Kind::Video) {
-            m.video.Feed(payload.data, payload.size, payload.pts);
+            if (decodeVideo_) m.video.Feed(payload.data, payload.size, payload.pts);
           } else if (m.WantsSubpicture(payload.substream, state_.domain) && m.assembler.Add(payload)) {
             SubpictureBitmap bitmap;
             m.subpictureDecoder.Decode(m.assembler.Unit(), bitmap);

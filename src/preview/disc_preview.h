@@ -110,6 +110,10 @@ class DiscPreview {
   // Leaves the still the disc rests in (a timed still has run out).
   void EndStill();
 
+  // With decoding off the video is not decoded: navigation only, the
+  // picture black under its subpicture (for callers that never look).
+  void SetVideoDecoding(bool on) { decodeVideo_ = on; }
+
  private:
   struct Machine;
   struct Deferred;
@@ -128,6 +132,7 @@ class DiscPreview {
   bool inStill_ = false;
   bool stopped_ = false;
   bool pictureDirty_ = true;
+  bool decodeVideo_ = true;
   ShownPicture shown_;
 };
 

@@ -1,0 +1,249 @@
+// brambling play, run as a program: what it prints per state and key, how
+// a run ends, the snapshots it writes (the menu still equals what brambling
+// render draws for the page), and its answers to what is not a disc.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QImage>
+#include <QString>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/item_boxes.h"
+#include "model/project.h"
+#include "model/project_file.h"
+#include "nav/button_command.h"
+#include "support/driver_discs.h"
+#include "support/foundation_fixtures.h"
+#include "support/pictures_fixtures.h"
+#include "support/preview_runs.h"
+
+namespace brambling {
+namespace {
+
+using testing::TempDir;
+
+struct Output {
+  int status = -1;
+  std::string out, err;
+};
+
+Output Play(const TempDir& dir, const std::string& arguments) {
+  const std::string command = std::string(BRAMBLING_EXE) + " play " + arguments + " --home '" + dir.path() + "' >'" +
+                              (dir / "out.txt") + "' 2>'" + (dir / "err.txt") + "'";
+  Output o;
+  const int raw = std::system(command.c_str());
+  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  o.out = testing::ReadFileBytes(dir / "out.txt");
+  o.err = testing::ReadFileBytes(dir / "err.txt");
+  return o;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(PlayCommand, WhatIsNotADiscGetsAClearErrorAndBadArgumentsTheUsage) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "garbage");
+  testing::WriteFileBytes(dir / "garbage/VIDEO_TS.IFO", std::string(4096, 'x'));
+  std::filesystem::create_directories(dir / "empty");
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"'" + (dir / "missing") + "'", 1, "brambling play: " + (dir / "missing") + " does not exist\n"},
+      {"'" + (dir / "empty") + "'", 1,
+       "brambling play: " + (dir / "empty") + " is not a DVD-Video folder (it has no VIDEO_TS.IFO)\n"},
+      {"'" + (dir / "garbage") + "'", 1,
+       "brambling play: " + (dir / "garbage") + " cannot be played as a DVD-Video disc"},
+      {"", 2, "brambling play: one VIDEO_TS folder is needed\n"},
+      {"'" + (dir / "empty") + "' --keys up,jump", 2, "brambling play: unknown key 'jump'\n"},
+      {"'" + (dir / "empty") + "' --keys wait:x", 2, "brambling play: unknown key 'wait:x'\n"},
+      {"'" + (dir / "empty") + "' --keys click:720:10", 2, "brambling play: unknown key 'click:720:10'\n"},
+      {"'" + (dir / "empty") + "' --range tv", 2, "brambling play: --range takes full or studio\n"},
+  };
+  for (const Case& c : cases) {
+    const Output o = Play(dir, c.arguments);
+    EXPECT_EQ(o.status, c.status) << c.arguments << "\n" << o.err;
+    EXPECT_EQ(o.err.substr(0, c.err.size()), c.err) << c.arguments;
+    EXPECT_EQ(o.out, "") << c.arguments;
+  }
+}
+
+// A title menu page over a picture, its first button an audio selection
+// (the menu stays), then a button that ends playback; opaque highlight.
+class PlayCommandDisc : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    const TempDir& d = *dir_;
+    const test::RgbPicture picture = test::MakeRgbPicture(720, 480, [](int x, int y) {
+      return static_cast<uint32_t>(((x * 255 / 719) << 16) | ((y * 255 / 479) << 8) | 0x60);
+    });
+    test::WriteFileBytes(d / "back.bmp", test::MakeBmp(picture, {}));
+    project_ = testing::NewDriverProject().release();
+    const int page = testing::AppendPage(*project_, TitleMenu, 0, KindRoot, {{SelectAudio, 0, 0}, {EndPlayback}});
+    testing::SetBackgroundPicture(*project_, page, testing::ZDrive(d / "back.bmp"));
+    project_->pages[page].menuButtons.selectColour = 0xE0C040;
+    project_->pages[page].menuButtons.selectTransparency = 15;
+    std::string report;
+    built_ = testing::BuildDiscInto(*project_, d, &report) && WriteProjectFile(*project_, d / "disc.prj") == 0;
+    *report_ = report;
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    delete project_;
+  }
+  void SetUp() override { ASSERT_TRUE(built_) << *report_; }
+
+  static std::string Disc() { return "'" + (*dir_ / "VIDEO_TS") + "'"; }
+  static TempDir* dir_;
+  static Project* project_;
+  static bool built_;
+  static std::string* report_;
+};
+TempDir* PlayCommandDisc::dir_ = nullptr;
+Project* PlayCommandDisc::project_ = nullptr;
+bool PlayCommandDisc::built_ = false;
+std::string* PlayCommandDisc::report_ = new std::string;
+
+TEST_F(PlayCommandDisc, PrintsALinePerStateAndKeyAndHowTheRunEnded) {
+  const Output o = Play(*dir_, Disc() + " --keys down,up,enter,down,enter,up");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> lines = Lines(o.out);
+  // The buttons' boxes as the page lays them out.
+  auto box = [](int button) {
+    const ItemRect r = MenuButtonRect(project_->pages[0], button - 1);
+    return std::to_string(r.x) + "," + std::to_string(r.y) + "-" + std::to_string(r.x + r.width - 1) + "," +
+           std::to_string(r.y + r.height - 1);
+  };
+  const std::string menu = "vmg-menu title-set 0 title 0 chapter 0 pgc 2 cell 1 ";
+  auto at = [&](int button, const char* highlight) {
+    return menu + "button " + std::to_string(button) + "/4 highlight " + highlight + " " + box(button);
+  };
+  const std::vector<std::string> expected = {
+      "title-set vmg-menu title-set 0 title 0 chapter 0 pgc 0 cell 0 button 0/0 highlight none",
+      "cell " + at(1, "selected"),
+      "still " + at(1, "selected") + " still endless",
+      "key down: button 2 selected | " + at(2, "selected") + " still endless",
+      "key up: button 1 selected | " + at(1, "selected") + " still endless",
+      // The audio selection restarts the menu's cell with button 1 selected.
+      "key enter: button 1: SetSTN (51 01 00 80 00 00 04 01) | " + at(1, "activated") + " still endless",
+      "cell " + at(1, "selected"),
+      "still " + at(1, "selected") + " still endless",
+      "key down: button 2 selected | " + at(2, "selected") + " still endless",
+      "key enter: button 2: Exit (30 01 00 00 00 00 00 00) | " + at(2, "activated") + " still endless",
+      "end stopped (1 keys left)",
+  };
+  EXPECT_EQ(lines, expected) << o.out;
+}
+
+TEST_F(PlayCommandDisc, JsonLinesCarryTheSameStates) {
+  const Output o = Play(*dir_, Disc() + " --json --keys down");
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::vector<nlohmann::json> lines;
+  for (const std::string& line : Lines(o.out)) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), 5u) << o.out;
+  EXPECT_EQ(lines[2]["event"], "still");
+  EXPECT_EQ(lines[2]["domain"], "vmg-menu");
+  EXPECT_EQ(lines[2]["pgc"], 2);
+  EXPECT_EQ(lines[2]["buttons"], 4);
+  EXPECT_EQ(lines[2]["still"], "endless");
+  EXPECT_EQ(lines[2]["highlight"]["kind"], "selected");
+  EXPECT_EQ(lines[2]["highlight"]["x0"], 70);
+  EXPECT_EQ(lines[2]["highlight"]["colours"], "321077F0");
+  EXPECT_EQ(lines[3]["event"], "key");
+  EXPECT_EQ(lines[3]["key"], "down");
+  EXPECT_EQ(lines[3]["result"], "button 2 selected");
+  EXPECT_EQ(lines[3]["accepted"], true);
+  EXPECT_EQ(lines[3]["button"], 2);
+  EXPECT_EQ(
+      lines[4],
+      nlohmann::json(
+          {{"event", "end"}, {"reason", "keys-done"}, {"keysLeft", 0}, {"text", "the disc waits at this still"}}));
+}
+
+QImage Load(const std::string& path) {
+  return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB888);
+}
+
+TEST_F(PlayCommandDisc, SnapshotOfTheStillIsThePageAsRenderedWithTheSelectionColour) {
+  const TempDir& d = *dir_;
+  const std::string render = std::string(BRAMBLING_EXE) + " render '" + (d / "disc.prj") + "' --page 1 --out '" +
+                             (d / "page.png") + "' --mask '" + (d / "mask.png") + "' --home '" + d.path() + "'";
+  ASSERT_EQ(std::system(render.c_str()), 0);
+  const Output o = Play(d, Disc() + " --snap '" + (d / "snaps") + "' --keys down");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find(" snap " + (d / "snaps/001-still.png")), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(" snap " + (d / "snaps/002-down.png")), std::string::npos) << o.out;
+  const QImage page = Load(d / "page.png"), mask = Load(d / "mask.png");
+  const QImage still = Load(d / "snaps/001-still.png"), down = Load(d / "snaps/002-down.png");
+  ASSERT_EQ(still.size(), QSize(720, 480));
+  // The stored picture is 720 x 480; the file says its pixels are 8:9 (4:3).
+  EXPECT_NEAR(double(QImage(QString::fromStdString(d / "snaps/001-still.png")).dotsPerMeterX()) /
+                  QImage(QString::fromStdString(d / "snaps/001-still.png")).dotsPerMeterY(),
+              9.0 / 8.0, 0.01);
+  const ItemRect box = MenuButtonRect(project_->pages[0], 0);
+  auto inBox = [&](int x, int y) {
+    return x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+  };
+  double squared = 0;
+  long count = 0;
+  int patternPixels = 0, patternOff = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 720; ++x) {
+      const QRgb shown = still.pixel(x, y);
+      if (inBox(x, y)) {
+        if (qRed(mask.pixel(x, y)) != 0) {
+          ++patternPixels;
+          // Opaque selection: the pattern pixels are the selection colour.
+          patternOff += std::abs(qRed(shown) - 0xE0) > 3 || std::abs(qGreen(shown) - 0xC0) > 3 ||
+                        std::abs(qBlue(shown) - 0x40) > 3;
+        }
+        continue;
+      }
+      const QRgb want = page.pixel(x, y);
+      const double e = testing::LumaOf(qRed(shown), qGreen(shown), qBlue(shown)) -
+                       testing::LumaOf(qRed(want), qGreen(want), qBlue(want));
+      squared += e * e;
+      ++count;
+    }
+  }
+  const double psnr = squared == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * count / squared);
+  EXPECT_GE(psnr, 40.0);
+  EXPECT_EQ(patternPixels, box.width * box.height);
+  EXPECT_EQ(patternOff, 0);
+  // After "down" the first button shows the page again.
+  EXPECT_NE(down.pixel(box.x + 5, box.y + 5), still.pixel(box.x + 5, box.y + 5));
+  const QRgb unselected = down.pixel(box.x + 5, box.y + 5), rendered = page.pixel(box.x + 5, box.y + 5);
+  EXPECT_NEAR(qGreen(unselected), qGreen(rendered), 6);
+}
+
+TEST(PlayCommandEnds, AnEndlessTitleLoopWithoutStillsEndsAfterAThousandSteps) {
+  TempDir dir;
+  auto project = testing::NewDriverProject(1, 1);
+  project->firstPlaySetting = 0x01000000;  // play title 1
+  project->playbackPattern = 3;            // endless, never a menu
+  testing::AppendPage(*project, TitleSet, 0, KindRoot, {{PlayVtsTitle, 0}});
+  std::string report;
+  ASSERT_TRUE(testing::BuildDiscInto(*project, dir, &report)) << report;
+  const Output o = Play(dir, "'" + (dir / "VIDEO_TS") + "' --keys enter");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> lines = Lines(o.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "end no-still: 1,000 navigation steps without a still (1 keys left)");
+  for (const std::string& line : lines) EXPECT_NE(line.rfind("still ", 0), 0u) << line;
+}
+
+}  // namespace
+}  // namespace brambling
