@@ -97,8 +97,7 @@ TEST_F(PreviewWindowTest, KeysAndTheRemoteMoveTheSelection) {
   EXPECT_EQ(Selected(), 3);
   Find<QPushButton>(window_.get(), "upButton")->click();
   EXPECT_EQ(Selected(), 2);
-  EXPECT_EQ(Find<QLabel>(window_.get(), "statusLine")->text(),
-            "ﾀｲﾄﾙﾒﾆｭｰ PGC 2 ｾﾙ 1 静止  |  ﾎﾞﾀﾝ 2/5  |  button 2 selected");
+  EXPECT_EQ(Find<QLabel>(window_.get(), "statusLine")->text(), "ﾀｲﾄﾙﾒﾆｭｰ PGC 2 ｾﾙ 1 静止  |  ﾎﾞﾀﾝ 2/5  |  ﾎﾞﾀﾝ 2 選択");
   // The remote's buttons leave the keyboard to the window.
   QTest::keyClick(window_.get(), Qt::Key_Up);
   EXPECT_EQ(Selected(), 1);

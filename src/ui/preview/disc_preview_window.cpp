@@ -60,6 +60,7 @@ QString PreviewActionText(const KeyOutcome& o) {
         .arg(o.button)
         .arg(QString::fromStdString(DescribeNavCommand(o.command)))
         .arg(QString::fromStdString(NavCommandHex(o.command)));
+  if (o.accepted && o.button > 0) return QString("ﾎﾞﾀﾝ %1 選択").arg(o.button);
   return QString::fromStdString(o.text);
 }
 
