@@ -224,6 +224,47 @@ INSTANTIATE_TEST_SUITE_P(Highlights, MenuStillTest,
                                            HighlightCase{"TextOnlyInvisibleSelection", 0, 4, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct WideLook {
+  Ending ending = Ending::Fails;
+  DisplayAspect aspect = DisplayAspect::FourByThree;
+  int displayWidth = 0;
+  bool highlightShown = false;
+  int changedInBox = 0;  // pixels of button 1 that selecting button 2 changes
+};
+
+TEST(WideMenuPreview, ShowsAtSixteenByNineWithItsHighlight) {
+  TempDir dir;
+  auto project = testing::NewDriverProject();
+  project->menuAspect[0] = Aspect16x9;
+  const int page = testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}, {PlayTitle, 0}});
+  project->pages[page].menuButtons.selectTransparency = 15;
+  std::string report;
+  ASSERT_TRUE(testing::BuildDiscInto(*project, dir, &report)) << report;
+  const ItemRect box = MenuButtonRect(project->pages[page], 0);
+  const WideLook look = RunInChild<WideLook>([&] {
+    WideLook l;
+    std::string error;
+    auto preview = DiscPreview::Open(dir / "VIDEO_TS", &error);
+    if (!preview || RunToRest(*preview).rest != PreviewRun::Rest::Still) return l;
+    l.aspect = preview->state().aspect;
+    l.displayWidth = preview->picture().DisplayWidth();
+    l.highlightShown = preview->state().highlight == HighlightKind::Selected;
+    const std::vector<uint8_t> selected = preview->picture().y;
+    preview->Press(RemoteKey::Down);
+    const ShownPicture& after = preview->picture();
+    for (int y = box.y; y < box.y + box.height; ++y)
+      for (int x = box.x; x < box.x + box.width; ++x)
+        l.changedInBox += after.y[after.At(x, y)] != selected[after.At(x, y)];
+    l.ending = Ending::Rests;
+    return l;
+  });
+  ASSERT_EQ(look.ending, Ending::Rests);
+  EXPECT_EQ(look.aspect, DisplayAspect::SixteenByNine);
+  EXPECT_EQ(look.displayWidth, 853);
+  EXPECT_TRUE(look.highlightShown);
+  EXPECT_EQ(look.changedInBox, box.width * box.height);
+}
+
 // A disc of two title-menu pages and menus in two title sets, built once.
 //   title menu page 1 (pgc 2): title 2 | VTS 2 root | next page | end
 //   title menu page 2 (pgc 3): previous page | VTS 1 chapter menu

@@ -70,19 +70,20 @@ class OtherToolDisc : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new TempDir;
     const TempDir& d = *dir_;
-    auto encode = [&](const std::string& source, int frames, const std::string& out) {
-      return "ffmpeg -v error -y -f lavfi -i " + source + ":s=720x480:r=30000/1001 -frames:v " +
-             std::to_string(frames) + " -target ntsc-dvd -aspect 4:3 -an '" + (d / out) + "'";
-    };
+    // One ffmpeg run encodes the three videos.
     char colour[32];
     std::snprintf(colour, sizeof colour, "color=c=0x%06X", kBackground);
-    for (const std::string& command : {encode(colour, 15, "menu.mpg"), encode("color=c=0x806020", 15, "still.mpg"),
-                                       encode("testsrc=d=5", 30, "title.mpg")}) {
-      const ProgramRun run = RunProgram(command);
-      if (run.status != 0) {
-        *failure_ = command + ": " + run.output;
-        return;
-      }
+    const std::string frame = ":s=720x480:r=30000/1001";
+    auto output = [&](int input, int frames, const std::string& name) {
+      return " -map " + std::to_string(input) + " -frames:v " + std::to_string(frames) +
+             " -target ntsc-dvd -aspect 4:3 -an '" + (d / name) + "'";
+    };
+    const std::string encode = "ffmpeg -v error -y -f lavfi -i " + std::string(colour) + frame +
+                               " -f lavfi -i color=c=0x806020" + frame + " -f lavfi -i testsrc=d=5" + frame +
+                               output(0, 15, "menu.mpg") + output(1, 15, "still.mpg") + output(2, 30, "title.mpg");
+    if (const ProgramRun run = RunProgram(encode); run.status != 0) {
+      *failure_ = encode + ": " + run.output;
+      return;
     }
     QImage none(720, 480, QImage::Format_ARGB32);
     none.fill(Qt::transparent);
@@ -235,7 +236,7 @@ TEST_F(OtherToolDisc, TimedStillRunsOutToItsPostCommandAndTheTitlePlaysAndReturn
 TEST_F(OtherToolDisc, PlayCommandWaitsOutTheTimedStillAndSnapsTheHighlight) {
   const std::string snaps = *dir_ / "snaps";
   const ProgramRun run = RunProgram(std::string(BRAMBLING_EXE) + " play '" + Disc() + "' --range studio --home '" +
-                             dir_->path() + "' --keys down,enter,wait:1,wait:1 --snap '" + snaps + "'");
+                                    dir_->path() + "' --keys down,enter,wait:1,wait:1 --snap '" + snaps + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("key wait:1: the still stays |"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("key wait:1: the still ran out |"), std::string::npos) << run.output;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -245,7 +246,7 @@ int Usage(const std::string& problem) {
   return kExitUsage;
 }
 
-int RunPlay(const CliArgs& args) {
+int Play(const CliArgs& args) {
   if (args.positional.size() != 1) return Usage("one VIDEO_TS folder is needed");
   std::vector<ScriptKey> keys;
   if (auto text = args.Get("--keys")) {
@@ -340,6 +341,15 @@ int RunPlay(const CliArgs& args) {
       report.End("no-still", "1,000 navigation steps without a still", keys.size() - next);
       return kExitOk;
     }
+  }
+}
+
+int RunPlay(const CliArgs& args) {
+  try {
+    return Play(args);
+  } catch (const std::exception& e) {  // a failure of ours, not the disc's
+    std::fprintf(stderr, "brambling play: %s\n", e.what());
+    return kExitFailure;
   }
 }
 
