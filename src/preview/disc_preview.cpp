@@ -2,23 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <optional>
 #include <system_error>
 #include <utility>
 
-#include <dvdnav/dvdnav.h>
-#include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
-
-#include "preview/command_text.h"
-#include "preview/pack_reader.h"
-#include "preview/subpicture_decoder.h"
-#include "preview/video_decoder.h"
+#include "preview/disc_machine.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -28,23 +17,17 @@ namespace brambling {
 
 namespace {
 
-constexpr std::size_t kLogLines = 32;
-
-PlaybackDomain CurrentDomain(dvdnav_t* nav) {
-  if (dvdnav_is_domain_fp(nav)) return PlaybackDomain::FirstPlay;
-  if (dvdnav_is_domain_vmgm(nav)) return PlaybackDomain::VideoManagerMenu;
-  if (dvdnav_is_domain_vtsm(nav)) return PlaybackDomain::TitleSetMenu;
-  if (dvdnav_is_domain_vts(nav)) return PlaybackDomain::Title;
-  return PlaybackDomain::Stopped;
+// An entry's name in upper case, for names compared without regard to case.
+std::string UpperName(const std::filesystem::directory_entry& entry) {
+  std::string name = entry.path().filename().string();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
 }
 
 bool HasInformationFile(const std::filesystem::path& folder) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    std::string name = entry.path().filename().string();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (name == "VIDEO_TS.IFO") return true;
-  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (UpperName(entry) == "VIDEO_TS.IFO") return true;
   return false;
 }
 
@@ -55,11 +38,8 @@ std::string FolderProblem(const std::string& folder) {
   if (!std::filesystem::exists(path, error)) return folder + " does not exist";
   if (!std::filesystem::is_directory(path, error)) return "";  // a disc image or a device: libdvdread decides
   if (HasInformationFile(path)) return "";
-  for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
-    std::string name = entry.path().filename().string();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (name == "VIDEO_TS" && entry.is_directory(error) && HasInformationFile(entry.path())) return "";
-  }
+  for (const auto& entry : std::filesystem::directory_iterator(path, error))
+    if (UpperName(entry) == "VIDEO_TS" && entry.is_directory(error) && HasInformationFile(entry.path())) return "";
   return folder + " is not a DVD-Video folder (it has no VIDEO_TS.IFO)";
 }
 
@@ -113,84 +93,6 @@ const char* RemoteKeyName(RemoteKey key) {
   }
   return "?";
 }
-
-// Events that end a stretch of video (a still, a new title set, a new cell,
-// the end of playback) wait until the pictures decoded before them have
-// been shown; a new cell also waits for its first NAV pack, so that it is
-// reported with its own buttons and program chain.
-struct DiscPreview::Deferred {
-  int code = 0;
-  long picturesBefore = 0;  // VideoDecoder::Produced() when the event came
-  int stillSeconds = 0;
-  dvdnav_vts_change_event_t vts{};
-  dvdnav_cell_change_event_t cell{};
-};
-
-struct DiscPreview::Machine {
-  dvdnav_t* nav = nullptr;
-  dvd_reader_t* reader = nullptr;   // the information files, for program chain numbers
-  std::vector<ifo_handle_t*> ifos;  // by title set, 0 the video manager; opened on demand
-  std::vector<std::string> log;
-  VideoDecoder video;
-  SubpictureDecoder subpictureDecoder;
-  SubpictureAssembler assembler;
-  VideoPicture picture;  // the video picture in view
-  bool havePicture = false;
-  VideoPicture incoming;
-  SubpictureBitmap subpicture;  // the subpicture in view
-  std::vector<std::pair<int64_t, SubpictureBitmap>> pendingSubpictures;
-  PgcPalette palette{};
-  int subpictureStream = -1;  // physical stream, bit 7: shown only when forced
-  std::string failure;
-  std::deque<Deferred> deferred;
-  std::optional<Deferred> cellWaitingForNav;
-  uint8_t block[DVD_VIDEO_LB_LEN];
-
-  void Defer(int code, Deferred event = {}) {
-    if (cellWaitingForNav) {
-      deferred.push_back(*cellWaitingForNav);
-      cellWaitingForNav.reset();
-    }
-    event.code = code;
-    event.picturesBefore = video.Produced();
-    deferred.push_back(event);
-  }
-
-  ~Machine() {
-    for (ifo_handle_t* ifo : ifos)
-      if (ifo) ifoClose(ifo);
-    if (reader) DVDClose(reader);
-    if (nav) dvdnav_close(nav);
-  }
-
-  static void Log(void* self, int, const char* format, va_list arguments) {
-    auto* machine = static_cast<Machine*>(self);
-    char line[512];
-    std::vsnprintf(line, sizeof line, format, arguments);
-    if (machine->log.size() >= kLogLines) machine->log.erase(machine->log.begin());
-    machine->log.emplace_back(line);
-  }
-  static void NavLog(void* self, dvdnav_logger_level_t level, const char* format, va_list arguments) {
-    Log(self, level, format, arguments);
-  }
-  static void ReadLog(void* self, dvd_logger_level_t level, const char* format, va_list arguments) {
-    Log(self, level, format, arguments);
-  }
-
-  ifo_handle_t* Ifo(int titleSet) {
-    if (!reader || titleSet < 0 || titleSet > 99) return nullptr;
-    if (ifos.size() <= static_cast<std::size_t>(titleSet)) ifos.resize(static_cast<std::size_t>(titleSet) + 1, nullptr);
-    if (!ifos[titleSet]) ifos[titleSet] = ifoOpen(reader, titleSet);
-    return ifos[titleSet];
-  }
-
-  // Whether subpictures of this stream are shown now.
-  bool WantsSubpicture(int substream, PlaybackDomain domain) const {
-    int stream = subpictureStream;
-    if (stream < 0 && domain != PlaybackDomain::Title) stream = 0;  // menus show their subpicture
-    return stream >= 0 && (stream & 0x1F) == substream;
-  }
-};
 
 DiscPreview::DiscPreview() : machine_(std::make_unique<Machine>()) {}
 DiscPreview::~DiscPreview() = default;
@@ -516,165 +418,6 @@ void DiscPreview::EndStill() {
   dvdnav_still_skip(machine_->nav);
   inStill_ = false;
   state_.still = 0;
-}
-
-KeyOutcome DiscPreview::Activate(int button) {
-  KeyOutcome outcome;
-  dvdnav_t* nav = machine_->nav;
-  pci_t* pci = dvdnav_get_current_nav_pci(nav);
-  if (button < 1 || button > static_cast<int>(state_.buttons.size()) || !pci) {
-    if (inStill_ && pci && dvdnav_button_activate(nav, pci) == DVDNAV_STATUS_OK) {
-      inStill_ = false;
-      state_.still = 0;
-      outcome.accepted = true;
-      outcome.text = "still ended";
-    } else {
-      outcome.text = "no button to activate";
-    }
-    return outcome;
-  }
-  const std::array<uint8_t, 8> command = state_.buttons[static_cast<std::size_t>(button) - 1].command;
-  if (dvdnav_button_select(nav, pci, button) != DVDNAV_STATUS_OK) {
-    outcome.text = "button " + std::to_string(button) + " cannot be selected: " + dvdnav_err_to_string(nav);
-    return outcome;
-  }
-  // The activated colours of this button; a jump resets the machine's
-  // highlight register, so the area is taken before the command runs.
-  state_.highlight = HighlightKind::Activated;
-  UpdateHighlight();
-  if (dvdnav_button_activate(nav, pci) != DVDNAV_STATUS_OK) {
-    state_.highlight = HighlightKind::Selected;
-    UpdateHighlight();
-    outcome.text = "button " + std::to_string(button) + " cannot be activated: " + dvdnav_err_to_string(nav);
-    return outcome;
-  }
-  outcome.accepted = outcome.activated = true;
-  outcome.button = button;
-  outcome.command = command;
-  outcome.text =
-      "button " + std::to_string(button) + ": " + DescribeNavCommand(command) + " (" + NavCommandHex(command) + ")";
-  return outcome;
-}
-
-KeyOutcome DiscPreview::Press(RemoteKey key) {
-  KeyOutcome outcome;
-  if (stopped_ || !machine_->failure.empty()) {
-    outcome.text = "playback has ended";
-    return outcome;
-  }
-  dvdnav_t* nav = machine_->nav;
-  const user_ops_t prohibited = dvdnav_get_restrictions(nav);
-  auto refuse = [&](const char* what) {
-    outcome.text = std::string(what) + " is prohibited here by the disc";
-    return outcome;
-  };
-  switch (key) {
-    case RemoteKey::Up:
-    case RemoteKey::Down:
-    case RemoteKey::Left:
-    case RemoteKey::Right: {
-      pci_t* pci = dvdnav_get_current_nav_pci(nav);
-      if (!pci || state_.buttons.empty() || state_.selectedButton == 0) {
-        outcome.text = "no buttons here";
-        return outcome;
-      }
-      if (prohibited.button_select_or_activate) return refuse("button selection");
-      const int before = state_.selectedButton;
-      const dvdnav_status_t status = key == RemoteKey::Up     ? dvdnav_upper_button_select(nav, pci)
-                                     : key == RemoteKey::Down ? dvdnav_lower_button_select(nav, pci)
-                                     : key == RemoteKey::Left ? dvdnav_left_button_select(nav, pci)
-                                                              : dvdnav_right_button_select(nav, pci);
-      state_.highlight = HighlightKind::Selected;
-      UpdateHighlight();
-      outcome.accepted = status == DVDNAV_STATUS_OK;
-      outcome.button = state_.selectedButton;
-      const PreviewButton* selected =
-          outcome.button ? &state_.buttons[static_cast<std::size_t>(outcome.button) - 1] : nullptr;
-      if (outcome.accepted && selected && selected->autoAction && outcome.button != before) {
-        state_.highlight = HighlightKind::Activated;
-        UpdateHighlight();
-        outcome.activated = true;
-        outcome.command = selected->command;
-        outcome.text = "button " + std::to_string(outcome.button) +
-                       " (auto action): " + DescribeNavCommand(selected->command) + " (" +
-                       NavCommandHex(selected->command) + ")";
-      } else if (outcome.button == before) {
-        outcome.text = "button " + std::to_string(before) + " stays selected";
-      } else {
-        outcome.text = "button " + std::to_string(outcome.button) + " selected";
-      }
-      return outcome;
-    }
-    case RemoteKey::Enter:
-      if (prohibited.button_select_or_activate && !state_.buttons.empty()) return refuse("button activation");
-      return Activate(state_.selectedButton);
-    case RemoteKey::Menu:
-    case RemoteKey::TitleMenu: {
-      const bool root = key == RemoteKey::Menu;
-      if (root ? prohibited.root_menu_call : prohibited.title_menu_call)
-        return refuse(root ? "the menu" : "the title menu");
-      if (root && dvdnav_menu_call(nav, DVD_MENU_Root) == DVDNAV_STATUS_OK) {
-        outcome.text = "root menu called";
-      } else if (dvdnav_menu_call(nav, DVD_MENU_Title) == DVDNAV_STATUS_OK) {
-        outcome.text = "title menu called";
-      } else {
-        outcome.text = std::string("no menu to call: ") + dvdnav_err_to_string(nav);
-        return outcome;
-      }
-      outcome.accepted = true;
-      return outcome;
-    }
-    case RemoteKey::NextChapter:
-    case RemoteKey::PreviousChapter: {
-      const bool next = key == RemoteKey::NextChapter;
-      if (next ? prohibited.next_pg_search : prohibited.prev_or_top_pg_search)
-        return refuse(next ? "the next chapter" : "the previous chapter");
-      const dvdnav_status_t status = next ? dvdnav_next_pg_search(nav) : dvdnav_prev_pg_search(nav);
-      outcome.accepted = status == DVDNAV_STATUS_OK;
-      outcome.text = outcome.accepted ? (next ? "next chapter" : "previous chapter")
-                                      : std::string(next ? "no next chapter" : "no previous chapter");
-      return outcome;
-    }
-    case RemoteKey::Stop:
-      if (prohibited.stop) return refuse("stop");
-      dvdnav_stop(nav);
-      outcome.accepted = true;
-      outcome.text = "stop";
-      return outcome;
-  }
-  return outcome;
-}
-
-KeyOutcome DiscPreview::PointAt(int x, int y) {
-  KeyOutcome outcome;
-  pci_t* pci = stopped_ ? nullptr : dvdnav_get_current_nav_pci(machine_->nav);
-  if (!pci || state_.buttons.empty()) {
-    outcome.text = "no buttons here";
-    return outcome;
-  }
-  const int before = state_.selectedButton;
-  if (dvdnav_mouse_select(machine_->nav, pci, x, y) != DVDNAV_STATUS_OK) {
-    outcome.text = "no button at " + std::to_string(x) + "," + std::to_string(y);
-    return outcome;
-  }
-  state_.highlight = HighlightKind::Selected;
-  UpdateHighlight();
-  outcome.accepted = true;
-  outcome.button = state_.selectedButton;
-  outcome.text =
-      "button " + std::to_string(outcome.button) + (outcome.button == before ? " stays selected" : " selected");
-  return outcome;
-}
-
-KeyOutcome DiscPreview::ClickAt(int x, int y) {
-  if (!stopped_ && dvdnav_get_restrictions(machine_->nav).button_select_or_activate) {
-    KeyOutcome refused;
-    refused.text = "button activation is prohibited here by the disc";
-    return refused;
-  }
-  KeyOutcome pointed = PointAt(x, y);
-  if (!pointed.accepted) return pointed;
-  return Activate(pointed.button);
 }
 
 }  // namespace brambling
