@@ -245,5 +245,26 @@ TEST(PlayCommandEnds, AnEndlessTitleLoopWithoutStillsEndsAfterAThousandSteps) {
   for (const std::string& line : lines) EXPECT_NE(line.rfind("still ", 0), 0u) << line;
 }
 
+TEST(PlayCommandEnds, ADiscLibdvdnavGivesUpOnEndsWithAClearError) {
+  TempDir dir;
+  auto project = testing::NewDriverProject();
+  testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}});
+  testing::AppendPage(*project, TitleSet, 1, KindRoot, {{PlayVtsTitle, 0}});
+  std::string report;
+  ASSERT_TRUE(testing::BuildDiscInto(*project, dir, &report)) << report;
+  // First Play jumps to title 5 of two: libdvdnav's machine asserts.
+  const std::string jump = {0x30, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00};
+  constexpr long kFirstPlayCommand = 0x400 + 0xEC + 8;
+  for (const char* name : {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VIDEO_TS.BUP"}) {
+    std::string bytes = testing::ReadFileBytes(dir / name);
+    ASSERT_GT(bytes.size(), static_cast<std::size_t>(kFirstPlayCommand + 8));
+    bytes.replace(kFirstPlayCommand, 8, jump);
+    testing::WriteFileBytes(dir / name, bytes);
+  }
+  const Output o = Play(dir, "'" + (dir / "VIDEO_TS") + "'");
+  EXPECT_EQ(o.status, 1) << o.out;
+  EXPECT_NE(o.err.find("brambling play: libdvdnav gave up on this disc (it aborted)\n"), std::string::npos) << o.err;
+}
+
 }  // namespace
 }  // namespace brambling
