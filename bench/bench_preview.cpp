@@ -27,7 +27,9 @@
 #include "nav/button_command.h"
 #include "preview/disc_preview.h"
 #include "support/driver_discs.h"
-#include "support/foundation_fixtures.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
@@ -36,7 +38,7 @@ constexpr int kPictures = 10;
 constexpr int kMainFeatureHalfSeconds = 120;
 
 struct Fixture {
-  testing::TempDir dir;
+  test::TempFolder dir;
   std::string error;
   std::string disc;
   Fixture() {
@@ -52,22 +54,22 @@ struct Fixture {
         return;
       }
     }
-    auto project = testing::NewDriverProject(kMainFeatureHalfSeconds, 12);
+    auto project = test::NewDriverProject(kMainFeatureHalfSeconds, 12);
     project->mainFeatureSource = static_cast<int32_t>(0x80000000u);
     project->playbackPattern = 4;  // every title returns to the title menu
-    SetFieldText(project->inputFolder, testing::ZDrive(photos));
+    SetFieldText(project->inputFolder, test::ZDrive(photos));
     int photo = 0;
-    auto page = [&](int domain, int vtsIndex, std::initializer_list<testing::TestButton> buttons) {
-      const int p = testing::AppendPage(*project, domain, vtsIndex, KindRoot, buttons);
+    auto page = [&](int domain, int vtsIndex, std::initializer_list<test::TestButton> buttons) {
+      const int p = test::AppendPage(*project, domain, vtsIndex, KindRoot, buttons);
       char name[32];
       std::snprintf(name, sizeof name, "/PHOTO%02d.JPG", photo++ % kPictures);
-      testing::SetBackgroundPicture(*project, p, testing::ZDrive(photos + name));
+      test::SetBackgroundPicture(*project, p, test::ZDrive(photos + name));
     };
     for (int i = 0; i < 4; ++i) page(TitleMenu, 0, {{RootMenu, 0, 0}, {PlayTitle, 0}, {PlayTitle, 1}});
     page(TitleSet, 0, {{TitleMenuOrVmgmPgc, 0}, {PlayVtsTitle, 0}});
     page(TitleSet, 1, {{TitleMenuOrVmgmPgc, 0}, {PlayVtsTitle, 0}});
     std::string report;
-    if (!testing::BuildDiscInto(*project, dir, &report)) {
+    if (!test::BuildDiscInto(*project, dir, &report)) {
       error = "build failed: " + report;
       return;
     }

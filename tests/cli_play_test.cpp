@@ -2,8 +2,6 @@
 // a run ends, the snapshots it writes (the menu still equals what brambling
 // render draws for the page), and its answers to what is not a disc.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <QImage>
 #include <QString>
 #include <cmath>
@@ -18,29 +16,21 @@
 #include "model/project_file.h"
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
 #include "support/pictures_fixtures.h"
 #include "support/preview_runs.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::TempDir;
+using test::TempFolder;
 
-struct Output {
-  int status = -1;
-  std::string out, err;
-};
-
-Output Play(const TempDir& dir, const std::string& arguments) {
-  const std::string command = std::string(BRAMBLING_EXE) + " play " + arguments + " --home '" + dir.path() + "' >'" +
-                              (dir / "out.txt") + "' 2>'" + (dir / "err.txt") + "'";
-  Output o;
-  const int raw = std::system(command.c_str());
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  o.out = testing::ReadFileBytes(dir / "out.txt");
-  o.err = testing::ReadFileBytes(dir / "err.txt");
-  return o;
+test::CommandResult Play(const TempFolder& dir, const std::string& arguments) {
+  return test::RunCommand(std::string(BRAMBLING_EXE) + " play " + arguments + " --home " +
+                          test::ShellQuote(dir.path()));
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -51,9 +41,9 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(PlayCommand, WhatIsNotADiscGetsAClearErrorAndBadArgumentsTheUsage) {
-  TempDir dir;
+  TempFolder dir;
   std::filesystem::create_directories(dir / "garbage");
-  testing::WriteFileBytes(dir / "garbage/VIDEO_TS.IFO", std::string(4096, 'x'));
+  test::WriteFile(dir / "garbage/VIDEO_TS.IFO", std::string(4096, 'x'));
   std::filesystem::create_directories(dir / "empty");
   struct Case {
     std::string arguments;
@@ -73,8 +63,8 @@ TEST(PlayCommand, WhatIsNotADiscGetsAClearErrorAndBadArgumentsTheUsage) {
       {"'" + (dir / "empty") + "' --range tv", 2, "brambling play: --range takes full or studio\n"},
   };
   for (const Case& c : cases) {
-    const Output o = Play(dir, c.arguments);
-    EXPECT_EQ(o.status, c.status) << c.arguments << "\n" << o.err;
+    const test::CommandResult o = Play(dir, c.arguments);
+    EXPECT_EQ(o.exitCode, c.status) << c.arguments << "\n" << o.err;
     EXPECT_EQ(o.err.substr(0, c.err.size()), c.err) << c.arguments;
     EXPECT_EQ(o.out, "") << c.arguments;
   }
@@ -85,19 +75,19 @@ TEST(PlayCommand, WhatIsNotADiscGetsAClearErrorAndBadArgumentsTheUsage) {
 class PlayCommandDisc : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    const TempDir& d = *dir_;
+    dir_ = new TempFolder;
+    const TempFolder& d = *dir_;
     const test::RgbPicture picture = test::MakeRgbPicture(720, 480, [](int x, int y) {
       return static_cast<uint32_t>(((x * 255 / 719) << 16) | ((y * 255 / 479) << 8) | 0x60);
     });
-    test::WriteFileBytes(d / "back.bmp", test::MakeBmp(picture, {}));
-    project_ = testing::NewDriverProject().release();
-    const int page = testing::AppendPage(*project_, TitleMenu, 0, KindRoot, {{SelectAudio, 0, 0}, {EndPlayback}});
-    testing::SetBackgroundPicture(*project_, page, testing::ZDrive(d / "back.bmp"));
+    test::WriteFile(d / "back.bmp", test::MakeBmp(picture, {}));
+    project_ = test::NewDriverProject().release();
+    const int page = test::AppendPage(*project_, TitleMenu, 0, KindRoot, {{SelectAudio, 0, 0}, {EndPlayback}});
+    test::SetBackgroundPicture(*project_, page, test::ZDrive(d / "back.bmp"));
     project_->pages[page].menuButtons.selectColour = 0xE0C040;
     project_->pages[page].menuButtons.selectTransparency = 15;
     std::string report;
-    built_ = testing::BuildDiscInto(*project_, d, &report) && WriteProjectFile(*project_, d / "disc.prj") == 0;
+    built_ = test::BuildDiscInto(*project_, d, &report) && WriteProjectFile(*project_, d / "disc.prj") == 0;
     *report_ = report;
   }
   static void TearDownTestSuite() {
@@ -107,19 +97,19 @@ class PlayCommandDisc : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(built_) << *report_; }
 
   static std::string Disc() { return "'" + (*dir_ / "VIDEO_TS") + "'"; }
-  static TempDir* dir_;
+  static TempFolder* dir_;
   static Project* project_;
   static bool built_;
   static std::string* report_;
 };
-TempDir* PlayCommandDisc::dir_ = nullptr;
+TempFolder* PlayCommandDisc::dir_ = nullptr;
 Project* PlayCommandDisc::project_ = nullptr;
 bool PlayCommandDisc::built_ = false;
 std::string* PlayCommandDisc::report_ = new std::string;
 
 TEST_F(PlayCommandDisc, PrintsALinePerStateAndKeyAndHowTheRunEnded) {
-  const Output o = Play(*dir_, Disc() + " --keys down,up,enter,down,enter,up");
-  ASSERT_EQ(o.status, 0) << o.err;
+  const test::CommandResult o = Play(*dir_, Disc() + " --keys down,up,enter,down,enter,up");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
   const std::vector<std::string> lines = Lines(o.out);
   // The buttons' boxes as the page lays them out.
   auto box = [](int button) {
@@ -149,8 +139,8 @@ TEST_F(PlayCommandDisc, PrintsALinePerStateAndKeyAndHowTheRunEnded) {
 }
 
 TEST_F(PlayCommandDisc, JsonLinesCarryTheSameStates) {
-  const Output o = Play(*dir_, Disc() + " --json --keys down");
-  ASSERT_EQ(o.status, 0) << o.err;
+  const test::CommandResult o = Play(*dir_, Disc() + " --json --keys down");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
   std::vector<nlohmann::json> lines;
   for (const std::string& line : Lines(o.out)) lines.push_back(nlohmann::json::parse(line));
   ASSERT_EQ(lines.size(), 5u) << o.out;
@@ -173,17 +163,26 @@ TEST_F(PlayCommandDisc, JsonLinesCarryTheSameStates) {
           {{"event", "end"}, {"reason", "keys-done"}, {"keysLeft", 0}, {"text", "the disc waits at this still"}}));
 }
 
+TEST_F(PlayCommandDisc, TheFolderThatHoldsVideoTsPlaysToo) {
+  const test::CommandResult o = Play(*dir_, "'" + dir_->path() + "' --snap '" + (*dir_ / "deep/er/snaps") + "'");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_NE(o.out.find("\nstill vmg-menu title-set 0 title 0 chapter 0 pgc 2 cell 1 button 1/4"), std::string::npos)
+      << o.out;
+  EXPECT_FALSE(test::ReadFile(*dir_ / "deep/er/snaps/001-still.png").empty());
+}
+
 QImage Load(const std::string& path) {
   return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB888);
 }
 
 TEST_F(PlayCommandDisc, SnapshotOfTheStillIsThePageAsRenderedWithTheSelectionColour) {
-  const TempDir& d = *dir_;
+  const TempFolder& d = *dir_;
   const std::string render = std::string(BRAMBLING_EXE) + " render '" + (d / "disc.prj") + "' --page 1 --out '" +
                              (d / "page.png") + "' --mask '" + (d / "mask.png") + "' --home '" + d.path() + "'";
-  ASSERT_EQ(std::system(render.c_str()), 0);
-  const Output o = Play(d, Disc() + " --snap '" + (d / "snaps") + "' --keys down");
-  ASSERT_EQ(o.status, 0) << o.err;
+  const test::CommandResult drawn = test::RunCommand(render);
+  ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+  const test::CommandResult o = Play(d, Disc() + " --snap '" + (d / "snaps") + "' --keys down");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
   EXPECT_NE(o.out.find(" snap " + (d / "snaps/001-still.png")), std::string::npos) << o.out;
   EXPECT_NE(o.out.find(" snap " + (d / "snaps/002-down.png")), std::string::npos) << o.out;
   const QImage page = Load(d / "page.png"), mask = Load(d / "mask.png");
@@ -213,8 +212,8 @@ TEST_F(PlayCommandDisc, SnapshotOfTheStillIsThePageAsRenderedWithTheSelectionCol
         continue;
       }
       const QRgb want = page.pixel(x, y);
-      const double e = testing::LumaOf(qRed(shown), qGreen(shown), qBlue(shown)) -
-                       testing::LumaOf(qRed(want), qGreen(want), qBlue(want));
+      const double e =
+          test::LumaOf(qRed(shown), qGreen(shown), qBlue(shown)) - test::LumaOf(qRed(want), qGreen(want), qBlue(want));
       squared += e * e;
       ++count;
     }
@@ -230,15 +229,15 @@ TEST_F(PlayCommandDisc, SnapshotOfTheStillIsThePageAsRenderedWithTheSelectionCol
 }
 
 TEST(PlayCommandEnds, AnEndlessTitleLoopWithoutStillsEndsAfterAThousandSteps) {
-  TempDir dir;
-  auto project = testing::NewDriverProject(1, 1);
+  TempFolder dir;
+  auto project = test::NewDriverProject(1, 1);
   project->firstPlaySetting = 0x01000000;  // play title 1
   project->playbackPattern = 3;            // endless, never a menu
-  testing::AppendPage(*project, TitleSet, 0, KindRoot, {{PlayVtsTitle, 0}});
+  test::AppendPage(*project, TitleSet, 0, KindRoot, {{PlayVtsTitle, 0}});
   std::string report;
-  ASSERT_TRUE(testing::BuildDiscInto(*project, dir, &report)) << report;
-  const Output o = Play(dir, "'" + (dir / "VIDEO_TS") + "' --keys enter");
-  ASSERT_EQ(o.status, 0) << o.err;
+  ASSERT_TRUE(test::BuildDiscInto(*project, dir, &report)) << report;
+  const test::CommandResult o = Play(dir, "'" + (dir / "VIDEO_TS") + "' --keys enter");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
   const std::vector<std::string> lines = Lines(o.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "end no-still: 1,000 navigation steps without a still (1 keys left)");
@@ -246,23 +245,23 @@ TEST(PlayCommandEnds, AnEndlessTitleLoopWithoutStillsEndsAfterAThousandSteps) {
 }
 
 TEST(PlayCommandEnds, ADiscLibdvdnavGivesUpOnEndsWithAClearError) {
-  TempDir dir;
-  auto project = testing::NewDriverProject();
-  testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}});
-  testing::AppendPage(*project, TitleSet, 1, KindRoot, {{PlayVtsTitle, 0}});
+  TempFolder dir;
+  auto project = test::NewDriverProject();
+  test::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}});
+  test::AppendPage(*project, TitleSet, 1, KindRoot, {{PlayVtsTitle, 0}});
   std::string report;
-  ASSERT_TRUE(testing::BuildDiscInto(*project, dir, &report)) << report;
+  ASSERT_TRUE(test::BuildDiscInto(*project, dir, &report)) << report;
   // First Play jumps to title 5 of two: libdvdnav's machine asserts.
   const std::string jump = {0x30, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00};
   constexpr long kFirstPlayCommand = 0x400 + 0xEC + 8;
   for (const char* name : {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VIDEO_TS.BUP"}) {
-    std::string bytes = testing::ReadFileBytes(dir / name);
+    std::string bytes = test::ReadText(dir / name);
     ASSERT_GT(bytes.size(), static_cast<std::size_t>(kFirstPlayCommand + 8));
     bytes.replace(kFirstPlayCommand, 8, jump);
-    testing::WriteFileBytes(dir / name, bytes);
+    test::WriteFile(dir / name, bytes);
   }
-  const Output o = Play(dir, "'" + (dir / "VIDEO_TS") + "'");
-  EXPECT_EQ(o.status, 1) << o.out;
+  const test::CommandResult o = Play(dir, "'" + (dir / "VIDEO_TS") + "'");
+  EXPECT_EQ(o.exitCode, 1) << o.out;
   EXPECT_NE(o.err.find("brambling play: libdvdnav gave up on this disc (it aborted)\n"), std::string::npos) << o.err;
 }
 

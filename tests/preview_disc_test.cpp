@@ -23,7 +23,9 @@
 #include "render/page_renderer.h"
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
-#include "support/foundation_fixtures.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 #include "support/ifo_dvdread.h"
 #include "support/pictures_fixtures.h"
 #include "support/preview_runs.h"
@@ -31,13 +33,13 @@
 namespace brambling {
 namespace {
 
-using testing::Ending;
-using testing::PreviewLanding;
-using testing::PreviewRun;
-using testing::RunInChild;
-using testing::RunToRest;
-using testing::TempDir;
-using testing::WalkStep;
+using test::Ending;
+using test::PreviewLanding;
+using test::PreviewRun;
+using test::RunInChild;
+using test::RunToRest;
+using test::TempFolder;
+using test::WalkStep;
 
 // A background with smooth colour, fine detail and sharp edges.
 void WriteBackground(const std::string& path) {
@@ -47,7 +49,7 @@ void WriteBackground(const std::string& path) {
     const uint32_t b = ((x / 40 + y / 40) % 2) ? 200u : 60u;
     return (r << 16) | (g << 8) | b;
   });
-  test::WriteFileBytes(path, test::MakeBmp(picture, {}));
+  test::WriteFile(path, test::MakeBmp(picture, {}));
 }
 
 struct Render {
@@ -124,7 +126,7 @@ StillComparison CompareStill(const std::string& videoTs, const Render& render, u
       for (int x = 0; x < kFrameWidth; ++x) {
         if (box.Contains(x, y)) continue;
         const uint8_t* bgr = render.raster->PixelAt(x, y);
-        const double d = shown.y[shown.At(x, y)] - testing::LumaOf(bgr[2], bgr[1], bgr[0]);
+        const double d = shown.y[shown.At(x, y)] - test::LumaOf(bgr[2], bgr[1], bgr[0]);
         squared += d * d;
         ++count;
       }
@@ -173,19 +175,19 @@ class MenuStillTest : public ::testing::TestWithParam<HighlightCase> {};
 
 TEST_P(MenuStillTest, IsThePageAsRenderedWithTheButtonInItsColours) {
   const HighlightCase& hc = GetParam();
-  TempDir dir;
+  TempFolder dir;
   WriteBackground(dir / "back.bmp");
-  auto project = testing::NewDriverProject();
+  auto project = test::NewDriverProject();
   const int page =
-      testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{SelectAudio, 0, 0}, {PlayTitle, 0}, {EndPlayback}});
-  testing::SetBackgroundPicture(*project, page, testing::ZDrive(dir / "back.bmp"));
+      test::AppendPage(*project, TitleMenu, 0, KindRoot, {{SelectAudio, 0, 0}, {PlayTitle, 0}, {EndPlayback}});
+  test::SetBackgroundPicture(*project, page, test::ZDrive(dir / "back.bmp"));
   MenuButtonStyle& style = project->pages[page].menuButtons;
   style.selectColour = 0xE0C040 | (hc.textOnly ? 0x01000000 : 0);
   style.selectTransparency = hc.selectTransparency;
   style.activateColour = 0x40E060;
   style.activateTransparency = hc.activateTransparency;
   std::string report;
-  ASSERT_TRUE(testing::BuildDiscInto(*project, dir, &report)) << report;
+  ASSERT_TRUE(test::BuildDiscInto(*project, dir, &report)) << report;
   const Render render = RenderPage(*project, page, dir.path());
 
   const std::string videoTs = dir / "VIDEO_TS";
@@ -233,13 +235,13 @@ struct WideLook {
 };
 
 TEST(WideMenuPreview, ShowsAtSixteenByNineWithItsHighlight) {
-  TempDir dir;
-  auto project = testing::NewDriverProject();
+  TempFolder dir;
+  auto project = test::NewDriverProject();
   project->menuAspect[0] = Aspect16x9;
-  const int page = testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}, {PlayTitle, 0}});
+  const int page = test::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}, {PlayTitle, 0}});
   project->pages[page].menuButtons.selectTransparency = 15;
   std::string report;
-  ASSERT_TRUE(testing::BuildDiscInto(*project, dir, &report)) << report;
+  ASSERT_TRUE(test::BuildDiscInto(*project, dir, &report)) << report;
   const ItemRect box = MenuButtonRect(project->pages[page], 0);
   const WideLook look = RunInChild<WideLook>([&] {
     WideLook l;
@@ -274,17 +276,17 @@ TEST(WideMenuPreview, ShowsAtSixteenByNineWithItsHighlight) {
 class MenuWalkTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    project_ = testing::NewDriverProject(2, 1).release();
+    dir_ = new TempFolder;
+    project_ = test::NewDriverProject(2, 1).release();
     Project& p = *project_;
-    testing::AppendPage(p, TitleMenu, 0, KindRoot,
+    test::AppendPage(p, TitleMenu, 0, KindRoot,
                         {{PlayTitle, 1}, {RootMenu, 1, 0}, {PageOrPgc, NextPage}, {EndPlayback}});
-    testing::AppendPage(p, TitleMenu, 0, KindRoot, {{PageOrPgc, PreviousPage}, {ChapterMenu, 0, 0}});
-    testing::AppendPage(p, TitleSet, 0, KindRoot, {{TitleMenuOrVmgmPgc, 0}, {PlayVtsChapter, 0, 1}});
-    testing::AppendPage(p, TitleSet, 0, KindChapter, {{RootMenu, 0, 0}});
-    testing::AppendPage(p, TitleSet, 1, KindRoot, {{TitleMenuOrVmgmPgc, 0}});
+    test::AppendPage(p, TitleMenu, 0, KindRoot, {{PageOrPgc, PreviousPage}, {ChapterMenu, 0, 0}});
+    test::AppendPage(p, TitleSet, 0, KindRoot, {{TitleMenuOrVmgmPgc, 0}, {PlayVtsChapter, 0, 1}});
+    test::AppendPage(p, TitleSet, 0, KindChapter, {{RootMenu, 0, 0}});
+    test::AppendPage(p, TitleSet, 1, KindRoot, {{TitleMenuOrVmgmPgc, 0}});
     std::string report;
-    built_ = testing::BuildDiscInto(p, *dir_, &report);
+    built_ = test::BuildDiscInto(p, *dir_, &report);
     report_ = new std::string(report);
   }
   static void TearDownTestSuite() {
@@ -292,12 +294,12 @@ class MenuWalkTest : public ::testing::Test {
     delete project_;
     delete report_;
   }
-  static TempDir* dir_;
+  static TempFolder* dir_;
   static Project* project_;
   static bool built_;
   static std::string* report_;
 };
-TempDir* MenuWalkTest::dir_ = nullptr;
+TempFolder* MenuWalkTest::dir_ = nullptr;
 Project* MenuWalkTest::project_ = nullptr;
 bool MenuWalkTest::built_ = false;
 std::string* MenuWalkTest::report_ = nullptr;
@@ -356,8 +358,8 @@ TEST_F(MenuWalkTest, KeysAndClicksLandWhereTheButtonsCommandsSay) {
       {"menu key in a title", {Key(E), Key(RemoteKey::Menu)}, vtsm(2, 1)},
   };
   for (const Case& c : cases) {
-    const PreviewLanding l = testing::WalkInChild(videoTs, c.steps);
-    const std::string seen = testing::DescribeLanding(l);
+    const PreviewLanding l = test::WalkInChild(videoTs, c.steps);
+    const std::string seen = test::DescribeLanding(l);
     EXPECT_EQ(l.ending, c.where.ending) << c.name << ": " << seen;
     if (c.where.ending != Ending::Rests) continue;
     EXPECT_EQ(l.domain, c.where.domain) << c.name << ": " << seen;
@@ -447,15 +449,15 @@ TEST(FirstPlayPagePreview, ShowsForItsDisplayTimeThenGoesWhereTheSettingSays) {
       {"three seconds, then title 1", 2, kPlayTitle1, PlaybackDomain::Title, 1},
   };
   for (const FirstPlayCase& c : cases) {
-    TempDir dir;
-    auto project = testing::NewDriverProject(2, 1);
+    TempFolder dir;
+    auto project = test::NewDriverProject(2, 1);
     project->firstPlaySetting = c.firstPlaySetting;
     project->playbackPattern = 4;  // back to the title menu
-    const int fp = testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}});
+    const int fp = test::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}});
     project->pages[fp].firstPlay = static_cast<int32_t>(0x80000000u) | c.displayIndex;
-    testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}});
+    test::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}});
     std::string report;
-    ASSERT_TRUE(testing::BuildDiscInto(*project, dir, &report)) << c.name << ": " << report;
+    ASSERT_TRUE(test::BuildDiscInto(*project, dir, &report)) << c.name << ": " << report;
     const TimedPlay t = PlayTimed(dir / "VIDEO_TS", 2);
     ASSERT_EQ(t.ending, Ending::Rests) << c.name;
     // 2 x (display time) fifteen-picture GOPs.
@@ -490,15 +492,15 @@ TEST(TitlePreview, PlaysItsLengthInChaptersAndEndsAsThePlaybackPatternSays) {
   };
   constexpr int kHalfSeconds = 6, kChapterInterval = 2;
   for (const PatternCase& c : cases) {
-    TempDir dir;
-    auto project = testing::NewDriverProject(kHalfSeconds, kChapterInterval);
+    TempFolder dir;
+    auto project = test::NewDriverProject(kHalfSeconds, kChapterInterval);
     project->firstPlaySetting = kPlayTitle1;
     project->playbackPattern = c.pattern;
-    testing::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}});
-    testing::AppendPage(*project, TitleSet, 0, KindRoot, {{PlayVtsTitle, 0}});
-    testing::AppendPage(*project, TitleSet, 1, KindRoot, {{PlayVtsTitle, 0}});
+    test::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}});
+    test::AppendPage(*project, TitleSet, 0, KindRoot, {{PlayVtsTitle, 0}});
+    test::AppendPage(*project, TitleSet, 1, KindRoot, {{PlayVtsTitle, 0}});
     std::string report;
-    ASSERT_TRUE(testing::BuildDiscInto(*project, dir, &report)) << "pattern " << c.pattern << ": " << report;
+    ASSERT_TRUE(test::BuildDiscInto(*project, dir, &report)) << "pattern " << c.pattern << ": " << report;
     const TimedPlay t = PlayTimed(dir / "VIDEO_TS", -1);
     const std::string name = "pattern " + std::to_string(c.pattern);
     EXPECT_EQ(t.ending, c.ending) << name;

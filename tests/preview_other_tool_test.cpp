@@ -13,17 +13,20 @@
 
 #include "preview/disc_preview.h"
 #include "support/dvd_player.h"
-#include "support/foundation_fixtures.h"
+#include "support/outside_program.h"
 #include "support/preview_runs.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
-using testing::Ending;
-using testing::PreviewRun;
-using testing::RunInChild;
-using testing::RunToRest;
-using testing::TempDir;
+using test::Ending;
+using test::PreviewRun;
+using test::RunInChild;
+using test::RunToRest;
+using test::TempFolder;
 
 constexpr QRgb kBackground = 0x204080;
 constexpr QRgb kHighlight = 0xFFC800;  // spumux "highlight": the selected button
@@ -32,22 +35,6 @@ struct Box {
   int x0, y0, x1, y1;
 };
 constexpr Box kButtons[2] = {{100, 100, 300, 150}, {100, 200, 300, 250}};
-
-struct ProgramRun {
-  int status = -1;
-  std::string output;
-};
-ProgramRun RunProgram(const std::string& command) {
-  ProgramRun run;
-  std::FILE* pipe = ::popen(("(" + command + ") 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 void WriteButtonsPicture(const std::string& path, QRgb colour) {
   QImage image(720, 480, QImage::Format_ARGB32);
@@ -68,8 +55,8 @@ void WriteFile(const std::string& path, const std::string& text) {
 class OtherToolDisc : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempDir;
-    const TempDir& d = *dir_;
+    dir_ = new TempFolder;
+    const TempFolder& d = *dir_;
     // One ffmpeg run encodes the three videos.
     char colour[32];
     std::snprintf(colour, sizeof colour, "color=c=0x%06X", kBackground);
@@ -81,8 +68,8 @@ class OtherToolDisc : public ::testing::Test {
     const std::string encode = "ffmpeg -v error -y -f lavfi -i " + std::string(colour) + frame +
                                " -f lavfi -i color=c=0x806020" + frame + " -f lavfi -i testsrc=d=5" + frame +
                                output(0, 15, "menu.mpg") + output(1, 15, "still.mpg") + output(2, 30, "title.mpg");
-    if (const ProgramRun run = RunProgram(encode); run.status != 0) {
-      *failure_ = encode + ": " + run.output;
+    if (const test::CommandResult run = test::RunCommand(encode); run.exitCode != 0) {
+      *failure_ = encode + ": " + run.err;
       return;
     }
     QImage none(720, 480, QImage::Format_ARGB32);
@@ -117,9 +104,9 @@ class OtherToolDisc : public ::testing::Test {
     for (const std::string& command :
          {"spumux -s0 '" + (d / "spu.xml") + "' < '" + (d / "menu.mpg") + "' > '" + (d / "menu_spu.mpg") + "'",
           "VIDEO_FORMAT=NTSC dvdauthor -x '" + (d / "dvd.xml") + "'"}) {
-      const ProgramRun run = RunProgram(command);
-      if (run.status != 0) {
-        *failure_ = command + ": " + run.output;
+      const test::CommandResult run = test::RunCommand(command);
+      if (run.exitCode != 0) {
+        *failure_ = command + ": " + run.out + run.err;
         return;
       }
     }
@@ -128,10 +115,10 @@ class OtherToolDisc : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(failure_->empty()) << *failure_; }
 
   static std::string Disc() { return *dir_ / "DVD"; }
-  static TempDir* dir_;
+  static TempFolder* dir_;
   static std::string* failure_;
 };
-TempDir* OtherToolDisc::dir_ = nullptr;
+TempFolder* OtherToolDisc::dir_ = nullptr;
 std::string* OtherToolDisc::failure_ = new std::string;
 
 // What the menu shows: the picture as a television reads it (studio range).
@@ -235,15 +222,16 @@ TEST_F(OtherToolDisc, TimedStillRunsOutToItsPostCommandAndTheTitlePlaysAndReturn
 
 TEST_F(OtherToolDisc, PlayCommandWaitsOutTheTimedStillAndSnapsTheHighlight) {
   const std::string snaps = *dir_ / "snaps";
-  const ProgramRun run = RunProgram(std::string(BRAMBLING_EXE) + " play '" + Disc() + "' --range studio --home '" +
-                                    dir_->path() + "' --keys down,enter,wait:1,wait:1 --snap '" + snaps + "'");
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("key wait:1: the still stays |"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("key wait:1: the still ran out |"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("still 2s snap"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("end keys-done"), std::string::npos) << run.output;
+  const test::CommandResult run =
+      test::RunCommand(std::string(BRAMBLING_EXE) + " play '" + Disc() + "' --range studio --home '" + dir_->path() +
+                       "' --keys down,enter,wait:1,wait:1 --snap '" + snaps + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("key wait:1: the still stays |"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("key wait:1: the still ran out |"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("still 2s snap"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("end keys-done"), std::string::npos) << run.out;
   const QImage down(QString::fromStdString(snaps + "/002-down.png"));
-  ASSERT_FALSE(down.isNull()) << run.output;
+  ASSERT_FALSE(down.isNull()) << run.out;
   const QRgb inside = down.pixel(200, 225);
   const uint8_t rgb[3] = {static_cast<uint8_t>(qRed(inside)), static_cast<uint8_t>(qGreen(inside)),
                           static_cast<uint8_t>(qBlue(inside))};

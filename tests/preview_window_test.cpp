@@ -18,28 +18,30 @@
 #include "nav/button_command.h"
 #include "preview/disc_preview.h"
 #include "support/driver_discs.h"
-#include "support/foundation_fixtures.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 #include "support/widget_fixtures.h"
 #include "ui/preview/preview_picture.h"
 
 namespace brambling {
 namespace {
 
-using testing::Find;
-using testing::TempDir;
+using test::Find;
+using test::TempFolder;
 
 // Title menu: title 1 | VTS 1 root | VTS 1 root; VTS 1 root: title menu.
 // Title 1 is one second long and returns to the title menu.
 class PreviewWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    testing::TestApplication();
-    dir_ = new TempDir;
-    project_ = testing::NewDriverProject(2, 2).release();
+    test::TestApplication();
+    dir_ = new TempFolder;
+    project_ = test::NewDriverProject(2, 2).release();
     project_->playbackPattern = 4;
-    testing::AppendPage(*project_, TitleMenu, 0, KindRoot, {{PlayTitle, 0}, {RootMenu, 0, 0}, {RootMenu, 0, 0}});
-    testing::AppendPage(*project_, TitleSet, 0, KindRoot, {{TitleMenuOrVmgmPgc, 0}});
-    built_ = testing::BuildDiscInto(*project_, *dir_, report_);
+    test::AppendPage(*project_, TitleMenu, 0, KindRoot, {{PlayTitle, 0}, {RootMenu, 0, 0}, {RootMenu, 0, 0}});
+    test::AppendPage(*project_, TitleSet, 0, KindRoot, {{TitleMenuOrVmgmPgc, 0}});
+    built_ = test::BuildDiscInto(*project_, *dir_, report_);
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -68,13 +70,13 @@ class PreviewWindowTest : public ::testing::Test {
     return window_->picture()->WidgetPoint(r.x + r.width / 2, r.y + r.height / 2);
   }
 
-  static TempDir* dir_;
+  static TempFolder* dir_;
   static Project* project_;
   static bool built_;
   static std::string* report_;
   std::unique_ptr<DiscPreviewWindow> window_;
 };
-TempDir* PreviewWindowTest::dir_ = nullptr;
+TempFolder* PreviewWindowTest::dir_ = nullptr;
 Project* PreviewWindowTest::project_ = nullptr;
 bool PreviewWindowTest::built_ = false;
 std::string* PreviewWindowTest::report_ = new std::string;
@@ -135,9 +137,9 @@ TEST_F(PreviewWindowTest, ATitlePlaysAtItsSpeedAndReturnsToTheMenu) {
 }
 
 TEST(PreviewWindowOpen, AFolderThatIsNoDiscGetsAMessage) {
-  testing::TestApplication();
-  TempDir dir;
-  testing::RecordingSink sink;
+  test::TestApplication();
+  TempFolder dir;
+  test::RecordingSink sink;
   EXPECT_EQ(OpenDiscPreview(nullptr, QString::fromStdString(dir.path()), sink), nullptr);
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].title, "エラー");

@@ -20,15 +20,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cli/cli_common.h"
+#include "platform/host_files.h"
 #include "preview/disc_preview.h"
 
 namespace brambling::cli {
@@ -189,7 +188,7 @@ class Reporter {
       std::string label = snapLabel;
       for (char& c : label)
         if (c == ':') c = '-';
-      snapPath = (std::filesystem::path(*snapFolder_) / (name + label + ".png")).string();
+      snapPath = *snapFolder_ + "/" + name + label + ".png";
       if (!WriteSnapshot(preview.picture(), range_, snapPath)) {
         std::fprintf(stderr, "brambling play: cannot write %s\n", snapPath.c_str());
         return false;
@@ -265,9 +264,7 @@ int Play(const CliArgs& args) {
   if (ProgramDirectoryFor(args).empty()) return kExitFailure;
   std::optional<std::string> snapFolder = args.Get("--snap");
   if (snapFolder) {
-    std::error_code error;
-    std::filesystem::create_directories(*snapFolder, error);
-    if (!std::filesystem::is_directory(*snapFolder, error)) {
+    if (!MakeHostFolders(*snapFolder)) {
       std::fprintf(stderr, "brambling play: cannot make the folder %s\n", snapFolder->c_str());
       return kExitFailure;
     }

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
+#include "platform/host_files.h"
 #include "preview/disc_machine.h"
 
 extern "C" {
@@ -17,29 +16,25 @@ namespace brambling {
 
 namespace {
 
-// An entry's name in upper case, for names compared without regard to case.
-std::string UpperName(const std::filesystem::directory_entry& entry) {
-  std::string name = entry.path().filename().string();
+std::string Upper(std::string name) {
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name;
 }
 
-bool HasInformationFile(const std::filesystem::path& folder) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-    if (UpperName(entry) == "VIDEO_TS.IFO") return true;
-  return false;
+// The entry of folder whose name is name without regard to case, or "".
+std::string FindEntry(const std::string& folder, const std::string& name) {
+  for (const std::string& entry : HostFolderNames(folder))
+    if (Upper(entry) == name) return folder + "/" + entry;
+  return "";
 }
 
 // A clear word for what the folder is, or "" when libdvdnav may try it.
 std::string FolderProblem(const std::string& folder) {
-  std::error_code error;
-  const std::filesystem::path path(folder);
-  if (!std::filesystem::exists(path, error)) return folder + " does not exist";
-  if (!std::filesystem::is_directory(path, error)) return "";  // a disc image or a device: libdvdread decides
-  if (HasInformationFile(path)) return "";
-  for (const auto& entry : std::filesystem::directory_iterator(path, error))
-    if (UpperName(entry) == "VIDEO_TS" && entry.is_directory(error) && HasInformationFile(entry.path())) return "";
+  if (!HostPathExists(folder)) return folder + " does not exist";
+  if (!HostFolderExists(folder)) return "";  // a disc image or a device: libdvdread decides
+  if (!FindEntry(folder, "VIDEO_TS.IFO").empty()) return "";
+  const std::string inner = FindEntry(folder, "VIDEO_TS");
+  if (!inner.empty() && HostFolderExists(inner) && !FindEntry(inner, "VIDEO_TS.IFO").empty()) return "";
   return folder + " is not a DVD-Video folder (it has no VIDEO_TS.IFO)";
 }
 

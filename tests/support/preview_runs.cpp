@@ -1,6 +1,6 @@
 #include "support/preview_runs.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 PreviewRun RunToRest(DiscPreview& preview, bool stopInTitle, long stepBudget) {
   PreviewRun run;
@@ -75,4 +75,4 @@ PreviewLanding WalkInChild(const std::string& folder, const std::vector<WalkStep
   });
 }
 
-}  // namespace brambling::testing
+}  // namespace brambling::test

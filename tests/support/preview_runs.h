@@ -10,7 +10,7 @@
 #include "preview/disc_preview.h"
 #include "support/dvd_player.h"
 
-namespace brambling::testing {
+namespace brambling::test {
 
 struct PreviewRun {
   enum class Rest { Still, InTitle, Stopped, Failed, OutOfSteps } rest = Rest::Failed;
@@ -48,4 +48,4 @@ PreviewLanding WalkInChild(const std::string& folder, const std::vector<WalkStep
 // Luma as the encoder computes it from a raster pixel (red, green, blue).
 inline int LumaOf(int r, int g, int b) { return (77 * r + 150 * g + 29 * b + 128) >> 8; }
 
-}  // namespace brambling::testing
+}  // namespace brambling::test
