@@ -127,10 +127,8 @@ TEST_F(PlayCommandDisc, PrintsALinePerStateAndKeyAndHowTheRunEnded) {
       "still " + at(1, "selected") + " still endless",
       "key down: button 2 selected | " + at(2, "selected") + " still endless",
       "key up: button 1 selected | " + at(1, "selected") + " still endless",
-      // The audio selection restarts the menu's cell with button 1 selected.
-      "key enter: button 1: SetSTN (51 01 00 80 00 00 04 01) | " + at(1, "activated") + " still endless",
-      "cell " + at(1, "selected"),
-      "still " + at(1, "selected") + " still endless",
+      // The audio selection keeps the menu where it is, button 1 selected.
+      "key enter: button 1: SetSTN (51 01 00 80 00 00 04 00) | " + at(1, "activated") + " still endless",
       "key down: button 2 selected | " + at(2, "selected") + " still endless",
       "key enter: button 2: Exit (30 01 00 00 00 00 00 00) | " + at(2, "activated") + " still endless",
       "end stopped (1 keys left)",

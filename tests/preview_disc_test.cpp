@@ -23,12 +23,12 @@
 #include "render/page_renderer.h"
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
-#include "support/recorders.h"
-#include "support/temp_folder.h"
-#include "support/test_files.h"
 #include "support/ifo_dvdread.h"
 #include "support/pictures_fixtures.h"
 #include "support/preview_runs.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
@@ -94,6 +94,7 @@ struct StillComparison {
   int patternPixels = 0, backgroundPixels = 0;
   int selectedWrong = 0, activatedWrong = 0, unselectedBackgroundWrong = 0;
   int buttonAfterActivation = 0;
+  HighlightKind highlightAfterActivation = HighlightKind::None;
 };
 
 struct Planes {
@@ -157,7 +158,10 @@ StillComparison CompareStill(const std::string& videoTs, const Render& render, u
       }
     }
     // Button 1 selects an audio stream: the menu stays, button 1 selected.
-    if (RunToRest(*preview).rest == PreviewRun::Rest::Still) c.buttonAfterActivation = preview->state().selectedButton;
+    if (RunToRest(*preview).rest == PreviewRun::Rest::Still) {
+      c.buttonAfterActivation = preview->state().selectedButton;
+      c.highlightAfterActivation = preview->state().highlight;
+    }
     c.ending = Ending::Rests;
     return c;
   });
@@ -218,6 +222,7 @@ TEST_P(MenuStillTest, IsThePageAsRenderedWithTheButtonInItsColours) {
   EXPECT_EQ(c.activatedWrong, 0) << "of " << c.patternPixels << " pattern pixels";
   EXPECT_EQ(c.unselectedBackgroundWrong, 0) << "of " << c.backgroundPixels << " background pixels";
   EXPECT_EQ(c.buttonAfterActivation, 1);
+  EXPECT_EQ(c.highlightAfterActivation, HighlightKind::Selected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Highlights, MenuStillTest,
@@ -280,7 +285,7 @@ class MenuWalkTest : public ::testing::Test {
     project_ = test::NewDriverProject(2, 1).release();
     Project& p = *project_;
     test::AppendPage(p, TitleMenu, 0, KindRoot,
-                        {{PlayTitle, 1}, {RootMenu, 1, 0}, {PageOrPgc, NextPage}, {EndPlayback}});
+                     {{PlayTitle, 1}, {RootMenu, 1, 0}, {PageOrPgc, NextPage}, {EndPlayback}});
     test::AppendPage(p, TitleMenu, 0, KindRoot, {{PageOrPgc, PreviousPage}, {ChapterMenu, 0, 0}});
     test::AppendPage(p, TitleSet, 0, KindRoot, {{TitleMenuOrVmgmPgc, 0}, {PlayVtsChapter, 0, 1}});
     test::AppendPage(p, TitleSet, 0, KindChapter, {{RootMenu, 0, 0}});

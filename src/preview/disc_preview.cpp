@@ -350,6 +350,12 @@ PreviewEvent DiscPreview::Next() {
         break;
       case DVDNAV_STILL_FRAME: {
         if (inStill_) {
+          // A command that left the disc where it was: the activated
+          // button is shown selected again.
+          if (state_.highlight == HighlightKind::Activated) {
+            state_.highlight = HighlightKind::Selected;
+            UpdateHighlight();
+          }
           event.kind = PreviewEventKind::Still;
           return event;
         }
