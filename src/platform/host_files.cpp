@@ -277,6 +277,26 @@ std::optional<uint64_t> HostFileSize(const std::string& hostPath) {
   return file ? file->Size() : std::nullopt;
 }
 
+bool HostFolderExists(const std::string& hostPath) {
+  struct stat st;
+  return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> HostFolderNames(const std::string& hostPath) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator(hostPath, error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    names.push_back(it->path().filename().string());
+  return names;
+}
+
+bool MakeHostFolders(const std::string& hostPath) {
+  std::error_code error;
+  std::filesystem::create_directories(hostPath, error);
+  return HostFolderExists(hostPath);
+}
+
 std::optional<int64_t> HostLastWriteTime(const std::string& hostPath) {
   struct stat st;
   if (::stat(hostPath.c_str(), &st) != 0) return std::nullopt;

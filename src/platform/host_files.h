@@ -57,6 +57,13 @@ bool WriteWholeFile(const std::string& hostPath, const void* data, std::size_t s
 bool HostFileExists(const std::string& hostPath);  // anything but a folder
 bool HostPathExists(const std::string& hostPath);  // a folder counts
 bool DeleteHostFile(const std::string& hostPath);  // plain files only; false when none was there
+bool HostFolderExists(const std::string& hostPath);
+// Names of the entries of a host folder ("." and ".." left out), as the
+// host lists them; empty when the folder cannot be read.
+std::vector<std::string> HostFolderNames(const std::string& hostPath);
+// Makes the folder and every missing level above it; true when it is a
+// folder afterwards.
+bool MakeHostFolders(const std::string& hostPath);
 // Bytes of a file; nullopt when it cannot be opened or sized.
 std::optional<uint64_t> HostFileSize(const std::string& hostPath);
 // Last modification in nanoseconds since the epoch; nullopt when there is

@@ -1,0 +1,152 @@
+// The disc preview window on a disc the program built: the remote's keys,
+// the keyboard and the pointer move the selection and activate buttons, a
+// title plays at its speed and returns to the menu, the status line says
+// where playback is, and a folder that is no disc gets a message.
+#include "ui/preview/disc_preview_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "model/item_boxes.h"
+#include "model/project.h"
+#include "nav/button_command.h"
+#include "preview/disc_preview.h"
+#include "support/driver_discs.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
+#include "support/widget_fixtures.h"
+#include "ui/preview/preview_picture.h"
+
+namespace brambling {
+namespace {
+
+using test::Find;
+using test::TempFolder;
+
+// Title menu: title 1 | VTS 1 root | VTS 1 root; VTS 1 root: title menu.
+// Title 1 is one second long and returns to the title menu.
+class PreviewWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::TestApplication();
+    dir_ = new TempFolder;
+    project_ = test::NewDriverProject(2, 2).release();
+    project_->playbackPattern = 4;
+    test::AppendPage(*project_, TitleMenu, 0, KindRoot, {{PlayTitle, 0}, {RootMenu, 0, 0}, {RootMenu, 0, 0}});
+    test::AppendPage(*project_, TitleSet, 0, KindRoot, {{TitleMenuOrVmgmPgc, 0}});
+    built_ = test::BuildDiscInto(*project_, *dir_, report_);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    delete project_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(built_) << *report_;
+    std::string error;
+    auto engine = DiscPreview::Open(*dir_ / "VIDEO_TS", &error);
+    ASSERT_TRUE(engine) << error;
+    window_ = std::make_unique<DiscPreviewWindow>(std::move(engine), QString::fromStdString(*dir_ / "VIDEO_TS"));
+    window_->show();
+    ASSERT_TRUE(WaitForRest());
+  }
+
+  bool WaitForRest(int milliseconds = 5000) {
+    // A key's own work is done at once; let the window go on first.
+    QTest::qWait(1);
+    return QTest::qWaitFor([this] { return window_->Resting(); }, milliseconds);
+  }
+  int Selected() const { return window_->state().selectedButton; }
+  // The middle of menu button i (0-based) of the title menu as shown.
+  QPoint ButtonPoint(int i) const {
+    const ItemRect r = MenuButtonRect(project_->pages[0], i);
+    return window_->picture()->WidgetPoint(r.x + r.width / 2, r.y + r.height / 2);
+  }
+
+  static TempFolder* dir_;
+  static Project* project_;
+  static bool built_;
+  static std::string* report_;
+  std::unique_ptr<DiscPreviewWindow> window_;
+};
+TempFolder* PreviewWindowTest::dir_ = nullptr;
+Project* PreviewWindowTest::project_ = nullptr;
+bool PreviewWindowTest::built_ = false;
+std::string* PreviewWindowTest::report_ = new std::string;
+
+TEST_F(PreviewWindowTest, OpensAtTheTitleMenuWithThePictureAtItsAspect) {
+  EXPECT_EQ(window_->state().domain, PlaybackDomain::VideoManagerMenu);
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_EQ(window_->picture()->size(), QSize(640, 480));  // 4:3
+  EXPECT_EQ(Find<QLabel>(window_.get(), "statusLine")->text(), "ﾀｲﾄﾙﾒﾆｭｰ PGC 2 ｾﾙ 1 静止  |  ﾎﾞﾀﾝ 1/5");
+  // The picture shows the menu: the first button's box in its colours,
+  // not black.
+  const QPoint inButton = window_->picture()->FramePoint(ButtonPoint(0));
+  EXPECT_NE(window_->picture()->image().pixel(inButton), QColor(Qt::black).rgb());
+}
+
+TEST_F(PreviewWindowTest, KeysAndTheRemoteMoveTheSelection) {
+  QTest::keyClick(window_.get(), Qt::Key_Down);
+  EXPECT_EQ(Selected(), 2);
+  QTest::keyClick(window_.get(), Qt::Key_Down);
+  EXPECT_EQ(Selected(), 3);
+  Find<QPushButton>(window_.get(), "upButton")->click();
+  EXPECT_EQ(Selected(), 2);
+  EXPECT_EQ(Find<QLabel>(window_.get(), "statusLine")->text(), "ﾀｲﾄﾙﾒﾆｭｰ PGC 2 ｾﾙ 1 静止  |  ﾎﾞﾀﾝ 2/5  |  ﾎﾞﾀﾝ 2 選択");
+  // The remote's buttons leave the keyboard to the window.
+  QTest::keyClick(window_.get(), Qt::Key_Up);
+  EXPECT_EQ(Selected(), 1);
+}
+
+TEST_F(PreviewWindowTest, HoverSelectsAndAClickActivates) {
+  QTest::mouseMove(window_->picture(), ButtonPoint(2));
+  EXPECT_EQ(Selected(), 3);
+  QTest::mouseMove(window_->picture(), ButtonPoint(1));
+  EXPECT_EQ(Selected(), 2);
+  QTest::mouseClick(window_->picture(), Qt::LeftButton, {}, ButtonPoint(1));
+  EXPECT_EQ(window_->state().highlight, HighlightKind::Activated);
+  EXPECT_NE(
+      Find<QLabel>(window_.get(), "statusLine")->text().indexOf("ﾎﾞﾀﾝ 2 実行: JumpSS VTSM (vts 1, title 1, root menu)"),
+      -1);
+  ASSERT_TRUE(WaitForRest());
+  EXPECT_EQ(window_->state().domain, PlaybackDomain::TitleSetMenu);
+  EXPECT_EQ(window_->state().titleSet, 1);
+  // The title-menu key (T) goes back.
+  QTest::keyClick(window_.get(), Qt::Key_T);
+  ASSERT_TRUE(WaitForRest());
+  EXPECT_EQ(window_->state().domain, PlaybackDomain::VideoManagerMenu);
+}
+
+TEST_F(PreviewWindowTest, ATitlePlaysAtItsSpeedAndReturnsToTheMenu) {
+  QElapsedTimer played;
+  played.start();
+  QTest::keyClick(window_.get(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->state().domain == PlaybackDomain::Title; }, 3000));
+  EXPECT_NE(Find<QLabel>(window_.get(), "statusLine")->text().indexOf("ﾀｲﾄﾙ 1 ﾁｬﾌﾟﾀｰ 1 (VTS 01)"), -1);
+  ASSERT_TRUE(WaitForRest(10000));
+  // Its 30 pictures take a second at 29.97 a second.
+  EXPECT_GE(played.elapsed(), 900);
+  EXPECT_EQ(window_->state().domain, PlaybackDomain::VideoManagerMenu);
+}
+
+TEST(PreviewWindowOpen, AFolderThatIsNoDiscGetsAMessage) {
+  test::TestApplication();
+  TempFolder dir;
+  test::RecordingSink sink;
+  EXPECT_EQ(OpenDiscPreview(nullptr, QString::fromStdString(dir.path()), sink), nullptr);
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0].title, "エラー");
+  EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(sink.messages[0].text,
+            "ディスクのプレビューを開けません.\n" + dir.path() + " is not a DVD-Video folder (it has no VIDEO_TS.IFO)");
+}
+
+}  // namespace
+}  // namespace brambling
