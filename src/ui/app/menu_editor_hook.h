@@ -13,4 +13,10 @@ namespace brambling {
 // Runs the editor modally on page (the menu's first page) of project.
 void OpenMenuEditor(QWidget* mainWindow, Project& project, const HostContext& host, MessageSink& messages, int page);
 
+// Runs the editor modally on the menu whose first page is firstPage, with
+// page (one of that menu's pages) shown first: a finding of the check opens
+// the page it is about.
+void OpenMenuEditorOnPage(QWidget* mainWindow, Project& project, const HostContext& host, MessageSink& messages,
+                          int firstPage, int page);
+
 }  // namespace brambling
