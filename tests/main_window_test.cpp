@@ -433,6 +433,33 @@ TEST_F(MainWindowCheckTest, CheckListsTheFindingsOfTheCommandLineCheck) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(MainWindowCheckTest, EnterOnAFindingOpensItsPageInTheEditor) {
+  // A second title menu page that the first page's "next page" no longer reaches.
+  ASSERT_EQ(InsertPage(*project_, 1, TitleMenu, 0, KindRoot), kInsertDone);
+  SlotCommand& next = project_->slotCommand[FirstSlotOf(*project_, 0) + kLinkSlotBase + 1];
+  next = SlotCommand{};
+  next.category = ButtonDisabled;
+  QString row, editor;
+  test::WhenModalOpens([&](QWidget* window) {
+    auto* list = Find<QTreeWidget>(window, "findingList");
+    if (list->topLevelItemCount() == 1) {
+      row = list->topLevelItem(0)->text(0);
+      test::WhenModalOpens([&](QWidget* opened) {
+        editor = opened->windowTitle();
+        QTest::mouseClick(Find<QPushButton>(opened, "returnButton"), Qt::LeftButton);
+      });
+      list->setFocus();
+      list->setCurrentItem(list->topLevelItem(0));
+      QTest::keyClick(list, Qt::Key_Return);  // returns when the editor has closed
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  Find<QAction>(&Window(), "checkCommand")->trigger();
+  EXPECT_EQ(row, "page 2 (title menu, page 2 of 2)");
+  EXPECT_EQ(editor, "タイトルメニューの編集   Page 2");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(MainWindowCheckTest, BuildAsksFirstWhenAButtonWillNotDoWhatItsCommandSays) {
   AimAtAMissingTitle(*project_);
   SetOutputFolder("out");

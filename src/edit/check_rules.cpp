@@ -10,11 +10,6 @@ std::string CheckStatusText(int findingCount) {
   return std::to_string(findingCount) + " 件の指摘があります.";
 }
 
-int MenuFirstPageOf(const CheckFinding& finding) {
-  if (finding.page < 0) return -1;
-  return std::max(0, finding.page - std::max(0, finding.pageInMenu - 1));
-}
-
 std::vector<CheckFinding> ButtonChangingFindings(const std::vector<CheckFinding>& findings) {
   std::vector<CheckFinding> changing;
   std::copy_if(findings.begin(), findings.end(), std::back_inserter(changing),

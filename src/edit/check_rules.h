@@ -1,6 +1,6 @@
 // What the application makes of the check's findings: the findings
-// window's status line, the page a finding opens, and the question the
-// build asks first when some button will not do what its command says.
+// window's status line and the question the build asks first when some
+// button will not do what its command says.
 #pragma once
 
 #include <string>
@@ -19,10 +19,6 @@ inline constexpr int kQuestionFindingLines = 5;
 
 // "3 件の指摘があります." or kNoFindingsText.
 std::string CheckStatusText(int findingCount);
-
-// The first page of the menu the finding's page belongs to; -1 when the
-// finding is about the project as a whole.
-int MenuFirstPageOf(const CheckFinding& finding);
 
 // The findings whose button will not do what its command says, in order.
 std::vector<CheckFinding> ButtonChangingFindings(const std::vector<CheckFinding>& findings);

@@ -455,7 +455,7 @@ std::vector<CheckFinding> MainWindow::CheckFindings() {
 void MainWindow::OpenFindingPage(const CheckFinding& finding) {
   if (Building() || finding.page < 0 || finding.page >= project_.pageCount) return;
   CaptureAspectChecks(project_, Checks());
-  OpenMenuEditorOnPage(this, project_, host_, *messages_, MenuFirstPageOf(finding), finding.page);
+  OpenMenuEditor(this, project_, host_, *messages_, finding.page);
   RefreshMainWindow();
 }
 

@@ -24,10 +24,4 @@ void OpenMenuEditor(QWidget* mainWindow, Project& project, const HostContext& ho
   window.exec();
 }
 
-// Until the editor can start on a later page it starts on the menu's first.
-void OpenMenuEditorOnPage(QWidget* mainWindow, Project& project, const HostContext& host, MessageSink& messages,
-                          int firstPage, int) {
-  OpenMenuEditor(mainWindow, project, host, messages, firstPage);
-}
-
 }  // namespace brambling
