@@ -1,8 +1,9 @@
 // The main window as a user drives it: what a first start shows, the
 // scrolling rows, the "16：9" boxes taken over only by a capturing step,
 // a menu's first page made on request, the commands a running build
-// ignores, the project menu, leaving, and a build whose disc is byte for
-// byte the disc of `brambling build`.
+// ignores, the project menu, leaving, a build whose disc is byte for
+// byte the disc of `brambling build`, and the check ("点検...") with the
+// question the build asks first.
 #include "ui/app/main_window.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,19 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <deque>
 #include <filesystem>
 
 #include "base/sjis.h"
+#include "disc/disc_check.h"
 #include "model/page_store.h"
 #include "model/preferences.h"
 #include "model/project.h"
 #include "model/project_file.h"
+#include "nav/button_command.h"
 #include "platform/host_paths.h"
+#include "support/driver_discs.h"
 #include "support/outside_program.h"
 #include "support/recorders.h"
 #include "support/temp_folder.h"
@@ -128,6 +133,7 @@ TEST_F(MainWindowTest, EveryButtonAndMenuEntryCarriesItsIdAndText) {
                                                  {1910, "ﾍﾙﾌﾟ(&H)"},
                                                  {1920, "ﾊﾞｰｼﾞｮﾝ情報(&A)..."}};
   for (const auto& [id, text] : entries) EXPECT_EQ(Find<QAction>(&Window(), Name(id))->text(), text) << id;
+  EXPECT_EQ(Find<QAction>(&Window(), "checkCommand")->text(), "点検...");
 }
 
 TEST_F(MainWindowTest, ScrollingStepsByFiveAndStopsAtTheLastRows) {
@@ -193,6 +199,7 @@ TEST_F(MainWindowTest, CommandsDoNothingWhileABuildRuns) {
   Window().run().running = 1;
   for (int id : {154, 124, 131, 148, 122, 123, 113, 159, 157, 115, 160, 2}) Click(id);
   for (int id : {1050, 101, 102, 103, 1920}) Trigger(id);
+  Find<QAction>(&Window(), "checkCommand")->trigger();
   Window().close();
   EXPECT_TRUE(Window().isVisible());
   EXPECT_TRUE(sink_.messages.empty());
@@ -332,12 +339,13 @@ TEST_F(MainWindowTest, ProjectMenuSavesTheWindowsFieldsAndOpenRefreshesIt) {
 TEST_F(MainWindowTest, BuildFromTheWindowWritesTheDiscOfTheCommandLine) {
   const std::string project = home_ / "example.prj";
   auto run = [&](const std::string& arguments) {
-    return test::RunCommand(
-        test::ShellQuote(BRAMBLING_EXE) + " " + arguments + " --home " + test::ShellQuote(home_.path()));
+    return test::RunCommand(test::ShellQuote(BRAMBLING_EXE) + " " + arguments + " --home " +
+                            test::ShellQuote(home_.path()));
   };
   ASSERT_EQ(run("make-example " + test::ShellQuote(project)).exitCode, 0);
   ASSERT_EQ(
-      run("build " + test::ShellQuote(project) + " --output " + test::ShellQuote(home_ / "cli") + " --yes").exitCode, 0);
+      run("build " + test::ShellQuote(project) + " --output " + test::ShellQuote(home_ / "cli") + " --yes").exitCode,
+      0);
 
   options_.chooseProjectToOpen = [&](QWidget*, const QString&) { return QString::fromStdString(project); };
   Window().show();
@@ -357,6 +365,133 @@ TEST_F(MainWindowTest, BuildFromTheWindowWritesTheDiscOfTheCommandLine) {
   }
   EXPECT_EQ(files, static_cast<int>(std::distance(fs::directory_iterator(home_ / "gui"), fs::directory_iterator())));
   EXPECT_GE(files, 11);
+}
+
+// --- The check ---------------------------------------------------------------
+
+// After the window has cleared the page store: a title menu page (menu
+// buttons: title set 1's root menu, title 1) and title set 1's root page
+// (the title menu, its title); a one-second plain main feature.
+void MakeCleanProject(Project& project) {
+  test::AppendPage(project, TitleMenu, 0, KindRoot, {{RootMenu, 0}, {PlayTitle, 0}});
+  test::AppendPage(project, TitleSet, 0, KindRoot, {{TitleMenuOrVmgmPgc, 0}, {PlayVtsTitle, 0}});
+  project.mainFeatureLength = 2;
+  project.chapterInterval = 1;
+  project.mainFeatureSource = 0x203040;
+}
+
+// Title menu button 2 plays title 5, which the disc lacks.
+void AimAtAMissingTitle(Project& project) { project.slotCommand[MenuButtonSlot(project, 0, 1)].parameter1 = 4; }
+
+class MainWindowCheckTest : public MainWindowTest {
+ protected:
+  MainWindowCheckTest() {
+    Window().show();
+    MakeCleanProject(*project_);
+    Window().RefreshMainWindow();
+  }
+  // The findings window's rows (page, item, text) and status line.
+  struct Shown {
+    QString title, status;
+    std::vector<QStringList> rows;
+  };
+  Shown RunCheck() {
+    Shown shown;
+    test::WhenModalOpens([&](QWidget* window) {
+      shown.title = window->windowTitle();
+      shown.status = Find<QLabel>(window, "checkStatus")->text();
+      auto* list = Find<QTreeWidget>(window, "findingList");
+      for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* row = list->topLevelItem(r);
+        shown.rows.push_back({row->text(0), row->text(1), row->text(2)});
+      }
+      QTest::keyClick(window, Qt::Key_Escape);
+    });
+    Find<QAction>(&Window(), "checkCommand")->trigger();
+    return shown;
+  }
+  void SetOutputFolder(const char* name) {
+    Find<QLineEdit>(&Window(), "id114")->setText(QString::fromStdString(*host_.drives.ToDos(home_ / name)));
+  }
+  bool Built(const char* name) { return fs::exists(fs::path(home_ / name) / "VIDEO_TS.IFO"); }
+};
+
+TEST_F(MainWindowCheckTest, CheckListsTheFindingsOfTheCommandLineCheck) {
+  Shown clean = RunCheck();
+  EXPECT_EQ(clean.title, "点検結果");
+  EXPECT_EQ(clean.status, "問題は見つかりませんでした.");
+  EXPECT_TRUE(clean.rows.empty());
+
+  AimAtAMissingTitle(*project_);
+  const Shown missing = RunCheck();
+  EXPECT_EQ(missing.status, "1 件の指摘があります.");
+  const std::vector<QStringList> rows = {
+      {"page 1 (title menu, page 1 of 1)", "menu button 2",
+       "飛び先（タイトル 5）はディスクにありません. ボタンはこのページに留まります."}};
+  EXPECT_EQ(missing.rows, rows);
+  EXPECT_TRUE(sink_.messages.empty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowCheckTest, EnterOnAFindingOpensItsPageInTheEditor) {
+  // A second title menu page that the first page's "next page" no longer reaches.
+  ASSERT_EQ(InsertPage(*project_, 1, TitleMenu, 0, KindRoot), kInsertDone);
+  SlotCommand& next = project_->slotCommand[FirstSlotOf(*project_, 0) + kLinkSlotBase + 1];
+  next = SlotCommand{};
+  next.category = ButtonDisabled;
+  QString row, editor;
+  test::WhenModalOpens([&](QWidget* window) {
+    auto* list = Find<QTreeWidget>(window, "findingList");
+    if (list->topLevelItemCount() == 1) {
+      row = list->topLevelItem(0)->text(0);
+      test::WhenModalOpens([&](QWidget* opened) {
+        editor = opened->windowTitle();
+        QTest::mouseClick(Find<QPushButton>(opened, "returnButton"), Qt::LeftButton);
+      });
+      list->setFocus();
+      list->setCurrentItem(list->topLevelItem(0));
+      QTest::keyClick(list, Qt::Key_Return);  // returns when the editor has closed
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  Find<QAction>(&Window(), "checkCommand")->trigger();
+  EXPECT_EQ(row, "page 2 (title menu, page 2 of 2)");
+  EXPECT_EQ(editor, "タイトルメニューの編集   Page 2");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowCheckTest, BuildAsksFirstWhenAButtonWillNotDoWhatItsCommandSays) {
+  AimAtAMissingTitle(*project_);
+  SetOutputFolder("out");
+  sink_.answers = {MessageAnswer::No};
+  Click(112);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  const RecordedMessage question = sink_.messages[0];
+  EXPECT_EQ(question.title, "確認");
+  EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+  EXPECT_NE(question.text.find("page 1 (title menu, page 1 of 1): menu button 2: 飛び先（タイトル 5）"),
+            std::string::npos)
+      << question.text;
+  EXPECT_TRUE(question.text.ends_with("続行しますか？")) << question.text;
+  EXPECT_FALSE(fs::exists(home_ / "out")) << "the build did not start";
+
+  sink_.answers = {MessageAnswer::Yes};
+  Click(112);
+  EXPECT_EQ(sink_.Texts(), (std::vector<std::string>{question.text, question.text, "正常終了しました."}));
+  EXPECT_TRUE(Built("out"));
+}
+
+TEST_F(MainWindowCheckTest, FindingsThatChangeNoButtonAskNothing) {
+  SetFieldText(project_->slotText[MenuButtonSlot(*project_, 0, 0)], "A//B//C");  // taller than its box
+  CheckOptions check;
+  check.jpegModulePath = BRAMBLING_BL_EXT;
+  const std::vector<CheckFinding> findings = CheckProject(*project_, host_, check);
+  ASSERT_EQ(findings.size(), 1u);
+  ASSERT_EQ(findings[0].kind, FindingKind::TextDoesNotFit);
+  SetOutputFolder("out");
+  Click(112);
+  EXPECT_EQ(sink_.Texts(), (std::vector<std::string>{"正常終了しました."}));
+  EXPECT_TRUE(Built("out"));
 }
 
 }  // namespace

@@ -21,9 +21,11 @@
 #include "base/dos_path.h"
 #include "base/sjis.h"
 #include "disc/build_driver.h"
+#include "edit/check_rules.h"
 #include "model/preferences.h"
 #include "model/project_file.h"
 #include "platform/install_paths.h"
+#include "ui/app/check_window.h"
 #include "ui/app/main_feature_dialog.h"
 #include "ui/app/menu_editor_hook.h"
 #include "ui/app/options_dialog.h"
@@ -252,6 +254,10 @@ void MainWindow::CreateMenuBar() {
   add(project, 103, "前回の編集内容を読み込む(&C)", &MainWindow::OnLoadHistory);
   add(project, 101, "プロジェクトを開く(&L)...", &MainWindow::OnOpenProject);
   add(project, 102, "プロジェクトを保存(&S)...", &MainWindow::OnSaveProject);
+  project->addSeparator();
+  QAction* check = project->addAction("点検...");
+  check->setObjectName("checkCommand");
+  connect(check, &QAction::triggered, this, &MainWindow::OnCheck);
   QMenu* help = menuBar()->addMenu("ﾍﾙﾌﾟ(&H)");
   add(help, 1910, "ﾍﾙﾌﾟ(&H)", &MainWindow::OnHelp);
   help->addSeparator();
@@ -350,6 +356,8 @@ void MainWindow::OnHelp() {
 }
 
 void MainWindow::OnBuild() {
+  // A running build refuses a second one by itself (MakeMenus).
+  if (!Building() && !ConfirmBuildAfterCheck(CheckFindings(), *messages_)) return;
   MakeMenusRequest request;
   request.outputFolderText = OutputFolderText();
   request.wideBoxes = WideBoxesOf(Checks());
@@ -425,6 +433,30 @@ void MainWindow::OnSaveProject() {
 void MainWindow::OnVersion() {
   if (Building()) return;
   RunVersionDialog(this);
+}
+
+// --- The check ---------------------------------------------------------------
+
+void MainWindow::OnCheck() {
+  if (Building()) return;
+  RunCheckWindow(
+      this, [this] { return CheckFindings(); }, [this](const CheckFinding& f) { OpenFindingPage(f); });
+}
+
+std::vector<CheckFinding> MainWindow::CheckFindings() {
+  CheckOptions check;
+  check.jpegModulePath = options_.jpegModulePath;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::vector<CheckFinding> findings = CheckProject(project_, host_, check);
+  QApplication::restoreOverrideCursor();
+  return findings;
+}
+
+void MainWindow::OpenFindingPage(const CheckFinding& finding) {
+  if (Building() || finding.page < 0 || finding.page >= project_.pageCount) return;
+  CaptureAspectChecks(project_, Checks());
+  OpenMenuEditor(this, project_, host_, *messages_, finding.page);
+  RefreshMainWindow();
 }
 
 }  // namespace brambling

@@ -11,9 +11,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/message_sink.h"
 #include "disc/build_run.h"
+#include "disc/disc_check.h"
 #include "edit/main_window_rules.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
@@ -85,6 +87,12 @@ class MainWindow : public QMainWindow {
   void OnOpenProject();
   void OnSaveProject();
   void OnVersion();
+  void OnCheck();
+
+  // The check of `brambling check` on the Project as it stands.
+  std::vector<CheckFinding> CheckFindings();
+  // The editor on a finding's menu and page.
+  void OpenFindingPage(const CheckFinding& finding);
 
   Project& project_;
   const HostContext& host_;

@@ -10,7 +10,9 @@ class QWidget;
 
 namespace brambling {
 
-// Runs the editor modally on page (the menu's first page) of project.
+// Runs the editor modally on the menu of page, showing page first: the
+// menu's first page from its "編集" button, a finding's own page from the
+// check.
 void OpenMenuEditor(QWidget* mainWindow, Project& project, const HostContext& host, MessageSink& messages, int page);
 
 }  // namespace brambling

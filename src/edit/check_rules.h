@@ -1,0 +1,34 @@
+// What the application makes of the check's findings: the findings
+// window's status line and the question the build asks first when some
+// button will not do what its command says.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/message_sink.h"
+#include "disc/disc_check.h"
+
+namespace brambling {
+
+inline constexpr const char* kCheckWindowTitle = "点検結果";
+inline constexpr const char* kNoFindingsText = "問題は見つかりませんでした.";
+inline constexpr const char* kContinueQuestion = "続行しますか？";
+// Findings the question lists before "…".
+inline constexpr int kQuestionFindingLines = 5;
+
+// "3 件の指摘があります." or kNoFindingsText.
+std::string CheckStatusText(int findingCount);
+
+// The findings whose button will not do what its command says, in order.
+std::vector<CheckFinding> ButtonChangingFindings(const std::vector<CheckFinding>& findings);
+
+// A heading, the first kQuestionFindingLines findings' lines, "…（全 n 件）"
+// when there are more, and kContinueQuestion.
+std::string ContinueQuestionText(const std::vector<CheckFinding>& buttonFindings);
+
+// Before the build: asks kContinueQuestion only when some finding changes
+// a button. true: build; false: answered No (nothing else is shown).
+bool ConfirmBuildAfterCheck(const std::vector<CheckFinding>& findings, MessageSink& messages);
+
+}  // namespace brambling
