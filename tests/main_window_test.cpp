@@ -365,6 +365,15 @@ TEST_F(MainWindowTest, BuildFromTheWindowWritesTheDiscOfTheCommandLine) {
   }
   EXPECT_EQ(files, static_cast<int>(std::distance(fs::directory_iterator(home_ / "gui"), fs::directory_iterator())));
   EXPECT_GE(files, 11);
+
+  // The disc just built opens in the preview, at its First Play still.
+  Find<QAction>(&Window(), "previewCommand")->trigger();
+  QWidget* preview = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->objectName() == "discPreviewWindow") preview = widget;
+  ASSERT_NE(preview, nullptr) << sink_.Texts().back();
+  EXPECT_TRUE(preview->isVisible());
+  preview->close();
 }
 
 // --- The check ---------------------------------------------------------------

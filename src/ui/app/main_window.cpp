@@ -24,6 +24,7 @@
 #include "edit/check_rules.h"
 #include "model/preferences.h"
 #include "model/project_file.h"
+#include "platform/host_files.h"
 #include "platform/install_paths.h"
 #include "ui/app/check_window.h"
 #include "ui/app/main_feature_dialog.h"
@@ -33,6 +34,7 @@
 #include "ui/app/progress_window.h"
 #include "ui/app/qt_message_sink.h"
 #include "ui/app/version_dialog.h"
+#include "ui/preview/disc_preview_window.h"
 
 namespace brambling {
 
@@ -258,6 +260,9 @@ void MainWindow::CreateMenuBar() {
   QAction* check = project->addAction("点検...");
   check->setObjectName("checkCommand");
   connect(check, &QAction::triggered, this, &MainWindow::OnCheck);
+  QAction* preview = project->addAction("ディスクのプレビュー...");
+  preview->setObjectName("previewCommand");
+  connect(preview, &QAction::triggered, this, &MainWindow::OnPreview);
   QMenu* help = menuBar()->addMenu("ﾍﾙﾌﾟ(&H)");
   add(help, 1910, "ﾍﾙﾌﾟ(&H)", &MainWindow::OnHelp);
   help->addSeparator();
@@ -457,6 +462,26 @@ void MainWindow::OpenFindingPage(const CheckFinding& finding) {
   CaptureAspectChecks(project_, Checks());
   OpenMenuEditor(this, project_, host_, *messages_, finding.page);
   RefreshMainWindow();
+}
+
+// --- The disc preview --------------------------------------------------------
+
+namespace {
+constexpr const char* kPreviewFolderTitle = "プレビューするフォルダ選択";
+}  // namespace
+
+// The disc in the output folder when one is built there, else a folder the
+// user chooses.
+void MainWindow::OnPreview() {
+  if (Building()) return;
+  std::string folder = OutputFolderText();
+  const std::optional<std::string> built = host_.drives.ToHost(EnsureTrailingBackslash(folder) + "VIDEO_TS.IFO");
+  if (!built || !HostFileExists(*built)) {
+    if (!ChooseFolder(this, host_, QString::fromUtf8(kPreviewFolderTitle), folder)) return;
+  }
+  const std::optional<std::string> host = host_.drives.ToHost(folder);
+  if (!host) return;
+  OpenDiscPreview(this, QString::fromStdString(*host), *messages_);
 }
 
 }  // namespace brambling

@@ -88,6 +88,7 @@ class MainWindow : public QMainWindow {
   void OnSaveProject();
   void OnVersion();
   void OnCheck();
+  void OnPreview();
 
   // The check of `brambling check` on the Project as it stands.
   std::vector<CheckFinding> CheckFindings();
