@@ -17,8 +17,11 @@
 
 #include "disc/build_driver.h"
 #include "disc/build_run.h"
+#include "disc/main_feature_settings.h"
+#include "edit/encode_options_values.h"
 #include "fuzz_common.h"
 #include "model/example_project.h"
+#include "model/page_store.h"
 #include "model/project.h"
 #include "model/project_file.h"
 #include "picture/picture_input.h"
@@ -141,6 +144,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static auto mask = std::make_unique<HighlightMask>();
   for (int page : pages)
     if (page < project->pageCount) renderer.RenderPageForDisc(*project, page, loader, *raster, *mask);
+
+  // What the editor and the dialogs do with the stored words when they open:
+  // the geometry clamps of every touched page and the settings dialogs'
+  // entries.
+  for (int page : pages) {
+    MenuPage p = project->pages[page];
+    for (int i = 0; i < kMaxLabels; ++i)
+      ClampLabelBox(p.labelFontSize[i], p.labelX[i], p.labelY[i], p.labelWidth[i], p.labelHeight[i]);
+    MenuButtonStyle& m = p.menuButtons;
+    ClampMenuGrid(p.menuButtonCount, m.itemsPerLine, m.horizontal, m.fontSize, m.originX, m.originY, m.width, m.height,
+                  m.gapX, m.gapY);
+    LinkButtonStyle& l = p.linkButtons;
+    ClampLinkRow(p.linkButtonCount, l.fontSize, l.originX, l.originY, l.width, l.height, l.gapX);
+  }
+  MainFeatureDialogValuesOf(*project);
+  EncodeOptionsValuesOf(*project);
 
   if (build) {
     // A short main feature of a plain colour keeps a build within a second.

@@ -63,8 +63,11 @@ run() {  # target seconds jobs
     args+=(-fork="$jobs" -ignore_crashes=0)
   fi
   echo "== $target ($seconds s, $jobs jobs)"
+  # A run of several jobs reports its totals on "#N: cov: ..." lines, one per
+  # finished job: only the last is kept.
   "$out/fuzz/$target" "${args[@]}" "$corpus" "$seeds/$target" 2>&1 |
-    grep -E '^(#[0-9]+ *(DONE|INITED)|stat::|==[0-9]+==ERROR|SUMMARY|.*Test unit written)' || true
+    grep -E '^(#[0-9]+ *(DONE|INITED)|#[0-9]+: cov|stat::|==[0-9]+==ERROR|SUMMARY|.*Test unit written)' |
+    awk '/^#[0-9]+: cov/ { last = $0; next } { print } END { if (last != "") print last }' || true
   # libFuzzer's exit status is lost in the pipe: a crash leaves an artifact.
   if ls "$out/crashes/$target-"* >/dev/null 2>&1; then
     echo "$target: crash inputs in $out/crashes/" >&2

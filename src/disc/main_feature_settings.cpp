@@ -1,5 +1,7 @@
 #include "disc/main_feature_settings.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "base/dos_path.h"
@@ -25,7 +27,9 @@ constexpr const char* kFirstPlayMenuTexts[kFirstPlayMenuCount] = {
     " ﾀｲﾄﾙ", " ﾙｰﾄ", " ﾁｬﾌﾟﾀｰ", " 音声", " 字幕", " ｱﾝｸﾞﾙ",
 };
 
-int EntryIn(int value, int entries) { return ClampInt(value, 0, entries - 1); }
+// In 64 bits: the stored value may be any int, and value - 1 of the lowest
+// one does not fit an int.
+int EntryIn(int64_t value, int entries) { return static_cast<int>(std::clamp<int64_t>(value, 0, entries - 1)); }
 
 std::string Format(const char* pattern, int a, int b = 0) {
   char text[64];
@@ -73,8 +77,8 @@ int32_t PackMainFeatureSource(const MainFeatureSource& source) {
 
 MainFeatureDialogValues MainFeatureDialogValuesOf(const Project& project) {
   MainFeatureDialogValues values;
-  values.lengthEntry = EntryIn(project.mainFeatureLength - 1, kHalfSecondEntries);
-  values.intervalEntry = EntryIn(project.chapterInterval - 1, kHalfSecondEntries);
+  values.lengthEntry = EntryIn(int64_t{project.mainFeatureLength} - 1, kHalfSecondEntries);
+  values.intervalEntry = EntryIn(int64_t{project.chapterInterval} - 1, kHalfSecondEntries);
   values.aspect4x3 = project.mainFeatureAspect == Aspect4x3;
   FirstPlayChoice choice = UnpackFirstPlaySetting(project.firstPlaySetting);
   values.firstPlayEntry = EntryIn(choice.title, kFirstPlayEntries);

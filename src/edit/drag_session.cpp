@@ -1,6 +1,7 @@
 #include "edit/drag_session.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/text_fields.h"
@@ -21,13 +22,17 @@ bool MovesBottom(int handle) {
   return handle == kHandleBottom || handle == kHandleBottomLeft || handle == kHandleBottomRight;
 }
 
+// The drags work in 64 bits: the words come from a project file and may be
+// anything, so sums such as width - dx and products such as width x columns
+// do not fit an int. Each result is saturated to the int range before the
+// clamps of the page store take it.
 RepaintLevel ApplyLabelDrag(MenuPage& page, int i, int handle, int dx, int dy) {
-  int x = page.labelX[i], y = page.labelY[i], w = page.labelWidth[i], h = page.labelHeight[i];
+  int64_t x = page.labelX[i], y = page.labelY[i], w = page.labelWidth[i], h = page.labelHeight[i];
   const int s = page.labelFontSize[i];
   RepaintLevel level = RepaintLevel::BackgroundLayer;
   if (handle == kHandleMove) {
-    x = ClampInt(x + dx, 0, 720 - w);
-    y = ClampInt(y + dy, 0, 480 - h);
+    x = ClampWide(x + dx, 0, 720 - w);
+    y = ClampWide(y + dy, 0, 480 - h);
   } else {
     if (MovesLeft(handle)) x += dx, w -= dx;
     if (MovesRight(handle)) w += dx;
@@ -45,11 +50,12 @@ RepaintLevel ApplyLabelDrag(MenuPage& page, int i, int handle, int dx, int dy) {
     }
     level = RepaintLevel::Everything;
   }
-  ClampLabelBox(s, x, y, w, h);
-  page.labelX[i] = x;
-  page.labelY[i] = y;
-  page.labelWidth[i] = w;
-  page.labelHeight[i] = h;
+  int cx = SaturateInt(x), cy = SaturateInt(y), cw = SaturateInt(w), ch = SaturateInt(h);
+  ClampLabelBox(s, cx, cy, cw, ch);
+  page.labelX[i] = cx;
+  page.labelY[i] = cy;
+  page.labelWidth[i] = cw;
+  page.labelHeight[i] = ch;
   return level;
 }
 
@@ -57,15 +63,15 @@ RepaintLevel ApplyMenuGridDrag(MenuPage& page, int index, int handle, int dx, in
   PictureLabelAttachments attachments = FindAttachments(page);
   MenuButtonStyle& m = page.menuButtons;
   const int n = MenuButtonCountOf(page);
-  int x = m.originX, y = m.originY, w = m.width, h = m.height, gx = m.gapX, gy = m.gapY;
+  int64_t x = m.originX, y = m.originY, w = m.width, h = m.height, gx = m.gapX, gy = m.gapY;
   bool resized = false;
   if (index == 0 && handle == kHandleMove) {
-    const int l = MenuGridLineLength(page);
-    const int lines = (l + n - 1) / l;
-    const int columns = MenuGridHorizontal(page) ? l : lines;
-    const int rows = MenuGridHorizontal(page) ? lines : l;
-    x = ClampInt(x + dx, 0, 720 - w * columns - (columns - 1) * gx);
-    y = ClampInt(y + dy, 0, 480 - h * rows - (rows - 1) * gy);
+    const int64_t l = MenuGridLineLength(page);
+    const int64_t lines = (l + n - 1) / l;
+    const int64_t columns = MenuGridHorizontal(page) ? l : lines;
+    const int64_t rows = MenuGridHorizontal(page) ? lines : l;
+    x = ClampWide(x + dx, 0, 720 - w * columns - (columns - 1) * gx);
+    y = ClampWide(y + dy, 0, 480 - h * rows - (rows - 1) * gy);
   } else if (index == 0) {
     if (MovesLeft(handle)) x += dx, w -= dx;
     if (MovesRight(handle)) w += dx;
@@ -87,8 +93,10 @@ RepaintLevel ApplyMenuGridDrag(MenuPage& page, int index, int handle, int dx, in
       gy += dy;
     }
   }
-  ClampMenuGrid(n, m.itemsPerLine, m.horizontal, m.fontSize, x, y, w, h, gx, gy);
-  m.originX = x, m.originY = y, m.width = w, m.height = h, m.gapX = gx, m.gapY = gy;
+  int cx = SaturateInt(x), cy = SaturateInt(y), cw = SaturateInt(w), ch = SaturateInt(h);
+  int cgx = SaturateInt(gx), cgy = SaturateInt(gy);
+  ClampMenuGrid(n, m.itemsPerLine, m.horizontal, m.fontSize, cx, cy, cw, ch, cgx, cgy);
+  m.originX = cx, m.originY = cy, m.width = cw, m.height = ch, m.gapX = cgx, m.gapY = cgy;
   if (!ReplaceAttachedLabels(page, attachments, 0, 0)) return RepaintLevel::Items;
   return resized ? RepaintLevel::Everything : RepaintLevel::BackgroundLayer;
 }
@@ -96,10 +104,10 @@ RepaintLevel ApplyMenuGridDrag(MenuPage& page, int index, int handle, int dx, in
 RepaintLevel ApplyLinkRowDrag(MenuPage& page, int index, int handle, int dx, int dy) {
   LinkButtonStyle& l = page.linkButtons;
   const int k = LinkButtonCountOf(page);
-  int x = l.originX, y = l.originY, w = l.width, h = l.height, gx = l.gapX;
+  int64_t x = l.originX, y = l.originY, w = l.width, h = l.height, gx = l.gapX;
   if (index == k - 1 && handle == kHandleMove) {
-    x = ClampInt(x + dx, w * k + (k - 1) * gx - 720, 0);
-    y = ClampInt(y + dy, h - 480, 0);
+    x = ClampWide(x + dx, w * k + (k - 1) * gx - 720, 0);
+    y = ClampWide(y + dy, h - 480, 0);
   } else if (index == k - 1) {
     // The row stands against the bottom-right corner.
     if (MovesLeft(handle)) w -= dx;
@@ -107,10 +115,11 @@ RepaintLevel ApplyLinkRowDrag(MenuPage& page, int index, int handle, int dx, int
     if (MovesTop(handle)) h -= dy;
     if (MovesBottom(handle)) h += dy, y += dy;
   } else if (k > 1) {
-    gx = ClampInt(gx - dx, 0, (x + 720 - w * k) / (k - 1));
+    gx = ClampWide(gx - dx, 0, (x + 720 - w * k) / (k - 1));
   }
-  ClampLinkRow(k, l.fontSize, x, y, w, h, gx);
-  l.originX = x, l.originY = y, l.width = w, l.height = h, l.gapX = gx;
+  int cx = SaturateInt(x), cy = SaturateInt(y), cw = SaturateInt(w), ch = SaturateInt(h), cgx = SaturateInt(gx);
+  ClampLinkRow(k, l.fontSize, cx, cy, cw, ch, cgx);
+  l.originX = cx, l.originY = cy, l.width = cw, l.height = ch, l.gapX = cgx;
   return RepaintLevel::Items;
 }
 

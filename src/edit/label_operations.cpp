@@ -1,4 +1,6 @@
 // Label operations.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -60,7 +62,7 @@ OperationResult InsertLabel(EditContext& c, int n) {
   } else {
     for (int i = count - 1; i >= at; --i) CopyLabel(c.project, c.page, first, i + 1, i);
     CopyLabel(c.project, c.page, first, at, at - 1);
-    p.labelY[at] += p.labelHeight[at];
+    p.labelY[at] = SaturateInt(int64_t{p.labelY[at]} + p.labelHeight[at]);
   }
   p.labelCount = count + 1;
   RepaintLevel level = RepaintLevel::Everything;
@@ -97,7 +99,7 @@ OperationResult AlignLabels(EditContext& c) {
     int bestY = p.labelY[j];
     for (int k = 0; k < count; ++k) {
       if (k == j || attachments.attached[k]) continue;
-      const int dx = p.labelX[k] - xj;
+      const int64_t dx = int64_t{p.labelX[k]} - xj;
       if (p.labelY[k] < bestY && dx > -20 && dx < 20) {
         bestY = p.labelY[k];
         p.labelX[j] = p.labelX[k];
@@ -110,7 +112,7 @@ OperationResult AlignLabels(EditContext& c) {
     int bestX = p.labelX[i];
     for (int k = 0; k < count; ++k) {
       if (k == i || attachments.attached[k]) continue;
-      const int dy = p.labelY[k] - yi;
+      const int64_t dy = int64_t{p.labelY[k]} - yi;
       if (p.labelX[k] < bestX && dy > -20 && dy < 20) {
         bestX = p.labelX[k];
         p.labelY[i] = p.labelY[k];
@@ -209,7 +211,7 @@ OperationResult DeleteLabelNames(EditContext& c, int n) {
 OperationResult LabelAspectFix(EditContext& c, int n) {
   MenuPage& p = c.project.pages[c.page];
   if (n < 0 || n >= LabelCountOf(p)) return NotKept();
-  const int h = std::max(2 * p.labelWidth[n] / 3, 1);
+  const int h = static_cast<int>(std::max<int64_t>(2 * int64_t{p.labelWidth[n]} / 3, 1));
   p.labelHeight[n] = h;
   p.labelY[n] = ClampInt(p.labelY[n], 0, 480 - h);
   return Kept(RepaintLevel::Everything);

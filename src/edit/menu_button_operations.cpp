@@ -1,6 +1,7 @@
 // Menu-button operations. Every one that changes the count or the grid
 // re-places the picture labels attached to the buttons.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -212,9 +213,9 @@ OperationResult MenuButtonAspectFix(EditContext& c) {
   MenuPage& p = c.project.pages[c.page];
   PictureLabelAttachments attachments = FindAttachments(p);
   MenuButtonStyle& m = p.menuButtons;
-  const int height = 2 * m.width / 3;
-  // Keeping the row pitch.
-  if (p.menuButtonCount > 1) m.gapY = std::max(m.gapY + m.height - height, 0);
+  const int height = static_cast<int>(2 * int64_t{m.width} / 3);
+  // Keeping the row pitch (in 64 bits: the words may be anything).
+  if (p.menuButtonCount > 1) m.gapY = SaturateInt(std::max<int64_t>(int64_t{m.gapY} + m.height - height, 0));
   m.height = height;
   ClampMenuGrid(p.menuButtonCount, m.itemsPerLine, m.horizontal, m.fontSize, m.originX, m.originY, m.width, m.height,
                 m.gapX, m.gapY);

@@ -1,8 +1,10 @@
 #include "model/page_store.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/sjis.h"
+#include "base/text_fields.h"
 
 namespace brambling {
 
@@ -258,103 +260,57 @@ int BlindAllowed(const Project& project, int page) {
   return (previous.vtsIndex == p.vtsIndex && previous.kind == KindRoot) ? 0 : 1;
 }
 
+// The clamps work in 64 bits: sizes and positions come from a project file
+// and may be anything, and products such as columns x width or sums such as
+// x + columns x width do not fit an int. Each result is stored saturated to
+// the int range; within the frame every value is exact as before.
 void ClampLabelBox(int fontSize, int& x, int& y, int& w, int& h) {
-  const int s = fontSize;
-  if (w < s / 2) {
-    w = s / 2;
-  } else if (w > 720) {
-    w = 720;
-  }
-  if (h < s) {
-    h = s;
-  } else if (h > 480) {
-    h = 480;
-  }
-  if (x < 0) {
-    x = 0;
-  } else if (x > 720 - w) {
-    x = 720 - w;
-  }
-  if (y < 0) {
-    y = 0;
-  } else if (y > 480 - h) {
-    y = 480 - h;
-  }
+  const int64_t s = fontSize;
+  const int64_t cw = ClampWide(w, s / 2, 720);
+  const int64_t ch = ClampWide(h, s, 480);
+  x = SaturateInt(ClampWide(x, 0, 720 - cw));
+  y = SaturateInt(ClampWide(y, 0, 480 - ch));
+  w = SaturateInt(cw);
+  h = SaturateInt(ch);
 }
 
 void ClampMenuGrid(int count, int itemsPerLine, int horizontal, int fontSize, int& x, int& y, int& w, int& h, int& gapX,
                    int& gapY) {
-  const int n = count < 1 ? 1 : count;
-  int l = itemsPerLine < 1 ? 1 : itemsPerLine;
+  const int64_t n = count < 1 ? 1 : count;
+  int64_t l = itemsPerLine < 1 ? 1 : itemsPerLine;
   if (n < l) l = n;
-  const int lines = (l + n - 1) / l;
-  const int c = horizontal == 1 ? l : lines;
-  const int r = horizontal == 1 ? lines : l;
-  const int s = fontSize;
+  const int64_t lines = (l + n - 1) / l;
+  const int64_t c = horizontal == 1 ? l : lines;
+  const int64_t r = horizontal == 1 ? lines : l;
+  const int64_t s = fontSize;
 
-  if (w < s / 2) {
-    w = s / 2;
-  } else if (w > 720 / c) {
-    w = 720 / c;
-  }
-  if (h < s) {
-    h = s;
-  } else if (h > 480 / r) {
-    h = 480 / r;
-  }
-  if (x < 0) {
-    x = 0;
-  } else if (x > 720 - c * w) {
-    x = 720 - c * w;
-  }
-  if (y < 0) {
-    y = 0;
-  } else if (y > 480 - r * h) {
-    y = 480 - r * h;
-  }
-  const int gxMax = c > 1 ? (720 - (x + c * w)) / (c - 1) : 720 - (x + w);
-  const int gyMax = r > 1 ? (480 - (y + r * h)) / (r - 1) : 480 - (y + h);
-  if (gapX < 0) {
-    gapX = 0;
-  } else if (gapX > gxMax) {
-    gapX = gxMax;
-  }
-  if (gapY < 0) {
-    gapY = 0;
-  } else if (gapY > gyMax) {
-    gapY = gyMax;
-  }
+  const int64_t cw = ClampWide(w, s / 2, 720 / c);
+  const int64_t ch = ClampWide(h, s, 480 / r);
+  const int64_t cx = ClampWide(x, 0, 720 - c * cw);
+  const int64_t cy = ClampWide(y, 0, 480 - r * ch);
+  const int64_t gxMax = c > 1 ? (720 - (cx + c * cw)) / (c - 1) : 720 - (cx + cw);
+  const int64_t gyMax = r > 1 ? (480 - (cy + r * ch)) / (r - 1) : 480 - (cy + ch);
+  x = SaturateInt(cx);
+  y = SaturateInt(cy);
+  w = SaturateInt(cw);
+  h = SaturateInt(ch);
+  gapX = SaturateInt(ClampWide(gapX, 0, gxMax));
+  gapY = SaturateInt(ClampWide(gapY, 0, gyMax));
 }
 
 void ClampLinkRow(int count, int fontSize, int& x, int& y, int& w, int& h, int& gapX) {
-  const int n = count < 1 ? 1 : count;
-  const int s = fontSize;
-  if (w < s / 2) {
-    w = s / 2;
-  } else if (w > 720 / n) {
-    w = 720 / n;
-  }
-  if (h < s) {
-    h = s;
-  } else if (h > 480) {
-    h = 480;
-  }
-  if (x < n * w - 720) {
-    x = n * w - 720;
-  } else if (x > 0) {
-    x = 0;
-  }
-  if (y < h - 480) {
-    y = h - 480;
-  } else if (y > 0) {
-    y = 0;
-  }
-  const int gxMax = n > 1 ? (x + 720 - n * w) / (n - 1) : x + 720 - w;
-  if (gapX < 0) {
-    gapX = 0;
-  } else if (gapX > gxMax) {
-    gapX = gxMax;
-  }
+  const int64_t n = count < 1 ? 1 : count;
+  const int64_t s = fontSize;
+  const int64_t cw = ClampWide(w, s / 2, 720 / n);
+  const int64_t ch = ClampWide(h, s, 480);
+  const int64_t cx = ClampWide(x, n * cw - 720, 0);
+  const int64_t cy = ClampWide(y, ch - 480, 0);
+  const int64_t gxMax = n > 1 ? (cx + 720 - n * cw) / (n - 1) : cx + 720 - cw;
+  x = SaturateInt(cx);
+  y = SaturateInt(cy);
+  w = SaturateInt(cw);
+  h = SaturateInt(ch);
+  gapX = SaturateInt(ClampWide(gapX, 0, gxMax));
 }
 
 }  // namespace brambling
