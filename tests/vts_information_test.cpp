@@ -497,7 +497,7 @@ TEST_F(VtsInformationFile, FailuresNameTheFileThatCouldNotBeWritten) {
 // A full disk refuses the bytes: the write is a failure of that file, and a
 // range the file does not hold in full is not read back.
 TEST(InformationFiles, ShortWritesAndReadsFail) {
-  const std::vector<uint8_t> bytes(3 * kIfoSectorSize, 0x5A);
+  const std::vector<uint8_t> bytes(3 * kSectorSize, 0x5A);
   test::TempFolder temp;
   const std::string ifo = temp.path() + "/A.IFO";
   DosToHost toHost = [&](std::string_view dos) -> std::optional<std::string> {

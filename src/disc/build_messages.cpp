@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/aspect_code.h"
+
 namespace brambling {
 
 namespace {
@@ -87,8 +89,9 @@ BuildMessage MainStageMessage(int code, std::string_view fileName, int mainFeatu
   if (code == 300) return {"情報", kCancelled};
   if (code == 1) return {"エラー", FormatName(kMainStageMessages[0].format, "TMP_FILE.lst")};
   if (code == 108) {
-    const char* format =
-        mainFeatureAspect == 1 ? kMainTooLargeSquare : (mainFeatureAspect == 2 ? kMainTooLarge4x3 : kMainTooLarge16x9);
+    const char* format = mainFeatureAspect == AspectSquare
+                             ? kMainTooLargeSquare
+                             : (mainFeatureAspect == Aspect4x3 ? kMainTooLarge4x3 : kMainTooLarge16x9);
     return {"エラー", FormatName(format, fileName)};
   }
   for (const MessageRow& row : kMainStageMessages)
@@ -100,7 +103,8 @@ BuildMessage MenuStageMessage(int code, int pageNumber, std::string_view fileNam
   if (code == 300) return {"情報", kCancelled};
   if (code == 204) return {"エラー", kHighlightTooComplex};
   if (code == 108) {
-    const char* format = menuAspect == 1 ? kTooLargeSquare : (menuAspect == 2 ? kTooLarge4x3 : kTooLarge16x9);
+    const char* format =
+        menuAspect == AspectSquare ? kTooLargeSquare : (menuAspect == Aspect4x3 ? kTooLarge4x3 : kTooLarge16x9);
     return {"エラー", Format(format, pageNumber, fileName)};
   }
   for (const MessageRow& row : kMenuStageMessages)

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sector.h"
+
 namespace brambling {
 
 class DriveMap;
-
-inline constexpr std::size_t kIfoSectorSize = 2048;
 
 // A DOS path as a host path; nullopt when the path cannot be mapped.
 using DosToHost = std::function<std::optional<std::string>(std::string_view dosPath)>;
@@ -39,9 +39,7 @@ std::optional<std::vector<uint8_t>> ReadInformationRange(const std::string& dosN
                                                          const DosToHost& toHost);
 
 // ceil(bytes / 2048): the sectors a table of that many bytes takes.
-inline uint32_t SectorsFor(std::size_t bytes) {
-  return static_cast<uint32_t>((bytes + kIfoSectorSize - 1) / kIfoSectorSize);
-}
+inline uint32_t SectorsFor(std::size_t bytes) { return static_cast<uint32_t>((bytes + kSectorSize - 1) / kSectorSize); }
 
 // A text field of an information file: the characters without their NUL.
 inline void PutText(uint8_t* field, const char* text) { std::memcpy(field, text, std::strlen(text)); }

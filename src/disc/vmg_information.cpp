@@ -272,9 +272,9 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
   const CrossingChains crossing = CrossingChainsOf(project, disc);
 
   const VmgTableSectors plan = PlanVmgTables(project, pages, v, t, crossing.jumps.size());
-  std::vector<uint8_t> file(std::size_t{plan.Total()} * kIfoSectorSize, 0);
+  std::vector<uint8_t> file(std::size_t{plan.Total()} * kSectorSize, 0);
   auto table = [&](VmgTableSectors::Table which) {
-    return file.data() + std::size_t{plan.StartOf(which)} * kIfoSectorSize;
+    return file.data() + std::size_t{plan.StartOf(which)} * kSectorSize;
   };
 
   CommandBytes firstPlayCommand = firstPlayJump;

@@ -499,8 +499,8 @@ std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayou
 
   VtsTableSectors plan =
       PlanVtsTables(in.n, in.pageCount, static_cast<int>(title.timeMap.size()), static_cast<int>(title.vobus.size()));
-  std::vector<uint8_t> file(std::size_t{plan.Total()} * kIfoSectorSize, 0);
-  auto table = [&](VtsTableSectors::Table t) { return file.data() + std::size_t{plan.StartOf(t)} * kIfoSectorSize; };
+  std::vector<uint8_t> file(std::size_t{plan.Total()} * kSectorSize, 0);
+  auto table = [&](VtsTableSectors::Table t) { return file.data() + std::size_t{plan.StartOf(t)} * kSectorSize; };
 
   // cellTime may be missing when ComputeCellTimes was not run for this layout.
   TitleSetRecord times = record;
@@ -530,7 +530,7 @@ int WriteVtsInformation(const Project& project, const MenuLayout& menus, const T
                         TitleSetRecord& record, int vtsIndex, int titleSetCount, const DosToHost& toHost,
                         std::string& failedName) {
   std::vector<uint8_t> file = BuildVtsInformation(project, menus, title, record, vtsIndex, titleSetCount);
-  record.informationSectors = static_cast<uint32_t>(file.size() / kIfoSectorSize);
+  record.informationSectors = static_cast<uint32_t>(file.size() / kSectorSize);
   if (!WriteInformationPair(file, VtsInformationName(project, vtsIndex, "IFO"),
                             VtsInformationName(project, vtsIndex, "BUP"), toHost, failedName))
     return kVtsInformationNotCreated;

@@ -26,7 +26,7 @@ struct GopPictures {
   GopVideo Of(const GopStream& gop) {
     for (int k = 0; k < gop.pictureCount; ++k) {
       pictures[k].start = gop.pictureOffset[k];
-      pictures[k].type = static_cast<PictureType>(kGopPattern[k].codingType);
+      pictures[k].type = kGopPattern[k].codingType;
     }
     return GopVideo{{gop.data(), gop.length()}, {pictures, static_cast<std::size_t>(gop.pictureCount)}};
   }

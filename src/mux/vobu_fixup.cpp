@@ -6,12 +6,11 @@
 
 #include "base/big_endian.h"
 #include "base/dos_path.h"
+#include "base/sector.h"
 #include "platform/host_files.h"
 
 namespace brambling {
 namespace {
-
-constexpr int kSectorSize = 2048;
 
 // Where the fix-up reads and writes inside a NAV pack: the SCR of the pack
 // header (bytes 4..9, MPEG-2 form) and the search fields of the DSI data,

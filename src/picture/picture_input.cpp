@@ -37,8 +37,8 @@ struct SizeLimit {
 };
 
 SizeLimit SizeLimitOf(int aspectCode) {
-  if (aspectCode == 1) return {2050, 2050};
-  if (aspectCode == 2) return {2400, 1800};
+  if (aspectCode == AspectSquare) return {2050, 2050};
+  if (aspectCode == Aspect4x3) return {2400, 1800};
   return {2750, 1550};
 }
 
@@ -449,7 +449,9 @@ void PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCod
 
   // 1. Pad to the aspect with black: columns left and right, or rows below
   //    ((wanted - h) / 2) and above (the rest).
-  const int64_t wantedWidth = aspectCode == 1 ? h : aspectCode == 2 ? int64_t{h} * 4 / 3 : int64_t{h} * 16 / 9;
+  const int64_t wantedWidth = aspectCode == AspectSquare ? h
+                              : aspectCode == Aspect4x3  ? int64_t{h} * 4 / 3
+                                                         : int64_t{h} * 16 / 9;
   if (w != wantedWidth) {
     int newWidth = w;
     int newHeight = h;
@@ -459,7 +461,9 @@ void PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCod
       newWidth = static_cast<int>(wantedWidth);
       left = (newWidth - w) / 2;
     } else {
-      const int64_t wantedHeight = aspectCode == 1 ? w : aspectCode == 2 ? int64_t{w} * 3 / 4 : int64_t{w} * 9 / 16;
+      const int64_t wantedHeight = aspectCode == AspectSquare ? w
+                                   : aspectCode == Aspect4x3  ? int64_t{w} * 3 / 4
+                                                              : int64_t{w} * 9 / 16;
       newHeight = static_cast<int>(wantedHeight);
       below = (newHeight - h) / 2;
     }
