@@ -46,8 +46,6 @@ int StartingQuantiserScaleCode(int pictureQuality);
 inline constexpr int kGopPictureCount = 15;
 inline constexpr int kMacroblocksAcross = 45;
 inline constexpr int kMacroblocksDown = 30;
-inline constexpr int kAspect4By3 = 2;
-inline constexpr int kAspect16By9 = 3;
 
 // Limits of the rate control.
 inline constexpr uint64_t kPictureBitLimit = 112 * 16384;   // the VBV buffer
