@@ -7,6 +7,7 @@
 
 #include "base/big_endian.h"
 #include "base/sjis.h"
+#include "disc/main_feature_settings.h"
 #include "disc/vts_information.h"
 #include "nav/button_command.h"
 
@@ -14,8 +15,8 @@ namespace brambling {
 
 namespace {
 
-constexpr CommandBytes kCurrentTitleToGprm0 = {0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00};
-constexpr CommandBytes kJumpTitle1 = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+constexpr NavCommand kCurrentTitleToGprm0 = {0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00};
+constexpr NavCommand kJumpTitle1 = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
 constexpr std::size_t kFirstPlayChainOffset = 0x400;
 
 struct TitleMenuPages {
@@ -45,8 +46,8 @@ int MenuVobuEntries(const Project& project, const TitleMenuPages& pages) {
 // k + 1 when GPRM0 = k; otherwise title 1. With T above the disc's titles
 // the pairs past them jump to title 1 too: a jump to a title the disc lacks
 // stops a player.
-std::vector<CommandBytes> NextTitleCommands(int t, int discTitles) {
-  std::vector<CommandBytes> commands{kCurrentTitleToGprm0};
+std::vector<NavCommand> NextTitleCommands(int t, int discTitles) {
+  std::vector<NavCommand> commands{kCurrentTitleToGprm0};
   for (int k = 1; k <= t - 1; ++k) {
     const uint8_t title = static_cast<uint8_t>(k);
     const uint8_t next = k + 1 <= discTitles ? static_cast<uint8_t>(k + 1) : uint8_t{1};
@@ -62,7 +63,7 @@ std::size_t NextTitleChainSize(int t) { return 244 + 16 * std::size_t(t); }  // 
 // A crossing chain: no programs or cells, one pre-command (the jump).
 constexpr std::size_t kCrossingChainSize = 0xEC + 8 + 8;
 
-void WriteCrossingChain(uint8_t* chain, const CommandBytes& jump) {
+void WriteCrossingChain(uint8_t* chain, const NavCommand& jump) {
   chain[0x07] = 0xC0;                           // playback_time: 00 00 00 C0
   PutBe16(chain + 0xE4, 0x00EC);                // command_tbl_offset
   WriteCommandTable(chain + 0xEC, {jump}, {});  // nr_of_pre 1, the jump
@@ -88,7 +89,7 @@ VmgTableSectors PlanVmgTables(const Project& project, const TitleMenuPages& page
 }
 
 void WriteVmgiMat(uint8_t* mat, const Project& project, const TitleMenuPages& pages, const VmgTableSectors& plan,
-                  int titleSets, const CommandBytes& firstPlayCommand) {
+                  int titleSets, const NavCommand& firstPlayCommand) {
   const uint32_t s = plan.Total();
   const bool menus = pages.count > 0;
   PutText(mat + 0x000, "DVDVIDEO-VMG");                                        // identifier
@@ -142,8 +143,8 @@ void WriteTitleSearch(uint8_t* t, const std::vector<VmgTitleSet>& titleSets, con
 }
 
 void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus, const TitleMenuPages& pages,
-                     int titles, int discTitles, const CommandBytes& firstPlayJump,
-                     const std::vector<CommandBytes>& crossing) {
+                     int titles, int discTitles, const NavCommand& firstPlayJump,
+                     const std::vector<NavCommand>& crossing) {
   const uint32_t n = static_cast<uint32_t>(pages.count);
   const uint32_t c = static_cast<uint32_t>(crossing.size());
   const uint32_t q = static_cast<uint32_t>(NextTitleChainSize(titles));
@@ -203,7 +204,7 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
       const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
       chain.preCommands.assign(block0.begin(), block0.end());
       chain.postCommands.push_back(firstPlayJump);
-    } else if (std::optional<std::vector<CommandBytes>> blind = BlindPagePreCommands(project, page)) {
+    } else if (std::optional<std::vector<NavCommand>> blind = BlindPagePreCommands(project, page)) {
       chain.preCommands = std::move(*blind);
     } else {
       const MenuPreCommandBlock& block = PreCommandsFor(category);
@@ -267,7 +268,7 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
   // Where First Play leads, or the nearest the disc has: a start-up jump to
   // a menu or title the disc lacks stops a player at once.
   const DiscTargets disc = DiscTargetsOf(project);
-  const CommandBytes firstPlayJump = FirstPlayJump(project.firstPlaySetting, disc);
+  const NavCommand firstPlayJump = FirstPlayJump(project.firstPlaySetting, disc);
   // Title-set menu buttons into another title set jump to these chains.
   const CrossingChains crossing = CrossingChainsOf(project, disc);
 
@@ -277,7 +278,7 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
     return file.data() + std::size_t{plan.StartOf(which)} * kSectorSize;
   };
 
-  CommandBytes firstPlayCommand = firstPlayJump;
+  NavCommand firstPlayCommand = firstPlayJump;
   if (pages.firstPlay)  // jump to the First Play page's chain j + 2
     firstPlayCommand = {0x30, 0x06, 0x00, static_cast<uint8_t>(*pages.firstPlay + 2), 0x00, 0xC0, 0x00, 0x00};
 

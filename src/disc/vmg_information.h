@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "disc/information_files.h"
-#include "disc/main_feature_settings.h"
 #include "disc/vts_information.h"
 #include "model/project.h"
 #include "mux/vob_layout.h"

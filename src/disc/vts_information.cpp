@@ -7,13 +7,14 @@
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "disc/main_feature_settings.h"
 #include "model/page_store.h"
 
 namespace brambling {
 
 namespace {
 
-constexpr CommandBytes kNop = {0x71, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};  // GPRM0 := 0
+constexpr NavCommand kNop = {0x71, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};  // GPRM0 := 0
 
 // Put a player register into GPRM0, adjust it, multiply by 1,024 and set the
 // highlighted button from it.
@@ -21,41 +22,41 @@ const MenuPreCommandBlock kMenuPreCommandBlocks[6] = {
     // 0: nothing
     {kNop, kNop, kNop, kNop, kNop, kNop},
     // 1: audio stream number
-    {kNop, CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x81, 0x00, 0x00},
-     CommandBytes{0x71, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08},
-     CommandBytes{0x73, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00},
-     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {kNop, NavCommand{0x61, 0x00, 0x00, 0x00, 0x00, 0x81, 0x00, 0x00},
+     NavCommand{0x71, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08},
+     NavCommand{0x73, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00},
+     NavCommand{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
+     NavCommand{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
     // 2: subtitle stream number and display flag
-    {CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x82, 0x00, 0x00},
-     CommandBytes{0x73, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00},
-     CommandBytes{0x71, 0xF0, 0x00, 0x00, 0x00, 0x41, 0x00, 0x42},
-     CommandBytes{0x74, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00},
-     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {NavCommand{0x61, 0x00, 0x00, 0x00, 0x00, 0x82, 0x00, 0x00},
+     NavCommand{0x73, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00},
+     NavCommand{0x71, 0xF0, 0x00, 0x00, 0x00, 0x41, 0x00, 0x42},
+     NavCommand{0x74, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00},
+     NavCommand{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
+     NavCommand{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
     // 3: angle number
-    {kNop, kNop, kNop, CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x83, 0x00, 0x00},
-     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {kNop, kNop, kNop, NavCommand{0x61, 0x00, 0x00, 0x00, 0x00, 0x83, 0x00, 0x00},
+     NavCommand{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
+     NavCommand{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
     // 4: title number
-    {kNop, kNop, kNop, CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00},
-     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {kNop, kNop, kNop, NavCommand{0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00},
+     NavCommand{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
+     NavCommand{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
     // 5: chapter number
-    {kNop, kNop, CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x87, 0x00, 0x00},
-     CommandBytes{0x71, 0xD0, 0x00, 0x00, 0x00, 0x01, 0x00, 0x24},
-     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {kNop, kNop, NavCommand{0x61, 0x00, 0x00, 0x00, 0x00, 0x87, 0x00, 0x00},
+     NavCommand{0x71, 0xD0, 0x00, 0x00, 0x00, 0x01, 0x00, 0x24},
+     NavCommand{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
+     NavCommand{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
 };
 
-constexpr CommandBytes kCallNextTitleChain = {0x30, 0x08, 0x00, 0x01, 0x01, 0xC0, 0x00, 0x00};
-constexpr CommandBytes kCallTitleMenu = {0x30, 0x08, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00};
-constexpr CommandBytes kCallRootMenu = {0x30, 0x08, 0x00, 0x00, 0x01, 0x83, 0x00, 0x00};
-constexpr CommandBytes kExit = {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-constexpr CommandBytes kJumpChapter1 = {0x30, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+constexpr NavCommand kCallNextTitleChain = {0x30, 0x08, 0x00, 0x01, 0x01, 0xC0, 0x00, 0x00};
+constexpr NavCommand kCallTitleMenu = {0x30, 0x08, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00};
+constexpr NavCommand kCallRootMenu = {0x30, 0x08, 0x00, 0x00, 0x01, 0x83, 0x00, 0x00};
+constexpr NavCommand kExit = {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+constexpr NavCommand kJumpChapter1 = {0x30, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
 
 // Title post command by playbackPattern: {not the last title set, the last}.
-const CommandBytes kTitlePostCommands[kPlaybackPatternCount][2] = {
+const NavCommand kTitlePostCommands[kPlaybackPatternCount][2] = {
     {kCallNextTitleChain, kCallTitleMenu},       // 0
     {kCallNextTitleChain, kCallRootMenu},        // 1
     {kCallNextTitleChain, kExit},                // 2
@@ -75,7 +76,7 @@ RgbTriple RgbOf(int32_t colour) {
   return RgbTriple{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
 }
 
-void PutCommand(uint8_t* p, const CommandBytes& command) { std::memcpy(p, command.data(), command.size()); }
+void PutCommand(uint8_t* p, const NavCommand& command) { std::memcpy(p, command.data(), command.size()); }
 
 }  // namespace
 
@@ -160,13 +161,13 @@ const MenuPreCommandBlock& PreCommandsFor(uint8_t category) {
   }
 }
 
-CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet) {
-  if (playbackPattern < 0 || playbackPattern >= kPlaybackPatternCount) return CommandBytes{};
+NavCommand TitlePostCommand(int playbackPattern, bool lastTitleSet) {
+  if (playbackPattern < 0 || playbackPattern >= kPlaybackPatternCount) return NavCommand{};
   return kTitlePostCommands[playbackPattern][lastTitleSet ? 1 : 0];
 }
 
-CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet, int titleSet, const DiscTargets& disc) {
-  const CommandBytes wanted = TitlePostCommand(playbackPattern, lastTitleSet);
+NavCommand TitlePostCommand(int playbackPattern, bool lastTitleSet, int titleSet, const DiscTargets& disc) {
+  const NavCommand wanted = TitlePostCommand(playbackPattern, lastTitleSet);
   const bool titleMenuWanted = wanted == kCallTitleMenu;
   if (!titleMenuWanted && wanted != kCallRootMenu) return wanted;
   const uint8_t kinds = disc.menuKinds[static_cast<std::size_t>(ClampInt(titleSet, 0, kDomainCount - 1))];
@@ -179,35 +180,34 @@ CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet, int titleS
   return kExit;
 }
 
-std::optional<CommandBytes> BlindPageCommand(const Project& project, int page) {
+std::optional<NavCommand> BlindPageCommand(const Project& project, int page) {
   const MenuPage& p = project.pages[page];
   if (p.blind != 1 || !BlindAllowed(project, page) || p.menuButtonCount < 1) return std::nullopt;
-  CommandBytes command;
+  NavCommand command;
   std::memcpy(command.data(), project.slotCommand[MenuButtonSlot(project, page, 0)].command, command.size());
   return command;
 }
 
-std::optional<std::vector<CommandBytes>> BlindPagePreCommands(const Project& project, int page) {
-  std::optional<CommandBytes> jump = BlindPageCommand(project, page);
+std::optional<std::vector<NavCommand>> BlindPagePreCommands(const Project& project, int page) {
+  std::optional<NavCommand> jump = BlindPageCommand(project, page);
   if (!jump) return std::nullopt;
   const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
-  std::vector<CommandBytes> commands{*jump};
+  std::vector<NavCommand> commands{*jump};
   commands.insert(commands.end(), block0.begin(), block0.end());
   return commands;
 }
 
 // --- Menu program chain --------------------------------------------------------
 
-std::size_t WriteCommandTable(uint8_t* table, const std::vector<CommandBytes>& pre,
-                              const std::vector<CommandBytes>& post) {
+std::size_t WriteCommandTable(uint8_t* table, const std::vector<NavCommand>& pre, const std::vector<NavCommand>& post) {
   std::size_t size = 8 + 8 * (pre.size() + post.size());
   PutBe16(table + 0, static_cast<uint32_t>(pre.size()));   // number of pre-commands
   PutBe16(table + 2, static_cast<uint32_t>(post.size()));  // number of post commands
   PutBe16(table + 4, 0);                                   // number of cell commands
   PutBe16(table + 6, static_cast<uint32_t>(size - 1));     // end address
   uint8_t* p = table + 8;
-  for (const CommandBytes& c : pre) PutCommand(p, c), p += 8;
-  for (const CommandBytes& c : post) PutCommand(p, c), p += 8;
+  for (const NavCommand& c : pre) PutCommand(p, c), p += 8;
+  for (const NavCommand& c : post) PutCommand(p, c), p += 8;
   return size;
 }
 
@@ -372,7 +372,7 @@ void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, co
   PutBe16(c + 0xE8, 0xFC + k);                                         // cell playback table offset
   PutBe16(c + 0xEA, 0xFC + k + 24 * n);                                // cell position table offset
   bool last = in.v == titleSetCount - 1;
-  const CommandBytes post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
+  const NavCommand post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
   WriteCommandTable(c + 0xEC, {}, {post});  // command table
 
   uint8_t* programMap = c + 0xFC;
@@ -437,7 +437,7 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     chain.lastSector = menus.pages[page].endSector - 1;
     chain.vobNumber = static_cast<uint16_t>(i + 1);
     chain.palette = PagePalette(p);
-    if (std::optional<std::vector<CommandBytes>> blind = BlindPagePreCommands(project, page)) {
+    if (std::optional<std::vector<NavCommand>> blind = BlindPagePreCommands(project, page)) {
       chain.preCommands = std::move(*blind);
     } else {
       const MenuPreCommandBlock& block = PreCommandsFor(category);
