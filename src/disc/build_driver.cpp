@@ -10,6 +10,7 @@
 #include "disc/build_messages.h"
 #include "disc/vmg_information.h"
 #include "disc/vts_information.h"
+#include "mux/disc_file_names.h"
 #include "mux/source_list.h"
 #include "mux/vob_builders.h"
 #include "mux/vobu_fixup.h"
@@ -36,9 +37,7 @@ bool HasOutputExtension(std::string_view name) {
 }
 
 std::string TitleVobName(std::string_view folder, int titleSetNumber) {
-  char name[32];
-  std::snprintf(name, sizeof name, "VTS_%02d_1.VOB", titleSetNumber);
-  return std::string(folder) + name;
+  return std::string(folder) + TitleSetFileName(titleSetNumber, 1, "VOB");
 }
 
 // Byte copy of title set v's main feature to title set v + 1, in 4 MiB blocks.

@@ -9,6 +9,7 @@
 #include "base/sjis.h"
 #include "disc/main_feature_settings.h"
 #include "disc/vts_information.h"
+#include "mux/disc_file_names.h"
 #include "nav/button_command.h"
 
 namespace brambling {
@@ -310,7 +311,8 @@ int WriteVmgInformation(const Project& project, const MenuLayout& menus, const s
   }
   std::vector<uint8_t> file = BuildVmgInformation(project, menus, titleSets, attributes);
   std::string folder(FieldText(project.workOutputFolder));
-  if (!WriteInformationPair(file, folder + "VIDEO_TS.IFO", folder + "VIDEO_TS.BUP", toHost, failedName))
+  if (!WriteInformationPair(file, folder + VideoManagerFileName("IFO"), folder + VideoManagerFileName("BUP"), toHost,
+                            failedName))
     return kVmgInformationNotCreated;
   return kVmgInformationWritten;
 }

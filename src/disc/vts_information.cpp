@@ -9,6 +9,7 @@
 #include "base/text_fields.h"
 #include "disc/main_feature_settings.h"
 #include "model/page_store.h"
+#include "mux/disc_file_names.h"
 
 namespace brambling {
 
@@ -521,9 +522,7 @@ std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayou
 }
 
 std::string VtsInformationName(const Project& project, int vtsIndex, const char* extension) {
-  char name[32];
-  std::snprintf(name, sizeof name, "VTS_%02d_0.%s", vtsIndex + 1, extension);
-  return std::string(FieldText(project.workOutputFolder)) + name;
+  return std::string(FieldText(project.workOutputFolder)) + TitleSetFileName(vtsIndex + 1, 0, extension);
 }
 
 int WriteVtsInformation(const Project& project, const MenuLayout& menus, const TitleLayout& title,

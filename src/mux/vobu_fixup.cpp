@@ -209,12 +209,6 @@ class VobuFixup {
 
 }  // namespace
 
-std::string TitleVobFileName(std::string_view outputFolderDos, int titleSetIndex, int vobFileNumber) {
-  char name[32];
-  std::snprintf(name, sizeof name, "VTS_%02d_%1d.VOB", titleSetIndex + 1, vobFileNumber);
-  return EnsureTrailingBackslash(outputFolderDos) + name;
-}
-
 int FixVobuPointers(const VobFilePath& vobFilePath, const TitleLayout& layout, BuildHost& host) {
   if (layout.vobus.empty()) return 0;
   return VobuFixup(vobFilePath, layout, host).Run();
