@@ -16,8 +16,8 @@ namespace brambling {
 
 namespace {
 
-constexpr NavCommand kCurrentTitleToGprm0 = {0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00};
-constexpr NavCommand kJumpTitle1 = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+constexpr NavCommand kCurrentTitleToGprm0 = MovGprmFromSprm(0, kSprmTitle);
+constexpr NavCommand kJumpTitle1 = JumpTT(1);
 constexpr std::size_t kFirstPlayChainOffset = 0x400;
 
 struct TitleMenuPages {
@@ -52,8 +52,8 @@ std::vector<NavCommand> NextTitleCommands(int t, int discTitles) {
   for (int k = 1; k <= t - 1; ++k) {
     const uint8_t title = static_cast<uint8_t>(k);
     const uint8_t next = k + 1 <= discTitles ? static_cast<uint8_t>(k + 1) : uint8_t{1};
-    commands.push_back({0x71, 0x00, 0x00, 0x01, 0x00, title, 0x00, 0x00});
-    commands.push_back({0x30, 0x22, 0x00, 0x00, 0x00, next, 0x00, 0x01});
+    commands.push_back(MovGprm(1, title));
+    commands.push_back(JumpTTIfEqual(next, 0, 1));
   }
   commands.push_back(kJumpTitle1);
   return commands;
@@ -185,7 +185,7 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     const bool firstPlay = pages.firstPlay && *pages.firstPlay == i;
     uint8_t category = 0x00;
     if (!firstPlay && !entrySeen) {
-      category = 0x82;  // entry chain of the title menu
+      category = 0x80 | kTitleMenuId;  // entry chain of the title menu
       entrySeen = true;
     }
     uint32_t offset = pointers + q + 330 * static_cast<uint32_t>(i) + 8;
@@ -281,7 +281,7 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
 
   NavCommand firstPlayCommand = firstPlayJump;
   if (pages.firstPlay)  // jump to the First Play page's chain j + 2
-    firstPlayCommand = {0x30, 0x06, 0x00, static_cast<uint8_t>(*pages.firstPlay + 2), 0x00, 0xC0, 0x00, 0x00};
+    firstPlayCommand = JumpSSVmgmPgcn(static_cast<uint8_t>(*pages.firstPlay + 2));
 
   WriteVmgiMat(table(VmgTableSectors::Mat), project, pages, plan, v, firstPlayCommand);
   WriteTitleSearch(table(VmgTableSectors::TitleSearch), titleSets, menus, plan.Total(), pages.sectors);

@@ -15,46 +15,35 @@ namespace brambling {
 
 namespace {
 
-constexpr NavCommand kNop = {0x71, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};  // GPRM0 := 0
+constexpr NavCommand kNop = MovGprm(0, 0);  // GPRM0 := 0
+constexpr NavCommand kButtonFromGprm0[2] = {MulGprm(0, 1024), SetHlBtnnFromGprm(0)};
 
 // Put a player register into GPRM0, adjust it, multiply by 1,024 and set the
 // highlighted button from it.
 const MenuPreCommandBlock kMenuPreCommandBlocks[6] = {
     // 0: nothing
     {kNop, kNop, kNop, kNop, kNop, kNop},
-    // 1: audio stream number
-    {kNop, NavCommand{0x61, 0x00, 0x00, 0x00, 0x00, 0x81, 0x00, 0x00},
-     NavCommand{0x71, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08},
-     NavCommand{0x73, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00},
-     NavCommand{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     NavCommand{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-    // 2: subtitle stream number and display flag
-    {NavCommand{0x61, 0x00, 0x00, 0x00, 0x00, 0x82, 0x00, 0x00},
-     NavCommand{0x73, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00},
-     NavCommand{0x71, 0xF0, 0x00, 0x00, 0x00, 0x41, 0x00, 0x42},
-     NavCommand{0x74, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00},
-     NavCommand{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     NavCommand{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    // 1: audio stream number: stream s (0..7, else 0) highlights button s + 1
+    {kNop, MovGprmFromSprm(0, kSprmAudioStream), MovGprmIf(0, 0, Compare::AtLeast, 8), AddGprm(0, 1),
+     kButtonFromGprm0[0], kButtonFromGprm0[1]},
+    // 2: subtitle stream number and display flag: subtitles off button 1,
+    // stream s shown (SPRM2 0x40 | s) button s + 2
+    {MovGprmFromSprm(0, kSprmSubpictureStream), AddGprm(0, 2), MovGprmIf(0, 0x41, Compare::Below, 0x42),
+     SubGprm(0, 0x40), kButtonFromGprm0[0], kButtonFromGprm0[1]},
     // 3: angle number
-    {kNop, kNop, kNop, NavCommand{0x61, 0x00, 0x00, 0x00, 0x00, 0x83, 0x00, 0x00},
-     NavCommand{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     NavCommand{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {kNop, kNop, kNop, MovGprmFromSprm(0, kSprmAngle), kButtonFromGprm0[0], kButtonFromGprm0[1]},
     // 4: title number
-    {kNop, kNop, kNop, NavCommand{0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00},
-     NavCommand{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     NavCommand{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-    // 5: chapter number
-    {kNop, kNop, NavCommand{0x61, 0x00, 0x00, 0x00, 0x00, 0x87, 0x00, 0x00},
-     NavCommand{0x71, 0xD0, 0x00, 0x00, 0x00, 0x01, 0x00, 0x24},
-     NavCommand{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     NavCommand{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {kNop, kNop, kNop, MovGprmFromSprm(0, kSprmTitle), kButtonFromGprm0[0], kButtonFromGprm0[1]},
+    // 5: chapter number, a chapter above 36 the first button
+    {kNop, kNop, MovGprmFromSprm(0, kSprmChapter), MovGprmIf(0, 1, Compare::Above, 0x24), kButtonFromGprm0[0],
+     kButtonFromGprm0[1]},
 };
 
-constexpr NavCommand kCallNextTitleChain = {0x30, 0x08, 0x00, 0x01, 0x01, 0xC0, 0x00, 0x00};
-constexpr NavCommand kCallTitleMenu = {0x30, 0x08, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00};
-constexpr NavCommand kCallRootMenu = {0x30, 0x08, 0x00, 0x00, 0x01, 0x83, 0x00, 0x00};
-constexpr NavCommand kExit = {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-constexpr NavCommand kJumpChapter1 = {0x30, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+constexpr NavCommand kCallNextTitleChain = CallSSVmgmPgcn(1, 1);
+constexpr NavCommand kCallTitleMenu = CallSSVmgmMenu(kTitleMenuId, 1);
+constexpr NavCommand kCallRootMenu = CallSSVtsm(kVtsMenuIdOfKind[KindRoot], 1);
+constexpr NavCommand kExit = Exit();
+constexpr NavCommand kJumpChapter1 = JumpVtsPtt(1, 1);
 
 // Title post command by playbackPattern: {not the last title set, the last}.
 const NavCommand kTitlePostCommands[kPlaybackPatternCount][2] = {
@@ -68,8 +57,7 @@ const NavCommand kTitlePostCommands[kPlaybackPatternCount][2] = {
     {kJumpChapter1, kJumpChapter1},              // 7
 };
 
-// Entry-chain category and menu-existence bit by MenuKind.
-constexpr uint8_t kEntryCategoryOfKind[5] = {0x83, 0x87, 0x85, 0x84, 0x86};
+// Menu-existence bit by MenuKind.
 constexpr uint8_t kMenuExistenceOfKind[5] = {0x80, 0x08, 0x20, 0x40, 0x10};
 
 RgbTriple RgbOf(int32_t colour) {
@@ -176,7 +164,7 @@ NavCommand TitlePostCommand(int playbackPattern, bool lastTitleSet, int titleSet
   if (titleMenuWanted ? disc.titleMenu : has(KindRoot)) return wanted;
   if (titleMenuWanted ? has(KindRoot) : disc.titleMenu) return titleMenuWanted ? kCallRootMenu : kCallTitleMenu;
   for (int kind = KindChapter; kind <= KindAngle; ++kind) {
-    if (has(kind)) return {0x30, 0x08, 0x00, 0x00, 0x01, kEntryCategoryOfKind[kind], 0x00, 0x00};
+    if (has(kind)) return CallSSVtsm(kVtsMenuIdOfKind[kind], 1);
   }
   return kExit;
 }
@@ -425,7 +413,7 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     uint8_t category = 0x80;
     if (p.kind >= 0 && p.kind < 5 && !kindSeen[p.kind]) {
       kindSeen[p.kind] = true;
-      category = kEntryCategoryOfKind[p.kind];
+      category = VtsMenuEntryOfKind(p.kind);
     }
     uint32_t offset = 8 * static_cast<uint32_t>(count) + 330 * static_cast<uint32_t>(i) + 8;
     unit[8 + 8 * i] = category;             // search pointer: category

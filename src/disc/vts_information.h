@@ -80,7 +80,7 @@ NavCommand TitlePostCommand(int playbackPattern, bool lastTitleSet);
 // order; failing all, playback ends (a call of a missing menu stops a player).
 NavCommand TitlePostCommand(int playbackPattern, bool lastTitleSet, int titleSet, const DiscTargets& disc);
 
-inline constexpr NavCommand kMenuPostCommand = {0x71, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+inline constexpr NavCommand kMenuPostCommand = MovGprm(0, 1);  // GPRM0 := 1
 
 // The first menu button's command when page is a blind page that may be one
 // (the first page of the project, or the first page of a title set's root
