@@ -9,6 +9,7 @@
 
 #include "encode/dct.h"
 #include "model/project.h"
+#include "platform/worker_pool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,7 +35,7 @@ EncodeOptions EncodeOptionsOf(const Project& project) {
   return options;
 }
 
-int BuildEncoderThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8); }
+int BuildEncoderThreads() { return std::min(WorkerThreadCount(), 8); }
 
 int StartingQuantiserScaleCode(int pictureQuality) {
   switch (pictureQuality) {

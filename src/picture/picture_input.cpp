@@ -19,6 +19,7 @@
 #include "platform/host_failure.h"
 #include "platform/host_files.h"
 #include "platform/jpeg_module.h"
+#include "platform/worker_pool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -101,7 +102,7 @@ inline void BlendNearEdge(const PixelRows& src, int x, int fx, int y, int fy, ui
 }
 
 // Threads for the resampling of one picture.
-int ResampleThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8); }
+int ResampleThreads() { return std::min(WorkerThreadCount(), 8); }
 
 }  // namespace
 
@@ -647,7 +648,7 @@ void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contra
   const SampleTables tables(std::clamp(brightness, -32, 32), std::clamp(contrast, -32, 32),
                             std::clamp(saturation, -32, 32));
   // Bands of row pairs on a few threads, joined here.
-  const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  const int bands = std::min(WorkerThreadCount(), 4);
   auto rowOf = [bands](int band) { return band * (kFrameHeight / 2) / bands * 2; };
   std::vector<std::thread> workers;
   for (int b = 1; b < bands; ++b)
