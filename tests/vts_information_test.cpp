@@ -207,6 +207,26 @@ TEST(TablePlan, SizesFollowTheCounts) {
   EXPECT_EQ(PlanVtsTables(255, 128, 100, 32768).size, (std::array<uint32_t, 9>{1, 1, 4, 22, 1, 1, 1, 2, 65}));
 }
 
+TEST(TablePlan, TablesLandAtTheirSectorsAndOneOutgrowingItsPlanFailsTheFile) {
+  VtsTableSectors plan = PlanVtsTables(5, 0, 3, 18);
+  PlannedInformationFile file(plan);
+  file.Place(VtsTableSectors::Pgcit, std::vector<uint8_t>(kSectorSize, 0x5A));
+  file.Place(VtsTableSectors::VobuMap, std::vector<uint8_t>(4, 0xA5));
+  ASSERT_TRUE(file.fits());
+  const std::vector<uint8_t> bytes = file.Take();
+  ASSERT_EQ(bytes.size(), 6u * kSectorSize);
+  EXPECT_EQ(bytes[2 * kSectorSize - 1], 0x00);  // PTT_SRPT, not written
+  EXPECT_EQ(bytes[2 * kSectorSize], 0x5A);
+  EXPECT_EQ(bytes[3 * kSectorSize - 1], 0x5A);
+  EXPECT_EQ(bytes[5 * kSectorSize + 3], 0xA5);
+  EXPECT_EQ(bytes[5 * kSectorSize + 4], 0x00);
+
+  PlannedInformationFile over(plan);
+  over.Place(VtsTableSectors::Pgcit, std::vector<uint8_t>(kSectorSize + 1));  // one byte into the time maps
+  EXPECT_FALSE(over.fits());
+  EXPECT_TRUE(over.Take().empty());
+}
+
 // --- The file, read by libdvdread -------------------------------------------------
 
 class VtsInformationFile : public ::testing::Test {

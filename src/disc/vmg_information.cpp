@@ -89,8 +89,10 @@ VmgTableSectors PlanVmgTables(const Project& project, const TitleMenuPages& page
   return plan;
 }
 
-void WriteVmgiMat(uint8_t* mat, const Project& project, const TitleMenuPages& pages, const VmgTableSectors& plan,
-                  int titleSets, const NavCommand& firstPlayCommand) {
+std::vector<uint8_t> WriteVmgiMat(const Project& project, const TitleMenuPages& pages, const VmgTableSectors& plan,
+                                  int titleSets, const NavCommand& firstPlayCommand) {
+  std::vector<uint8_t> table(kSectorSize);
+  uint8_t* mat = table.data();
   const uint32_t s = plan.Total();
   const bool menus = pages.count > 0;
   PutText(mat + 0x000, "DVDVIDEO-VMG");                                        // identifier
@@ -122,13 +124,16 @@ void WriteVmgiMat(uint8_t* mat, const Project& project, const TitleMenuPages& pa
   PutBe32(fp + 0x08, 0x01FFFFEF);                        // prohibited user operations
   PutBe16(fp + 0xE4, 0x00EC);                            // command table offset
   WriteCommandTable(fp + 0xEC, {firstPlayCommand}, {});  // one pre-command
+  return table;
 }
 
-void WriteTitleSearch(uint8_t* t, const std::vector<VmgTitleSet>& titleSets, const MenuLayout& menus,
-                      uint32_t vmgSectors, uint32_t titleMenuSectors) {
+std::vector<uint8_t> WriteTitleSearch(const std::vector<VmgTitleSet>& titleSets, const MenuLayout& menus,
+                                      uint32_t vmgSectors, uint32_t titleMenuSectors) {
   const uint32_t v = static_cast<uint32_t>(titleSets.size());
-  PutBe16(t + 0, v);           // number of titles
-  PutBe32(t + 4, 12 * v + 7);  // end address
+  std::vector<uint8_t> table(8 + 12 * std::size_t{v});
+  uint8_t* t = table.data();
+  PutBe16(t + 0, v);                                        // nr_of_srpts
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   uint32_t start = 2 * vmgSectors + titleMenuSectors;
   for (uint32_t i = 0; i < v; ++i) {
     uint8_t* e = t + 8 + 12 * i;
@@ -141,22 +146,25 @@ void WriteTitleSearch(uint8_t* t, const std::vector<VmgTitleSet>& titleSets, con
     PutBe32(e + 8, start);                                             // first sector of the title set
     start += 2 * titleSets[i].informationSectors + titleSets[i].titleSectors + MenuSectorsOf(menus, i + 1);
   }
+  return table;
 }
 
-void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus, const TitleMenuPages& pages,
-                     int titles, int discTitles, const NavCommand& firstPlayJump,
-                     const std::vector<NavCommand>& crossing) {
+std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& menus, const TitleMenuPages& pages,
+                                     int titles, int discTitles, const NavCommand& firstPlayJump,
+                                     const std::vector<NavCommand>& crossing) {
   const uint32_t n = static_cast<uint32_t>(pages.count);
   const uint32_t c = static_cast<uint32_t>(crossing.size());
   const uint32_t q = static_cast<uint32_t>(NextTitleChainSize(titles));
   const uint32_t chains = n + 1 + c;  // the next-title chain, one per page, the crossing chains
   const uint32_t pointers = 8 * chains;
   const uint32_t crossingBytes = static_cast<uint32_t>(8 + kCrossingChainSize) * c;
-  PutBe16(t + 0, 1);                                            // nr_of_lus
-  PutBe32(t + 4, 338 * n + 16 * titles + 275 + crossingBytes);  // last_byte
-  PutText(t + 8, "ja");                                         // lang_code
-  t[11] = 0x80;                                                 // exists: title menu
-  PutBe32(t + 12, 0x00000010);                                  // lang_start_byte
+  std::vector<uint8_t> table(338 * std::size_t{n} + 16 * static_cast<std::size_t>(titles) + 276 + crossingBytes);
+  uint8_t* t = table.data();
+  PutBe16(t + 0, 1);                                        // nr_of_lus
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
+  PutText(t + 8, "ja");                                     // lang_code
+  t[11] = 0x80;                                             // exists: title menu
+  PutBe32(t + 12, 0x00000010);                              // lang_start_byte
 
   uint8_t* unit = t + 16;
   PutBe16(unit + 0, chains);                                       // nr_of_pgci_srp
@@ -214,12 +222,15 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     }
     WriteMenuChain(unit + offset, chain);
   }
+  return table;
 }
 
-void WriteVtsAttributeTable(uint8_t* t, const std::vector<VtsAttributes>& attributes) {
+std::vector<uint8_t> WriteVtsAttributeTable(const std::vector<VtsAttributes>& attributes) {
   const uint32_t v = static_cast<uint32_t>(attributes.size());
-  PutBe16(t + 0, v);            // number of title sets
-  PutBe32(t + 4, 780 * v + 7);  // end address
+  std::vector<uint8_t> table(8 + 780 * std::size_t{v});
+  uint8_t* t = table.data();
+  PutBe16(t + 0, v);                                        // nr_of_vtss
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   for (uint32_t i = 0; i < v; ++i) {
     uint32_t offset = 4 * v + 776 * i + 8;
     PutBe32(t + 8 + 4 * i, offset);  // offset of the record
@@ -228,23 +239,29 @@ void WriteVtsAttributeTable(uint8_t* t, const std::vector<VtsAttributes>& attrib
     PutBe32(record + 4, 0x00000000);                                    // category
     std::memcpy(record + 8, attributes[i].data(), kVtsAttributesSize);  // attributes of VTS_nn_0.IFO
   }
+  return table;
 }
 
-void WriteMenuVobuMap(uint8_t* t, const Project& project, const MenuLayout& menus, const TitleMenuPages& pages) {
-  uint8_t* entry = t + 4;
+// As long as the VOBUs it lists: one per page, those of the First Play page.
+std::vector<uint8_t> WriteMenuVobuMap(const Project& project, const MenuLayout& menus, const TitleMenuPages& pages) {
+  std::vector<uint8_t> table(4);
+  auto add = [&table](uint32_t sector) {
+    table.resize(table.size() + 4);
+    PutBe32(table.data() + table.size() - 4, sector);  // vobu_start_sectors
+  };
   for (int i = 0; i < pages.count; ++i) {
     uint32_t start = MenuPageStart(menus, pages.first, pages.first + i);
     if (pages.firstPlay && *pages.firstPlay == i) {
       // The First Play page's VOBUs are all of one size.
       uint32_t u = 2 * static_cast<uint32_t>(FirstPlaySeconds(project.pages[pages.first + i]));
       uint32_t step = (menus.pages[pages.first + i].endSector - start) / u;
-      for (uint32_t k = 0; k < u; ++k, entry += 4) PutBe32(entry, start + k * step);
+      for (uint32_t k = 0; k < u; ++k) add(start + k * step);
     } else {
-      PutBe32(entry, start);
-      entry += 4;
+      add(start);
     }
   }
-  PutBe32(t + 0, static_cast<uint32_t>(entry - t) - 1);  // end address
+  PutBe32(table.data(), static_cast<uint32_t>(table.size() - 1));  // last_byte
+  return table;
 }
 
 }  // namespace
@@ -274,24 +291,21 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
   const CrossingChains crossing = CrossingChainsOf(project, disc);
 
   const VmgTableSectors plan = PlanVmgTables(project, pages, v, t, crossing.jumps.size());
-  std::vector<uint8_t> file(std::size_t{plan.Total()} * kSectorSize, 0);
-  auto table = [&](VmgTableSectors::Table which) {
-    return file.data() + std::size_t{plan.StartOf(which)} * kSectorSize;
-  };
+  PlannedInformationFile file(plan);
 
   NavCommand firstPlayCommand = firstPlayJump;
   if (pages.firstPlay)  // jump to the First Play page's chain j + 2
     firstPlayCommand = JumpSSVmgmPgcn(static_cast<uint8_t>(*pages.firstPlay + 2));
 
-  WriteVmgiMat(table(VmgTableSectors::Mat), project, pages, plan, v, firstPlayCommand);
-  WriteTitleSearch(table(VmgTableSectors::TitleSearch), titleSets, menus, plan.Total(), pages.sectors);
-  WriteMenuPgciUt(table(VmgTableSectors::MenuPgciUt), project, menus, pages, t, v, firstPlayJump, crossing.jumps);
-  WriteVtsAttributeTable(table(VmgTableSectors::VtsAttributeTable), records);
+  file.Place(VmgTableSectors::Mat, WriteVmgiMat(project, pages, plan, v, firstPlayCommand));
+  file.Place(VmgTableSectors::TitleSearch, WriteTitleSearch(titleSets, menus, plan.Total(), pages.sectors));
+  file.Place(VmgTableSectors::MenuPgciUt, WriteMenuPgciUt(project, menus, pages, t, v, firstPlayJump, crossing.jumps));
+  file.Place(VmgTableSectors::VtsAttributeTable, WriteVtsAttributeTable(records));
   if (pages.count > 0) {
-    WriteMenuCellAddresses(table(VmgTableSectors::MenuCellAddresses), menus, pages.first, pages.count);
-    WriteMenuVobuMap(table(VmgTableSectors::MenuVobuMap), project, menus, pages);
+    file.Place(VmgTableSectors::MenuCellAddresses, WriteMenuCellAddresses(menus, pages.first, pages.count));
+    file.Place(VmgTableSectors::MenuVobuMap, WriteMenuVobuMap(project, menus, pages));
   }
-  return file;
+  return file.Take();
 }
 
 int WriteVmgInformation(const Project& project, const MenuLayout& menus, const std::vector<VmgTitleSet>& titleSets,
@@ -311,6 +325,10 @@ int WriteVmgInformation(const Project& project, const MenuLayout& menus, const s
   }
   std::vector<uint8_t> file = BuildVmgInformation(project, menus, titleSets, attributes);
   std::string folder(FieldText(project.workOutputFolder));
+  if (file.empty()) {  // a table outgrew its plan
+    failedName = folder + VideoManagerFileName("IFO");
+    return kVmgInformationNotCreated;
+  }
   if (!WriteInformationPair(file, folder + VideoManagerFileName("IFO"), folder + VideoManagerFileName("BUP"), toHost,
                             failedName))
     return kVmgInformationNotCreated;

@@ -53,7 +53,8 @@ struct VmgTableSectors : InformationTablePlan<8> {
   };
 };
 
-// The whole file, S sectors: one attribute block per title set, in order.
+// The whole file, S sectors (empty when a table outgrew its plan): one
+// attribute block per title set, in order.
 std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayout& menus,
                                          const std::vector<VmgTitleSet>& titleSets,
                                          const std::vector<VtsAttributes>& attributes);

@@ -239,10 +239,12 @@ uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page) {
   return page == firstPage ? 0 : menus.pages[page - 1].endSector;
 }
 
-void WriteMenuCellAddresses(uint8_t* t, const MenuLayout& menus, int firstPage, int pageCount) {
+std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPage, int pageCount) {
   const uint32_t count = static_cast<uint32_t>(pageCount);
-  PutBe16(t + 0, count);           // number of VOBs
-  PutBe32(t + 4, 12 * count + 7);  // end address
+  std::vector<uint8_t> table(8 + 12 * std::size_t{count});
+  uint8_t* t = table.data();
+  PutBe16(t + 0, count);                                    // nr_of_vobs
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   for (int i = 0; i < pageCount; ++i) {
     const int page = firstPage + i;
     uint8_t* e = t + 8 + 12 * i;
@@ -251,6 +253,7 @@ void WriteMenuCellAddresses(uint8_t* t, const MenuLayout& menus, int firstPage, 
     PutBe32(e + 4, MenuPageStart(menus, firstPage, page));  // first sector
     PutBe32(e + 8, menus.pages[page].endSector - 1);        // last sector
   }
+  return table;
 }
 
 // --- Table plan ----------------------------------------------------------------
@@ -302,7 +305,9 @@ uint32_t CellFirstSector(const TitleLayout& title, int i) {
   return i < static_cast<int>(title.cells.size()) ? title.cells[i].firstSector : title.cellEndMarker;
 }
 
-void WriteVtsiMat(uint8_t* mat, const Project& project, const VtsInputs& in, const VtsTableSectors& plan) {
+std::vector<uint8_t> WriteVtsiMat(const Project& project, const VtsInputs& in, const VtsTableSectors& plan) {
+  std::vector<uint8_t> table(kSectorSize);
+  uint8_t* mat = table.data();
   uint32_t s = plan.Total();
   bool menus = in.pageCount > 0;
   PutText(mat + 0x000, "DVDVIDEO-VTS");                                           // identifier
@@ -327,24 +332,30 @@ void WriteVtsiMat(uint8_t* mat, const Project& project, const VtsInputs& in, con
   PutBe16(mat + 0x202, 1);                                                         // number of title audio streams
   std::memcpy(mat + 0x204, kAc3StereoAttributes.data(), 8);                        // audio stream 0: AC-3, 48 kHz, 2 ch
   PutBe16(mat + 0x254, 0);                                                         // number of title subpicture streams
+  return table;
 }
 
-void WritePttSrpt(uint8_t* t, int programs) {
-  PutBe16(t + 0, 0x0001);                                    // number of titles
-  PutBe32(t + 4, 11 + 4 * static_cast<uint32_t>(programs));  // end address
-  PutBe32(t + 8, 12);                                        // offset of title 1's chapter list
+std::vector<uint8_t> WritePttSrpt(int programs) {
+  std::vector<uint8_t> table(12 + 4 * static_cast<std::size_t>(programs));
+  uint8_t* t = table.data();
+  PutBe16(t + 0, 0x0001);                                   // nr_of_srpts
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
+  PutBe32(t + 8, 12);                                       // offset of title 1's chapter list
   for (int k = 0; k < programs; ++k) {
     PutBe16(t + 12 + 4 * k, 0x0001);                        // program chain number
     PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));  // program number: every program is a chapter
   }
+  return table;
 }
 
-void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, const TitleSetRecord& record,
-                const VtsInputs& in, int titleSetCount) {
+std::vector<uint8_t> WritePgcit(const Project& project, const TitleLayout& title, const TitleSetRecord& record,
+                                const VtsInputs& in, int titleSetCount) {
   const int n = in.n;
   const uint32_t k = static_cast<uint32_t>(n + (n & 1));
-  PutBe16(t + 0, 0x0001);                                   // number of program chains
-  PutBe32(t + 4, 267 + k + 28 * static_cast<uint32_t>(n));  // end address
+  std::vector<uint8_t> table(268 + k + 28 * static_cast<std::size_t>(n));
+  uint8_t* t = table.data();
+  PutBe16(t + 0, 0x0001);                                   // nr_of_pgci_srp
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   PutBe32(t + 8, 0x81000000);                               // category: entry chain of title 1
   PutBe32(t + 12, 0x00000010);                              // offset of the chain
 
@@ -388,18 +399,21 @@ void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, co
     PutBe16(position + 4 * i, static_cast<uint32_t>(ids[i].vob));       // VOB number
     PutBe16(position + 4 * i + 2, static_cast<uint32_t>(ids[i].cell));  // cell number
   }
+  return table;
 }
 
-void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus, const VtsInputs& in) {
+std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& menus, const VtsInputs& in) {
   const int count = in.pageCount;
+  std::vector<uint8_t> table(24 + 338 * static_cast<std::size_t>(count));
+  uint8_t* t = table.data();
   uint8_t existence = 0;
   for (int i = 0; i < count; ++i) {
     int kind = project.pages[in.firstPage + i].kind;
     if (kind >= 0 && kind < 5) existence |= kMenuExistenceOfKind[kind];
   }
-  PutBe16(t + 0, 0x0001);                                   // number of language units
-  PutBe32(t + 4, 338 * static_cast<uint32_t>(count) + 23);  // end address
-  PutText(t + 8, "ja");                                     // language code
+  PutBe16(t + 0, 0x0001);                                   // nr_of_lus
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
+  PutText(t + 8, "ja");                                     // lang_code
   t[11] = existence;                                        // menu existence
   PutBe32(t + 12, 0x00000010);                              // offset of the unit
 
@@ -435,27 +449,36 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     }
     WriteMenuChain(unit + offset, chain);
   }
+  return table;
 }
 
-void WriteTimeMaps(uint8_t* t, const TitleLayout& title) {
+std::vector<uint8_t> WriteTimeMaps(const TitleLayout& title) {
   const uint32_t m = static_cast<uint32_t>(title.timeMap.size());
-  PutBe16(t + 0, 0x0001);                                                      // number of maps
-  PutBe32(t + 4, 4 * m + 15);                                                  // end address
+  std::vector<uint8_t> table(16 + 4 * std::size_t{m});
+  uint8_t* t = table.data();
+  PutBe16(t + 0, 0x0001);                                                      // nr_of_tmaps
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));                     // last_byte
   PutBe32(t + 8, 0x0000000C);                                                  // offset of map 1
   t[12] = 3;                                                                   // time unit: seconds
   PutBe16(t + 14, m);                                                          // number of entries
-  for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, title.timeMap[i]);  // entries
+  for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, title.timeMap[i]);  // map_ent
+  return table;
 }
 
-void WriteMenuVobuMap(uint8_t* t, const MenuLayout& menus, const VtsInputs& in) {
-  PutBe32(t + 0, 4 * static_cast<uint32_t>(in.pageCount) + 3);  // end address
+std::vector<uint8_t> WriteMenuVobuMap(const MenuLayout& menus, const VtsInputs& in) {
+  std::vector<uint8_t> table(4 + 4 * static_cast<std::size_t>(in.pageCount));
+  uint8_t* t = table.data();
+  PutBe32(t + 0, static_cast<uint32_t>(table.size() - 1));  // last_byte
   for (int i = 0; i < in.pageCount; ++i)
-    PutBe32(t + 4 + 4 * i, MenuPageStart(menus, in.firstPage, in.firstPage + i));  // VOBU start sector
+    PutBe32(t + 4 + 4 * i, MenuPageStart(menus, in.firstPage, in.firstPage + i));  // vobu_start_sectors
+  return table;
 }
 
-void WriteCellAddresses(uint8_t* t, const TitleLayout& title, int n) {
-  PutBe16(t + 0, static_cast<uint32_t>(n));           // number of cells
-  PutBe32(t + 4, 12 * static_cast<uint32_t>(n) + 7);  // end address
+std::vector<uint8_t> WriteCellAddresses(const TitleLayout& title, int n) {
+  std::vector<uint8_t> table(8 + 12 * static_cast<std::size_t>(n));
+  uint8_t* t = table.data();
+  PutBe16(t + 0, static_cast<uint32_t>(n));                 // nr_of_vobs
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   const std::vector<CellId> ids = CellIdsOf(title, n);
   for (int i = 0; i < n; ++i) {
     uint8_t* e = t + 8 + 12 * i;
@@ -464,12 +487,16 @@ void WriteCellAddresses(uint8_t* t, const TitleLayout& title, int n) {
     PutBe32(e + 4, CellFirstSector(title, i));          // first sector
     PutBe32(e + 8, CellFirstSector(title, i + 1) - 1);  // last sector
   }
+  return table;
 }
 
-void WriteVobuMap(uint8_t* t, const TitleLayout& title) {
+std::vector<uint8_t> WriteVobuMap(const TitleLayout& title) {
   const uint32_t u = static_cast<uint32_t>(title.vobus.size());
-  PutBe32(t + 0, 4 * u + 3);                                                            // end address
-  for (uint32_t i = 0; i < u; ++i) PutBe32(t + 4 + 4 * i, title.vobus[i].startSector);  // VOBU start sectors
+  std::vector<uint8_t> table(4 + 4 * std::size_t{u});
+  uint8_t* t = table.data();
+  PutBe32(t + 0, static_cast<uint32_t>(table.size() - 1));                              // last_byte
+  for (uint32_t i = 0; i < u; ++i) PutBe32(t + 4 + 4 * i, title.vobus[i].startSector);  // vobu_start_sectors
+  return table;
 }
 
 }  // namespace
@@ -488,25 +515,24 @@ std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayou
 
   VtsTableSectors plan =
       PlanVtsTables(in.n, in.pageCount, static_cast<int>(title.timeMap.size()), static_cast<int>(title.vobus.size()));
-  std::vector<uint8_t> file(std::size_t{plan.Total()} * kSectorSize, 0);
-  auto table = [&](VtsTableSectors::Table t) { return file.data() + std::size_t{plan.StartOf(t)} * kSectorSize; };
+  PlannedInformationFile file(plan);
 
   // cellTime may be missing when ComputeCellTimes was not run for this layout.
   TitleSetRecord times = record;
   if (times.cellTime.size() != title.cells.size()) ComputeCellTimes(title, times);
 
-  WriteVtsiMat(table(VtsTableSectors::Mat), project, in, plan);
-  WritePttSrpt(table(VtsTableSectors::PttSrpt), TitleProgramCount(title));
-  WritePgcit(table(VtsTableSectors::Pgcit), project, title, times, in, titleSetCount);
-  if (in.pageCount > 0) WriteMenuPgciUt(table(VtsTableSectors::MenuPgciUt), project, menus, in);
-  WriteTimeMaps(table(VtsTableSectors::TimeMaps), title);
+  file.Place(VtsTableSectors::Mat, WriteVtsiMat(project, in, plan));
+  file.Place(VtsTableSectors::PttSrpt, WritePttSrpt(TitleProgramCount(title)));
+  file.Place(VtsTableSectors::Pgcit, WritePgcit(project, title, times, in, titleSetCount));
+  if (in.pageCount > 0) file.Place(VtsTableSectors::MenuPgciUt, WriteMenuPgciUt(project, menus, in));
+  file.Place(VtsTableSectors::TimeMaps, WriteTimeMaps(title));
   if (in.pageCount > 0) {
-    WriteMenuCellAddresses(table(VtsTableSectors::MenuCellAddresses), menus, in.firstPage, in.pageCount);
-    WriteMenuVobuMap(table(VtsTableSectors::MenuVobuMap), menus, in);
+    file.Place(VtsTableSectors::MenuCellAddresses, WriteMenuCellAddresses(menus, in.firstPage, in.pageCount));
+    file.Place(VtsTableSectors::MenuVobuMap, WriteMenuVobuMap(menus, in));
   }
-  WriteCellAddresses(table(VtsTableSectors::CellAddresses), title, in.n);
-  WriteVobuMap(table(VtsTableSectors::VobuMap), title);
-  return file;
+  file.Place(VtsTableSectors::CellAddresses, WriteCellAddresses(title, in.n));
+  file.Place(VtsTableSectors::VobuMap, WriteVobuMap(title));
+  return file.Take();
 }
 
 std::string VtsInformationName(const Project& project, int vtsIndex, const char* extension) {
@@ -518,6 +544,10 @@ int WriteVtsInformation(const Project& project, const MenuLayout& menus, const T
                         std::string& failedName) {
   std::vector<uint8_t> file = BuildVtsInformation(project, menus, title, record, vtsIndex, titleSetCount);
   record.informationSectors = static_cast<uint32_t>(file.size() / kSectorSize);
+  if (file.empty()) {  // a table outgrew its plan
+    failedName = VtsInformationName(project, vtsIndex, "IFO");
+    return kVtsInformationNotCreated;
+  }
   if (!WriteInformationPair(file, VtsInformationName(project, vtsIndex, "IFO"),
                             VtsInformationName(project, vtsIndex, "BUP"), toHost, failedName))
     return kVtsInformationNotCreated;

@@ -121,7 +121,7 @@ uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex);
 uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page);
 // The menu cell address table of a domain (VTSM_C_ADT, VMGM_C_ADT): one VOB
 // of one cell per page.
-void WriteMenuCellAddresses(uint8_t* table, const MenuLayout& menus, int firstPage, int pageCount);
+std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPage, int pageCount);
 
 // --- The information file ---------------------------------------------------
 
@@ -131,8 +131,9 @@ struct VtsTableSectors : InformationTablePlan<9> {
 };
 VtsTableSectors PlanVtsTables(int cellCount, int menuPages, int timeMapEntries, int vobuCount);
 
-// The whole file, S sectors. titleSetCount is the number of title sets built;
-// record holds the cell times of ComputeCellTimes.
+// The whole file, S sectors; empty when a table outgrew its plan.
+// titleSetCount is the number of title sets built; record holds the cell
+// times of ComputeCellTimes.
 std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayout& menus, const TitleLayout& title,
                                          const TitleSetRecord& record, int vtsIndex, int titleSetCount);
 
