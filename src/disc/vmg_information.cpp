@@ -95,35 +95,35 @@ std::vector<uint8_t> WriteVmgiMat(const Project& project, const TitleMenuPages& 
   uint8_t* mat = table.data();
   const uint32_t s = plan.Total();
   const bool menus = pages.count > 0;
-  PutText(mat + 0x000, "DVDVIDEO-VMG");                                        // identifier
-  PutBe32(mat + 0x00C, 2 * s + pages.sectors - 1);                             // last sector of the video manager
-  PutBe32(mat + 0x01C, s - 1);                                                 // last sector of the information file
-  PutBe16(mat + 0x020, 0x0010);                                                // version
-  PutBe32(mat + 0x022, 0x00FD0000);                                            // category: region 2 only
-  PutBe16(mat + 0x026, 1);                                                     // number of volumes
-  PutBe16(mat + 0x028, 1);                                                     // volume number
-  mat[0x02A] = 1;                                                              // side
-  PutBe16(mat + 0x03E, static_cast<uint32_t>(titleSets));                      // number of title sets
-  PutText(mat + 0x040, "BRAMBLING/CORVID");                                    // provider identifier
-  PutBe32(mat + 0x080, 0x000004FB);                                            // last byte of VMGI_MAT
-  PutBe32(mat + 0x084, kFirstPlayChainOffset);                                 // offset of the First Play chain
-  PutBe32(mat + 0x0C0, menus ? s : 0);                                         // first sector of the menu VOB
-  PutBe32(mat + 0x0C4, plan.StartOf(VmgTableSectors::TitleSearch));            // TT_SRPT
-  PutBe32(mat + 0x0C8, plan.StartOf(VmgTableSectors::MenuPgciUt));             // VMGM_PGCI_UT
-  PutBe32(mat + 0x0CC, plan.StartOf(VmgTableSectors::ParentalMgmt));           // PTL_MAIT
-  PutBe32(mat + 0x0D0, plan.StartOf(VmgTableSectors::VtsAttributeTable));      // VTS_ATRT
-  PutBe32(mat + 0x0D4, plan.StartOf(VmgTableSectors::TextData));               // TXTDT_MGI
-  PutBe32(mat + 0x0D8, plan.StartOf(VmgTableSectors::MenuCellAddresses));      // VMGM_C_ADT
-  PutBe32(mat + 0x0DC, plan.StartOf(VmgTableSectors::MenuVobuMap));            // VMGM_VOBU_ADMAP
-  PutBe16(mat + 0x100, project.menuAspect[0] == Aspect4x3 ? 0x4300 : 0x4E00);  // menu video attributes
-  PutBe16(mat + 0x102, 1);                                                     // number of menu audio streams
-  std::memcpy(mat + 0x104, kAc3StereoAttributes.data(), 8);                    // menu audio attributes
-  PutBe16(mat + 0x154, menus ? 1 : 0);                                         // number of menu subpicture streams
+  PutText(mat + 0x000, "DVDVIDEO-VMG");                                        // vmg_identifier
+  PutBe32(mat + 0x00C, 2 * s + pages.sectors - 1);                             // vmg_last_sector
+  PutBe32(mat + 0x01C, s - 1);                                                 // vmgi_last_sector
+  PutBe16(mat + 0x020, 0x0010);                                                // specification_version
+  PutBe32(mat + 0x022, 0x00FD0000);                                            // vmg_category: region 2 only
+  PutBe16(mat + 0x026, 1);                                                     // vmg_nr_of_volumes
+  PutBe16(mat + 0x028, 1);                                                     // vmg_this_volume_nr
+  mat[0x02A] = 1;                                                              // disc_side
+  PutBe16(mat + 0x03E, static_cast<uint32_t>(titleSets));                      // vmg_nr_of_title_sets
+  PutText(mat + 0x040, "BRAMBLING/CORVID");                                    // provider_identifier
+  PutBe32(mat + 0x080, 0x000004FB);                                            // vmgi_last_byte
+  PutBe32(mat + 0x084, kFirstPlayChainOffset);                                 // first_play_pgc
+  PutBe32(mat + 0x0C0, menus ? s : 0);                                         // vmgm_vobs
+  PutBe32(mat + 0x0C4, plan.StartOf(VmgTableSectors::TitleSearch));            // tt_srpt
+  PutBe32(mat + 0x0C8, plan.StartOf(VmgTableSectors::MenuPgciUt));             // vmgm_pgci_ut
+  PutBe32(mat + 0x0CC, plan.StartOf(VmgTableSectors::ParentalMgmt));           // ptl_mait
+  PutBe32(mat + 0x0D0, plan.StartOf(VmgTableSectors::VtsAttributeTable));      // vts_atrt
+  PutBe32(mat + 0x0D4, plan.StartOf(VmgTableSectors::TextData));               // txtdt_mgi
+  PutBe32(mat + 0x0D8, plan.StartOf(VmgTableSectors::MenuCellAddresses));      // vmgm_c_adt
+  PutBe32(mat + 0x0DC, plan.StartOf(VmgTableSectors::MenuVobuMap));            // vmgm_vobu_admap
+  PutBe16(mat + 0x100, project.menuAspect[0] == Aspect4x3 ? 0x4300 : 0x4E00);  // vmgm_video_attr
+  PutBe16(mat + 0x102, 1);                                                     // nr_of_vmgm_audio_streams
+  std::memcpy(mat + 0x104, kAc3StereoAttributes.data(), 8);                    // vmgm_audio_attr
+  PutBe16(mat + 0x154, menus ? 1 : 0);                                         // nr_of_vmgm_subp_streams
 
   uint8_t* fp = mat + kFirstPlayChainOffset;             // First Play chain
-  PutBe32(fp + 0x08, 0x01FFFFEF);                        // prohibited user operations
-  PutBe16(fp + 0xE4, 0x00EC);                            // command table offset
-  WriteCommandTable(fp + 0xEC, {firstPlayCommand}, {});  // one pre-command
+  PutBe32(fp + 0x08, 0x01FFFFEF);                        // prohibited_ops
+  PutBe16(fp + 0xE4, 0x00EC);                            // command_tbl_offset
+  WriteCommandTable(fp + 0xEC, {firstPlayCommand}, {});  // command_tbl: one pre-command
   return table;
 }
 
@@ -137,13 +137,13 @@ std::vector<uint8_t> WriteTitleSearch(const std::vector<VmgTitleSet>& titleSets,
   uint32_t start = 2 * vmgSectors + titleMenuSectors;
   for (uint32_t i = 0; i < v; ++i) {
     uint8_t* e = t + 8 + 12 * i;
-    e[0] = 0x14;  // title type: one sequential chain, commands allowed
-    e[1] = 0x01;  // number of angles
-    PutBe16(e + 2, static_cast<uint32_t>(titleSets[i].chapterCount));  // number of chapters
-    PutBe16(e + 4, 0);                                                 // parental mask
-    e[6] = static_cast<uint8_t>(i + 1);                                // title set number
-    e[7] = 1;                                                          // title number within the title set
-    PutBe32(e + 8, start);                                             // first sector of the title set
+    e[0] = 0x14;  // title[i].pb_ty: one sequential chain, commands allowed
+    e[1] = 0x01;  // nr_of_angles
+    PutBe16(e + 2, static_cast<uint32_t>(titleSets[i].chapterCount));  // nr_of_ptts
+    PutBe16(e + 4, 0);                                                 // parental_id
+    e[6] = static_cast<uint8_t>(i + 1);                                // title_set_nr
+    e[7] = 1;                                                          // vts_ttn
+    PutBe32(e + 8, start);                                             // title_set_sector
     start += 2 * titleSets[i].informationSectors + titleSets[i].titleSectors + MenuSectorsOf(menus, i + 1);
   }
   return table;
@@ -163,18 +163,18 @@ std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& m
   PutBe16(t + 0, 1);                                        // nr_of_lus
   PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   PutText(t + 8, "ja");                                     // lang_code
-  t[11] = 0x80;                                             // exists: title menu
-  PutBe32(t + 12, 0x00000010);                              // lang_start_byte
+  t[11] = 0x80;                                             // lu[0].exists: title menu
+  PutBe32(t + 12, 0x00000010);                              // lu[0].lang_start_byte
 
   uint8_t* unit = t + 16;
   PutBe16(unit + 0, chains);                                       // nr_of_pgci_srp
   PutBe32(unit + 4, 338 * n + 16 * titles + 259 + crossingBytes);  // last_byte
-  PutBe32(unit + 8, 0x00000000);                                   // chain 1: entry_id
+  PutBe32(unit + 8, 0x00000000);                                   // pgci_srp[0].entry_id
   PutBe32(unit + 12, pointers + 8);                                //          pgc_start_byte
 
   uint8_t* next = unit + pointers + 8;  // chain 1: the next-title chain
-  next[0x07] = 0xC0;                    // playback time 00 00 00 C0
-  PutBe16(next + 0xE4, 0x00EC);         // command table offset
+  next[0x07] = 0xC0;                    // playback_time 00 00 00 C0
+  PutBe16(next + 0xE4, 0x00EC);         // command_tbl_offset
   WriteCommandTable(next + 0xEC, NextTitleCommands(titles, discTitles), {});
 
   // Chains n + 2 ..: the crossing chains, after the pages' chains.
@@ -197,8 +197,8 @@ std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& m
       entrySeen = true;
     }
     uint32_t offset = pointers + q + 330 * static_cast<uint32_t>(i) + 8;
-    unit[16 + 8 * i] = category;             // chain i + 2: category
-    PutBe32(unit + 16 + 8 * i + 4, offset);  //              offset
+    unit[16 + 8 * i] = category;             // pgci_srp[i + 1].entry_id
+    PutBe32(unit + 16 + 8 * i + 4, offset);  //              pgc_start_byte
 
     MenuChain chain;
     chain.firstSector = MenuPageStart(menus, pages.first, pages.first + i);
@@ -233,11 +233,11 @@ std::vector<uint8_t> WriteVtsAttributeTable(const std::vector<VtsAttributes>& at
   PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   for (uint32_t i = 0; i < v; ++i) {
     uint32_t offset = 4 * v + 776 * i + 8;
-    PutBe32(t + 8 + 4 * i, offset);  // offset of the record
+    PutBe32(t + 8 + 4 * i, offset);  // vts_atrt_offsets[i]
     uint8_t* record = t + offset;
-    PutBe32(record + 0, 0x00000307);                                    // end address
-    PutBe32(record + 4, 0x00000000);                                    // category
-    std::memcpy(record + 8, attributes[i].data(), kVtsAttributesSize);  // attributes of VTS_nn_0.IFO
+    PutBe32(record + 0, 0x00000307);                                    // vts[i].last_byte
+    PutBe32(record + 4, 0x00000000);                                    // vts_cat
+    std::memcpy(record + 8, attributes[i].data(), kVtsAttributesSize);  // vtsm_vobs_attr on, as in VTS_nn_0.IFO
   }
   return table;
 }

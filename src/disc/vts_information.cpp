@@ -190,10 +190,10 @@ std::optional<std::vector<NavCommand>> BlindPagePreCommands(const Project& proje
 
 std::size_t WriteCommandTable(uint8_t* table, const std::vector<NavCommand>& pre, const std::vector<NavCommand>& post) {
   std::size_t size = 8 + 8 * (pre.size() + post.size());
-  PutBe16(table + 0, static_cast<uint32_t>(pre.size()));   // number of pre-commands
-  PutBe16(table + 2, static_cast<uint32_t>(post.size()));  // number of post commands
-  PutBe16(table + 4, 0);                                   // number of cell commands
-  PutBe16(table + 6, static_cast<uint32_t>(size - 1));     // end address
+  PutBe16(table + 0, static_cast<uint32_t>(pre.size()));   // nr_of_pre
+  PutBe16(table + 2, static_cast<uint32_t>(post.size()));  // nr_of_post
+  PutBe16(table + 4, 0);                                   // nr_of_cell
+  PutBe16(table + 6, static_cast<uint32_t>(size - 1));     // last_byte
   uint8_t* p = table + 8;
   for (const NavCommand& c : pre) PutCommand(p, c), p += 8;
   for (const NavCommand& c : post) PutCommand(p, c), p += 8;
@@ -202,32 +202,32 @@ std::size_t WriteCommandTable(uint8_t* table, const std::vector<NavCommand>& pre
 
 void WriteMenuChain(uint8_t* c, const MenuChain& m) {
   assert(m.preCommands.size() + m.postCommands.size() <= 7);
-  c[0x02] = 1;                           // number of programs
-  c[0x03] = 1;                           // number of cells
-  PutBcdTime(c + 0x04, m.playbackTime);  // playback time
-  PutBe32(c + 0x08, 0x00000001);         // prohibited user operations
-  PutBe16(c + 0x0C, 0x0000);             // audio stream 0 control
-  PutBe32(c + 0x1C, 0x80000000);         // subpicture stream 0 control: available, stream 0
+  c[0x02] = 1;                           // nr_of_programs
+  c[0x03] = 1;                           // nr_of_cells
+  PutBcdTime(c + 0x04, m.playbackTime);  // playback_time
+  PutBe32(c + 0x08, 0x00000001);         // prohibited_ops
+  PutBe16(c + 0x0C, 0x0000);             // audio_control[0]
+  PutBe32(c + 0x1C, 0x80000000);         // subp_control[0]: available, stream 0
   std::array<PaletteEntry, 16> palette = ConvertPalette(m.palette);
   for (int i = 0; i < 16; ++i) std::memcpy(c + 0xA4 + 4 * i, palette[i].data(), 4);  // palette
-  PutBe16(c + 0xE4, 0x00EC);                                                         // command table offset
-  PutBe16(c + 0xE6, 0x012C);                                                         // program map offset
-  PutBe16(c + 0xE8, 0x012E);                                                         // cell playback table offset
-  PutBe16(c + 0xEA, 0x0146);                                                         // cell position table offset
-  WriteCommandTable(c + 0xEC, m.preCommands, m.postCommands);                        // command table
-  c[0x12C] = 1;                                                                      // program map: program 1 = cell 1
+  PutBe16(c + 0xE4, 0x00EC);                                                         // command_tbl_offset
+  PutBe16(c + 0xE6, 0x012C);                                                         // program_map_offset
+  PutBe16(c + 0xE8, 0x012E);                                                         // cell_playback_offset
+  PutBe16(c + 0xEA, 0x0146);                                                         // cell_position_offset
+  WriteCommandTable(c + 0xEC, m.preCommands, m.postCommands);                        // command_tbl
+  c[0x12C] = 1;                                                                      // program_map: program 1 = cell 1
 
-  uint8_t* cell = c + 0x12E;             // cell playback
-  cell[0] = 0x02;                        // category
-  cell[2] = m.stillTime;                 // still time
-  PutBcdTime(cell + 4, m.playbackTime);  // playback time
-  PutBe32(cell + 8, m.firstSector);      // first sector
-  PutBe32(cell + 12, 0);                 // first ILVU end sector
-  PutBe32(cell + 16, m.lastVobuSector);  // last VOBU start sector
-  PutBe32(cell + 20, m.lastSector);      // last sector
+  uint8_t* cell = c + 0x12E;             // cell_playback[0]
+  cell[0] = 0x02;                        // block_mode .. cell_type
+  cell[2] = m.stillTime;                 // still_time
+  PutBcdTime(cell + 4, m.playbackTime);  // playback_time
+  PutBe32(cell + 8, m.firstSector);      // first_sector
+  PutBe32(cell + 12, 0);                 // first_ilvu_end_sector
+  PutBe32(cell + 16, m.lastVobuSector);  // last_vobu_start_sector
+  PutBe32(cell + 20, m.lastSector);      // last_sector
 
-  PutBe16(c + 0x146, m.vobNumber);  // cell position: VOB number
-  PutBe16(c + 0x148, 1);            //                cell number
+  PutBe16(c + 0x146, m.vobNumber);  // cell_position[0]: vob_id_nr
+  PutBe16(c + 0x148, 1);            //                cell_nr
 }
 
 uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex) {
@@ -248,10 +248,10 @@ std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPa
   for (int i = 0; i < pageCount; ++i) {
     const int page = firstPage + i;
     uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(i + 1));           // VOB number
-    e[2] = 1;                                               // cell number
-    PutBe32(e + 4, MenuPageStart(menus, firstPage, page));  // first sector
-    PutBe32(e + 8, menus.pages[page].endSector - 1);        // last sector
+    PutBe16(e + 0, static_cast<uint32_t>(i + 1));           // vob_id
+    e[2] = 1;                                               // cell_id
+    PutBe32(e + 4, MenuPageStart(menus, firstPage, page));  // start_sector
+    PutBe32(e + 8, menus.pages[page].endSector - 1);        // last_sector
   }
   return table;
 }
@@ -310,28 +310,28 @@ std::vector<uint8_t> WriteVtsiMat(const Project& project, const VtsInputs& in, c
   uint8_t* mat = table.data();
   uint32_t s = plan.Total();
   bool menus = in.pageCount > 0;
-  PutText(mat + 0x000, "DVDVIDEO-VTS");                                           // identifier
-  PutBe32(mat + 0x00C, in.endMarker + 2 * s + in.menuSectors - 1);                // last sector of the title set
-  PutBe32(mat + 0x01C, s - 1);                                                    // last sector of the information file
-  PutBe16(mat + 0x020, 0x0011);                                                   // version
-  PutBe32(mat + 0x080, 0x000007FF);                                               // last byte of VTSI_MAT
-  PutBe32(mat + 0x0C0, menus ? s : 0);                                            // first sector of the menu VOB
-  PutBe32(mat + 0x0C4, s + in.menuSectors);                                       // first sector of the title VOB data
-  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));                   // VTS_PTT_SRPT
-  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));                     // VTS_PGCIT
-  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));                // VTSM_PGCI_UT
-  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));                  // VTS_TMAPT
-  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses));         // VTSM_C_ADT
-  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));               // VTSM_VOBU_ADMAP
-  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));             // VTS_C_ADT
-  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));                   // VTS_VOBU_ADMAP
-  PutBe16(mat + 0x100, project.menuAspect[in.d] == Aspect4x3 ? 0x4300 : 0x4E00);  // menu video attributes
-  PutBe16(mat + 0x102, 0);                                                        // number of menu audio streams
-  PutBe16(mat + 0x154, menus ? 1 : 0);                                            // number of menu subpicture streams
-  PutBe16(mat + 0x200, project.mainFeatureAspect == Aspect4x3 ? 0x4300 : 0x4E00);  // title video attributes
-  PutBe16(mat + 0x202, 1);                                                         // number of title audio streams
-  std::memcpy(mat + 0x204, kAc3StereoAttributes.data(), 8);                        // audio stream 0: AC-3, 48 kHz, 2 ch
-  PutBe16(mat + 0x254, 0);                                                         // number of title subpicture streams
+  PutText(mat + 0x000, "DVDVIDEO-VTS");                                            // vts_identifier
+  PutBe32(mat + 0x00C, in.endMarker + 2 * s + in.menuSectors - 1);                 // vts_last_sector
+  PutBe32(mat + 0x01C, s - 1);                                                     // vtsi_last_sector
+  PutBe16(mat + 0x020, 0x0011);                                                    // specification_version
+  PutBe32(mat + 0x080, 0x000007FF);                                                // vtsi_last_byte
+  PutBe32(mat + 0x0C0, menus ? s : 0);                                             // vtsm_vobs
+  PutBe32(mat + 0x0C4, s + in.menuSectors);                                        // vtstt_vobs
+  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));                    // vts_ptt_srpt
+  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));                      // vts_pgcit
+  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));                 // vtsm_pgci_ut
+  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));                   // vts_tmapt
+  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses));          // vtsm_c_adt
+  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));                // vtsm_vobu_admap
+  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));              // vts_c_adt
+  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));                    // vts_vobu_admap
+  PutBe16(mat + 0x100, project.menuAspect[in.d] == Aspect4x3 ? 0x4300 : 0x4E00);   // vtsm_video_attr
+  PutBe16(mat + 0x102, 0);                                                         // nr_of_vtsm_audio_streams
+  PutBe16(mat + 0x154, menus ? 1 : 0);                                             // nr_of_vtsm_subp_streams
+  PutBe16(mat + 0x200, project.mainFeatureAspect == Aspect4x3 ? 0x4300 : 0x4E00);  // vts_video_attr
+  PutBe16(mat + 0x202, 1);                                                         // nr_of_vts_audio_streams
+  std::memcpy(mat + 0x204, kAc3StereoAttributes.data(), 8);  // vts_audio_attr[0]: AC-3, 48 kHz, 2 ch
+  PutBe16(mat + 0x254, 0);                                   // nr_of_vts_subp_streams
   return table;
 }
 
@@ -340,10 +340,10 @@ std::vector<uint8_t> WritePttSrpt(int programs) {
   uint8_t* t = table.data();
   PutBe16(t + 0, 0x0001);                                   // nr_of_srpts
   PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  PutBe32(t + 8, 12);                                       // offset of title 1's chapter list
+  PutBe32(t + 8, 12);                                       // ttu_offset[0]
   for (int k = 0; k < programs; ++k) {
-    PutBe16(t + 12 + 4 * k, 0x0001);                        // program chain number
-    PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));  // program number: every program is a chapter
+    PutBe16(t + 12 + 4 * k, 0x0001);                        // ptt[k].pgcn
+    PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));  // ptt[k].pgn: every program is a chapter
   }
   return table;
 }
@@ -356,24 +356,24 @@ std::vector<uint8_t> WritePgcit(const Project& project, const TitleLayout& title
   uint8_t* t = table.data();
   PutBe16(t + 0, 0x0001);                                   // nr_of_pgci_srp
   PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  PutBe32(t + 8, 0x81000000);                               // category: entry chain of title 1
-  PutBe32(t + 12, 0x00000010);                              // offset of the chain
+  PutBe32(t + 8, 0x81000000);                               // pgci_srp[0]: entry_id 0x81, entry chain of title 1
+  PutBe32(t + 12, 0x00000010);                              // pgci_srp[0].pgc_start_byte
 
   uint8_t* c = t + 16;
   const int programs = TitleProgramCount(title);
-  c[0x02] = static_cast<uint8_t>(programs);                            // number of programs
-  c[0x03] = static_cast<uint8_t>(n);                                   // number of cells
-  PutBcdTime(c + 0x04, record.titleTime);                              // playback time
-  PutBe32(c + 0x08, 0);                                                // prohibited user operations
-  PutBe16(c + 0x0C, 0x8000);                                           // audio stream 0 control: available, stream 0
+  c[0x02] = static_cast<uint8_t>(programs);                            // nr_of_programs
+  c[0x03] = static_cast<uint8_t>(n);                                   // nr_of_cells
+  PutBcdTime(c + 0x04, record.titleTime);                              // playback_time
+  PutBe32(c + 0x08, 0);                                                // prohibited_ops
+  PutBe16(c + 0x0C, 0x8000);                                           // audio_control[0]: available, stream 0
   for (int i = 0; i < 16; ++i) PutBe32(c + 0xA4 + 4 * i, 0x00108080);  // palette
-  PutBe16(c + 0xE4, 0x00EC);                                           // command table offset
-  PutBe16(c + 0xE6, 0x00FC);                                           // program map offset
-  PutBe16(c + 0xE8, 0xFC + k);                                         // cell playback table offset
-  PutBe16(c + 0xEA, 0xFC + k + 24 * n);                                // cell position table offset
+  PutBe16(c + 0xE4, 0x00EC);                                           // command_tbl_offset
+  PutBe16(c + 0xE6, 0x00FC);                                           // program_map_offset
+  PutBe16(c + 0xE8, 0xFC + k);                                         // cell_playback_offset
+  PutBe16(c + 0xEA, 0xFC + k + 24 * n);                                // cell_position_offset
   bool last = in.v == titleSetCount - 1;
   const NavCommand post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
-  WriteCommandTable(c + 0xEC, {}, {post});  // command table
+  WriteCommandTable(c + 0xEC, {}, {post});  // command_tbl
 
   uint8_t* programMap = c + 0xFC;
   int program = 0;
@@ -389,15 +389,15 @@ std::vector<uint8_t> WritePgcit(const Project& project, const TitleLayout& title
     uint8_t category = 0x02;
     if (i >= 1 && cell.cellFlag == 0) category = 0x08;
     if (i >= 1 && cell.cellFlag == 1) category = 0x0A;
-    p[0] = category;                        // cell category
-    PutBcdTime(p + 4, record.cellTime[i]);  // playback time
-    PutBe32(p + 8, cell.firstSector);       // first sector
-    PutBe32(p + 12, 0);                     // first ILVU end sector
-    PutBe32(p + 16, cell.lastVobuSector);   // last VOBU start sector
-    PutBe32(p + 20, cell.lastSector);       // last sector
+    p[0] = category;                        // block_mode .. cell_type
+    PutBcdTime(p + 4, record.cellTime[i]);  // playback_time
+    PutBe32(p + 8, cell.firstSector);       // first_sector
+    PutBe32(p + 12, 0);                     // first_ilvu_end_sector
+    PutBe32(p + 16, cell.lastVobuSector);   // last_vobu_start_sector
+    PutBe32(p + 20, cell.lastSector);       // last_sector
 
-    PutBe16(position + 4 * i, static_cast<uint32_t>(ids[i].vob));       // VOB number
-    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(ids[i].cell));  // cell number
+    PutBe16(position + 4 * i, static_cast<uint32_t>(ids[i].vob));       // cell_position[i].vob_id_nr
+    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(ids[i].cell));  // cell_position[i].cell_nr
   }
   return table;
 }
@@ -414,12 +414,12 @@ std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& m
   PutBe16(t + 0, 0x0001);                                   // nr_of_lus
   PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   PutText(t + 8, "ja");                                     // lang_code
-  t[11] = existence;                                        // menu existence
-  PutBe32(t + 12, 0x00000010);                              // offset of the unit
+  t[11] = existence;                                        // lu[0].exists
+  PutBe32(t + 12, 0x00000010);                              // lu[0].lang_start_byte
 
   uint8_t* unit = t + 16;
-  PutBe16(unit + 0, static_cast<uint32_t>(count));            // number of program chains
-  PutBe32(unit + 4, 338 * static_cast<uint32_t>(count) + 7);  // end address
+  PutBe16(unit + 0, static_cast<uint32_t>(count));            // nr_of_pgci_srp
+  PutBe32(unit + 4, 338 * static_cast<uint32_t>(count) + 7);  // last_byte
   bool kindSeen[5] = {};
   for (int i = 0; i < count; ++i) {
     const int page = in.firstPage + i;
@@ -430,8 +430,8 @@ std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& m
       category = VtsMenuEntryOfKind(p.kind);
     }
     uint32_t offset = 8 * static_cast<uint32_t>(count) + 330 * static_cast<uint32_t>(i) + 8;
-    unit[8 + 8 * i] = category;             // search pointer: category
-    PutBe32(unit + 8 + 8 * i + 4, offset);  //                 offset of the chain
+    unit[8 + 8 * i] = category;             // pgci_srp[i].entry_id
+    PutBe32(unit + 8 + 8 * i + 4, offset);  // pgci_srp[i].pgc_start_byte
 
     MenuChain chain;
     uint32_t start = MenuPageStart(menus, in.firstPage, page);
@@ -458,9 +458,9 @@ std::vector<uint8_t> WriteTimeMaps(const TitleLayout& title) {
   uint8_t* t = table.data();
   PutBe16(t + 0, 0x0001);                                                      // nr_of_tmaps
   PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));                     // last_byte
-  PutBe32(t + 8, 0x0000000C);                                                  // offset of map 1
-  t[12] = 3;                                                                   // time unit: seconds
-  PutBe16(t + 14, m);                                                          // number of entries
+  PutBe32(t + 8, 0x0000000C);                                                  // tmap_offset[0]
+  t[12] = 3;                                                                   // tmap[0].tmu: seconds
+  PutBe16(t + 14, m);                                                          // tmap[0].nr_of_entries
   for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, title.timeMap[i]);  // map_ent
   return table;
 }
@@ -482,10 +482,10 @@ std::vector<uint8_t> WriteCellAddresses(const TitleLayout& title, int n) {
   const std::vector<CellId> ids = CellIdsOf(title, n);
   for (int i = 0; i < n; ++i) {
     uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(ids[i].vob));  // VOB number
-    e[2] = static_cast<uint8_t>(ids[i].cell);           // cell number
-    PutBe32(e + 4, CellFirstSector(title, i));          // first sector
-    PutBe32(e + 8, CellFirstSector(title, i + 1) - 1);  // last sector
+    PutBe16(e + 0, static_cast<uint32_t>(ids[i].vob));  // vob_id
+    e[2] = static_cast<uint8_t>(ids[i].cell);           // cell_id
+    PutBe32(e + 4, CellFirstSector(title, i));          // start_sector
+    PutBe32(e + 8, CellFirstSector(title, i + 1) - 1);  // last_sector
   }
   return table;
 }
