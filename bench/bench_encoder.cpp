@@ -137,12 +137,12 @@ int main(int argc, char** argv) {
     // The q the rate control ends at from 2: one attempt there is accepted.
     int q = 2;
     encoder.LoadFrame(*picture.frame);
-    encoder.EncodeGop(kAspect4By3, 1, true, q, *stream);
+    encoder.EncodeGop(Aspect4x3, 1, true, q, *stream);
     const int fixedQ = q;
     const double ours = BestTime(repetitions, 5, [&] {
       int attemptQ = fixedQ;
       encoder.LoadFrame(*picture.frame);
-      encoder.EncodeGop(kAspect4By3, 1, true, attemptQ, *stream);
+      encoder.EncodeGop(Aspect4x3, 1, true, attemptQ, *stream);
     });
     const std::size_t ourBytes = stream->length();
     double theirs = 0;
@@ -168,18 +168,18 @@ int main(int argc, char** argv) {
   const SampleFrame& detailed = *pictures[1].frame;
   int endQ = 2;
   encoder.LoadFrame(detailed);
-  encoder.EncodeGop(kAspect4By3, 1, true, endQ, *stream);
+  encoder.EncodeGop(Aspect4x3, 1, true, endQ, *stream);
   const int attempts = encoder.lastReports()[0].attempts;
   const double loop = BestTime(repetitions, 2, [&] {
     int q = 2;
     encoder.LoadFrame(detailed);
-    encoder.EncodeGop(kAspect4By3, 1, true, q, *stream);
+    encoder.EncodeGop(Aspect4x3, 1, true, q, *stream);
   });
   Mpeg2StillEncoder threaded(nullptr, Mpeg2EncoderConfig{.reference = false, .threads = 4});
   const double loopThreaded = BestTime(repetitions, 2, [&] {
     int q = 2;
     threaded.LoadFrame(detailed);
-    threaded.EncodeGop(kAspect4By3, 1, true, q, *stream);
+    threaded.EncodeGop(Aspect4x3, 1, true, q, *stream);
   });
   std::printf(
       "rate control on detailed from q 2: %d attempts to q %d, %.3f ms (%.3f ms per attempt); "

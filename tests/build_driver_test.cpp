@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/sjis.h"
+#include "disc/build_messages.h"
 #include "model/project_file.h"
 #include "nav/button_command.h"
 #include "platform/host_files.h"
@@ -42,7 +43,6 @@ constexpr const char* kSuccess = "正常終了しました.";
 constexpr const char* kCancelled = "処理を中止しました.";
 constexpr const char* kDeleteQuestion =
     "出力先フォルダに『*.VOB,*.IFO,*.BUP』が既に存在します.\nこれらをすべて削除してよいですか？";
-constexpr const char* kFixupStage = "VOBUﾎﾟｲﾝﾀ更新中";
 
 std::string Describe(const DriverRun& run) {
   std::string text;

@@ -152,12 +152,6 @@ TEST(BitWriter, PutAndAlignOrIntoZeroedBuffer) {
   const std::vector<uint8_t> acrossExpected = {0x0B, 0x6D, 0xB6, 0xDB, 0x6D, 0xB6, 0xDB,
                                                0x6D, 0xFF, 0xFF, 0xFF, 0xFF, 0xC1, 0x00};
   EXPECT_EQ(std::vector<uint8_t>(words.begin(), words.begin() + 14), acrossExpected);
-
-  BitCounter counter;
-  counter.Put(0, 3);
-  counter.Align();
-  counter.Put(0, 32);
-  EXPECT_EQ(counter.position(), 40u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "disc/main_feature_settings.h"
+#include "edit/main_feature_dialog_values.h"
 #include "model/project.h"
 #include "nav/button_command.h"
 #include "support/ifo_disc.h"

@@ -1,4 +1,6 @@
 #include "disc/main_feature_settings.h"
+#include "edit/main_feature_dialog_values.h"
+#include "nav/button_command.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,7 @@ TEST(FirstPlaySetting, PacksTitleTitleSetAndMenu) {
 }
 
 TEST(FirstPlaySetting, JumpLeadsWhereTheSettingSays) {
-  using C = CommandBytes;
+  using C = NavCommand;
   const std::pair<FirstPlayChoice, C> cases[] = {
       {{3, 5, 2}, C{0x30, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00}},  // play title 3
       {{0, 0, 0}, C{0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00}},  // title menu

@@ -168,7 +168,7 @@ TEST_P(GopForms, FfmpegDecodesWhatWasEncoded) {
     const int temporalReference = (p[4] << 2) | (p[5] >> 6);
     const int codingType = (p[5] >> 3) & 7;
     EXPECT_EQ(temporalReference, kGopPattern[k].temporalReference) << k;
-    EXPECT_EQ(codingType, kGopPattern[k].codingType) << k;
+    EXPECT_EQ(codingType, static_cast<int>(kGopPattern[k].codingType)) << k;
   }
   const uint8_t* end = gop.data() + gop.length() - 4;
   if (c.endSequence)
@@ -192,15 +192,14 @@ TEST_P(GopForms, FfmpegDecodesWhatWasEncoded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoder, GopForms,
-                         ::testing::Values(FormCase{kAspect4By3, 1, true, "4:3"},
-                                           FormCase{kAspect16By9, 1, false, "16:9"},
-                                           FormCase{kAspect4By3, 15, false, "4:3"},
-                                           FormCase{kAspect16By9, 15, false, "16:9"}));
+                         ::testing::Values(FormCase{Aspect4x3, 1, true, "4:3"}, FormCase{Aspect16x9, 1, false, "16:9"},
+                                           FormCase{Aspect4x3, 15, false, "4:3"},
+                                           FormCase{Aspect16x9, 15, false, "16:9"}));
 
 TEST(RateControl, TooLargePictureRisesOneStepPerAttempt) {
   SampleFrame frame;
   LumaNoiseFrame(frame);
-  const auto encoded = Encode(frame, kAspect4By3, 1, true, 2);
+  const auto encoded = Encode(frame, Aspect4x3, 1, true, 2);
   const int finalQ = encoded->q;
   ASSERT_GT(finalQ, 2);
   ASSERT_LT(finalQ, 31);
@@ -227,7 +226,7 @@ TEST(RateControl, TooLargePictureRisesOneStepPerAttempt) {
 TEST(RateControl, QuantiserScaleCode31IsAcceptedEvenWhenTooLarge) {
   SampleFrame frame;
   BinaryNoiseFrame(frame);
-  const auto encoded = Encode(frame, kAspect4By3, 15, false, 30);
+  const auto encoded = Encode(frame, Aspect4x3, 15, false, 30);
   EXPECT_EQ(encoded->q, 31);
   ASSERT_EQ(encoded->trace.size(), 2u);
   EXPECT_NE(encoded->trace[0].find("Quantiser_scale_code=30\n"), std::string::npos) << encoded->trace[0];
@@ -243,7 +242,7 @@ TEST(RateControl, QuantiserScaleCode31IsAcceptedEvenWhenTooLarge) {
 TEST(RateControl, FlatPictureSetsRefreshForTheNextPicture) {
   SampleFrame frame;
   test::FlatFrame(frame, 128);
-  const auto encoded = Encode(frame, kAspect4By3, 15, false, 6);
+  const auto encoded = Encode(frame, Aspect4x3, 15, false, 6);
   EXPECT_EQ(encoded->q, 6);
   EXPECT_EQ(encoded->reports[0].attempts, 1);
   ASSERT_FALSE(encoded->trace.empty());
@@ -268,13 +267,13 @@ TEST(RateControl, StrictBitLimitBoundsTheLargestMacroblock) {
   FlatWithOneBusyMacroblock(frame);
   EncodeOptions loose, strict;
   strict.strictBitLimit = 1;
-  const auto allowed = Encode(frame, kAspect4By3, 1, true, 2, loose);
+  const auto allowed = Encode(frame, Aspect4x3, 1, true, 2, loose);
   EXPECT_EQ(allowed->q, 2);
   EXPECT_EQ(allowed->reports[0].attempts, 1);
   EXPECT_GT(allowed->reports[0].maxMacroblockBits, kMacroblockBitLimit);
   EXPECT_TRUE(allowed->trace.empty() || allowed->trace[0].rfind("Bit Rate Under", 0) == 0);
 
-  const auto limited = Encode(frame, kAspect4By3, 1, true, 2, strict);
+  const auto limited = Encode(frame, Aspect4x3, 1, true, 2, strict);
   EXPECT_GT(limited->q, 2);
   EXPECT_LE(limited->reports[0].maxMacroblockBits, kMacroblockBitLimit);
   EXPECT_EQ(limited->reports[0].attempts, limited->q - 1);
@@ -290,7 +289,7 @@ TEST(RateControl, TendencyChangesTheQuantisingNotTheHeader) {
   for (int tendency = 0; tendency <= 2; ++tendency) {
     EncodeOptions options;
     options.qualityTendency = tendency;
-    byTendency.push_back(Encode(frame, kAspect4By3, 1, true, 8, options));
+    byTendency.push_back(Encode(frame, Aspect4x3, 1, true, 8, options));
     EXPECT_EQ(byTendency.back()->reports[0].attempts, 1);
   }
   const GopStream& sharp = byTendency[2]->stream;
@@ -388,13 +387,13 @@ TEST(Encoder, MacroblockModesOfEveryPictureKind) {
       {&flat, 3, true, repeat(intraPB, 45)},
   };
   for (const bool reference : {false, true}) {
-    const auto bandedGop = Encode(banded, kAspect4By3, 15, false, 8, {}, {.reference = reference});
-    const auto flatGop = Encode(flat, kAspect4By3, 15, false, 8, {}, {.reference = reference});
+    const auto bandedGop = Encode(banded, Aspect4x3, 15, false, 8, {}, {.reference = reference});
+    const auto flatGop = Encode(flat, Aspect4x3, 15, false, 8, {}, {.reference = reference});
     for (const Case& c : cases) {
       const Encoded& encoded = c.frame == &banded ? *bandedGop : *flatGop;
       ASSERT_EQ(encoded.reports[c.k].refresh, c.refresh) << "picture " << c.k;
       const int q = encoded.reports[c.k].quantiserScaleCode;
-      const bool intraSlice = kGopPattern[c.k].codingType == 1;
+      const bool intraSlice = kGopPattern[c.k].codingType == PictureType::I;
       // slice_start_code, quantiser_scale_code, intra_slice_flag 1,
       // intra_slice, reserved_bits, extra_bit_slice 0.
       const std::string slice = "0000 0000 0000 0000 0000 0001 0000 0001 " + BitString(q, 5) + " 1 " +
@@ -421,11 +420,10 @@ TEST(Encoder, FastPathReferencePathAndThreadsGiveTheSameBytesAndTrace) {
       options.qualityTendency = pictureCount == 1 ? 2 : 0;
       options.strictBitLimit = 1;
       const int startQ = name == "binary noise" ? 27 : 2;
-      const auto fast = Encode(frame, kAspect16By9, pictureCount, pictureCount == 1, startQ, options);
+      const auto fast = Encode(frame, Aspect16x9, pictureCount, pictureCount == 1, startQ, options);
       const auto reference =
-          Encode(frame, kAspect16By9, pictureCount, pictureCount == 1, startQ, options, {.reference = true});
-      const auto threaded =
-          Encode(frame, kAspect16By9, pictureCount, pictureCount == 1, startQ, options, {.threads = 4});
+          Encode(frame, Aspect16x9, pictureCount, pictureCount == 1, startQ, options, {.reference = true});
+      const auto threaded = Encode(frame, Aspect16x9, pictureCount, pictureCount == 1, startQ, options, {.threads = 4});
       for (const Encoded* other : {reference.get(), threaded.get()}) {
         ASSERT_EQ(other->stream.length(), fast->stream.length()) << name << " " << pictureCount;
         EXPECT_EQ(0, std::memcmp(other->stream.data(), fast->stream.data(), fast->stream.length()))
@@ -446,12 +444,12 @@ TEST(Encoder, EncodeGopClearsWhatTheLastGopLeft) {
   GopStream stream;
   int q = 20;
   encoder.LoadFrame(noise);
-  encoder.EncodeGop(kAspect4By3, 1, true, q, stream);
+  encoder.EncodeGop(Aspect4x3, 1, true, q, stream);
   const std::size_t large = stream.length();
   q = 2;
   encoder.LoadFrame(flat);
-  encoder.EncodeGop(kAspect4By3, 1, true, q, stream);
-  const auto fresh = Encode(flat, kAspect4By3, 1, true, 2);
+  encoder.EncodeGop(Aspect4x3, 1, true, q, stream);
+  const auto fresh = Encode(flat, Aspect4x3, 1, true, 2);
   ASSERT_EQ(stream.length(), fresh->stream.length());
   EXPECT_EQ(0, std::memcmp(stream.data(), fresh->stream.data(), stream.length()));
   for (std::size_t i = stream.length(); i < large; ++i) ASSERT_EQ(stream.bytes[i], 0) << i;
@@ -471,12 +469,12 @@ TEST(Encoder, ReusedSlicesGiveTheBytesAndTraceOfAFreshReferenceEncode) {
     bool endSequence;
     int q;  // -1: the q the last GOP ended with
   };
-  const std::vector<Step> steps = {{&flat, 2, kAspect4By3, 15, false, 2},    {nullptr, 2, kAspect4By3, 15, false, -1},
-                                   {nullptr, 2, kAspect16By9, 15, true, -1}, {nullptr, 0, kAspect4By3, 15, false, 2},
-                                   {&smooth, 0, kAspect4By3, 1, true, 2},    {nullptr, 0, kAspect4By3, 15, false, 2},
-                                   {nullptr, 1, kAspect4By3, 15, false, 2},  {&noise, 1, kAspect4By3, 1, true, 20},
-                                   {nullptr, 1, kAspect4By3, 1, true, 20},   {nullptr, 1, kAspect4By3, 15, false, -1},
-                                   {&flat, 2, kAspect4By3, 1, true, 2},      {nullptr, 2, kAspect4By3, 15, false, 2}};
+  const std::vector<Step> steps = {{&flat, 2, Aspect4x3, 15, false, 2},    {nullptr, 2, Aspect4x3, 15, false, -1},
+                                   {nullptr, 2, Aspect16x9, 15, true, -1}, {nullptr, 0, Aspect4x3, 15, false, 2},
+                                   {&smooth, 0, Aspect4x3, 1, true, 2},    {nullptr, 0, Aspect4x3, 15, false, 2},
+                                   {nullptr, 1, Aspect4x3, 15, false, 2},  {&noise, 1, Aspect4x3, 1, true, 20},
+                                   {nullptr, 1, Aspect4x3, 1, true, 20},   {nullptr, 1, Aspect4x3, 15, false, -1},
+                                   {&flat, 2, Aspect4x3, 1, true, 2},      {nullptr, 2, Aspect4x3, 15, false, 2}};
   // The reference encodes, each from the q the one before ended with.
   std::vector<std::unique_ptr<Encoded>> expected;
   std::vector<int> startQ;

@@ -93,12 +93,12 @@ TEST(Mpeg2Tables, OtherCodeTablesArePrefixFree) {
       for (const auto& e : kMacroblockTypeB) codes.push_back(e.vlc);
     ExpectPrefixFree(codes, "B.2-B.4");
   }
-  EXPECT_EQ(Bits(MacroblockTypeVlc(1, kMacroblockIntra)), "1");
-  EXPECT_EQ(Bits(MacroblockTypeVlc(2, kMacroblockIntra)), "00011");
-  EXPECT_EQ(Bits(MacroblockTypeVlc(2, kMacroblockMotionForward)), "001");
-  EXPECT_EQ(Bits(MacroblockTypeVlc(3, kMacroblockIntra)), "00011");
-  EXPECT_EQ(Bits(MacroblockTypeVlc(3, kMacroblockMotionBackward)), "010");
-  EXPECT_EQ(Bits(MacroblockTypeVlc(3, kMacroblockMotionForward)), "0010");
+  EXPECT_EQ(Bits(MacroblockTypeVlc(PictureType::I, kMacroblockIntra)), "1");
+  EXPECT_EQ(Bits(MacroblockTypeVlc(PictureType::P, kMacroblockIntra)), "00011");
+  EXPECT_EQ(Bits(MacroblockTypeVlc(PictureType::P, kMacroblockMotionForward)), "001");
+  EXPECT_EQ(Bits(MacroblockTypeVlc(PictureType::B, kMacroblockIntra)), "00011");
+  EXPECT_EQ(Bits(MacroblockTypeVlc(PictureType::B, kMacroblockMotionBackward)), "010");
+  EXPECT_EQ(Bits(MacroblockTypeVlc(PictureType::B, kMacroblockMotionForward)), "0010");
 }
 
 TEST(Mpeg2Tables, ScanAndQuantiserScale) {

@@ -27,19 +27,16 @@
 #include "platform/host_files.h"
 #include "support/outside_program.h"
 #include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFile;
 using test::RunCommand;
 using test::ShellQuote;
 using test::TempFolder;
-
-std::vector<uint8_t> Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
@@ -102,17 +99,17 @@ TEST(Saves, CutShortKeepTheOldFileWhole) {
     TempFolder folder;
     auto project = ExampleProject(folder);
     ASSERT_TRUE(c.save(*project, folder.path()));
-    const std::vector<uint8_t> saved = Bytes(folder.File(c.file));
+    const std::vector<uint8_t> saved = ReadFile(folder.File(c.file));
     ASSERT_FALSE(saved.empty());
 
     project->brightness = 7;  // a change the failed save must not half-write
     std::snprintf(project->slotText[0], kTextSize, "changed");
     EXPECT_EQ(WithFileSizeLimit(1000, [&] { return c.save(*project, folder.path()); }), 1);
-    EXPECT_EQ(Bytes(folder.File(c.file)), saved);
+    EXPECT_EQ(ReadFile(folder.File(c.file)), saved);
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{c.file});
 
     ASSERT_TRUE(c.save(*project, folder.path()));
-    EXPECT_NE(Bytes(folder.File(c.file)), saved);
+    EXPECT_NE(ReadFile(folder.File(c.file)), saved);
     EXPECT_EQ(Names(folder.path()), std::vector<std::string>{c.file});
   }
 }
@@ -216,14 +213,14 @@ TEST(Faults, KilledBuildIsClearedAndBuiltAgain) {
   const std::vector<std::string> names = Names(fresh.output);
   ASSERT_EQ(Names(killed.output), names);
   for (const std::string& name : names)
-    EXPECT_EQ(Bytes(killed.output + "/" + name), Bytes(fresh.output + "/" + name)) << name;
+    EXPECT_EQ(ReadFile(killed.output + "/" + name), ReadFile(fresh.output + "/" + name)) << name;
 
   // A read-only information file of an earlier run is made writable and
   // deleted like the others.
   ASSERT_EQ(chmod((fresh.output + "/VIDEO_TS.IFO").c_str(), 0444), 0);
   const auto overReadOnly = RunCommand(fresh.BuildCommand());
   EXPECT_EQ(overReadOnly.exitCode, 0) << overReadOnly.out << overReadOnly.err;
-  EXPECT_EQ(Bytes(fresh.output + "/VIDEO_TS.IFO"), Bytes(killed.output + "/VIDEO_TS.IFO"));
+  EXPECT_EQ(ReadFile(fresh.output + "/VIDEO_TS.IFO"), ReadFile(killed.output + "/VIDEO_TS.IFO"));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
 #include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
@@ -121,17 +122,6 @@ void PatchInformation(const std::string& ifoPath, std::size_t offset, const NavC
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
     std::fclose(f);
   }
-}
-
-std::vector<uint8_t> ReadWhole(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    uint8_t buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    std::fclose(f);
-  }
-  return bytes;
 }
 
 // The First Play chain's pre-command in VIDEO_TS.IFO: chain at 0x400, its
@@ -238,7 +228,7 @@ TEST_F(StartAndTitleEnd, FirstPlayOfTheSettingAsItIsStopsOrAbortsThePlayer) {
   for (const StartCase& c : kStartCases) {
     SCOPED_TRACE(c.what);
     Build(c.pages, c.firstPlaySetting, 0);
-    const std::vector<uint8_t> vmg = ReadWhole(File("VIDEO_TS.IFO"));
+    const std::vector<uint8_t> vmg = test::ReadFile(File("VIDEO_TS.IFO"));
     const bool firstPlayPage = c.pages.front().firstPlayPage;
     PatchInformation(File("VIDEO_TS.IFO"), firstPlayPage ? FirstPlayPagePostOffset(vmg) : kFirstPlayCommandOffset,
                      FirstPlayJump(c.firstPlaySetting));
@@ -306,7 +296,7 @@ TEST_F(StartAndTitleEnd, PostCommandOfThePatternAsItIsStopsOrAbortsThePlayer) {
     Build(c.pages, c.title << 24, c.pattern);
     char name[32];
     std::snprintf(name, sizeof name, "VTS_%02d_0.IFO", c.title);
-    const std::vector<uint8_t> vts = ReadWhole(File(name));
+    const std::vector<uint8_t> vts = test::ReadFile(File(name));
     const int titleSets = DiscTargetsOf(*project_).titleSetCount;
     PatchInformation(File(name), TitlePostOffset(vts), TitlePostCommand(c.pattern, c.title == titleSets));
     const PlayResult r = PlayInChild(Folder(), false);
@@ -343,7 +333,7 @@ TEST_F(StartAndTitleEnd, NextTitleChainPastTheDiscsTitlesWrapsToTitle1) {
     std::string report;
     ASSERT_TRUE(test::BuildDiscInto(*project_, *dir_, &report)) << report;
     if (asTheCountSays) {
-      const std::vector<uint8_t> vmg = ReadWhole(File("VIDEO_TS.IFO"));
+      const std::vector<uint8_t> vmg = test::ReadFile(File("VIDEO_TS.IFO"));
       PatchInformation(File("VIDEO_TS.IFO"), NextTitleJumpOffset(vmg, 3),
                        NavCommand{0x30, 0x22, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01});
     }

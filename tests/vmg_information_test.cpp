@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/big_endian.h"
+#include "disc/main_feature_settings.h"
 #include "support/ifo_disc.h"
 #include "support/ifo_dvdread.h"
 #include "support/outside_program.h"

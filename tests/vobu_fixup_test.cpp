@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/big_endian.h"
+#include "mux/disc_file_names.h"
 #include "support/temp_folder.h"
 #include "support/test_files.h"
 
@@ -409,7 +410,9 @@ TEST(VobuFixup, EmptyTitleOpensNothing) {
   EXPECT_EQ(FixVobuPointers([](int) { return std::optional<std::string>(); }, TitleLayout{}, host), 0);
 }
 
-TEST(VobuFixup, VobFileNames) {
+TEST(DiscFileNames, VideoManagerTitleSetsAndTitleParts) {
+  EXPECT_EQ(VideoManagerFileName("BUP"), "VIDEO_TS.BUP");
+  EXPECT_EQ(TitleSetFileName(99, 0, "IFO"), "VTS_99_0.IFO");
   EXPECT_EQ(TitleVobFileName("C:\\DVD\\VIDEO_TS\\", 0, 1), "C:\\DVD\\VIDEO_TS\\VTS_01_1.VOB");
   EXPECT_EQ(TitleVobFileName("C:\\DVD", 11, 2), "C:\\DVD\\VTS_12_2.VOB");
 }

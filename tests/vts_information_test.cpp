@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "disc/main_feature_settings.h"
 #include "support/ifo_disc.h"
 #include "support/ifo_dvdread.h"
 #include "support/temp_folder.h"
@@ -126,12 +127,12 @@ TEST(MenuPreCommands, CategoryChoosesTheBlock) {
 // The post-command table and the playback patterns' meaning are kept apart;
 // they must say the same thing.
 TEST(TitlePostCommands, AgreeWithThePlaybackPatterns) {
-  auto meaning = [](const CommandBytes& c) {
-    if (c == CommandBytes{0x30, 0x08, 0x00, 0x01, 0x01, 0xC0, 0x00, 0x00}) return TitleEnd::NextTitle;
-    if (c == CommandBytes{0x30, 0x08, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00}) return TitleEnd::TitleMenu;
-    if (c == CommandBytes{0x30, 0x08, 0x00, 0x00, 0x01, 0x83, 0x00, 0x00}) return TitleEnd::RootMenu;
-    if (c == CommandBytes{0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}) return TitleEnd::EndPlayback;
-    if (c == CommandBytes{0x30, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00}) return TitleEnd::SameTitle;
+  auto meaning = [](const NavCommand& c) {
+    if (c == NavCommand{0x30, 0x08, 0x00, 0x01, 0x01, 0xC0, 0x00, 0x00}) return TitleEnd::NextTitle;
+    if (c == NavCommand{0x30, 0x08, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00}) return TitleEnd::TitleMenu;
+    if (c == NavCommand{0x30, 0x08, 0x00, 0x00, 0x01, 0x83, 0x00, 0x00}) return TitleEnd::RootMenu;
+    if (c == NavCommand{0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}) return TitleEnd::EndPlayback;
+    if (c == NavCommand{0x30, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00}) return TitleEnd::SameTitle;
     ADD_FAILURE() << "unknown post command";
     return TitleEnd::EndPlayback;
   };
@@ -141,8 +142,8 @@ TEST(TitlePostCommands, AgreeWithThePlaybackPatterns) {
     EXPECT_EQ(meaning(TitlePostCommand(pattern, false)), p->notLast) << pattern;
     EXPECT_EQ(meaning(TitlePostCommand(pattern, true)), p->last) << pattern;
   }
-  EXPECT_EQ(TitlePostCommand(8, true), CommandBytes{});
-  EXPECT_EQ(TitlePostCommand(-1, false), CommandBytes{});
+  EXPECT_EQ(TitlePostCommand(8, true), NavCommand{});
+  EXPECT_EQ(TitlePostCommand(-1, false), NavCommand{});
 }
 
 // A title's post command keeps the pattern's bytes when the disc has the
@@ -150,13 +151,13 @@ TEST(TitlePostCommands, AgreeWithThePlaybackPatterns) {
 // missing root menu the title menu, then the title set's other menus by
 // kind, and last the end of playback.
 TEST(TitlePostCommands, CallOnlyMenusTheDiscHas) {
-  const CommandBytes next{0x30, 0x08, 0x00, 0x01, 0x01, 0xC0, 0x00, 0x00};
-  const CommandBytes titleMenu{0x30, 0x08, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00};
-  const CommandBytes root{0x30, 0x08, 0x00, 0x00, 0x01, 0x83, 0x00, 0x00};
-  const CommandBytes chapter{0x30, 0x08, 0x00, 0x00, 0x01, 0x87, 0x00, 0x00};
-  const CommandBytes audio{0x30, 0x08, 0x00, 0x00, 0x01, 0x85, 0x00, 0x00};
-  const CommandBytes exit{0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-  const CommandBytes repeat{0x30, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+  const NavCommand next{0x30, 0x08, 0x00, 0x01, 0x01, 0xC0, 0x00, 0x00};
+  const NavCommand titleMenu{0x30, 0x08, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00};
+  const NavCommand root{0x30, 0x08, 0x00, 0x00, 0x01, 0x83, 0x00, 0x00};
+  const NavCommand chapter{0x30, 0x08, 0x00, 0x00, 0x01, 0x87, 0x00, 0x00};
+  const NavCommand audio{0x30, 0x08, 0x00, 0x00, 0x01, 0x85, 0x00, 0x00};
+  const NavCommand exit{0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  const NavCommand repeat{0x30, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
   const uint8_t kRoot = 1 << KindRoot, kChapter = 1 << KindChapter, kAudio = 1 << KindAudio,
                 kSubtitle = 1 << KindSubtitle, kAngle = 1 << KindAngle;
   struct Case {
@@ -165,7 +166,7 @@ TEST(TitlePostCommands, CallOnlyMenusTheDiscHas) {
     int titleSet;
     bool titleMenuExists;
     uint8_t kinds;  // menus of titleSet
-    CommandBytes expected;
+    NavCommand expected;
   } cases[] = {
       {4, false, 1, true, 0, titleMenu},
       {4, false, 1, false, kRoot | kChapter, root},
@@ -193,7 +194,7 @@ TEST(TitlePostCommands, CallOnlyMenusTheDiscHas) {
     EXPECT_EQ(TitlePostCommand(c.pattern, c.last, c.titleSet, disc), c.expected)
         << c.pattern << (c.last ? " last" : "") << " title set " << c.titleSet;
   }
-  EXPECT_EQ(TitlePostCommand(8, true, 1, DiscTargets{}), CommandBytes{});
+  EXPECT_EQ(TitlePostCommand(8, true, 1, DiscTargets{}), NavCommand{});
 }
 
 TEST(TablePlan, SizesFollowTheCounts) {
@@ -204,6 +205,26 @@ TEST(TablePlan, SizesFollowTheCounts) {
   EXPECT_EQ(plan.StartOf(VtsTableSectors::VobuMap), 5u);
   // 255 cells: the chain takes 268 + 256 + 28 x 255 bytes = 4 sectors.
   EXPECT_EQ(PlanVtsTables(255, 128, 100, 32768).size, (std::array<uint32_t, 9>{1, 1, 4, 22, 1, 1, 1, 2, 65}));
+}
+
+TEST(TablePlan, TablesLandAtTheirSectorsAndOneOutgrowingItsPlanFailsTheFile) {
+  VtsTableSectors plan = PlanVtsTables(5, 0, 3, 18);
+  PlannedInformationFile file(plan);
+  file.Place(VtsTableSectors::Pgcit, std::vector<uint8_t>(kSectorSize, 0x5A));
+  file.Place(VtsTableSectors::VobuMap, std::vector<uint8_t>(4, 0xA5));
+  ASSERT_TRUE(file.fits());
+  const std::vector<uint8_t> bytes = file.Take();
+  ASSERT_EQ(bytes.size(), 6u * kSectorSize);
+  EXPECT_EQ(bytes[2 * kSectorSize - 1], 0x00);  // PTT_SRPT, not written
+  EXPECT_EQ(bytes[2 * kSectorSize], 0x5A);
+  EXPECT_EQ(bytes[3 * kSectorSize - 1], 0x5A);
+  EXPECT_EQ(bytes[5 * kSectorSize + 3], 0xA5);
+  EXPECT_EQ(bytes[5 * kSectorSize + 4], 0x00);
+
+  PlannedInformationFile over(plan);
+  over.Place(VtsTableSectors::Pgcit, std::vector<uint8_t>(kSectorSize + 1));  // one byte into the time maps
+  EXPECT_FALSE(over.fits());
+  EXPECT_TRUE(over.Take().empty());
 }
 
 // --- The file, read by libdvdread -------------------------------------------------
@@ -464,7 +485,7 @@ TEST_F(VtsInformationFile, BlindRootPageWithoutMenuButtonsIsAnOrdinaryPage) {
   root.menuButtonCount = 0;
   EXPECT_EQ(BlindPageCommand(*project, 0), std::nullopt);
   root.menuButtonCount = 1;
-  EXPECT_EQ(BlindPageCommand(*project, 0), (CommandBytes{0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}));
+  EXPECT_EQ(BlindPageCommand(*project, 0), (NavCommand{0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}));
   root.blind = 0;
   EXPECT_EQ(BlindPageCommand(*project, 0), std::nullopt);
 }
@@ -497,7 +518,7 @@ TEST_F(VtsInformationFile, FailuresNameTheFileThatCouldNotBeWritten) {
 // A full disk refuses the bytes: the write is a failure of that file, and a
 // range the file does not hold in full is not read back.
 TEST(InformationFiles, ShortWritesAndReadsFail) {
-  const std::vector<uint8_t> bytes(3 * kIfoSectorSize, 0x5A);
+  const std::vector<uint8_t> bytes(3 * kSectorSize, 0x5A);
   test::TempFolder temp;
   const std::string ifo = temp.path() + "/A.IFO";
   DosToHost toHost = [&](std::string_view dos) -> std::optional<std::string> {

@@ -47,9 +47,9 @@ std::string PictureFailureMessage(int code, int aspectCode, const std::string& n
     case kPictureCompressed: text = "入力ファイルの内容が異常です（RGB形式ではありません）."; break;
     case kPictureTooLarge:
       text = std::string("入力ファイルは、") +
-             (aspectCode == 1             ? "2050×2050"
-              : aspectCode == kAspect4By3 ? "2400×1800"
-                                          : "2750×1550") +
+             (aspectCode == 1           ? "2050×2050"
+              : aspectCode == Aspect4x3 ? "2400×1800"
+                                        : "2750×1550") +
              "ドットより大きな画像です.";
       break;
     case kPictureShortPalette: text = "入力ファイルの読み込みでエラーが発生しました（パレット情報異常）."; break;
@@ -81,7 +81,7 @@ bool ReadRawFrame(const std::string& path, SampleFrame& frame) {
 int RunStill(const CliArgs& args) {
   RequirePositional(args, {"PICTURE"});
   const std::string picture = args.positional[0];
-  const int aspect = ChoiceOption(args, "--aspect", {"4:3", "16:9"}, 0) == 0 ? kAspect4By3 : kAspect16By9;
+  const int aspect = ChoiceOption(args, "--aspect", {"4:3", "16:9"}, 0) == 0 ? Aspect4x3 : Aspect16x9;
   const int pictureCount = ChoiceOption(args, "--gop", {"1", "15"}, 0) == 0 ? 1 : kGopPictureCount;
   EncodeOptions options;
   options.pictureQuality = 2 - ChoiceOption(args, "--quality", {"high", "middle", "low"}, 0);

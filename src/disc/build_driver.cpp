@@ -10,6 +10,7 @@
 #include "disc/build_messages.h"
 #include "disc/vmg_information.h"
 #include "disc/vts_information.h"
+#include "mux/disc_file_names.h"
 #include "mux/source_list.h"
 #include "mux/vob_builders.h"
 #include "mux/vobu_fixup.h"
@@ -23,9 +24,6 @@ namespace {
 
 constexpr int kMaxMainFeatureHalfSeconds = 78408;
 constexpr std::size_t kCopyBlock = 4 * 1024 * 1024;
-constexpr const char* kBuildingStage = "DVDｲﾒｰｼﾞ作成中";
-constexpr const char* kFixupStage = "VOBUﾎﾟｲﾝﾀ更新中";
-constexpr const char* kSuccessText = "正常終了しました.";
 
 std::string Utf8(std::string_view cp932) { return Cp932ToUtf8Lossy(cp932); }
 
@@ -36,9 +34,7 @@ bool HasOutputExtension(std::string_view name) {
 }
 
 std::string TitleVobName(std::string_view folder, int titleSetNumber) {
-  char name[32];
-  std::snprintf(name, sizeof name, "VTS_%02d_1.VOB", titleSetNumber);
-  return std::string(folder) + name;
+  return std::string(folder) + TitleSetFileName(titleSetNumber, 1, "VOB");
 }
 
 // Byte copy of title set v's main feature to title set v + 1, in 4 MiB blocks.
@@ -47,21 +43,210 @@ std::optional<std::string> CopyMainFeature(const HostContext& host, std::string_
   const std::string targetName = TitleVobName(folder, v + 1);
   auto sourceHost = host.drives.ToHost(sourceName);
   std::optional<HostFile> source = sourceHost ? HostFile::OpenForReading(*sourceHost) : std::nullopt;
-  if (!source) return "VOBファイルが作成できません（複製元異常）.\nファイル名：" + Utf8(sourceName);
+  if (!source) return CopySourceFailureText(Utf8(sourceName));
   auto targetHost = host.drives.ToHost(targetName);
   std::optional<HostFile> target = targetHost ? HostFile::CreateForWriting(*targetHost) : std::nullopt;
-  if (!target) return "VOBファイルが作成できません.\nファイル名：" + Utf8(targetName);
+  if (!target) return CopyTargetFailureText(Utf8(targetName));
   std::vector<uint8_t> block(kCopyBlock);
   for (;;) {
     std::size_t got = source->Read(block.data(), block.size());
-    if (got > 0 && !target->Write(block.data(), got)) {
-      return "VOBファイルの書き込みでエラーが発生しました.\nファイル名：" + Utf8(targetName);
-    }
+    if (got > 0 && !target->Write(block.data(), got)) return CopyWriteFailureText(Utf8(targetName));
     if (got < block.size()) break;
   }
-  if (!target->Close()) return "VOBファイルの書き込みでエラーが発生しました.\nファイル名：" + Utf8(targetName);
+  if (!target->Close()) return CopyWriteFailureText(Utf8(targetName));
   return std::nullopt;
 }
+
+// The steps of one MakeMenus call. Each returns nullopt to go on, or how
+// the build ended (its message shown). Steps of the run proper (from
+// StartRun on) also close the progress display and the run when they end it.
+class Build {
+ public:
+  Build(Project& project, const HostContext& host, BuildRun& run, BuildHost& ui, MessageSink& messages,
+        const MakeMenusRequest& request)
+      : project_(project), host_(host), run_(run), ui_(ui), messages_(messages), request_(request) {}
+
+  // A full path, created when missing; the work fields and the 16:9 boxes
+  // stored.
+  std::optional<BuildOutcome> PrepareOutputFolder() {
+    SetFieldText(project_.outputFolder, request_.outputFolderText.substr(0, kPathSize - 1));
+    std::string folder = EnsureTrailingBackslash(FieldText(project_.outputFolder));
+    if (folder.size() < 3 || folder[1] != ':' || folder[2] != '\\') return Refuse(kOutputFolderNotFullText);
+    if (folder.size() > 3) {
+      std::string bare = folder.substr(0, folder.size() - 1);
+      if (!DosFolderExists(host_.drives, bare)) {
+        MakePath(host_.drives, bare);
+        if (!DosFolderExists(host_.drives, bare)) return Refuse(kOutputFolderMissingText);
+      }
+    }
+    SetFieldText(project_.workInputFolder, EnsureTrailingBackslash(FieldText(project_.inputFolder)));
+    SetFieldText(project_.workOutputFolder, folder);
+    outputFolder_ = FieldText(project_.workOutputFolder);
+    if (request_.wideBoxes) {
+      const auto& boxes = *request_.wideBoxes;
+      project_.menuAspect[0] = boxes[0] ? Aspect16x9 : Aspect4x3;
+      int scroll = ClampInt(project_.vtsScroll, 0, 94);
+      for (int row = 0; row < 5; ++row) project_.menuAspect[scroll + 1 + row] = boxes[1 + row] ? Aspect16x9 : Aspect4x3;
+    }
+    return std::nullopt;
+  }
+
+  // TMP_FILE.lst when the main feature shows pictures, and its length.
+  std::optional<BuildOutcome> ListMainFeaturePictures() {
+    listFile_ = host_.SideFile(kFileListName);
+    if (static_cast<uint32_t>(project_.mainFeatureSource) & 0x80000000u) {
+      int count = MakeSourceList(host_, FieldText(project_.workInputFolder), project_.sourceListMode);
+      if (count <= 0) return Refuse(SourceListFailureText(count));
+    }
+    run_.vobs.mainFeatureProgress.total = project_.mainFeatureLength;
+    run_.vobs.mainFeatureProgress.current = 0;
+    if (project_.mainFeatureLength > kMaxMainFeatureHalfSeconds) return Refuse(kMainFeatureTooLargeText);
+    return std::nullopt;
+  }
+
+  // The question about the files of an earlier build, and their removal.
+  std::optional<BuildOutcome> ClearOutputFolder() {
+    switch (ClearOldOutput(host_, outputFolder_, messages_)) {
+      case kClearGoOn: return std::nullopt;
+      case kClearDeclined: return BuildOutcome::StoppedSilently;
+      default: return BuildOutcome::Failed;  // after its own message
+    }
+  }
+
+  std::optional<BuildOutcome> LoadJpegModule() {
+    JpegModuleFailure failure = JpegModuleFailure::None;
+    std::vector<std::string> tried{request_.jpegModulePath};
+    run_.conversionLibrary = request_.jpegModulePath.empty() ? JpegModule::LoadDefault(&failure, &tried)
+                                                             : JpegModule::LoadFrom(request_.jpegModulePath, &failure);
+    if (run_.conversionLibrary) return std::nullopt;
+    // Every full path looked at, so that a program copied away from its
+    // module says where the module was expected.
+    return Refuse(failure == JpegModuleFailure::NoEntryPoint ? std::string(kJpegModuleFormText)
+                                                             : JpegModuleNotFoundText(tried));
+  }
+
+  void StartRun() {
+    ui_.SetStage(kBuildingStage);
+    run_.Begin();
+    run_.OpenDebugLog(host_, request_.debugLog, request_.traceAlso);
+    CompileButtonCommands(project_);
+    loader_.emplace(host_, run_.conversionLibrary.get());
+    loader_->SetMovedPictureFolder(request_.pictureFolder, request_.pictureFound);
+    builders_.emplace(host_, run_.trace(), run_.vobs, ui_, *loader_);
+  }
+
+  // Every menu page into VIDEO_TS.VOB and VTS_nn_0.VOB.
+  std::optional<BuildOutcome> BuildMenus() {
+    run_.menuStage = 1;
+    int code = builders_->BuildMenuVobs(project_, menus_);
+    run_.menuStage = 0;
+    run_.titleSetCount = menus_.highestDomain < 1 ? 1 : menus_.highestDomain;
+    if (code == 0) return std::nullopt;
+    const int domain = menus_.highestDomain < 0 ? 0 : menus_.highestDomain;
+    return Show(
+        MenuStageMessage(code, menus_.currentPageNumber, Utf8(VobOrPictureName(code)), project_.menuAspect[domain]));
+  }
+
+  // The main feature of title set 1, copied into the further title sets;
+  // each title set's information file, then its VOBU pointers.
+  std::optional<BuildOutcome> BuildTitleSets() {
+    const DosToHost toHost = DosToHostThrough(host_.drives);
+    titles_.resize(static_cast<std::size_t>(run_.titleSetCount));
+    records_.resize(titles_.size());
+    for (int v = 0; v < run_.titleSetCount; ++v) {
+      TitleLayout& title = titles_[static_cast<std::size_t>(v)];
+      if (v == 0) {
+        if (auto stopped = BuildMainFeature(title)) return stopped;
+      } else {
+        if (auto error = CopyMainFeature(host_, outputFolder_, v)) return Fail(*error);
+        title = titles_[0];
+      }
+      title.cellEndMarker = title.totalSectors;
+      ComputeCellTimes(title, records_[static_cast<std::size_t>(v)]);
+      std::string failedName;
+      if (WriteVtsInformation(project_, menus_, title, records_[static_cast<std::size_t>(v)], v, run_.titleSetCount,
+                              toHost, failedName) != 0) {
+        run_.vtsIfoName = failedName;
+        return Fail(VtsInformationFailureText(Utf8(failedName)));
+      }
+      ui_.SetStage(kFixupStage);
+      int fixed = FixVobuPointers(host_.drives, outputFolder_, v, title, ui_);
+      ui_.SetStage(kBuildingStage);
+      if (fixed != 0) return Fail(kVobuFixupFailureText);
+    }
+    return std::nullopt;
+  }
+
+  // VIDEO_TS.IFO and VIDEO_TS.BUP from the title sets built.
+  std::optional<BuildOutcome> WriteVideoManager() {
+    std::vector<VmgTitleSet> titleSets;
+    for (std::size_t v = 0; v < titles_.size(); ++v)
+      titleSets.push_back(VmgTitleSetOf(titles_[v], records_[v].informationSectors));
+    std::string failedName;
+    int vmg = WriteVmgInformation(project_, menus_, titleSets, DosToHostThrough(host_.drives), failedName);
+    if (vmg == 0) return std::nullopt;
+    run_.vmgIfoName = failedName;
+    return Fail(vmg == kVmgVtsInformationUnreadable ? VmgVtsInformationUnreadableText(Utf8(failedName))
+                                                    : VmgInformationFailureText(Utf8(failedName)));
+  }
+
+  BuildOutcome Succeed() {
+    run_.End();
+    ui_.CloseProgress();
+    messages_.Information(kSuccessText);
+    return BuildOutcome::Success;
+  }
+
+ private:
+  // Title set 1's VTS_01_1.VOB; the log and the JPEG module are done with
+  // once it is written, and an empty one is removed.
+  std::optional<BuildOutcome> BuildMainFeature(TitleLayout& title) {
+    int code = builders_->BuildMainFeatureVob(project_, listFile_, title);
+    run_.CloseDebugLog();
+    loader_->SetJpegModule(nullptr);
+    run_.ReleaseConversionLibrary();
+    if (code != 0) return Show(MainStageMessage(code, Utf8(VobOrPictureName(code)), project_.mainFeatureAspect));
+    auto vobHost = host_.drives.ToHost(TitleVobName(outputFolder_, 1));
+    if (vobHost && HostFileSize(*vobHost) == uint64_t{0}) DeleteHostFile(*vobHost);
+    return std::nullopt;
+  }
+
+  // The file a builder's code names: the VOB for the VOB codes, else the
+  // input picture.
+  std::string VobOrPictureName(int code) const {
+    const bool vobCode = code >= kVobCannotCreate && code <= kVobShortWrite;
+    return vobCode ? run_.vobs.lastVobName : builders_->picturePath();
+  }
+
+  // Before the run: the message alone.
+  BuildOutcome Refuse(const std::string& text) {
+    messages_.Error(text);
+    return BuildOutcome::Failed;
+  }
+  // During the run. The cancelled run's box is titled "情報" but keeps the
+  // exclamation icon.
+  BuildOutcome Show(const BuildMessage& message) {
+    run_.End();
+    ui_.CloseProgress();
+    messages_.Show(message.title, MessageIcon::Warning, message.text, MessageButtons::Ok);
+    return BuildOutcome::Failed;
+  }
+  BuildOutcome Fail(const std::string& text) { return Show(BuildMessage{kErrorTitle, text}); }
+
+  Project& project_;
+  const HostContext& host_;
+  BuildRun& run_;
+  BuildHost& ui_;
+  MessageSink& messages_;
+  const MakeMenusRequest& request_;
+  std::string outputFolder_;
+  std::string listFile_;
+  std::optional<PictureLoader> loader_;
+  std::optional<VobBuilders> builders_;
+  MenuLayout menus_;
+  std::vector<TitleLayout> titles_;
+  std::vector<TitleSetRecord> records_;
+};
 
 }  // namespace
 
@@ -72,18 +257,17 @@ int ClearOldOutput(const HostContext& host, std::string_view workOutputFolder, M
     return false;
   };
   if (!anyOutput()) return kClearGoOn;
-  if (!messages.AskYesNo("出力先フォルダに『*.VOB,*.IFO,*.BUP』が既に存在します.\nこれらをすべて削除してよいですか？"))
-    return kClearDeclined;
+  if (!messages.AskYesNo(kOldOutputQuestion)) return kClearDeclined;
   for (const FolderEntry& e : ListFolder(host.drives, workOutputFolder, "*.*")) {
     if (!HasOutputExtension(e.name)) continue;
     const std::string path = std::string(workOutputFolder) + e.name;
     if (e.attributes & kAttrFolder) {
-      messages.Error(Utf8(path) + " はフォルダです。削除できません.");
+      messages.Error(OldOutputIsFolderText(Utf8(path)));
       return kClearFailed;
     }
     if (e.attributes & kAttrReadOnly) ClearDosReadOnly(host.drives, path);
     if (!DeleteDosFile(host.drives, path)) {
-      messages.Error(Utf8(path) + " を削除できません.");
+      messages.Error(OldOutputNotDeletedText(Utf8(path)));
       return kClearFailed;
     }
   }
@@ -93,169 +277,18 @@ int ClearOldOutput(const HostContext& host, std::string_view workOutputFolder, M
 BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run, BuildHost& ui, MessageSink& messages,
                        const MakeMenusRequest& request) {
   if (run.running) return BuildOutcome::AlreadyRunning;
-
-  // Output folder: a full path; missing levels are created.
-  SetFieldText(project.outputFolder, request.outputFolderText.substr(0, kPathSize - 1));
-  std::string folder = EnsureTrailingBackslash(FieldText(project.outputFolder));
-  if (folder.size() < 3 || folder[1] != ':' || folder[2] != '\\') {
-    messages.Error("出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.");
-    return BuildOutcome::Failed;
-  }
-  if (folder.size() > 3) {
-    std::string bare = folder.substr(0, folder.size() - 1);
-    if (!DosFolderExists(host.drives, bare)) {
-      MakePath(host.drives, bare);
-      if (!DosFolderExists(host.drives, bare)) {
-        messages.Error("出力先フォルダは存在しません.");
-        return BuildOutcome::Failed;
-      }
-    }
-  }
-
-  // Normalise.
-  SetFieldText(project.workInputFolder, EnsureTrailingBackslash(FieldText(project.inputFolder)));
-  SetFieldText(project.workOutputFolder, folder);
-  const std::string outputFolder(FieldText(project.workOutputFolder));
-
-  if (request.wideBoxes) {
-    const auto& boxes = *request.wideBoxes;
-    project.menuAspect[0] = boxes[0] ? Aspect16x9 : Aspect4x3;
-    int scroll = ClampInt(project.vtsScroll, 0, 94);
-    for (int row = 0; row < 5; ++row) project.menuAspect[scroll + 1 + row] = boxes[1 + row] ? Aspect16x9 : Aspect4x3;
-  }
-
-  // Source list of the main feature.
-  const std::string listFile = host.SideFile(kFileListName);
-  if (static_cast<uint32_t>(project.mainFeatureSource) & 0x80000000u) {
-    int count = MakeSourceList(host, FieldText(project.workInputFolder), project.sourceListMode);
-    switch (count) {
-      case kSourceListNone: messages.Error("JPEG/BMPファイルがありません（本編）."); return BuildOutcome::Failed;
-      case kSourceListTooManyFolders:
-        messages.Error("サブフォルダの数が多過ぎます（本編）.");
-        return BuildOutcome::Failed;
-      case kSourceListDirListFailed:
-        messages.Error("リストファイル（TMP_DIR.lst）が作成できません（本編）.");
-        return BuildOutcome::Failed;
-      case kSourceListFileListFailed:
-        messages.Error("リストファイル（TMP_FILE.lst）が作成できません（本編）.");
-        return BuildOutcome::Failed;
-      default: break;
-    }
-  }
-
-  run.vobs.mainFeatureProgress.total = project.mainFeatureLength;
-  run.vobs.mainFeatureProgress.current = 0;
-  if (project.mainFeatureLength > kMaxMainFeatureHalfSeconds) {
-    messages.Error("DVDイメージのサイズが大き過ぎます（本編）.");
-    return BuildOutcome::Failed;
-  }
-
-  // A stop after an error message is a failure, not a silent stop.
-  switch (ClearOldOutput(host, outputFolder, messages)) {
-    case kClearGoOn: break;
-    case kClearDeclined: return BuildOutcome::StoppedSilently;
-    default: return BuildOutcome::Failed;
-  }
-
-  JpegModuleFailure failure = JpegModuleFailure::None;
-  std::vector<std::string> tried{request.jpegModulePath};
-  run.conversionLibrary = request.jpegModulePath.empty() ? JpegModule::LoadDefault(&failure, &tried)
-                                                         : JpegModule::LoadFrom(request.jpegModulePath, &failure);
-  if (!run.conversionLibrary) {
-    if (failure == JpegModuleFailure::NoEntryPoint) {
-      messages.Error("DLLの形式が異常です.");
-    } else {
-      // Every full path looked at, so that a program copied away from its
-      // module says where the module was expected.
-      std::string text = std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.";
-      for (const std::string& path : tried) text += "\nファイル名：" + path;
-      messages.Error(text);
-    }
-    return BuildOutcome::Failed;
-  }
-
-  // From here on every ending closes the progress display and the run.
-  ui.SetStage(kBuildingStage);
-  run.Begin();
-  run.OpenDebugLog(host, request.debugLog, request.traceAlso);
-  // The cancelled run's box is titled "情報" but keeps the exclamation icon.
-  auto show = [&](const BuildMessage& message) {
-    run.End();
-    ui.CloseProgress();
-    messages.Show(message.title, MessageIcon::Warning, message.text, MessageButtons::Ok);
-    return BuildOutcome::Failed;
-  };
-  auto fail = [&](const std::string& text) { return show(BuildMessage{kErrorTitle, text}); };
-
-  CompileButtonCommands(project);
-
-  PictureLoader loader(host, run.conversionLibrary.get());
-  loader.SetMovedPictureFolder(request.pictureFolder, request.pictureFound);
-  VobBuilders builders(host, run.trace(), run.vobs, ui, loader);
-  MenuLayout menus;
-  run.menuStage = 1;
-  int code = builders.BuildMenuVobs(project, menus);
-  run.menuStage = 0;
-  run.titleSetCount = menus.highestDomain < 1 ? 1 : menus.highestDomain;
-  if (code != 0) {
-    const int domain = menus.highestDomain < 0 ? 0 : menus.highestDomain;
-    const bool vobCode = code >= kVobCannotCreate && code <= kVobShortWrite;
-    return show(MenuStageMessage(code, menus.currentPageNumber,
-                                 Utf8(vobCode ? run.vobs.lastVobName : builders.picturePath()),
-                                 project.menuAspect[domain]));
-  }
-
-  const DosToHost toHost = DosToHostThrough(host.drives);
-  std::vector<TitleLayout> titles(static_cast<std::size_t>(run.titleSetCount));
-  std::vector<TitleSetRecord> records(titles.size());
-  for (int v = 0; v < run.titleSetCount; ++v) {
-    TitleLayout& title = titles[static_cast<std::size_t>(v)];
-    if (v == 0) {
-      code = builders.BuildMainFeatureVob(project, listFile, title);
-      run.CloseDebugLog();
-      loader.SetJpegModule(nullptr);
-      run.ReleaseConversionLibrary();
-      if (code != 0) {
-        const bool vobCode = code >= kVobCannotCreate && code <= kVobShortWrite;
-        return show(MainStageMessage(code, Utf8(vobCode ? run.vobs.lastVobName : builders.picturePath()),
-                                     project.mainFeatureAspect));
-      }
-      auto vobHost = host.drives.ToHost(TitleVobName(outputFolder, 1));
-      if (vobHost && HostFileSize(*vobHost) == uint64_t{0}) DeleteHostFile(*vobHost);
-    } else {
-      if (auto error = CopyMainFeature(host, outputFolder, v)) return fail(*error);
-      title = titles[0];
-    }
-    title.cellEndMarker = title.totalSectors;
-    ComputeCellTimes(title, records[static_cast<std::size_t>(v)]);
-    std::string failedName;
-    if (WriteVtsInformation(project, menus, title, records[static_cast<std::size_t>(v)], v, run.titleSetCount, toHost,
-                            failedName) != 0) {
-      run.vtsIfoName = failedName;
-      return fail("IFOファイルが作成できません.\nファイル名：" + Utf8(failedName));
-    }
-    ui.SetStage(kFixupStage);
-    int fixed = FixVobuPointers(host.drives, outputFolder, v, title, ui);
-    ui.SetStage(kBuildingStage);
-    if (fixed != 0) return fail("VOBファイルの作成に失敗しました（VOBUポインタ設定時）.");
-  }
-
-  std::vector<VmgTitleSet> titleSets;
-  for (std::size_t v = 0; v < titles.size(); ++v)
-    titleSets.push_back(VmgTitleSetOf(titles[v], records[v].informationSectors));
-  std::string failedName;
-  int vmg = WriteVmgInformation(project, menus, titleSets, toHost, failedName);
-  if (vmg != 0) {
-    run.vmgIfoName = failedName;
-    return fail((vmg == kVmgVtsInformationUnreadable ? "IFOファイルが参照できません（VMG作成時）.\nファイル名："
-                                                     : "IFOファイルが作成できません（VMG作成時）.\nファイル名：") +
-                Utf8(failedName));
-  }
-
-  run.End();
-  ui.CloseProgress();
-  messages.Information(kSuccessText);
-  return BuildOutcome::Success;
+  Build build(project, host, run, ui, messages, request);
+  // Before the run: each check stops with its own message.
+  if (auto stopped = build.PrepareOutputFolder()) return *stopped;
+  if (auto stopped = build.ListMainFeaturePictures()) return *stopped;
+  if (auto stopped = build.ClearOutputFolder()) return *stopped;
+  if (auto stopped = build.LoadJpegModule()) return *stopped;
+  // The run: from here on every ending closes the progress display.
+  build.StartRun();
+  if (auto stopped = build.BuildMenus()) return *stopped;
+  if (auto stopped = build.BuildTitleSets()) return *stopped;
+  if (auto stopped = build.WriteVideoManager()) return *stopped;
+  return build.Succeed();
 }
 
 }  // namespace brambling

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "base/aspect_code.h"
+#include "mux/source_list.h"
+#include "platform/jpeg_module.h"
+
 namespace brambling {
 
 namespace {
@@ -87,8 +91,9 @@ BuildMessage MainStageMessage(int code, std::string_view fileName, int mainFeatu
   if (code == 300) return {"情報", kCancelled};
   if (code == 1) return {"エラー", FormatName(kMainStageMessages[0].format, "TMP_FILE.lst")};
   if (code == 108) {
-    const char* format =
-        mainFeatureAspect == 1 ? kMainTooLargeSquare : (mainFeatureAspect == 2 ? kMainTooLarge4x3 : kMainTooLarge16x9);
+    const char* format = mainFeatureAspect == AspectSquare
+                             ? kMainTooLargeSquare
+                             : (mainFeatureAspect == Aspect4x3 ? kMainTooLarge4x3 : kMainTooLarge16x9);
     return {"エラー", FormatName(format, fileName)};
   }
   for (const MessageRow& row : kMainStageMessages)
@@ -100,7 +105,8 @@ BuildMessage MenuStageMessage(int code, int pageNumber, std::string_view fileNam
   if (code == 300) return {"情報", kCancelled};
   if (code == 204) return {"エラー", kHighlightTooComplex};
   if (code == 108) {
-    const char* format = menuAspect == 1 ? kTooLargeSquare : (menuAspect == 2 ? kTooLarge4x3 : kTooLarge16x9);
+    const char* format =
+        menuAspect == AspectSquare ? kTooLargeSquare : (menuAspect == Aspect4x3 ? kTooLarge4x3 : kTooLarge16x9);
     return {"エラー", Format(format, pageNumber, fileName)};
   }
   for (const MessageRow& row : kMenuStageMessages)
@@ -110,6 +116,51 @@ BuildMessage MenuStageMessage(int code, int pageNumber, std::string_view fileNam
   std::string text(static_cast<std::size_t>(n), '\0');
   std::snprintf(text.data(), text.size() + 1, kUnknownMenuError, pageNumber);
   return {"エラー", text};
+}
+
+namespace {
+
+constexpr const char* kFileNameLine = "\nファイル名：";
+
+}  // namespace
+
+std::string OldOutputIsFolderText(std::string_view path) {
+  return std::string(path) + " はフォルダです。削除できません.";
+}
+std::string OldOutputNotDeletedText(std::string_view path) { return std::string(path) + " を削除できません."; }
+
+std::string SourceListFailureText(int code) {
+  switch (code) {
+    case kSourceListNone: return "JPEG/BMPファイルがありません（本編）.";
+    case kSourceListTooManyFolders: return "サブフォルダの数が多過ぎます（本編）.";
+    case kSourceListDirListFailed: return "リストファイル（TMP_DIR.lst）が作成できません（本編）.";
+    default: return "リストファイル（TMP_FILE.lst）が作成できません（本編）.";
+  }
+}
+
+std::string JpegModuleNotFoundText(const std::vector<std::string>& pathsTried) {
+  std::string text = std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.";
+  for (const std::string& path : pathsTried) text += kFileNameLine + path;
+  return text;
+}
+
+std::string CopySourceFailureText(std::string_view vobName) {
+  return "VOBファイルが作成できません（複製元異常）." + (kFileNameLine + std::string(vobName));
+}
+std::string CopyTargetFailureText(std::string_view vobName) {
+  return "VOBファイルが作成できません." + (kFileNameLine + std::string(vobName));
+}
+std::string CopyWriteFailureText(std::string_view vobName) {
+  return "VOBファイルの書き込みでエラーが発生しました." + (kFileNameLine + std::string(vobName));
+}
+std::string VtsInformationFailureText(std::string_view ifoName) {
+  return "IFOファイルが作成できません." + (kFileNameLine + std::string(ifoName));
+}
+std::string VmgVtsInformationUnreadableText(std::string_view ifoName) {
+  return "IFOファイルが参照できません（VMG作成時）." + (kFileNameLine + std::string(ifoName));
+}
+std::string VmgInformationFailureText(std::string_view ifoName) {
+  return "IFOファイルが作成できません（VMG作成時）." + (kFileNameLine + std::string(ifoName));
 }
 
 }  // namespace brambling

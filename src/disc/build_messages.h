@@ -1,9 +1,11 @@
-// The messages of a build that stops: one exact text per code, as the
-// build driver shows them.
+// The texts of a build, as the build driver shows them: the checks before
+// the run, the progress captions, one exact message for every way the run
+// stops, and the one of success. File names are UTF-8.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brambling {
 
@@ -22,5 +24,43 @@ BuildMessage MenuStageMessage(int code, int pageNumber, std::string_view fileNam
 // 300); fileName (UTF-8) the input picture or VOB file, mainFeatureAspect
 // picks the size limit of 108.
 BuildMessage MainStageMessage(int code, std::string_view fileName, int mainFeatureAspect);
+
+// --- Before the run ------------------------------------------------------------
+
+inline constexpr const char* kOutputFolderNotFullText =
+    "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.";
+inline constexpr const char* kOutputFolderMissingText = "出力先フォルダは存在しません.";
+inline constexpr const char* kMainFeatureTooLargeText = "DVDイメージのサイズが大き過ぎます（本編）.";
+inline constexpr const char* kOldOutputQuestion =
+    "出力先フォルダに『*.VOB,*.IFO,*.BUP』が既に存在します.\nこれらをすべて削除してよいですか？";
+// An old output file that cannot go: a folder of that name, or one that
+// cannot be deleted (path: its DOS path).
+std::string OldOutputIsFolderText(std::string_view path);
+std::string OldOutputNotDeletedText(std::string_view path);
+// The picture list of the main feature could not be made (a negative code
+// of MakeSourceList, or 0: no pictures).
+std::string SourceListFailureText(int code);
+// The JPEG module: not of the module's form, or not loaded from any of the
+// full paths looked at.
+inline constexpr const char* kJpegModuleFormText = "DLLの形式が異常です.";
+std::string JpegModuleNotFoundText(const std::vector<std::string>& pathsTried);
+
+// --- The run ---------------------------------------------------------------------
+
+// Captions of the progress display.
+inline constexpr const char* kBuildingStage = "DVDｲﾒｰｼﾞ作成中";
+inline constexpr const char* kFixupStage = "VOBUﾎﾟｲﾝﾀ更新中";
+
+// Copies of the main feature into the further title sets.
+std::string CopySourceFailureText(std::string_view vobName);
+std::string CopyTargetFailureText(std::string_view vobName);
+std::string CopyWriteFailureText(std::string_view vobName);
+// Information files, and the VOBU fix-up of a title set.
+std::string VtsInformationFailureText(std::string_view ifoName);
+std::string VmgVtsInformationUnreadableText(std::string_view ifoName);
+std::string VmgInformationFailureText(std::string_view ifoName);
+inline constexpr const char* kVobuFixupFailureText = "VOBファイルの作成に失敗しました（VOBUポインタ設定時）.";
+
+inline constexpr const char* kSuccessText = "正常終了しました.";
 
 }  // namespace brambling

@@ -84,12 +84,11 @@ std::string JumpText(const NavCommand& bytes, int titleSet) {
   if (bytes[0] == 0x30 && (bytes[1] == 0x06 || bytes[1] == 0x08)) {
     if (bytes[5] == 0x42) return "タイトルメニュー";
     if ((bytes[5] & 0xC0) == 0x80) {
-      const int kinds[] = {0x83, 0x87, 0x85, 0x84, 0x86};
       // JumpSS names the title set in byte 4; CallSS (a title's end) calls
       // its own title set's menu, byte 4 being the resume cell.
       const int set = bytes[1] == 0x06 && bytes[4] != 0 ? bytes[4] : titleSet;
       for (int k = 0; k < 5; ++k)
-        if (bytes[5] == kinds[k]) return Printf("VTS %d の%s", set, kMenuNames[k]);
+        if (bytes[5] == VtsMenuEntryOfKind(k)) return Printf("VTS %d の%s", set, kMenuNames[k]);
     }
   }
   return HexText(bytes);

@@ -5,6 +5,7 @@
 // drive map.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +14,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "base/sector.h"
 
 namespace brambling {
 
 class DriveMap;
-
-inline constexpr std::size_t kIfoSectorSize = 2048;
 
 // A DOS path as a host path; nullopt when the path cannot be mapped.
 using DosToHost = std::function<std::optional<std::string>(std::string_view dosPath)>;
@@ -39,9 +41,7 @@ std::optional<std::vector<uint8_t>> ReadInformationRange(const std::string& dosN
                                                          const DosToHost& toHost);
 
 // ceil(bytes / 2048): the sectors a table of that many bytes takes.
-inline uint32_t SectorsFor(std::size_t bytes) {
-  return static_cast<uint32_t>((bytes + kIfoSectorSize - 1) / kIfoSectorSize);
-}
+inline uint32_t SectorsFor(std::size_t bytes) { return static_cast<uint32_t>((bytes + kSectorSize - 1) / kSectorSize); }
 
 // A text field of an information file: the characters without their NUL.
 inline void PutText(uint8_t* field, const char* text) { std::memcpy(field, text, std::strlen(text)); }
@@ -69,6 +69,31 @@ struct InformationTablePlan {
     for (int t = 0; t < table; ++t) start += size[t];
     return start;
   }
+};
+
+// An information file laid out by its plan: every table is written on its
+// own and placed at its planned first sector. A table larger than its plan
+// is not placed, and the file then does not fit.
+template <class Plan>
+class PlannedInformationFile {
+ public:
+  explicit PlannedInformationFile(const Plan& plan) : plan_(plan), bytes_(std::size_t{plan.Total()} * kSectorSize, 0) {}
+
+  void Place(int table, const std::vector<uint8_t>& written) {
+    if (written.size() > std::size_t{plan_.size[table]} * kSectorSize) {
+      fits_ = false;
+      return;
+    }
+    std::copy(written.begin(), written.end(), bytes_.begin() + std::size_t{plan_.StartOf(table)} * kSectorSize);
+  }
+  bool fits() const { return fits_; }
+  // The whole file; empty when a table did not fit.
+  std::vector<uint8_t> Take() { return fits_ ? std::move(bytes_) : std::vector<uint8_t>{}; }
+
+ private:
+  Plan plan_;
+  std::vector<uint8_t> bytes_;
+  bool fits_ = true;
 };
 
 }  // namespace brambling

@@ -7,15 +7,17 @@
 
 #include "base/big_endian.h"
 #include "base/sjis.h"
+#include "disc/main_feature_settings.h"
 #include "disc/vts_information.h"
+#include "mux/disc_file_names.h"
 #include "nav/button_command.h"
 
 namespace brambling {
 
 namespace {
 
-constexpr CommandBytes kCurrentTitleToGprm0 = {0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00};
-constexpr CommandBytes kJumpTitle1 = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+constexpr NavCommand kCurrentTitleToGprm0 = MovGprmFromSprm(0, kSprmTitle);
+constexpr NavCommand kJumpTitle1 = JumpTT(1);
 constexpr std::size_t kFirstPlayChainOffset = 0x400;
 
 struct TitleMenuPages {
@@ -45,13 +47,13 @@ int MenuVobuEntries(const Project& project, const TitleMenuPages& pages) {
 // k + 1 when GPRM0 = k; otherwise title 1. With T above the disc's titles
 // the pairs past them jump to title 1 too: a jump to a title the disc lacks
 // stops a player.
-std::vector<CommandBytes> NextTitleCommands(int t, int discTitles) {
-  std::vector<CommandBytes> commands{kCurrentTitleToGprm0};
+std::vector<NavCommand> NextTitleCommands(int t, int discTitles) {
+  std::vector<NavCommand> commands{kCurrentTitleToGprm0};
   for (int k = 1; k <= t - 1; ++k) {
     const uint8_t title = static_cast<uint8_t>(k);
     const uint8_t next = k + 1 <= discTitles ? static_cast<uint8_t>(k + 1) : uint8_t{1};
-    commands.push_back({0x71, 0x00, 0x00, 0x01, 0x00, title, 0x00, 0x00});
-    commands.push_back({0x30, 0x22, 0x00, 0x00, 0x00, next, 0x00, 0x01});
+    commands.push_back(MovGprm(1, title));
+    commands.push_back(JumpTTIfEqual(next, 0, 1));
   }
   commands.push_back(kJumpTitle1);
   return commands;
@@ -62,7 +64,7 @@ std::size_t NextTitleChainSize(int t) { return 244 + 16 * std::size_t(t); }  // 
 // A crossing chain: no programs or cells, one pre-command (the jump).
 constexpr std::size_t kCrossingChainSize = 0xEC + 8 + 8;
 
-void WriteCrossingChain(uint8_t* chain, const CommandBytes& jump) {
+void WriteCrossingChain(uint8_t* chain, const NavCommand& jump) {
   chain[0x07] = 0xC0;                           // playback_time: 00 00 00 C0
   PutBe16(chain + 0xE4, 0x00EC);                // command_tbl_offset
   WriteCommandTable(chain + 0xEC, {jump}, {});  // nr_of_pre 1, the jump
@@ -87,84 +89,92 @@ VmgTableSectors PlanVmgTables(const Project& project, const TitleMenuPages& page
   return plan;
 }
 
-void WriteVmgiMat(uint8_t* mat, const Project& project, const TitleMenuPages& pages, const VmgTableSectors& plan,
-                  int titleSets, const CommandBytes& firstPlayCommand) {
+std::vector<uint8_t> WriteVmgiMat(const Project& project, const TitleMenuPages& pages, const VmgTableSectors& plan,
+                                  int titleSets, const NavCommand& firstPlayCommand) {
+  std::vector<uint8_t> table(kSectorSize);
+  uint8_t* mat = table.data();
   const uint32_t s = plan.Total();
   const bool menus = pages.count > 0;
-  PutText(mat + 0x000, "DVDVIDEO-VMG");                                        // identifier
-  PutBe32(mat + 0x00C, 2 * s + pages.sectors - 1);                             // last sector of the video manager
-  PutBe32(mat + 0x01C, s - 1);                                                 // last sector of the information file
-  PutBe16(mat + 0x020, 0x0010);                                                // version
-  PutBe32(mat + 0x022, 0x00FD0000);                                            // category: region 2 only
-  PutBe16(mat + 0x026, 1);                                                     // number of volumes
-  PutBe16(mat + 0x028, 1);                                                     // volume number
-  mat[0x02A] = 1;                                                              // side
-  PutBe16(mat + 0x03E, static_cast<uint32_t>(titleSets));                      // number of title sets
-  PutText(mat + 0x040, "BRAMBLING/CORVID");                                    // provider identifier
-  PutBe32(mat + 0x080, 0x000004FB);                                            // last byte of VMGI_MAT
-  PutBe32(mat + 0x084, kFirstPlayChainOffset);                                 // offset of the First Play chain
-  PutBe32(mat + 0x0C0, menus ? s : 0);                                         // first sector of the menu VOB
-  PutBe32(mat + 0x0C4, plan.StartOf(VmgTableSectors::TitleSearch));            // TT_SRPT
-  PutBe32(mat + 0x0C8, plan.StartOf(VmgTableSectors::MenuPgciUt));             // VMGM_PGCI_UT
-  PutBe32(mat + 0x0CC, plan.StartOf(VmgTableSectors::ParentalMgmt));           // PTL_MAIT
-  PutBe32(mat + 0x0D0, plan.StartOf(VmgTableSectors::VtsAttributeTable));      // VTS_ATRT
-  PutBe32(mat + 0x0D4, plan.StartOf(VmgTableSectors::TextData));               // TXTDT_MGI
-  PutBe32(mat + 0x0D8, plan.StartOf(VmgTableSectors::MenuCellAddresses));      // VMGM_C_ADT
-  PutBe32(mat + 0x0DC, plan.StartOf(VmgTableSectors::MenuVobuMap));            // VMGM_VOBU_ADMAP
-  PutBe16(mat + 0x100, project.menuAspect[0] == Aspect4x3 ? 0x4300 : 0x4E00);  // menu video attributes
-  PutBe16(mat + 0x102, 1);                                                     // number of menu audio streams
-  std::memcpy(mat + 0x104, kAc3StereoAttributes.data(), 8);                    // menu audio attributes
-  PutBe16(mat + 0x154, menus ? 1 : 0);                                         // number of menu subpicture streams
+  PutText(mat + 0x000, "DVDVIDEO-VMG");                                        // vmg_identifier
+  PutBe32(mat + 0x00C, 2 * s + pages.sectors - 1);                             // vmg_last_sector
+  PutBe32(mat + 0x01C, s - 1);                                                 // vmgi_last_sector
+  PutBe16(mat + 0x020, 0x0010);                                                // specification_version
+  PutBe32(mat + 0x022, 0x00FD0000);                                            // vmg_category: region 2 only
+  PutBe16(mat + 0x026, 1);                                                     // vmg_nr_of_volumes
+  PutBe16(mat + 0x028, 1);                                                     // vmg_this_volume_nr
+  mat[0x02A] = 1;                                                              // disc_side
+  PutBe16(mat + 0x03E, static_cast<uint32_t>(titleSets));                      // vmg_nr_of_title_sets
+  PutText(mat + 0x040, "BRAMBLING/CORVID");                                    // provider_identifier
+  PutBe32(mat + 0x080, 0x000004FB);                                            // vmgi_last_byte
+  PutBe32(mat + 0x084, kFirstPlayChainOffset);                                 // first_play_pgc
+  PutBe32(mat + 0x0C0, menus ? s : 0);                                         // vmgm_vobs
+  PutBe32(mat + 0x0C4, plan.StartOf(VmgTableSectors::TitleSearch));            // tt_srpt
+  PutBe32(mat + 0x0C8, plan.StartOf(VmgTableSectors::MenuPgciUt));             // vmgm_pgci_ut
+  PutBe32(mat + 0x0CC, plan.StartOf(VmgTableSectors::ParentalMgmt));           // ptl_mait
+  PutBe32(mat + 0x0D0, plan.StartOf(VmgTableSectors::VtsAttributeTable));      // vts_atrt
+  PutBe32(mat + 0x0D4, plan.StartOf(VmgTableSectors::TextData));               // txtdt_mgi
+  PutBe32(mat + 0x0D8, plan.StartOf(VmgTableSectors::MenuCellAddresses));      // vmgm_c_adt
+  PutBe32(mat + 0x0DC, plan.StartOf(VmgTableSectors::MenuVobuMap));            // vmgm_vobu_admap
+  PutBe16(mat + 0x100, project.menuAspect[0] == Aspect4x3 ? 0x4300 : 0x4E00);  // vmgm_video_attr
+  PutBe16(mat + 0x102, 1);                                                     // nr_of_vmgm_audio_streams
+  std::memcpy(mat + 0x104, kAc3StereoAttributes.data(), 8);                    // vmgm_audio_attr
+  PutBe16(mat + 0x154, menus ? 1 : 0);                                         // nr_of_vmgm_subp_streams
 
   uint8_t* fp = mat + kFirstPlayChainOffset;             // First Play chain
-  PutBe32(fp + 0x08, 0x01FFFFEF);                        // prohibited user operations
-  PutBe16(fp + 0xE4, 0x00EC);                            // command table offset
-  WriteCommandTable(fp + 0xEC, {firstPlayCommand}, {});  // one pre-command
+  PutBe32(fp + 0x08, 0x01FFFFEF);                        // prohibited_ops
+  PutBe16(fp + 0xE4, 0x00EC);                            // command_tbl_offset
+  WriteCommandTable(fp + 0xEC, {firstPlayCommand}, {});  // command_tbl: one pre-command
+  return table;
 }
 
-void WriteTitleSearch(uint8_t* t, const std::vector<VmgTitleSet>& titleSets, const MenuLayout& menus,
-                      uint32_t vmgSectors, uint32_t titleMenuSectors) {
+std::vector<uint8_t> WriteTitleSearch(const std::vector<VmgTitleSet>& titleSets, const MenuLayout& menus,
+                                      uint32_t vmgSectors, uint32_t titleMenuSectors) {
   const uint32_t v = static_cast<uint32_t>(titleSets.size());
-  PutBe16(t + 0, v);           // number of titles
-  PutBe32(t + 4, 12 * v + 7);  // end address
+  std::vector<uint8_t> table(8 + 12 * std::size_t{v});
+  uint8_t* t = table.data();
+  PutBe16(t + 0, v);                                        // nr_of_srpts
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   uint32_t start = 2 * vmgSectors + titleMenuSectors;
   for (uint32_t i = 0; i < v; ++i) {
     uint8_t* e = t + 8 + 12 * i;
-    e[0] = 0x14;  // title type: one sequential chain, commands allowed
-    e[1] = 0x01;  // number of angles
-    PutBe16(e + 2, static_cast<uint32_t>(titleSets[i].chapterCount));  // number of chapters
-    PutBe16(e + 4, 0);                                                 // parental mask
-    e[6] = static_cast<uint8_t>(i + 1);                                // title set number
-    e[7] = 1;                                                          // title number within the title set
-    PutBe32(e + 8, start);                                             // first sector of the title set
+    e[0] = 0x14;  // title[i].pb_ty: one sequential chain, commands allowed
+    e[1] = 0x01;  // nr_of_angles
+    PutBe16(e + 2, static_cast<uint32_t>(titleSets[i].chapterCount));  // nr_of_ptts
+    PutBe16(e + 4, 0);                                                 // parental_id
+    e[6] = static_cast<uint8_t>(i + 1);                                // title_set_nr
+    e[7] = 1;                                                          // vts_ttn
+    PutBe32(e + 8, start);                                             // title_set_sector
     start += 2 * titleSets[i].informationSectors + titleSets[i].titleSectors + MenuSectorsOf(menus, i + 1);
   }
+  return table;
 }
 
-void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus, const TitleMenuPages& pages,
-                     int titles, int discTitles, const CommandBytes& firstPlayJump,
-                     const std::vector<CommandBytes>& crossing) {
+std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& menus, const TitleMenuPages& pages,
+                                     int titles, int discTitles, const NavCommand& firstPlayJump,
+                                     const std::vector<NavCommand>& crossing) {
   const uint32_t n = static_cast<uint32_t>(pages.count);
   const uint32_t c = static_cast<uint32_t>(crossing.size());
   const uint32_t q = static_cast<uint32_t>(NextTitleChainSize(titles));
   const uint32_t chains = n + 1 + c;  // the next-title chain, one per page, the crossing chains
   const uint32_t pointers = 8 * chains;
   const uint32_t crossingBytes = static_cast<uint32_t>(8 + kCrossingChainSize) * c;
-  PutBe16(t + 0, 1);                                            // nr_of_lus
-  PutBe32(t + 4, 338 * n + 16 * titles + 275 + crossingBytes);  // last_byte
-  PutText(t + 8, "ja");                                         // lang_code
-  t[11] = 0x80;                                                 // exists: title menu
-  PutBe32(t + 12, 0x00000010);                                  // lang_start_byte
+  std::vector<uint8_t> table(338 * std::size_t{n} + 16 * static_cast<std::size_t>(titles) + 276 + crossingBytes);
+  uint8_t* t = table.data();
+  PutBe16(t + 0, 1);                                        // nr_of_lus
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
+  PutText(t + 8, "ja");                                     // lang_code
+  t[11] = 0x80;                                             // lu[0].exists: title menu
+  PutBe32(t + 12, 0x00000010);                              // lu[0].lang_start_byte
 
   uint8_t* unit = t + 16;
   PutBe16(unit + 0, chains);                                       // nr_of_pgci_srp
   PutBe32(unit + 4, 338 * n + 16 * titles + 259 + crossingBytes);  // last_byte
-  PutBe32(unit + 8, 0x00000000);                                   // chain 1: entry_id
+  PutBe32(unit + 8, 0x00000000);                                   // pgci_srp[0].entry_id
   PutBe32(unit + 12, pointers + 8);                                //          pgc_start_byte
 
   uint8_t* next = unit + pointers + 8;  // chain 1: the next-title chain
-  next[0x07] = 0xC0;                    // playback time 00 00 00 C0
-  PutBe16(next + 0xE4, 0x00EC);         // command table offset
+  next[0x07] = 0xC0;                    // playback_time 00 00 00 C0
+  PutBe16(next + 0xE4, 0x00EC);         // command_tbl_offset
   WriteCommandTable(next + 0xEC, NextTitleCommands(titles, discTitles), {});
 
   // Chains n + 2 ..: the crossing chains, after the pages' chains.
@@ -183,12 +193,12 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     const bool firstPlay = pages.firstPlay && *pages.firstPlay == i;
     uint8_t category = 0x00;
     if (!firstPlay && !entrySeen) {
-      category = 0x82;  // entry chain of the title menu
+      category = 0x80 | kTitleMenuId;  // entry chain of the title menu
       entrySeen = true;
     }
     uint32_t offset = pointers + q + 330 * static_cast<uint32_t>(i) + 8;
-    unit[16 + 8 * i] = category;             // chain i + 2: category
-    PutBe32(unit + 16 + 8 * i + 4, offset);  //              offset
+    unit[16 + 8 * i] = category;             // pgci_srp[i + 1].entry_id
+    PutBe32(unit + 16 + 8 * i + 4, offset);  //              pgc_start_byte
 
     MenuChain chain;
     chain.firstSector = MenuPageStart(menus, pages.first, pages.first + i);
@@ -203,7 +213,7 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
       const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
       chain.preCommands.assign(block0.begin(), block0.end());
       chain.postCommands.push_back(firstPlayJump);
-    } else if (std::optional<std::vector<CommandBytes>> blind = BlindPagePreCommands(project, page)) {
+    } else if (std::optional<std::vector<NavCommand>> blind = BlindPagePreCommands(project, page)) {
       chain.preCommands = std::move(*blind);
     } else {
       const MenuPreCommandBlock& block = PreCommandsFor(category);
@@ -212,37 +222,46 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     }
     WriteMenuChain(unit + offset, chain);
   }
+  return table;
 }
 
-void WriteVtsAttributeTable(uint8_t* t, const std::vector<VtsAttributes>& attributes) {
+std::vector<uint8_t> WriteVtsAttributeTable(const std::vector<VtsAttributes>& attributes) {
   const uint32_t v = static_cast<uint32_t>(attributes.size());
-  PutBe16(t + 0, v);            // number of title sets
-  PutBe32(t + 4, 780 * v + 7);  // end address
+  std::vector<uint8_t> table(8 + 780 * std::size_t{v});
+  uint8_t* t = table.data();
+  PutBe16(t + 0, v);                                        // nr_of_vtss
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   for (uint32_t i = 0; i < v; ++i) {
     uint32_t offset = 4 * v + 776 * i + 8;
-    PutBe32(t + 8 + 4 * i, offset);  // offset of the record
+    PutBe32(t + 8 + 4 * i, offset);  // vts_atrt_offsets[i]
     uint8_t* record = t + offset;
-    PutBe32(record + 0, 0x00000307);                                    // end address
-    PutBe32(record + 4, 0x00000000);                                    // category
-    std::memcpy(record + 8, attributes[i].data(), kVtsAttributesSize);  // attributes of VTS_nn_0.IFO
+    PutBe32(record + 0, 0x00000307);                                    // vts[i].last_byte
+    PutBe32(record + 4, 0x00000000);                                    // vts_cat
+    std::memcpy(record + 8, attributes[i].data(), kVtsAttributesSize);  // vtsm_vobs_attr on, as in VTS_nn_0.IFO
   }
+  return table;
 }
 
-void WriteMenuVobuMap(uint8_t* t, const Project& project, const MenuLayout& menus, const TitleMenuPages& pages) {
-  uint8_t* entry = t + 4;
+// As long as the VOBUs it lists: one per page, those of the First Play page.
+std::vector<uint8_t> WriteMenuVobuMap(const Project& project, const MenuLayout& menus, const TitleMenuPages& pages) {
+  std::vector<uint8_t> table(4);
+  auto add = [&table](uint32_t sector) {
+    table.resize(table.size() + 4);
+    PutBe32(table.data() + table.size() - 4, sector);  // vobu_start_sectors
+  };
   for (int i = 0; i < pages.count; ++i) {
     uint32_t start = MenuPageStart(menus, pages.first, pages.first + i);
     if (pages.firstPlay && *pages.firstPlay == i) {
       // The First Play page's VOBUs are all of one size.
       uint32_t u = 2 * static_cast<uint32_t>(FirstPlaySeconds(project.pages[pages.first + i]));
       uint32_t step = (menus.pages[pages.first + i].endSector - start) / u;
-      for (uint32_t k = 0; k < u; ++k, entry += 4) PutBe32(entry, start + k * step);
+      for (uint32_t k = 0; k < u; ++k) add(start + k * step);
     } else {
-      PutBe32(entry, start);
-      entry += 4;
+      add(start);
     }
   }
-  PutBe32(t + 0, static_cast<uint32_t>(entry - t) - 1);  // end address
+  PutBe32(table.data(), static_cast<uint32_t>(table.size() - 1));  // last_byte
+  return table;
 }
 
 }  // namespace
@@ -267,29 +286,26 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
   // Where First Play leads, or the nearest the disc has: a start-up jump to
   // a menu or title the disc lacks stops a player at once.
   const DiscTargets disc = DiscTargetsOf(project);
-  const CommandBytes firstPlayJump = FirstPlayJump(project.firstPlaySetting, disc);
+  const NavCommand firstPlayJump = FirstPlayJump(project.firstPlaySetting, disc);
   // Title-set menu buttons into another title set jump to these chains.
   const CrossingChains crossing = CrossingChainsOf(project, disc);
 
   const VmgTableSectors plan = PlanVmgTables(project, pages, v, t, crossing.jumps.size());
-  std::vector<uint8_t> file(std::size_t{plan.Total()} * kIfoSectorSize, 0);
-  auto table = [&](VmgTableSectors::Table which) {
-    return file.data() + std::size_t{plan.StartOf(which)} * kIfoSectorSize;
-  };
+  PlannedInformationFile file(plan);
 
-  CommandBytes firstPlayCommand = firstPlayJump;
+  NavCommand firstPlayCommand = firstPlayJump;
   if (pages.firstPlay)  // jump to the First Play page's chain j + 2
-    firstPlayCommand = {0x30, 0x06, 0x00, static_cast<uint8_t>(*pages.firstPlay + 2), 0x00, 0xC0, 0x00, 0x00};
+    firstPlayCommand = JumpSSVmgmPgcn(static_cast<uint8_t>(*pages.firstPlay + 2));
 
-  WriteVmgiMat(table(VmgTableSectors::Mat), project, pages, plan, v, firstPlayCommand);
-  WriteTitleSearch(table(VmgTableSectors::TitleSearch), titleSets, menus, plan.Total(), pages.sectors);
-  WriteMenuPgciUt(table(VmgTableSectors::MenuPgciUt), project, menus, pages, t, v, firstPlayJump, crossing.jumps);
-  WriteVtsAttributeTable(table(VmgTableSectors::VtsAttributeTable), records);
+  file.Place(VmgTableSectors::Mat, WriteVmgiMat(project, pages, plan, v, firstPlayCommand));
+  file.Place(VmgTableSectors::TitleSearch, WriteTitleSearch(titleSets, menus, plan.Total(), pages.sectors));
+  file.Place(VmgTableSectors::MenuPgciUt, WriteMenuPgciUt(project, menus, pages, t, v, firstPlayJump, crossing.jumps));
+  file.Place(VmgTableSectors::VtsAttributeTable, WriteVtsAttributeTable(records));
   if (pages.count > 0) {
-    WriteMenuCellAddresses(table(VmgTableSectors::MenuCellAddresses), menus, pages.first, pages.count);
-    WriteMenuVobuMap(table(VmgTableSectors::MenuVobuMap), project, menus, pages);
+    file.Place(VmgTableSectors::MenuCellAddresses, WriteMenuCellAddresses(menus, pages.first, pages.count));
+    file.Place(VmgTableSectors::MenuVobuMap, WriteMenuVobuMap(project, menus, pages));
   }
-  return file;
+  return file.Take();
 }
 
 int WriteVmgInformation(const Project& project, const MenuLayout& menus, const std::vector<VmgTitleSet>& titleSets,
@@ -309,7 +325,12 @@ int WriteVmgInformation(const Project& project, const MenuLayout& menus, const s
   }
   std::vector<uint8_t> file = BuildVmgInformation(project, menus, titleSets, attributes);
   std::string folder(FieldText(project.workOutputFolder));
-  if (!WriteInformationPair(file, folder + "VIDEO_TS.IFO", folder + "VIDEO_TS.BUP", toHost, failedName))
+  if (file.empty()) {  // a table outgrew its plan
+    failedName = folder + VideoManagerFileName("IFO");
+    return kVmgInformationNotCreated;
+  }
+  if (!WriteInformationPair(file, folder + VideoManagerFileName("IFO"), folder + VideoManagerFileName("BUP"), toHost,
+                            failedName))
     return kVmgInformationNotCreated;
   return kVmgInformationWritten;
 }

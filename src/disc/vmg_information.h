@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "disc/information_files.h"
-#include "disc/main_feature_settings.h"
 #include "disc/vts_information.h"
 #include "model/project.h"
 #include "mux/vob_layout.h"
@@ -54,7 +53,8 @@ struct VmgTableSectors : InformationTablePlan<8> {
   };
 };
 
-// The whole file, S sectors: one attribute block per title set, in order.
+// The whole file, S sectors (empty when a table outgrew its plan): one
+// attribute block per title set, in order.
 std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayout& menus,
                                          const std::vector<VmgTitleSet>& titleSets,
                                          const std::vector<VtsAttributes>& attributes);

@@ -7,55 +7,46 @@
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "disc/main_feature_settings.h"
 #include "model/page_store.h"
+#include "mux/disc_file_names.h"
 
 namespace brambling {
 
 namespace {
 
-constexpr CommandBytes kNop = {0x71, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};  // GPRM0 := 0
+constexpr NavCommand kNop = MovGprm(0, 0);  // GPRM0 := 0
+constexpr NavCommand kButtonFromGprm0[2] = {MulGprm(0, 1024), SetHlBtnnFromGprm(0)};
 
 // Put a player register into GPRM0, adjust it, multiply by 1,024 and set the
 // highlighted button from it.
 const MenuPreCommandBlock kMenuPreCommandBlocks[6] = {
     // 0: nothing
     {kNop, kNop, kNop, kNop, kNop, kNop},
-    // 1: audio stream number
-    {kNop, CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x81, 0x00, 0x00},
-     CommandBytes{0x71, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08},
-     CommandBytes{0x73, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00},
-     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-    // 2: subtitle stream number and display flag
-    {CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x82, 0x00, 0x00},
-     CommandBytes{0x73, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00},
-     CommandBytes{0x71, 0xF0, 0x00, 0x00, 0x00, 0x41, 0x00, 0x42},
-     CommandBytes{0x74, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00},
-     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    // 1: audio stream number: stream s (0..7, else 0) highlights button s + 1
+    {kNop, MovGprmFromSprm(0, kSprmAudioStream), MovGprmIf(0, 0, Compare::AtLeast, 8), AddGprm(0, 1),
+     kButtonFromGprm0[0], kButtonFromGprm0[1]},
+    // 2: subtitle stream number and display flag: subtitles off button 1,
+    // stream s shown (SPRM2 0x40 | s) button s + 2
+    {MovGprmFromSprm(0, kSprmSubpictureStream), AddGprm(0, 2), MovGprmIf(0, 0x41, Compare::Below, 0x42),
+     SubGprm(0, 0x40), kButtonFromGprm0[0], kButtonFromGprm0[1]},
     // 3: angle number
-    {kNop, kNop, kNop, CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x83, 0x00, 0x00},
-     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {kNop, kNop, kNop, MovGprmFromSprm(0, kSprmAngle), kButtonFromGprm0[0], kButtonFromGprm0[1]},
     // 4: title number
-    {kNop, kNop, kNop, CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00},
-     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-    // 5: chapter number
-    {kNop, kNop, CommandBytes{0x61, 0x00, 0x00, 0x00, 0x00, 0x87, 0x00, 0x00},
-     CommandBytes{0x71, 0xD0, 0x00, 0x00, 0x00, 0x01, 0x00, 0x24},
-     CommandBytes{0x75, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
-     CommandBytes{0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {kNop, kNop, kNop, MovGprmFromSprm(0, kSprmTitle), kButtonFromGprm0[0], kButtonFromGprm0[1]},
+    // 5: chapter number, a chapter above 36 the first button
+    {kNop, kNop, MovGprmFromSprm(0, kSprmChapter), MovGprmIf(0, 1, Compare::Above, 0x24), kButtonFromGprm0[0],
+     kButtonFromGprm0[1]},
 };
 
-constexpr CommandBytes kCallNextTitleChain = {0x30, 0x08, 0x00, 0x01, 0x01, 0xC0, 0x00, 0x00};
-constexpr CommandBytes kCallTitleMenu = {0x30, 0x08, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00};
-constexpr CommandBytes kCallRootMenu = {0x30, 0x08, 0x00, 0x00, 0x01, 0x83, 0x00, 0x00};
-constexpr CommandBytes kExit = {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-constexpr CommandBytes kJumpChapter1 = {0x30, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+constexpr NavCommand kCallNextTitleChain = CallSSVmgmPgcn(1, 1);
+constexpr NavCommand kCallTitleMenu = CallSSVmgmMenu(kTitleMenuId, 1);
+constexpr NavCommand kCallRootMenu = CallSSVtsm(kVtsMenuIdOfKind[KindRoot], 1);
+constexpr NavCommand kExit = Exit();
+constexpr NavCommand kJumpChapter1 = JumpVtsPtt(1, 1);
 
 // Title post command by playbackPattern: {not the last title set, the last}.
-const CommandBytes kTitlePostCommands[kPlaybackPatternCount][2] = {
+const NavCommand kTitlePostCommands[kPlaybackPatternCount][2] = {
     {kCallNextTitleChain, kCallTitleMenu},       // 0
     {kCallNextTitleChain, kCallRootMenu},        // 1
     {kCallNextTitleChain, kExit},                // 2
@@ -66,8 +57,7 @@ const CommandBytes kTitlePostCommands[kPlaybackPatternCount][2] = {
     {kJumpChapter1, kJumpChapter1},              // 7
 };
 
-// Entry-chain category and menu-existence bit by MenuKind.
-constexpr uint8_t kEntryCategoryOfKind[5] = {0x83, 0x87, 0x85, 0x84, 0x86};
+// Menu-existence bit by MenuKind.
 constexpr uint8_t kMenuExistenceOfKind[5] = {0x80, 0x08, 0x20, 0x40, 0x10};
 
 RgbTriple RgbOf(int32_t colour) {
@@ -75,7 +65,7 @@ RgbTriple RgbOf(int32_t colour) {
   return RgbTriple{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
 }
 
-void PutCommand(uint8_t* p, const CommandBytes& command) { std::memcpy(p, command.data(), command.size()); }
+void PutCommand(uint8_t* p, const NavCommand& command) { std::memcpy(p, command.data(), command.size()); }
 
 }  // namespace
 
@@ -160,13 +150,13 @@ const MenuPreCommandBlock& PreCommandsFor(uint8_t category) {
   }
 }
 
-CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet) {
-  if (playbackPattern < 0 || playbackPattern >= kPlaybackPatternCount) return CommandBytes{};
+NavCommand TitlePostCommand(int playbackPattern, bool lastTitleSet) {
+  if (playbackPattern < 0 || playbackPattern >= kPlaybackPatternCount) return NavCommand{};
   return kTitlePostCommands[playbackPattern][lastTitleSet ? 1 : 0];
 }
 
-CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet, int titleSet, const DiscTargets& disc) {
-  const CommandBytes wanted = TitlePostCommand(playbackPattern, lastTitleSet);
+NavCommand TitlePostCommand(int playbackPattern, bool lastTitleSet, int titleSet, const DiscTargets& disc) {
+  const NavCommand wanted = TitlePostCommand(playbackPattern, lastTitleSet);
   const bool titleMenuWanted = wanted == kCallTitleMenu;
   if (!titleMenuWanted && wanted != kCallRootMenu) return wanted;
   const uint8_t kinds = disc.menuKinds[static_cast<std::size_t>(ClampInt(titleSet, 0, kDomainCount - 1))];
@@ -174,71 +164,70 @@ CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet, int titleS
   if (titleMenuWanted ? disc.titleMenu : has(KindRoot)) return wanted;
   if (titleMenuWanted ? has(KindRoot) : disc.titleMenu) return titleMenuWanted ? kCallRootMenu : kCallTitleMenu;
   for (int kind = KindChapter; kind <= KindAngle; ++kind) {
-    if (has(kind)) return {0x30, 0x08, 0x00, 0x00, 0x01, kEntryCategoryOfKind[kind], 0x00, 0x00};
+    if (has(kind)) return CallSSVtsm(kVtsMenuIdOfKind[kind], 1);
   }
   return kExit;
 }
 
-std::optional<CommandBytes> BlindPageCommand(const Project& project, int page) {
+std::optional<NavCommand> BlindPageCommand(const Project& project, int page) {
   const MenuPage& p = project.pages[page];
   if (p.blind != 1 || !BlindAllowed(project, page) || p.menuButtonCount < 1) return std::nullopt;
-  CommandBytes command;
+  NavCommand command;
   std::memcpy(command.data(), project.slotCommand[MenuButtonSlot(project, page, 0)].command, command.size());
   return command;
 }
 
-std::optional<std::vector<CommandBytes>> BlindPagePreCommands(const Project& project, int page) {
-  std::optional<CommandBytes> jump = BlindPageCommand(project, page);
+std::optional<std::vector<NavCommand>> BlindPagePreCommands(const Project& project, int page) {
+  std::optional<NavCommand> jump = BlindPageCommand(project, page);
   if (!jump) return std::nullopt;
   const MenuPreCommandBlock& block0 = MenuPreCommandBlockOf(0);
-  std::vector<CommandBytes> commands{*jump};
+  std::vector<NavCommand> commands{*jump};
   commands.insert(commands.end(), block0.begin(), block0.end());
   return commands;
 }
 
 // --- Menu program chain --------------------------------------------------------
 
-std::size_t WriteCommandTable(uint8_t* table, const std::vector<CommandBytes>& pre,
-                              const std::vector<CommandBytes>& post) {
+std::size_t WriteCommandTable(uint8_t* table, const std::vector<NavCommand>& pre, const std::vector<NavCommand>& post) {
   std::size_t size = 8 + 8 * (pre.size() + post.size());
-  PutBe16(table + 0, static_cast<uint32_t>(pre.size()));   // number of pre-commands
-  PutBe16(table + 2, static_cast<uint32_t>(post.size()));  // number of post commands
-  PutBe16(table + 4, 0);                                   // number of cell commands
-  PutBe16(table + 6, static_cast<uint32_t>(size - 1));     // end address
+  PutBe16(table + 0, static_cast<uint32_t>(pre.size()));   // nr_of_pre
+  PutBe16(table + 2, static_cast<uint32_t>(post.size()));  // nr_of_post
+  PutBe16(table + 4, 0);                                   // nr_of_cell
+  PutBe16(table + 6, static_cast<uint32_t>(size - 1));     // last_byte
   uint8_t* p = table + 8;
-  for (const CommandBytes& c : pre) PutCommand(p, c), p += 8;
-  for (const CommandBytes& c : post) PutCommand(p, c), p += 8;
+  for (const NavCommand& c : pre) PutCommand(p, c), p += 8;
+  for (const NavCommand& c : post) PutCommand(p, c), p += 8;
   return size;
 }
 
 void WriteMenuChain(uint8_t* c, const MenuChain& m) {
   assert(m.preCommands.size() + m.postCommands.size() <= 7);
-  c[0x02] = 1;                           // number of programs
-  c[0x03] = 1;                           // number of cells
-  PutBcdTime(c + 0x04, m.playbackTime);  // playback time
-  PutBe32(c + 0x08, 0x00000001);         // prohibited user operations
-  PutBe16(c + 0x0C, 0x0000);             // audio stream 0 control
-  PutBe32(c + 0x1C, 0x80000000);         // subpicture stream 0 control: available, stream 0
+  c[0x02] = 1;                           // nr_of_programs
+  c[0x03] = 1;                           // nr_of_cells
+  PutBcdTime(c + 0x04, m.playbackTime);  // playback_time
+  PutBe32(c + 0x08, 0x00000001);         // prohibited_ops
+  PutBe16(c + 0x0C, 0x0000);             // audio_control[0]
+  PutBe32(c + 0x1C, 0x80000000);         // subp_control[0]: available, stream 0
   std::array<PaletteEntry, 16> palette = ConvertPalette(m.palette);
   for (int i = 0; i < 16; ++i) std::memcpy(c + 0xA4 + 4 * i, palette[i].data(), 4);  // palette
-  PutBe16(c + 0xE4, 0x00EC);                                                         // command table offset
-  PutBe16(c + 0xE6, 0x012C);                                                         // program map offset
-  PutBe16(c + 0xE8, 0x012E);                                                         // cell playback table offset
-  PutBe16(c + 0xEA, 0x0146);                                                         // cell position table offset
-  WriteCommandTable(c + 0xEC, m.preCommands, m.postCommands);                        // command table
-  c[0x12C] = 1;                                                                      // program map: program 1 = cell 1
+  PutBe16(c + 0xE4, 0x00EC);                                                         // command_tbl_offset
+  PutBe16(c + 0xE6, 0x012C);                                                         // program_map_offset
+  PutBe16(c + 0xE8, 0x012E);                                                         // cell_playback_offset
+  PutBe16(c + 0xEA, 0x0146);                                                         // cell_position_offset
+  WriteCommandTable(c + 0xEC, m.preCommands, m.postCommands);                        // command_tbl
+  c[0x12C] = 1;                                                                      // program_map: program 1 = cell 1
 
-  uint8_t* cell = c + 0x12E;             // cell playback
-  cell[0] = 0x02;                        // category
-  cell[2] = m.stillTime;                 // still time
-  PutBcdTime(cell + 4, m.playbackTime);  // playback time
-  PutBe32(cell + 8, m.firstSector);      // first sector
-  PutBe32(cell + 12, 0);                 // first ILVU end sector
-  PutBe32(cell + 16, m.lastVobuSector);  // last VOBU start sector
-  PutBe32(cell + 20, m.lastSector);      // last sector
+  uint8_t* cell = c + 0x12E;             // cell_playback[0]
+  cell[0] = 0x02;                        // block_mode .. cell_type
+  cell[2] = m.stillTime;                 // still_time
+  PutBcdTime(cell + 4, m.playbackTime);  // playback_time
+  PutBe32(cell + 8, m.firstSector);      // first_sector
+  PutBe32(cell + 12, 0);                 // first_ilvu_end_sector
+  PutBe32(cell + 16, m.lastVobuSector);  // last_vobu_start_sector
+  PutBe32(cell + 20, m.lastSector);      // last_sector
 
-  PutBe16(c + 0x146, m.vobNumber);  // cell position: VOB number
-  PutBe16(c + 0x148, 1);            //                cell number
+  PutBe16(c + 0x146, m.vobNumber);  // cell_position[0]: vob_id_nr
+  PutBe16(c + 0x148, 1);            //                cell_nr
 }
 
 uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex) {
@@ -250,18 +239,21 @@ uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page) {
   return page == firstPage ? 0 : menus.pages[page - 1].endSector;
 }
 
-void WriteMenuCellAddresses(uint8_t* t, const MenuLayout& menus, int firstPage, int pageCount) {
+std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPage, int pageCount) {
   const uint32_t count = static_cast<uint32_t>(pageCount);
-  PutBe16(t + 0, count);           // number of VOBs
-  PutBe32(t + 4, 12 * count + 7);  // end address
+  std::vector<uint8_t> table(8 + 12 * std::size_t{count});
+  uint8_t* t = table.data();
+  PutBe16(t + 0, count);                                    // nr_of_vobs
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   for (int i = 0; i < pageCount; ++i) {
     const int page = firstPage + i;
     uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(i + 1));           // VOB number
-    e[2] = 1;                                               // cell number
-    PutBe32(e + 4, MenuPageStart(menus, firstPage, page));  // first sector
-    PutBe32(e + 8, menus.pages[page].endSector - 1);        // last sector
+    PutBe16(e + 0, static_cast<uint32_t>(i + 1));           // vob_id
+    e[2] = 1;                                               // cell_id
+    PutBe32(e + 4, MenuPageStart(menus, firstPage, page));  // start_sector
+    PutBe32(e + 8, menus.pages[page].endSector - 1);        // last_sector
   }
+  return table;
 }
 
 // --- Table plan ----------------------------------------------------------------
@@ -313,67 +305,75 @@ uint32_t CellFirstSector(const TitleLayout& title, int i) {
   return i < static_cast<int>(title.cells.size()) ? title.cells[i].firstSector : title.cellEndMarker;
 }
 
-void WriteVtsiMat(uint8_t* mat, const Project& project, const VtsInputs& in, const VtsTableSectors& plan) {
+std::vector<uint8_t> WriteVtsiMat(const Project& project, const VtsInputs& in, const VtsTableSectors& plan) {
+  std::vector<uint8_t> table(kSectorSize);
+  uint8_t* mat = table.data();
   uint32_t s = plan.Total();
   bool menus = in.pageCount > 0;
-  PutText(mat + 0x000, "DVDVIDEO-VTS");                                           // identifier
-  PutBe32(mat + 0x00C, in.endMarker + 2 * s + in.menuSectors - 1);                // last sector of the title set
-  PutBe32(mat + 0x01C, s - 1);                                                    // last sector of the information file
-  PutBe16(mat + 0x020, 0x0011);                                                   // version
-  PutBe32(mat + 0x080, 0x000007FF);                                               // last byte of VTSI_MAT
-  PutBe32(mat + 0x0C0, menus ? s : 0);                                            // first sector of the menu VOB
-  PutBe32(mat + 0x0C4, s + in.menuSectors);                                       // first sector of the title VOB data
-  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));                   // VTS_PTT_SRPT
-  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));                     // VTS_PGCIT
-  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));                // VTSM_PGCI_UT
-  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));                  // VTS_TMAPT
-  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses));         // VTSM_C_ADT
-  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));               // VTSM_VOBU_ADMAP
-  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));             // VTS_C_ADT
-  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));                   // VTS_VOBU_ADMAP
-  PutBe16(mat + 0x100, project.menuAspect[in.d] == Aspect4x3 ? 0x4300 : 0x4E00);  // menu video attributes
-  PutBe16(mat + 0x102, 0);                                                        // number of menu audio streams
-  PutBe16(mat + 0x154, menus ? 1 : 0);                                            // number of menu subpicture streams
-  PutBe16(mat + 0x200, project.mainFeatureAspect == Aspect4x3 ? 0x4300 : 0x4E00);  // title video attributes
-  PutBe16(mat + 0x202, 1);                                                         // number of title audio streams
-  std::memcpy(mat + 0x204, kAc3StereoAttributes.data(), 8);                        // audio stream 0: AC-3, 48 kHz, 2 ch
-  PutBe16(mat + 0x254, 0);                                                         // number of title subpicture streams
+  PutText(mat + 0x000, "DVDVIDEO-VTS");                                            // vts_identifier
+  PutBe32(mat + 0x00C, in.endMarker + 2 * s + in.menuSectors - 1);                 // vts_last_sector
+  PutBe32(mat + 0x01C, s - 1);                                                     // vtsi_last_sector
+  PutBe16(mat + 0x020, 0x0011);                                                    // specification_version
+  PutBe32(mat + 0x080, 0x000007FF);                                                // vtsi_last_byte
+  PutBe32(mat + 0x0C0, menus ? s : 0);                                             // vtsm_vobs
+  PutBe32(mat + 0x0C4, s + in.menuSectors);                                        // vtstt_vobs
+  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));                    // vts_ptt_srpt
+  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));                      // vts_pgcit
+  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));                 // vtsm_pgci_ut
+  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));                   // vts_tmapt
+  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses));          // vtsm_c_adt
+  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));                // vtsm_vobu_admap
+  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));              // vts_c_adt
+  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));                    // vts_vobu_admap
+  PutBe16(mat + 0x100, project.menuAspect[in.d] == Aspect4x3 ? 0x4300 : 0x4E00);   // vtsm_video_attr
+  PutBe16(mat + 0x102, 0);                                                         // nr_of_vtsm_audio_streams
+  PutBe16(mat + 0x154, menus ? 1 : 0);                                             // nr_of_vtsm_subp_streams
+  PutBe16(mat + 0x200, project.mainFeatureAspect == Aspect4x3 ? 0x4300 : 0x4E00);  // vts_video_attr
+  PutBe16(mat + 0x202, 1);                                                         // nr_of_vts_audio_streams
+  std::memcpy(mat + 0x204, kAc3StereoAttributes.data(), 8);  // vts_audio_attr[0]: AC-3, 48 kHz, 2 ch
+  PutBe16(mat + 0x254, 0);                                   // nr_of_vts_subp_streams
+  return table;
 }
 
-void WritePttSrpt(uint8_t* t, int programs) {
-  PutBe16(t + 0, 0x0001);                                    // number of titles
-  PutBe32(t + 4, 11 + 4 * static_cast<uint32_t>(programs));  // end address
-  PutBe32(t + 8, 12);                                        // offset of title 1's chapter list
+std::vector<uint8_t> WritePttSrpt(int programs) {
+  std::vector<uint8_t> table(12 + 4 * static_cast<std::size_t>(programs));
+  uint8_t* t = table.data();
+  PutBe16(t + 0, 0x0001);                                   // nr_of_srpts
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
+  PutBe32(t + 8, 12);                                       // ttu_offset[0]
   for (int k = 0; k < programs; ++k) {
-    PutBe16(t + 12 + 4 * k, 0x0001);                        // program chain number
-    PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));  // program number: every program is a chapter
+    PutBe16(t + 12 + 4 * k, 0x0001);                        // ptt[k].pgcn
+    PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));  // ptt[k].pgn: every program is a chapter
   }
+  return table;
 }
 
-void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, const TitleSetRecord& record,
-                const VtsInputs& in, int titleSetCount) {
+std::vector<uint8_t> WritePgcit(const Project& project, const TitleLayout& title, const TitleSetRecord& record,
+                                const VtsInputs& in, int titleSetCount) {
   const int n = in.n;
   const uint32_t k = static_cast<uint32_t>(n + (n & 1));
-  PutBe16(t + 0, 0x0001);                                   // number of program chains
-  PutBe32(t + 4, 267 + k + 28 * static_cast<uint32_t>(n));  // end address
-  PutBe32(t + 8, 0x81000000);                               // category: entry chain of title 1
-  PutBe32(t + 12, 0x00000010);                              // offset of the chain
+  std::vector<uint8_t> table(268 + k + 28 * static_cast<std::size_t>(n));
+  uint8_t* t = table.data();
+  PutBe16(t + 0, 0x0001);                                   // nr_of_pgci_srp
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
+  PutBe32(t + 8, 0x81000000);                               // pgci_srp[0]: entry_id 0x81, entry chain of title 1
+  PutBe32(t + 12, 0x00000010);                              // pgci_srp[0].pgc_start_byte
 
   uint8_t* c = t + 16;
   const int programs = TitleProgramCount(title);
-  c[0x02] = static_cast<uint8_t>(programs);                            // number of programs
-  c[0x03] = static_cast<uint8_t>(n);                                   // number of cells
-  PutBcdTime(c + 0x04, record.titleTime);                              // playback time
-  PutBe32(c + 0x08, 0);                                                // prohibited user operations
-  PutBe16(c + 0x0C, 0x8000);                                           // audio stream 0 control: available, stream 0
+  c[0x02] = static_cast<uint8_t>(programs);                            // nr_of_programs
+  c[0x03] = static_cast<uint8_t>(n);                                   // nr_of_cells
+  PutBcdTime(c + 0x04, record.titleTime);                              // playback_time
+  PutBe32(c + 0x08, 0);                                                // prohibited_ops
+  PutBe16(c + 0x0C, 0x8000);                                           // audio_control[0]: available, stream 0
   for (int i = 0; i < 16; ++i) PutBe32(c + 0xA4 + 4 * i, 0x00108080);  // palette
-  PutBe16(c + 0xE4, 0x00EC);                                           // command table offset
-  PutBe16(c + 0xE6, 0x00FC);                                           // program map offset
-  PutBe16(c + 0xE8, 0xFC + k);                                         // cell playback table offset
-  PutBe16(c + 0xEA, 0xFC + k + 24 * n);                                // cell position table offset
+  PutBe16(c + 0xE4, 0x00EC);                                           // command_tbl_offset
+  PutBe16(c + 0xE6, 0x00FC);                                           // program_map_offset
+  PutBe16(c + 0xE8, 0xFC + k);                                         // cell_playback_offset
+  PutBe16(c + 0xEA, 0xFC + k + 24 * n);                                // cell_position_offset
   bool last = in.v == titleSetCount - 1;
-  const CommandBytes post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
-  WriteCommandTable(c + 0xEC, {}, {post});  // command table
+  const NavCommand post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
+  WriteCommandTable(c + 0xEC, {}, {post});  // command_tbl
 
   uint8_t* programMap = c + 0xFC;
   int program = 0;
@@ -389,34 +389,37 @@ void WritePgcit(uint8_t* t, const Project& project, const TitleLayout& title, co
     uint8_t category = 0x02;
     if (i >= 1 && cell.cellFlag == 0) category = 0x08;
     if (i >= 1 && cell.cellFlag == 1) category = 0x0A;
-    p[0] = category;                        // cell category
-    PutBcdTime(p + 4, record.cellTime[i]);  // playback time
-    PutBe32(p + 8, cell.firstSector);       // first sector
-    PutBe32(p + 12, 0);                     // first ILVU end sector
-    PutBe32(p + 16, cell.lastVobuSector);   // last VOBU start sector
-    PutBe32(p + 20, cell.lastSector);       // last sector
+    p[0] = category;                        // block_mode .. cell_type
+    PutBcdTime(p + 4, record.cellTime[i]);  // playback_time
+    PutBe32(p + 8, cell.firstSector);       // first_sector
+    PutBe32(p + 12, 0);                     // first_ilvu_end_sector
+    PutBe32(p + 16, cell.lastVobuSector);   // last_vobu_start_sector
+    PutBe32(p + 20, cell.lastSector);       // last_sector
 
-    PutBe16(position + 4 * i, static_cast<uint32_t>(ids[i].vob));       // VOB number
-    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(ids[i].cell));  // cell number
+    PutBe16(position + 4 * i, static_cast<uint32_t>(ids[i].vob));       // cell_position[i].vob_id_nr
+    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(ids[i].cell));  // cell_position[i].cell_nr
   }
+  return table;
 }
 
-void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus, const VtsInputs& in) {
+std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& menus, const VtsInputs& in) {
   const int count = in.pageCount;
+  std::vector<uint8_t> table(24 + 338 * static_cast<std::size_t>(count));
+  uint8_t* t = table.data();
   uint8_t existence = 0;
   for (int i = 0; i < count; ++i) {
     int kind = project.pages[in.firstPage + i].kind;
     if (kind >= 0 && kind < 5) existence |= kMenuExistenceOfKind[kind];
   }
-  PutBe16(t + 0, 0x0001);                                   // number of language units
-  PutBe32(t + 4, 338 * static_cast<uint32_t>(count) + 23);  // end address
-  PutText(t + 8, "ja");                                     // language code
-  t[11] = existence;                                        // menu existence
-  PutBe32(t + 12, 0x00000010);                              // offset of the unit
+  PutBe16(t + 0, 0x0001);                                   // nr_of_lus
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
+  PutText(t + 8, "ja");                                     // lang_code
+  t[11] = existence;                                        // lu[0].exists
+  PutBe32(t + 12, 0x00000010);                              // lu[0].lang_start_byte
 
   uint8_t* unit = t + 16;
-  PutBe16(unit + 0, static_cast<uint32_t>(count));            // number of program chains
-  PutBe32(unit + 4, 338 * static_cast<uint32_t>(count) + 7);  // end address
+  PutBe16(unit + 0, static_cast<uint32_t>(count));            // nr_of_pgci_srp
+  PutBe32(unit + 4, 338 * static_cast<uint32_t>(count) + 7);  // last_byte
   bool kindSeen[5] = {};
   for (int i = 0; i < count; ++i) {
     const int page = in.firstPage + i;
@@ -424,11 +427,11 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     uint8_t category = 0x80;
     if (p.kind >= 0 && p.kind < 5 && !kindSeen[p.kind]) {
       kindSeen[p.kind] = true;
-      category = kEntryCategoryOfKind[p.kind];
+      category = VtsMenuEntryOfKind(p.kind);
     }
     uint32_t offset = 8 * static_cast<uint32_t>(count) + 330 * static_cast<uint32_t>(i) + 8;
-    unit[8 + 8 * i] = category;             // search pointer: category
-    PutBe32(unit + 8 + 8 * i + 4, offset);  //                 offset of the chain
+    unit[8 + 8 * i] = category;             // pgci_srp[i].entry_id
+    PutBe32(unit + 8 + 8 * i + 4, offset);  // pgci_srp[i].pgc_start_byte
 
     MenuChain chain;
     uint32_t start = MenuPageStart(menus, in.firstPage, page);
@@ -437,7 +440,7 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     chain.lastSector = menus.pages[page].endSector - 1;
     chain.vobNumber = static_cast<uint16_t>(i + 1);
     chain.palette = PagePalette(p);
-    if (std::optional<std::vector<CommandBytes>> blind = BlindPagePreCommands(project, page)) {
+    if (std::optional<std::vector<NavCommand>> blind = BlindPagePreCommands(project, page)) {
       chain.preCommands = std::move(*blind);
     } else {
       const MenuPreCommandBlock& block = PreCommandsFor(category);
@@ -446,41 +449,54 @@ void WriteMenuPgciUt(uint8_t* t, const Project& project, const MenuLayout& menus
     }
     WriteMenuChain(unit + offset, chain);
   }
+  return table;
 }
 
-void WriteTimeMaps(uint8_t* t, const TitleLayout& title) {
+std::vector<uint8_t> WriteTimeMaps(const TitleLayout& title) {
   const uint32_t m = static_cast<uint32_t>(title.timeMap.size());
-  PutBe16(t + 0, 0x0001);                                                      // number of maps
-  PutBe32(t + 4, 4 * m + 15);                                                  // end address
-  PutBe32(t + 8, 0x0000000C);                                                  // offset of map 1
-  t[12] = 3;                                                                   // time unit: seconds
-  PutBe16(t + 14, m);                                                          // number of entries
-  for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, title.timeMap[i]);  // entries
+  std::vector<uint8_t> table(16 + 4 * std::size_t{m});
+  uint8_t* t = table.data();
+  PutBe16(t + 0, 0x0001);                                                      // nr_of_tmaps
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));                     // last_byte
+  PutBe32(t + 8, 0x0000000C);                                                  // tmap_offset[0]
+  t[12] = 3;                                                                   // tmap[0].tmu: seconds
+  PutBe16(t + 14, m);                                                          // tmap[0].nr_of_entries
+  for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, title.timeMap[i]);  // map_ent
+  return table;
 }
 
-void WriteMenuVobuMap(uint8_t* t, const MenuLayout& menus, const VtsInputs& in) {
-  PutBe32(t + 0, 4 * static_cast<uint32_t>(in.pageCount) + 3);  // end address
+std::vector<uint8_t> WriteMenuVobuMap(const MenuLayout& menus, const VtsInputs& in) {
+  std::vector<uint8_t> table(4 + 4 * static_cast<std::size_t>(in.pageCount));
+  uint8_t* t = table.data();
+  PutBe32(t + 0, static_cast<uint32_t>(table.size() - 1));  // last_byte
   for (int i = 0; i < in.pageCount; ++i)
-    PutBe32(t + 4 + 4 * i, MenuPageStart(menus, in.firstPage, in.firstPage + i));  // VOBU start sector
+    PutBe32(t + 4 + 4 * i, MenuPageStart(menus, in.firstPage, in.firstPage + i));  // vobu_start_sectors
+  return table;
 }
 
-void WriteCellAddresses(uint8_t* t, const TitleLayout& title, int n) {
-  PutBe16(t + 0, static_cast<uint32_t>(n));           // number of cells
-  PutBe32(t + 4, 12 * static_cast<uint32_t>(n) + 7);  // end address
+std::vector<uint8_t> WriteCellAddresses(const TitleLayout& title, int n) {
+  std::vector<uint8_t> table(8 + 12 * static_cast<std::size_t>(n));
+  uint8_t* t = table.data();
+  PutBe16(t + 0, static_cast<uint32_t>(n));                 // nr_of_vobs
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   const std::vector<CellId> ids = CellIdsOf(title, n);
   for (int i = 0; i < n; ++i) {
     uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(ids[i].vob));  // VOB number
-    e[2] = static_cast<uint8_t>(ids[i].cell);           // cell number
-    PutBe32(e + 4, CellFirstSector(title, i));          // first sector
-    PutBe32(e + 8, CellFirstSector(title, i + 1) - 1);  // last sector
+    PutBe16(e + 0, static_cast<uint32_t>(ids[i].vob));  // vob_id
+    e[2] = static_cast<uint8_t>(ids[i].cell);           // cell_id
+    PutBe32(e + 4, CellFirstSector(title, i));          // start_sector
+    PutBe32(e + 8, CellFirstSector(title, i + 1) - 1);  // last_sector
   }
+  return table;
 }
 
-void WriteVobuMap(uint8_t* t, const TitleLayout& title) {
+std::vector<uint8_t> WriteVobuMap(const TitleLayout& title) {
   const uint32_t u = static_cast<uint32_t>(title.vobus.size());
-  PutBe32(t + 0, 4 * u + 3);                                                            // end address
-  for (uint32_t i = 0; i < u; ++i) PutBe32(t + 4 + 4 * i, title.vobus[i].startSector);  // VOBU start sectors
+  std::vector<uint8_t> table(4 + 4 * std::size_t{u});
+  uint8_t* t = table.data();
+  PutBe32(t + 0, static_cast<uint32_t>(table.size() - 1));                              // last_byte
+  for (uint32_t i = 0; i < u; ++i) PutBe32(t + 4 + 4 * i, title.vobus[i].startSector);  // vobu_start_sectors
+  return table;
 }
 
 }  // namespace
@@ -499,38 +515,39 @@ std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayou
 
   VtsTableSectors plan =
       PlanVtsTables(in.n, in.pageCount, static_cast<int>(title.timeMap.size()), static_cast<int>(title.vobus.size()));
-  std::vector<uint8_t> file(std::size_t{plan.Total()} * kIfoSectorSize, 0);
-  auto table = [&](VtsTableSectors::Table t) { return file.data() + std::size_t{plan.StartOf(t)} * kIfoSectorSize; };
+  PlannedInformationFile file(plan);
 
   // cellTime may be missing when ComputeCellTimes was not run for this layout.
   TitleSetRecord times = record;
   if (times.cellTime.size() != title.cells.size()) ComputeCellTimes(title, times);
 
-  WriteVtsiMat(table(VtsTableSectors::Mat), project, in, plan);
-  WritePttSrpt(table(VtsTableSectors::PttSrpt), TitleProgramCount(title));
-  WritePgcit(table(VtsTableSectors::Pgcit), project, title, times, in, titleSetCount);
-  if (in.pageCount > 0) WriteMenuPgciUt(table(VtsTableSectors::MenuPgciUt), project, menus, in);
-  WriteTimeMaps(table(VtsTableSectors::TimeMaps), title);
+  file.Place(VtsTableSectors::Mat, WriteVtsiMat(project, in, plan));
+  file.Place(VtsTableSectors::PttSrpt, WritePttSrpt(TitleProgramCount(title)));
+  file.Place(VtsTableSectors::Pgcit, WritePgcit(project, title, times, in, titleSetCount));
+  if (in.pageCount > 0) file.Place(VtsTableSectors::MenuPgciUt, WriteMenuPgciUt(project, menus, in));
+  file.Place(VtsTableSectors::TimeMaps, WriteTimeMaps(title));
   if (in.pageCount > 0) {
-    WriteMenuCellAddresses(table(VtsTableSectors::MenuCellAddresses), menus, in.firstPage, in.pageCount);
-    WriteMenuVobuMap(table(VtsTableSectors::MenuVobuMap), menus, in);
+    file.Place(VtsTableSectors::MenuCellAddresses, WriteMenuCellAddresses(menus, in.firstPage, in.pageCount));
+    file.Place(VtsTableSectors::MenuVobuMap, WriteMenuVobuMap(menus, in));
   }
-  WriteCellAddresses(table(VtsTableSectors::CellAddresses), title, in.n);
-  WriteVobuMap(table(VtsTableSectors::VobuMap), title);
-  return file;
+  file.Place(VtsTableSectors::CellAddresses, WriteCellAddresses(title, in.n));
+  file.Place(VtsTableSectors::VobuMap, WriteVobuMap(title));
+  return file.Take();
 }
 
 std::string VtsInformationName(const Project& project, int vtsIndex, const char* extension) {
-  char name[32];
-  std::snprintf(name, sizeof name, "VTS_%02d_0.%s", vtsIndex + 1, extension);
-  return std::string(FieldText(project.workOutputFolder)) + name;
+  return std::string(FieldText(project.workOutputFolder)) + TitleSetFileName(vtsIndex + 1, 0, extension);
 }
 
 int WriteVtsInformation(const Project& project, const MenuLayout& menus, const TitleLayout& title,
                         TitleSetRecord& record, int vtsIndex, int titleSetCount, const DosToHost& toHost,
                         std::string& failedName) {
   std::vector<uint8_t> file = BuildVtsInformation(project, menus, title, record, vtsIndex, titleSetCount);
-  record.informationSectors = static_cast<uint32_t>(file.size() / kIfoSectorSize);
+  record.informationSectors = static_cast<uint32_t>(file.size() / kSectorSize);
+  if (file.empty()) {  // a table outgrew its plan
+    failedName = VtsInformationName(project, vtsIndex, "IFO");
+    return kVtsInformationNotCreated;
+  }
   if (!WriteInformationPair(file, VtsInformationName(project, vtsIndex, "IFO"),
                             VtsInformationName(project, vtsIndex, "BUP"), toHost, failedName))
     return kVtsInformationNotCreated;

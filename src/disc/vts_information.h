@@ -15,9 +15,9 @@
 
 #include "base/big_endian.h"
 #include "disc/information_files.h"
-#include "disc/main_feature_settings.h"
 #include "model/project.h"
 #include "mux/vob_layout.h"
+#include "nav/button_command.h"
 
 namespace brambling {
 
@@ -62,7 +62,7 @@ std::array<PaletteEntry, 16> ConvertPalette(const RgbPalette& rgb);
 
 // --- Commands ----------------------------------------------------------------
 
-using MenuPreCommandBlock = std::array<CommandBytes, 6>;
+using MenuPreCommandBlock = std::array<NavCommand, 6>;
 // Block 0..5 of the menu pre-commands (block 0 does nothing).
 const MenuPreCommandBlock& MenuPreCommandBlockOf(int block);
 // The block for a program chain's category byte: 0x82 -> 4, 0x83 -> 5,
@@ -71,25 +71,25 @@ const MenuPreCommandBlock& PreCommandsFor(uint8_t category);
 
 // Post command of every title by playback pattern, for a title set that is
 // or is not the last one built; eight zero bytes for a pattern outside 0..7.
-CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet);
+NavCommand TitlePostCommand(int playbackPattern, bool lastTitleSet);
 // The post command the build writes for the title of title set titleSet
 // (1..99): the one above unless it calls a menu the disc lacks. A title that
 // should return to the title menu then returns to its title set's root
 // menu, one that should return to the root menu to the title menu; failing
 // both, to its title set's chapter, audio, subtitle or angle menu, in that
 // order; failing all, playback ends (a call of a missing menu stops a player).
-CommandBytes TitlePostCommand(int playbackPattern, bool lastTitleSet, int titleSet, const DiscTargets& disc);
+NavCommand TitlePostCommand(int playbackPattern, bool lastTitleSet, int titleSet, const DiscTargets& disc);
 
-inline constexpr CommandBytes kMenuPostCommand = {0x71, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+inline constexpr NavCommand kMenuPostCommand = MovGprm(0, 1);  // GPRM0 := 1
 
 // The first menu button's command when page is a blind page that may be one
 // (the first page of the project, or the first page of a title set's root
 // menu, with blind = 1); nullopt otherwise, and also for a blind page without
 // menu buttons, which then gets the command table of an ordinary page.
-std::optional<CommandBytes> BlindPageCommand(const Project& project, int page);
+std::optional<NavCommand> BlindPageCommand(const Project& project, int page);
 // The pre-commands of that blind page's chain: its first menu button's
 // command, then block 0; it has no post command. nullopt as above.
-std::optional<std::vector<CommandBytes>> BlindPagePreCommands(const Project& project, int page);
+std::optional<std::vector<NavCommand>> BlindPagePreCommands(const Project& project, int page);
 
 // --- Menu program chain --------------------------------------------------------
 
@@ -105,15 +105,14 @@ struct MenuChain {
   uint32_t lastSector = 0;
   uint16_t vobNumber = 1;
   RgbPalette palette{};
-  std::vector<CommandBytes> preCommands;   // at most 7 together with
-  std::vector<CommandBytes> postCommands;  // the post commands
+  std::vector<NavCommand> preCommands;   // at most 7 together with
+  std::vector<NavCommand> postCommands;  // the post commands
 };
 
 // Writes kMenuChainSize bytes at chain (which must be zero).
 void WriteMenuChain(uint8_t* chain, const MenuChain& menuChain);
 // Header 8 bytes (counts, end address), then the commands; returns its size.
-std::size_t WriteCommandTable(uint8_t* table, const std::vector<CommandBytes>& pre,
-                              const std::vector<CommandBytes>& post);
+std::size_t WriteCommandTable(uint8_t* table, const std::vector<NavCommand>& pre, const std::vector<NavCommand>& post);
 
 // Sector total of a domain's menu VOB file: 0 when it has no pages.
 uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex);
@@ -122,7 +121,7 @@ uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex);
 uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page);
 // The menu cell address table of a domain (VTSM_C_ADT, VMGM_C_ADT): one VOB
 // of one cell per page.
-void WriteMenuCellAddresses(uint8_t* table, const MenuLayout& menus, int firstPage, int pageCount);
+std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPage, int pageCount);
 
 // --- The information file ---------------------------------------------------
 
@@ -132,8 +131,9 @@ struct VtsTableSectors : InformationTablePlan<9> {
 };
 VtsTableSectors PlanVtsTables(int cellCount, int menuPages, int timeMapEntries, int vobuCount);
 
-// The whole file, S sectors. titleSetCount is the number of title sets built;
-// record holds the cell times of ComputeCellTimes.
+// The whole file, S sectors; empty when a table outgrew its plan.
+// titleSetCount is the number of title sets built; record holds the cell
+// times of ComputeCellTimes.
 std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayout& menus, const TitleLayout& title,
                                          const TitleSetRecord& record, int vtsIndex, int titleSetCount);
 

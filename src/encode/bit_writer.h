@@ -1,8 +1,8 @@
-// Bit writers of the video encoder. BitWriter ORs bits into a buffer that
+// The bit writer of the video encoder. BitWriter ORs bits into a buffer that
 // must be zero where it writes (it holds up to 64 bits back and ORs them in
-// eight bytes at a time) (the GOP buffer is cleared before every GOP
-// and a rejected picture is cleared before it is coded again); BitCounter is
-// its size-only twin.
+// eight bytes at a time): the GOP buffer is cleared before every GOP and a
+// rejected picture is cleared before it is coded again. The rate control
+// costs an attempt by coding it, so there is no size-only twin.
 #pragma once
 
 #include <bit>
@@ -98,16 +98,6 @@ class BitWriter {
   std::size_t wordByte_ = 0;
   uint64_t word_ = 0;
   bool exhausted_ = false;
-};
-
-class BitCounter {
- public:
-  void Put(uint32_t, int n) { position_ += n; }
-  void Align() { position_ = (position_ + 7) & ~uint64_t{7}; }
-  uint64_t position() const { return position_; }
-
- private:
-  uint64_t position_ = 0;
 };
 
 }  // namespace brambling

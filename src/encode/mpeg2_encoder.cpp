@@ -9,6 +9,7 @@
 
 #include "encode/dct.h"
 #include "model/project.h"
+#include "platform/worker_pool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,8 +19,11 @@ namespace brambling {
 
 // clang-format off
 const std::array<GopPicture, kGopPictureCount> kGopPattern = {{
-    {1, 2}, {3, 0}, {3, 1}, {2, 5}, {3, 3}, {3, 4}, {2, 8}, {3, 6},
-    {3, 7}, {2, 11}, {3, 9}, {3, 10}, {2, 14}, {3, 12}, {3, 13},
+    {PictureType::I, 2}, {PictureType::B, 0}, {PictureType::B, 1},
+    {PictureType::P, 5}, {PictureType::B, 3}, {PictureType::B, 4},
+    {PictureType::P, 8}, {PictureType::B, 6}, {PictureType::B, 7},
+    {PictureType::P, 11}, {PictureType::B, 9}, {PictureType::B, 10},
+    {PictureType::P, 14}, {PictureType::B, 12}, {PictureType::B, 13},
 }};
 // clang-format on
 
@@ -31,7 +35,7 @@ EncodeOptions EncodeOptionsOf(const Project& project) {
   return options;
 }
 
-int BuildEncoderThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8); }
+int BuildEncoderThreads() { return std::min(WorkerThreadCount(), 8); }
 
 int StartingQuantiserScaleCode(int pictureQuality) {
   switch (pictureQuality) {
@@ -50,10 +54,6 @@ void GopStream::Clear() {
 }
 
 namespace {
-
-constexpr int kPictureI = 1;
-constexpr int kPictureP = 2;
-constexpr int kPictureB = 3;
 
 void WriteSequenceHeader(BitWriter& w, int aspect) {
   w.Align();
@@ -103,24 +103,24 @@ void WriteGopHeader(BitWriter& w) {
 
 void WritePictureHeader(BitWriter& w, const GopPicture& picture) {
   w.Align();
-  w.Put(0x00000100, 32);                 // picture_start_code
-  w.Put(picture.temporalReference, 10);  // temporal_reference
-  w.Put(picture.codingType, 3);          // picture_coding_type
-  w.Put(0xFFFF, 16);                     // vbv_delay
-  if (picture.codingType == kPictureP || picture.codingType == kPictureB) {
+  w.Put(0x00000100, 32);                                // picture_start_code
+  w.Put(picture.temporalReference, 10);                 // temporal_reference
+  w.Put(static_cast<uint32_t>(picture.codingType), 3);  // picture_coding_type
+  w.Put(0xFFFF, 16);                                    // vbv_delay
+  if (picture.codingType == PictureType::P || picture.codingType == PictureType::B) {
     w.Put(0, 1);  // full_pel_forward_vector
     w.Put(7, 3);  // forward_f_code
   }
-  if (picture.codingType == kPictureB) {
+  if (picture.codingType == PictureType::B) {
     w.Put(0, 1);  // full_pel_backward_vector
     w.Put(7, 3);  // backward_f_code
   }
   w.Put(0, 1);  // extra_bit_picture
 }
 
-void WritePictureCodingExtension(BitWriter& w, int codingType) {
-  const int forward = codingType == kPictureI ? 15 : 1;
-  const int backward = codingType == kPictureB ? 1 : 15;
+void WritePictureCodingExtension(BitWriter& w, PictureType codingType) {
+  const int forward = codingType == PictureType::I ? 15 : 1;
+  const int backward = codingType == PictureType::B ? 1 : 15;
   w.Align();
   w.Put(0x000001B5, 32);  // extension_start_code
   w.Put(8, 4);            // extension_start_code_identifier (picture coding extension)
@@ -149,9 +149,9 @@ void WriteSequenceEndCode(BitWriter& w) {
 
 enum class MacroblockMode { kIntra, kForwardNotCoded, kBackwardNotCoded };
 
-MacroblockMode ModeOf(int codingType, int k, int column, bool refresh) {
-  if (codingType == kPictureI || refresh || column == 0) return MacroblockMode::kIntra;
-  if (codingType == kPictureB && k < 3) return MacroblockMode::kBackwardNotCoded;
+MacroblockMode ModeOf(PictureType codingType, int k, int column, bool refresh) {
+  if (codingType == PictureType::I || refresh || column == 0) return MacroblockMode::kIntra;
+  if (codingType == PictureType::B && k < 3) return MacroblockMode::kBackwardNotCoded;
   return MacroblockMode::kForwardNotCoded;
 }
 
@@ -376,14 +376,14 @@ void Mpeg2StillEncoder::CodeIntraBlock(BitWriter& w, const int16_t* f, int& pred
 
 void Mpeg2StillEncoder::CodeSlice(BitWriter& w, int row, int k, bool refresh, int q, const Quantiser& quantiser,
                                   SliceResult& result) const {
-  const int codingType = kGopPattern[k].codingType;
+  const PictureType codingType = kGopPattern[k].codingType;
   w.Align();
-  w.Put(0x00000100 + row + 1, 32);            // slice_start_code
-  w.Put(q, 5);                                // quantiser_scale_code
-  w.Put(1, 1);                                // intra_slice_flag
-  w.Put(codingType == kPictureI ? 1 : 0, 1);  // intra_slice
-  w.Put(0, 7);                                // reserved_bits
-  w.Put(0, 1);                                // extra_bit_slice
+  w.Put(0x00000100 + row + 1, 32);                 // slice_start_code
+  w.Put(q, 5);                                     // quantiser_scale_code
+  w.Put(1, 1);                                     // intra_slice_flag
+  w.Put(codingType == PictureType::I ? 1 : 0, 1);  // intra_slice
+  w.Put(0, 7);                                     // reserved_bits
+  w.Put(0, 1);                                     // extra_bit_slice
 
   const VlcCode intraType = MacroblockTypeVlc(codingType, kMacroblockIntra);
   const VlcCode forwardType = MacroblockTypeVlc(codingType, kMacroblockMotionForward);
@@ -421,11 +421,11 @@ void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int
     CodePictureSlicesAnew(w, k, refresh, q, result);
     return;
   }
-  const int codingType = kGopPattern[k].codingType;
+  const PictureType codingType = kGopPattern[k].codingType;
   SliceKey key;
   key.codingType = codingType;
-  key.allIntra = codingType == kPictureI || refresh;
-  key.backward = !key.allIntra && codingType == kPictureB && k < 3;
+  key.allIntra = codingType == PictureType::I || refresh;
+  key.backward = !key.allIntra && codingType == PictureType::B && k < 3;
   key.q = q;
   // Slices start byte-aligned (the first one aligns the writer itself).
   w.Align();
@@ -502,7 +502,7 @@ void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh,
 }
 
 void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence, int& q, GopStream& stream) {
-  aspect = aspect == kAspect16By9 ? kAspect16By9 : kAspect4By3;
+  aspect = aspect == Aspect16x9 ? Aspect16x9 : Aspect4x3;
   pictureCount = pictureCount == kGopPictureCount ? kGopPictureCount : 1;
   q = std::clamp(q, 1, 31);
   stream.Clear();
@@ -522,7 +522,7 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
     const GopPicture& picture = kGopPattern[k];
     PictureReport& report = reports_[k];
     report.codingType = picture.codingType;
-    report.refresh = refresh && picture.codingType != kPictureI;
+    report.refresh = refresh && picture.codingType != PictureType::I;
     w.Align();
     const uint64_t start = w.position();
     stream.pictureOffset[k] = static_cast<uint32_t>(start / 8);

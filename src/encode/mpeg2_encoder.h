@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/aspect_code.h"
 #include "base/frame_buffers.h"
 #include "base/trace_sink.h"
 #include "encode/bit_writer.h"
@@ -45,8 +46,6 @@ int StartingQuantiserScaleCode(int pictureQuality);
 inline constexpr int kGopPictureCount = 15;
 inline constexpr int kMacroblocksAcross = 45;
 inline constexpr int kMacroblocksDown = 30;
-inline constexpr int kAspect4By3 = 2;
-inline constexpr int kAspect16By9 = 3;
 
 // Limits of the rate control.
 inline constexpr uint64_t kPictureBitLimit = 112 * 16384;   // the VBV buffer
@@ -55,7 +54,7 @@ inline constexpr uint64_t kRefreshBitsPerPicture = 169461;  // below this averag
 
 // picture_coding_type and temporal_reference of coded picture k.
 struct GopPicture {
-  int codingType;  // 1 I, 2 P, 3 B
+  PictureType codingType;
   int temporalReference;
 };
 extern const std::array<GopPicture, kGopPictureCount> kGopPattern;
@@ -107,7 +106,7 @@ struct GopStream {
 
 // What the rate control did with one picture of the last GOP.
 struct PictureReport {
-  int codingType = 0;
+  PictureType codingType = PictureType::I;
   int quantiserScaleCode = 0;  // the one the picture was accepted with
   int attempts = 0;
   bool refresh = false;  // coded entirely intra because the GOP ran small
@@ -162,7 +161,7 @@ class Mpeg2StillEncoder {
   // What the slices of a picture depend on besides the loaded frame and
   // the options.
   struct SliceKey {
-    int codingType = 0;
+    PictureType codingType = PictureType::I;
     bool allIntra = false;
     bool backward = false;  // B pictures before the first P: backward prediction
     int q = 0;

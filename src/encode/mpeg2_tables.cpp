@@ -83,13 +83,13 @@ VlcCode FindMacroblockType(const std::array<MacroblockTypeCode, N>& table, uint8
 
 }  // namespace
 
-VlcCode MacroblockTypeVlc(int pictureCodingType, uint8_t flags) {
+VlcCode MacroblockTypeVlc(PictureType pictureCodingType, uint8_t flags) {
   switch (pictureCodingType) {
-    case 1: return FindMacroblockType(kMacroblockTypeI, flags);
-    case 2: return FindMacroblockType(kMacroblockTypeP, flags);
-    case 3: return FindMacroblockType(kMacroblockTypeB, flags);
-    default: return {0, 0};
+    case PictureType::I: return FindMacroblockType(kMacroblockTypeI, flags);
+    case PictureType::P: return FindMacroblockType(kMacroblockTypeP, flags);
+    case PictureType::B: return FindMacroblockType(kMacroblockTypeB, flags);
   }
+  return {0, 0};
 }
 
 // Table B.12: dct_dc_size_luminance 0..11.

@@ -7,6 +7,9 @@
 
 namespace brambling {
 
+// picture_coding_type (Table 6-12).
+enum class PictureType : uint8_t { I = 1, P = 2, B = 3 };
+
 // One variable-length code: the low `length` bits of `code`, most
 // significant bit first.
 struct VlcCode {
@@ -37,9 +40,9 @@ extern const std::array<MacroblockTypeCode, 2> kMacroblockTypeI;   // Table B.2
 extern const std::array<MacroblockTypeCode, 7> kMacroblockTypeP;   // Table B.3
 extern const std::array<MacroblockTypeCode, 11> kMacroblockTypeB;  // Table B.4
 
-// picture_coding_type 1 I, 2 P, 3 B. The code of the macroblock_type with
-// exactly these flags; length 0 when the table has none.
-VlcCode MacroblockTypeVlc(int pictureCodingType, uint8_t flags);
+// The code of the macroblock_type with exactly these flags in a picture of
+// this picture_coding_type; length 0 when the table has none.
+VlcCode MacroblockTypeVlc(PictureType pictureCodingType, uint8_t flags);
 
 // Tables B.12 and B.13, dct_dc_size 0..11.
 extern const std::array<VlcCode, 12> kDctDcSizeLuminance;

@@ -60,8 +60,8 @@ constexpr uint8_t kPackHeader[14] = {
 constexpr uint8_t kSubstreamId = 0x20;  // subpicture stream 0
 constexpr std::size_t kFirstHeadSize = 36;
 constexpr std::size_t kFurtherHeadSize = 24;
-constexpr std::size_t kFirstPayload = kPackSize - kFirstHeadSize;
-constexpr std::size_t kFurtherPayload = kPackSize - kFurtherHeadSize;
+constexpr std::size_t kFirstPayload = kSectorSize - kFirstHeadSize;
+constexpr std::size_t kFurtherPayload = kSectorSize - kFurtherHeadSize;
 
 }  // namespace
 
@@ -136,11 +136,11 @@ void PackSubpictureUnit(const SubpictureUnit& unit, SubpicturePacks& packs) {
                         ? 1
                         : 1 + static_cast<int>((payload - kFirstPayload + kFurtherPayload - 1) / kFurtherPayload);
   packs.count = count;
-  packs.bytes.assign(static_cast<std::size_t>(count) * kPackSize, 0);
+  packs.bytes.assign(static_cast<std::size_t>(count) * kSectorSize, 0);
 
   std::size_t read = 4;
   for (int i = 0; i < count; ++i) {
-    uint8_t* p = packs.bytes.data() + static_cast<std::size_t>(i) * kPackSize;
+    uint8_t* p = packs.bytes.data() + static_cast<std::size_t>(i) * kSectorSize;
     std::copy(kPackHeader, kPackHeader + sizeof kPackHeader, p);
     uint8_t* q = p + sizeof kPackHeader;
     const std::size_t room = i == 0 ? kFirstPayload : kFurtherPayload;
@@ -172,7 +172,7 @@ void PackSubpictureUnit(const SubpictureUnit& unit, SubpicturePacks& packs) {
               unit.bytes.begin() + static_cast<std::ptrdiff_t>(read + copied), q);
     read += copied;
     q += copied;
-    const std::size_t remaining = kPackSize - static_cast<std::size_t>(q - p);
+    const std::size_t remaining = kSectorSize - static_cast<std::size_t>(q - p);
     if (remaining >= 6) {
       q[0] = 0x00, q[1] = 0x00, q[2] = 0x01, q[3] = 0xBE;    // padding_stream
       PutBe16(q + 4, static_cast<uint16_t>(remaining - 6));  // PES_packet_length

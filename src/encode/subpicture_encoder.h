@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/frame_buffers.h"
+#include "base/sector.h"
 
 namespace brambling {
 
-inline constexpr std::size_t kPackSize = 2048;
 // Pixel data beyond which no further line is encoded.
 inline constexpr std::size_t kSubpicturePixelDataLimit = 64000;
 inline constexpr int kSubpictureFirstLine = 2;
@@ -31,7 +31,7 @@ struct SubpictureUnit {
 struct SubpicturePacks {
   std::vector<uint8_t> bytes;  // count x 2048 bytes
   int count = 0;
-  const uint8_t* Pack(int i) const { return bytes.data() + static_cast<std::size_t>(i) * kPackSize; }
+  const uint8_t* Pack(int i) const { return bytes.data() + static_cast<std::size_t>(i) * kSectorSize; }
 };
 
 // Run-length codes one page line (mask row 479 - y) onto the end of `out`,

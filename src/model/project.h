@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/aspect_code.h"
+
 namespace brambling {
 
 inline constexpr int kMaxPages = 128;
@@ -28,7 +30,6 @@ inline constexpr int kMenuSlotBase = 20;  // menu buttons from +20
 
 enum MenuDomain : int32_t { TitleMenu = 0, TitleSet = 1 };
 enum MenuKind : int32_t { KindRoot = 0, KindChapter = 1, KindAudio = 2, KindSubtitle = 3, KindAngle = 4 };
-enum AspectCode : int32_t { Aspect4x3 = 2, Aspect16x9 = 3 };
 
 // Forced-select codes beyond a menu button number 1..36.
 inline constexpr int32_t kForcedFirstMenuButton = 256;

@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "base/trace_sink.h"
+#include "encode/mpeg2_tables.h"
 #include "model/project.h"
 #include "mux/program_stream.h"
 
 namespace brambling {
-
-// picture_coding_type of MPEG-2.
-enum class PictureType : uint8_t { I = 1, P = 2, B = 3 };
 
 struct CodedPicture {
   std::size_t start = 0;  // byte offset of its picture start code

@@ -1,14 +1,14 @@
 // MPEG-2 program stream pieces of a DVD-Video VOB (ISO/IEC 13818-1): the
 // pack header, the system header, PES timestamps and the padding packet.
-// Every pack of a VOB is one 2048-byte sector.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "base/sector.h"
+
 namespace brambling {
 
-inline constexpr int kSectorSize = 2048;
 inline constexpr int kPackHeaderSize = 14;
 inline constexpr int kSystemHeaderSize = 24;
 

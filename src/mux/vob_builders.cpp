@@ -6,6 +6,7 @@
 #include "base/dos_path.h"
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "mux/disc_file_names.h"
 #include "mux/source_list.h"
 
 namespace brambling {
@@ -26,7 +27,7 @@ struct GopPictures {
   GopVideo Of(const GopStream& gop) {
     for (int k = 0; k < gop.pictureCount; ++k) {
       pictures[k].start = gop.pictureOffset[k];
-      pictures[k].type = static_cast<PictureType>(kGopPattern[k].codingType);
+      pictures[k].type = kGopPattern[k].codingType;
     }
     return GopVideo{{gop.data(), gop.length()}, {pictures, static_cast<std::size_t>(gop.pictureCount)}};
   }
@@ -96,13 +97,11 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
     int domainIndex = -1;
     if (page.domain == TitleMenu && p == 0) {
       domainIndex = 0;
-      if (!file.Create(host_, record_, folder + "VIDEO_TS.VOB")) return kVobCannotCreate;
+      if (!file.Create(host_, record_, folder + VideoManagerFileName("VOB"))) return kVobCannotCreate;
     } else if (page.domain != TitleMenu && pageVts != currentVts) {
       currentVts = pageVts;
       domainIndex = currentVts + 1;
-      char name[32];
-      std::snprintf(name, sizeof name, "VTS_%02d_0.VOB", currentVts + 1);
-      if (!file.Create(host_, record_, folder + name)) return kVobCannotCreate;
+      if (!file.Create(host_, record_, folder + TitleSetFileName(currentVts + 1, 0, "VOB"))) return kVobCannotCreate;
     }
     if (domainIndex >= 0) {
       counters = VobuCounters{};
@@ -179,9 +178,8 @@ int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& 
   }
 
   VobFile file;
-  char name[32];
-  std::snprintf(name, sizeof name, "VTS_%02d_%1d.VOB", 1, 1);
-  if (!file.Create(host_, record_, std::string(FieldText(project.workOutputFolder)) + name)) return kVobCannotCreate;
+  if (!file.Create(host_, record_, std::string(FieldText(project.workOutputFolder)) + TitleSetFileName(1, 1, "VOB")))
+    return kVobCannotCreate;
 
   const int length = project.mainFeatureLength;
   const int interval = project.chapterInterval > 0 ? project.chapterInterval : 1;

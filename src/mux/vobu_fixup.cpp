@@ -6,12 +6,11 @@
 
 #include "base/big_endian.h"
 #include "base/dos_path.h"
+#include "base/sector.h"
 #include "platform/host_files.h"
 
 namespace brambling {
 namespace {
-
-constexpr int kSectorSize = 2048;
 
 // Where the fix-up reads and writes inside a NAV pack: the SCR of the pack
 // header (bytes 4..9, MPEG-2 form) and the search fields of the DSI data,
@@ -209,12 +208,6 @@ class VobuFixup {
 };
 
 }  // namespace
-
-std::string TitleVobFileName(std::string_view outputFolderDos, int titleSetIndex, int vobFileNumber) {
-  char name[32];
-  std::snprintf(name, sizeof name, "VTS_%02d_%1d.VOB", titleSetIndex + 1, vobFileNumber);
-  return EnsureTrailingBackslash(outputFolderDos) + name;
-}
 
 int FixVobuPointers(const VobFilePath& vobFilePath, const TitleLayout& layout, BuildHost& host) {
   if (layout.vobus.empty()) return 0;

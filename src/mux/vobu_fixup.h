@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/build_host.h"
+#include "mux/disc_file_names.h"
 #include "mux/vob_layout.h"
 #include "platform/host_paths.h"
 
@@ -31,10 +32,6 @@ inline constexpr std::array<uint32_t, 19> kSearchIntervals = {
     45000,  90000,  135000, 180000, 225000, 270000, 315000, 360000,  405000,   450000,
     495000, 540000, 585000, 630000, 675000, 900000, 2700000, 5400000, 10800000};
 // clang-format on
-
-// "%sVTS_%02d_%1d.VOB": folder (a trailing backslash is added when missing),
-// title set index + 1, VOB file number.
-std::string TitleVobFileName(std::string_view outputFolderDos, int titleSetIndex, int vobFileNumber);
 
 // Host path of VOB file 1..9 of the title set, or nullopt when it has none.
 using VobFilePath = std::function<std::optional<std::string>(int vobFileNumber)>;

@@ -58,16 +58,6 @@ constexpr CategorySpec kCategories[kCommandCategoryCount] = {
     /* 16 HexCommand        */ {"☆ ｺﾏﾝﾄﾞを16進数で指定", kNone, kNone},
 };
 
-// Menu codes of a jump to a title set's menu (categories 5..9 and the First
-// Play jump), by MenuKind.
-constexpr uint8_t kVtsMenuCode[5] = {
-    0x83,  // root
-    0x87,  // chapter
-    0x85,  // audio
-    0x84,  // subtitle
-    0x86,  // angle
-};
-
 ParameterList MakeList(const ListShape& shape) {
   ParameterList list;
   for (int i = 0; i < shape.fixedCount; ++i) list.entries.emplace_back(shape.fixed[i]);
@@ -229,7 +219,7 @@ bool DiscHasTarget(const NavCommand& bytes, const PagePosition& position, const 
   const int titleSet = bytes[4];
   if (!InRange(titleSet, disc.titleSetCount)) return false;
   for (int kind = KindRoot; kind <= KindAngle; ++kind) {
-    if (kVtsMenuCode[kind] == bytes[5]) return (disc.menuKinds[static_cast<std::size_t>(titleSet)] >> kind) & 1;
+    if (VtsMenuEntryOfKind(kind) == bytes[5]) return (disc.menuKinds[static_cast<std::size_t>(titleSet)] >> kind) & 1;
   }
   return true;
 }
@@ -243,9 +233,7 @@ int ButtonNumberOfSlot(int menuButtonCount, int position) {
 namespace {
 
 // The page's own chain: the button keeps its page.
-NavCommand Stay(const PagePosition& position) {
-  return {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, Byte(position.ownChain)};
-}
+NavCommand Stay(const PagePosition& position) { return LinkPgcn(Byte(position.ownChain)); }
 
 // The category's bytes are the user's own (HexCommand, PageOrPgc with
 // parameter 1 above 3, category values above 16).
@@ -266,9 +254,7 @@ NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& positio
   // Stream selections: keep this button highlighted without restarting the
   // cell (a restart would light the page's forced-select button again), or
   // go on to program chain p2.
-  const uint8_t L = p2 == 0 ? 0x01 : 0x04;
-  const uint8_t M = p2 == 0 ? Byte(buttonNumber * 4) : 0x00;
-  const uint8_t N = p2 == 0 ? 0x00 : Byte(p2);
+  const SetLink link = p2 == 0 ? LinkNoLinkButton(buttonNumber) : LinkPgcnAfter(Byte(p2));
   const bool inVideoManager = position.domain == CommandDomain::VideoManager;
   const bool inTitleSetMenu = position.domain == CommandDomain::TitleSetMenu;
   switch (command.category) {
@@ -276,24 +262,23 @@ NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& positio
       // Title t of the disc is title 1 of title set t; a title-set menu
       // reaches its own title by its number within the title set, any
       // other through the video manager.
-      if (inTitleSetMenu && Byte(p1 + 1) == position.titleSet) return {0x30, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
-      return {0x30, 0x02, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
+      if (inTitleSetMenu && Byte(p1 + 1) == position.titleSet) return JumpVtsTT(1);
+      return JumpTT(Byte(p1 + 1));
     case PlayVtsTitle:
       if (inVideoManager) return Stay(position);  // the title menu has no current title set
-      return {0x30, 0x03, 0x00, 0x00, 0x00, Byte(p1 + 1), 0x00, 0x00};
+      return JumpVtsTT(Byte(p1 + 1));
     case PlayVtsChapter:
       if (inVideoManager) return Stay(position);
-      return {0x30, 0x05, 0x00, Byte(p2 + 1), 0x00, Byte(p1 + 1), 0x00, 0x00};
-    case GoFirstPlay: return {0x30, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+      return JumpVtsPtt(Byte(p1 + 1), Byte(p2 + 1));
+    case GoFirstPlay: return JumpSSFirstPlay();
     case TitleMenuOrVmgmPgc:
-      if (p1 == 0) return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
-      return {0x30, 0x06, 0x00, Byte(p1), 0x00, 0xC0, 0x00, 0x00};
+      if (p1 == 0) return JumpSSVmgmMenu(kTitleMenuId);
+      return JumpSSVmgmPgcn(Byte(p1));
     case RootMenu:
     case ChapterMenu:
     case AudioMenu:
     case SubtitleMenu:
-    case AngleMenu:
-      return {0x30, 0x06, 0x00, Byte(p2 + 1), Byte(p1 + 1), kVtsMenuCode[command.category - RootMenu], 0x00, 0x00};
+    case AngleMenu: return JumpSSVtsm(Byte(p1 + 1), Byte(p2 + 1), kVtsMenuIdOfKind[command.category - RootMenu]);
     case PageOrPgc: {
       int target;
       switch (p1) {
@@ -303,13 +288,13 @@ NavCommand EncodeCommand(const SlotCommand& command, const PagePosition& positio
         case ChosenPgc: target = p2 + 1; break;
         default: return out;
       }
-      return {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, Byte(target)};
+      return LinkPgcn(Byte(target));
     }
-    case SelectAudio: return {0x51, L, 0x00, Byte(0x80 + p1), 0x00, 0x00, M, N};
-    case SelectSubtitle: return {0x51, L, 0x00, 0x00, p1 == 0 ? uint8_t{0x80} : Byte(0xBF + p1), 0x00, M, N};
-    case SelectAngle: return {0x51, L, 0x00, 0x00, 0x00, Byte(0x81 + p1), M, N};
-    case ButtonDisabled: return {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, Byte(G)};
-    case EndPlayback: return {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    case SelectAudio: return SetStn(Byte(0x80 + p1), 0, 0, link);
+    case SelectSubtitle: return SetStn(0, p1 == 0 ? uint8_t{0x80} : Byte(0xBF + p1), 0, link);
+    case SelectAngle: return SetStn(0, 0, Byte(0x81 + p1), link);
+    case ButtonDisabled: return LinkPgcn(Byte(G));
+    case EndPlayback: return Exit();
     default:  // HexCommand and values above 16: the user's bytes
       return out;
   }
@@ -350,9 +335,7 @@ int CrossingChains::ChainOf(const NavCommand& jump) const {
   return 0;
 }
 
-NavCommand JumpToVideoManagerChain(int chain) {
-  return {0x30, 0x06, Byte((chain >> 8) & 0x7F), Byte(chain), 0x00, 0xC0, 0x00, 0x00};
-}
+NavCommand JumpToVideoManagerChain(int chain) { return JumpSSVmgmPgcn(static_cast<uint16_t>(chain)); }
 
 namespace {
 
@@ -543,23 +526,23 @@ NavCommand FirstPlayJump(int32_t firstPlaySetting) {
   const uint8_t title = Byte(setting >> 24);
   const uint8_t titleSet = Byte(((setting >> 8) & 0xFF) + 1);
   const int menu = static_cast<int>(setting & 0xFF);  // FirstPlayMenu
-  if (title != 0) return {0x30, 0x02, 0x00, 0x00, 0x00, title, 0x00, 0x00};
+  if (title != 0) return JumpTT(title);
   // The title menu, and also for a menu code the setting cannot name.
-  if (menu < 1 || menu > 5) return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
-  return {0x30, 0x06, 0x00, 0x01, titleSet, kVtsMenuCode[menu - 1], 0x00, 0x00};
+  if (menu < 1 || menu > 5) return JumpSSVmgmMenu(kTitleMenuId);
+  return JumpSSVtsm(titleSet, 1, kVtsMenuIdOfKind[menu - 1]);
 }
 
 NavCommand FirstPlayJump(int32_t firstPlaySetting, const DiscTargets& disc) {
   const NavCommand jump = FirstPlayJump(firstPlaySetting);
-  const NavCommand playTitle1 = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+  const NavCommand playTitle1 = JumpTT(1);
   if (DiscHasTarget(jump, PagePosition{}, disc)) return jump;
   if (jump[1] == 0x02) return playTitle1;
-  if (disc.titleMenu) return {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00};
+  if (disc.titleMenu) return JumpSSVmgmMenu(kTitleMenuId);
   const int titleSets = ClampInt(disc.titleSetCount, 0, kDomainCount - 1);
   for (int kind = KindRoot; kind <= KindAngle; ++kind) {
     for (int titleSet = 1; titleSet <= titleSets; ++titleSet) {
       if ((disc.menuKinds[static_cast<std::size_t>(titleSet)] >> kind) & 1)
-        return {0x30, 0x06, 0x00, 0x01, Byte(titleSet), kVtsMenuCode[kind], 0x00, 0x00};
+        return JumpSSVtsm(Byte(titleSet), 1, kVtsMenuIdOfKind[kind]);
     }
   }
   return playTitle1;

@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "model/project.h"
+#include "nav/vm_commands.h"
 
 namespace brambling {
-
-// One DVD-Video navigation command, first byte first.
-using NavCommand = std::array<uint8_t, 8>;
 
 enum CommandCategory : uint8_t {
   PlayTitle = 0,

@@ -19,6 +19,7 @@
 #include "platform/host_failure.h"
 #include "platform/host_files.h"
 #include "platform/jpeg_module.h"
+#include "platform/worker_pool.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,8 +38,8 @@ struct SizeLimit {
 };
 
 SizeLimit SizeLimitOf(int aspectCode) {
-  if (aspectCode == 1) return {2050, 2050};
-  if (aspectCode == 2) return {2400, 1800};
+  if (aspectCode == AspectSquare) return {2050, 2050};
+  if (aspectCode == Aspect4x3) return {2400, 1800};
   return {2750, 1550};
 }
 
@@ -101,7 +102,7 @@ inline void BlendNearEdge(const PixelRows& src, int x, int fx, int y, int fy, ui
 }
 
 // Threads for the resampling of one picture.
-int ResampleThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8); }
+int ResampleThreads() { return std::min(WorkerThreadCount(), 8); }
 
 }  // namespace
 
@@ -449,7 +450,9 @@ void PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCod
 
   // 1. Pad to the aspect with black: columns left and right, or rows below
   //    ((wanted - h) / 2) and above (the rest).
-  const int64_t wantedWidth = aspectCode == 1 ? h : aspectCode == 2 ? int64_t{h} * 4 / 3 : int64_t{h} * 16 / 9;
+  const int64_t wantedWidth = aspectCode == AspectSquare ? h
+                              : aspectCode == Aspect4x3  ? int64_t{h} * 4 / 3
+                                                         : int64_t{h} * 16 / 9;
   if (w != wantedWidth) {
     int newWidth = w;
     int newHeight = h;
@@ -459,7 +462,9 @@ void PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCod
       newWidth = static_cast<int>(wantedWidth);
       left = (newWidth - w) / 2;
     } else {
-      const int64_t wantedHeight = aspectCode == 1 ? w : aspectCode == 2 ? int64_t{w} * 3 / 4 : int64_t{w} * 9 / 16;
+      const int64_t wantedHeight = aspectCode == AspectSquare ? w
+                                   : aspectCode == Aspect4x3  ? int64_t{w} * 3 / 4
+                                                              : int64_t{w} * 9 / 16;
       newHeight = static_cast<int>(wantedHeight);
       below = (newHeight - h) / 2;
     }
@@ -643,7 +648,7 @@ void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contra
   const SampleTables tables(std::clamp(brightness, -32, 32), std::clamp(contrast, -32, 32),
                             std::clamp(saturation, -32, 32));
   // Bands of row pairs on a few threads, joined here.
-  const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  const int bands = std::min(WorkerThreadCount(), 4);
   auto rowOf = [bands](int band) { return band * (kFrameHeight / 2) / bands * 2; };
   std::vector<std::thread> workers;
   for (int b = 1; b < bands; ++b)

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/aspect_code.h"
 #include "base/frame_buffers.h"
 #include "platform/host_paths.h"
 
@@ -49,7 +50,7 @@ class PictureLoader {
   // jpeg may be null: JPEG files then fail with 2.
   PictureLoader(const HostContext& host, const JpegModule* jpeg);
 
-  // dosPath is a DOS path (CP932). aspectCode 1 square, 2 = 4:3, other 16:9.
+  // dosPath is a DOS path (CP932). aspectCode AspectSquare, Aspect4x3, any other 16:9.
   // On success the raster is targetWidth x targetHeight (each taken within
   // 1..kMaxPictureTarget). The border is kept within the target, so at least
   // one column and one row of picture remain. On failure the raster is left

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "mux/disc_file_names.h"
 #include "platform/host_files.h"
 #include "preview/disc_machine.h"
 
@@ -32,9 +33,9 @@ std::string FindEntry(const std::string& folder, const std::string& name) {
 std::string FolderProblem(const std::string& folder) {
   if (!HostPathExists(folder)) return folder + " does not exist";
   if (!HostFolderExists(folder)) return "";  // a disc image or a device: libdvdread decides
-  if (!FindEntry(folder, "VIDEO_TS.IFO").empty()) return "";
+  if (!FindEntry(folder, VideoManagerFileName("IFO")).empty()) return "";
   const std::string inner = FindEntry(folder, "VIDEO_TS");
-  if (!inner.empty() && HostFolderExists(inner) && !FindEntry(inner, "VIDEO_TS.IFO").empty()) return "";
+  if (!inner.empty() && HostFolderExists(inner) && !FindEntry(inner, VideoManagerFileName("IFO")).empty()) return "";
   return folder + " is not a DVD-Video folder (it has no VIDEO_TS.IFO)";
 }
 

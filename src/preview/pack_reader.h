@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-namespace brambling {
+#include "base/sector.h"
 
-inline constexpr std::size_t kSectorSize = 2048;
+namespace brambling {
 
 struct PesPayload {
   enum class Kind { Video, Subpicture };

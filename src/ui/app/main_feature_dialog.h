@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include "base/message_sink.h"
-#include "disc/main_feature_settings.h"
+#include "edit/main_feature_dialog_values.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
 

@@ -24,6 +24,7 @@
 #include "edit/check_rules.h"
 #include "model/preferences.h"
 #include "model/project_file.h"
+#include "mux/disc_file_names.h"
 #include "platform/host_files.h"
 #include "platform/install_paths.h"
 #include "ui/app/check_window.h"
@@ -475,7 +476,8 @@ constexpr const char* kPreviewFolderTitle = "プレビューするフォルダ�
 void MainWindow::OnPreview() {
   if (Building()) return;
   std::string folder = OutputFolderText();
-  const std::optional<std::string> built = host_.drives.ToHost(EnsureTrailingBackslash(folder) + "VIDEO_TS.IFO");
+  const std::optional<std::string> built =
+      host_.drives.ToHost(EnsureTrailingBackslash(folder) + VideoManagerFileName("IFO"));
   if (!built || !HostFileExists(*built)) {
     if (!ChooseFolder(this, host_, QString::fromUtf8(kPreviewFolderTitle), folder)) return;
   }
