@@ -13,11 +13,13 @@
 
 #include "base/aspect_code.h"
 #include "base/frame_buffers.h"
+#include "picture/picture_fitting.h"
 #include "platform/host_paths.h"
 
 namespace brambling {
 
 class JpegModule;  // platform/jpeg_module.h
+class WorkerPool;  // platform/worker_pool.h
 
 // Error codes of LoadPicture (the build adds 100).
 enum PictureError : int {
@@ -37,11 +39,6 @@ enum PictureError : int {
 
 // Largest target width or height LoadPicture makes.
 inline constexpr int kMaxPictureTarget = 4096;
-
-struct PictureBorder {
-  int x = 0;  // overscanMarginX
-  int y = 0;  // overscanMargin
-};
 
 // Loads pictures for one user of the raster (the build, the editor). Holds
 // the one-entry picture cache and the scratch space.
@@ -81,46 +78,34 @@ class PictureLoader {
     PictureBorder border;
     PageRaster raster;
   };
+  int ReadPicture(const std::string& hostPath, bool jpeg, int targetWidth, int targetHeight, int aspectCode,
+                  PictureBorder border);
   int ReadBitmap(const std::string& hostPath, int aspectCode);
   // The host path of dosPath, or of its file name in the moved-picture
   // folder; nullopt when neither exists.
   std::optional<std::string> FindPicture(std::string_view dosPath);
-  void FitToTarget(int targetWidth, int targetHeight, int aspectCode, PictureBorder border, PageRaster& raster);
 
   const HostContext& host_;
   const JpegModule* jpeg_;
   std::string movedFolder_;
   PictureFound movedFound_;
   Cache cache_;
-  // The decoded picture (bottom-up BGR rows, raster stride) and the scratch
-  // area for palette expansion, padding and shrinking; kept between loads.
+  // A BMP read whole (bottom-up BGR rows, raster stride) and the scratch
+  // area for palette expansion; kept between loads.
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
   std::vector<uint8_t> picture_;
   std::vector<uint8_t> scratch_;
+  PictureFitter fitter_;
+  PageRaster fitted_;  // the fitted picture, handed over by swapping
 };
 
 // brightness, contrast, saturation -32..+32. ConvertRasterToSamplesReference
-// is the plain per-pixel computation; the other gives the same samples.
-void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation, SampleFrame& frame);
+// is the plain per-pixel computation; the other gives the same samples (in
+// bands on the pool's threads when there is one).
+void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation, SampleFrame& frame,
+                            WorkerPool* pool = nullptr);
 void ConvertRasterToSamplesReference(const PageRaster& raster, int brightness, int contrast, int saturation,
                                      SampleFrame& frame);
-
-// Rows of a bottom-up BGR picture, addressed by picture line from the top.
-struct PixelRows {
-  uint8_t* data;
-  int width;
-  int height;
-  std::size_t stride;
-  uint8_t* Top(int y) const { return data + static_cast<std::size_t>(height - 1 - y) * stride; }
-};
-
-// Resamples src to the size of dst, per channel: bicubic inside (float
-// weights, summed row by row of the 4 x 4 taps), the 8-bit linear blend
-// (weights summing to 255) within two pixels of an edge. ResamplePicture
-// gives the bytes of the plain ResamplePictureReference; it may split the
-// rows over up to `threads` threads, all joined before it returns.
-void ResamplePictureReference(const PixelRows& src, const PixelRows& dst);
-void ResamplePicture(const PixelRows& src, const PixelRows& dst, int threads);
 
 }  // namespace brambling
