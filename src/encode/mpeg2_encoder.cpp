@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <thread>
 
 #include "encode/dct.h"
 #include "model/project.h"
@@ -34,8 +33,6 @@ EncodeOptions EncodeOptionsOf(const Project& project) {
   options.strictBitLimit = project.strictBitLimit;
   return options;
 }
-
-int BuildEncoderThreads() { return std::min(WorkerThreadCount(), 8); }
 
 int StartingQuantiserScaleCode(int pictureQuality) {
   switch (pictureQuality) {
@@ -230,9 +227,7 @@ Mpeg2StillEncoder::Mpeg2StillEncoder(TraceSink* trace, Mpeg2EncoderConfig config
     : trace_(trace),
       config_(config),
       runLevel_(BuildRunLevelTable()),
-      coefficients_(static_cast<std::size_t>(kMacroblocksAcross) * kMacroblocksDown * 6 * 64) {
-  config_.threads = std::clamp(config_.threads, 1, kMacroblocksDown);
-}
+      coefficients_(static_cast<std::size_t>(kMacroblocksAcross) * kMacroblocksDown * 6 * 64) {}
 
 namespace {
 
@@ -275,13 +270,11 @@ void Mpeg2StillEncoder::LoadFrame(const SampleFrame& frame) {
       }
     }
   };
-  // Bands of macroblock rows on the slice threads, joined here.
-  const int bands = std::min(config_.threads, 4);
-  std::vector<std::thread> workers;
-  for (int b = 1; b < bands; ++b)
-    workers.emplace_back(transformRows, b * kMacroblocksDown / bands, (b + 1) * kMacroblocksDown / bands);
-  transformRows(0, kMacroblocksDown / bands);
-  for (std::thread& t : workers) t.join();
+  // Macroblock rows on the pool's threads.
+  if (config_.pool)
+    config_.pool->ParallelFor(kMacroblocksDown, [&](int m) { transformRows(m, m + 1); });
+  else
+    transformRows(0, kMacroblocksDown);
 }
 
 void Mpeg2StillEncoder::CodeIntraBlockReference(BitWriter& w, const int16_t* f, int& predictor,
@@ -454,7 +447,7 @@ void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int
 
 void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh, int q, SliceResult& result) {
   const Quantiser quantiser(q, IntraMatrixForTendency(options_.qualityTendency));
-  const int groups = config_.threads;
+  const int groups = config_.pool ? std::min(kSliceGroups, config_.pool->threadCount()) : 1;
   if (groups <= 1) {
     for (int row = 0; row < kMacroblocksDown; ++row) CodeSlice(w, row, k, refresh, q, quantiser, result);
     return;
@@ -478,10 +471,7 @@ void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh,
     bits[g] = gw.position();
     exhausted[g] = gw.exhausted();
   };
-  std::vector<std::thread> workers;
-  for (int g = 1; g < groups; ++g) workers.emplace_back(codeGroup, g);
-  codeGroup(0);
-  for (auto& t : workers) t.join();
+  config_.pool->ParallelFor(groups, codeGroup);
 
   for (int g = 0; g < groups; ++g) {
     w.Align();

@@ -24,6 +24,7 @@
 namespace brambling {
 
 struct Project;
+class WorkerPool;  // platform/worker_pool.h
 
 // The encode options the encoder reads (the Project's `pictureQuality`,
 // `qualityTendency` and `strictBitLimit`).
@@ -34,10 +35,6 @@ struct EncodeOptions {
 };
 
 EncodeOptions EncodeOptionsOf(const Project& project);
-
-// Slice threads for an encoder of the build: the processors there are, at
-// most eight.
-int BuildEncoderThreads();
 
 // The quantiser_scale_code a new picture starts with: 12 low, 6 middle,
 // 2 high (any other value is taken as high).
@@ -119,8 +116,10 @@ struct Mpeg2EncoderConfig {
   // The plain reference path: reference DCT, quantiser with divisions, the
   // coefficient walk of every position. Gives the same bytes, only slower.
   bool reference = false;
-  // Slices coded in parallel; the output does not depend on it.
-  int threads = 1;
+  // The transform and groups of slices run on the pool's threads, as far as
+  // they are idle; null codes on the calling thread alone. The output does
+  // not depend on it.
+  WorkerPool* pool = nullptr;
   // The slices of a picture of the loaded frame are kept per picture kind
   // and quantiser, and a picture coded the same way again copies them (the
   // pictures of a GOP and the GOPs of a main-feature chapter repeat). Off on
@@ -174,6 +173,8 @@ class Mpeg2StillEncoder {
     SliceResult result;
   };
   static constexpr std::size_t kKeptSliceSets = 8;
+  // Groups of slices coded apart when a pool is there to share them.
+  static constexpr int kSliceGroups = 4;
 
   void CodePictureSlices(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
   void CodePictureSlicesAnew(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);

@@ -7,7 +7,10 @@
 #include "base/sjis.h"
 #include "base/text_fields.h"
 #include "mux/disc_file_names.h"
+#include "mux/menu_page_pipeline.h"
 #include "mux/source_list.h"
+#include "platform/text_rasteriser.h"
+#include "render/page_renderer.h"
 
 namespace brambling {
 
@@ -52,13 +55,14 @@ struct VobBuilders::VobFile {
 };
 
 VobBuilders::VobBuilders(const HostContext& host, TraceSink* trace, VobBuildRecord& record, BuildHost& ui,
-                         PictureLoader& loader)
+                         PictureLoader& loader, int workerThreads)
     : host_(host),
       trace_(trace),
       record_(record),
       ui_(ui),
       loader_(loader),
-      encoder_(std::make_unique<Mpeg2StillEncoder>(trace, Mpeg2EncoderConfig{.threads = BuildEncoderThreads()})) {}
+      pool_(std::make_unique<WorkerPool>(workerThreads > 0 ? workerThreads : WorkerThreadCount())),
+      encoder_(std::make_unique<Mpeg2StillEncoder>(trace, Mpeg2EncoderConfig{.pool = pool_.get()})) {}
 
 VobBuilders::~VobBuilders() = default;
 
@@ -76,6 +80,45 @@ int VobBuilders::EncodeAndPack(const Project& project, const VobuSource& source,
   return code;
 }
 
+namespace {
+
+// Where each page is written: the domain of the VOB file open for it (-1
+// when none is), whether the page opens that file, and the title set the
+// loop holds then (for the trace).
+struct PageFile {
+  int domain = -1;
+  bool opens = false;
+  int currentVts = -1;
+};
+
+// A title-menu page opens VIDEO_TS.VOB when it is the store's first page; a
+// page of a title set other than the one before opens its VTS_nn_0.VOB. A
+// title-set index outside 0..98 counts as title set 99 (as for the aspect),
+// so such pages share one file instead of each reopening it.
+std::vector<PageFile> PlanPageFiles(const Project& project, int pageCount) {
+  std::vector<PageFile> files(static_cast<std::size_t>(pageCount));
+  int domain = -1;
+  int currentVts = -1;
+  for (int p = 0; p < pageCount; ++p) {
+    const MenuPage& page = project.pages[p];
+    const int pageVts = ClampInt(page.vtsIndex, 0, kDomainCount - 2);
+    PageFile& f = files[static_cast<std::size_t>(p)];
+    if (page.domain == TitleMenu && p == 0) {
+      domain = 0;
+      f.opens = true;
+    } else if (page.domain != TitleMenu && pageVts != currentVts) {
+      currentVts = pageVts;
+      domain = currentVts + 1;
+      f.opens = true;
+    }
+    f.domain = domain;
+    f.currentVts = currentVts;
+  }
+  return files;
+}
+
+}  // namespace
+
 int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
   layout = MenuLayout{};
   encoder_->SetTraceSink(trace_);
@@ -83,75 +126,74 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
   gop_.Clear();
   packs_.Clear();
   const std::string folder(FieldText(project.workOutputFolder));
+  const int pageCount = ClampInt(project.pageCount, 0, kMaxPages);
+  const std::vector<PageFile> files = PlanPageFiles(project, pageCount);
+  std::vector<int> aspects;
+  for (const PageFile& f : files) aspects.push_back(project.menuAspect[std::max(f.domain, 0)]);
+
+  // The text rasteriser's application object belongs to this thread.
+  EnsureGuiApplication();
+  MenuPagePipeline pipeline(project, loader_, aspects, trace_ != nullptr, *pool_, 2 * pool_->threadCount());
   VobFile file;
   VobuCounters counters;
-  int currentVts = -1;
-  int pageCount = ClampInt(project.pageCount, 0, kMaxPages);
   for (int p = 0; p < pageCount; ++p) {
     const MenuPage& page = project.pages[p];
+    const PageFile& where = files[static_cast<std::size_t>(p)];
     layout.currentPageNumber = p + 1;
-    // A page of a new domain opens the domain's VOB file.
-    // A title-set index outside 0..98 counts as title set 99 (as for the
-    // aspect), so such pages share one file instead of each reopening it.
-    const int pageVts = ClampInt(page.vtsIndex, 0, kDomainCount - 2);
-    int domainIndex = -1;
-    if (page.domain == TitleMenu && p == 0) {
-      domainIndex = 0;
-      if (!file.Create(host_, record_, folder + VideoManagerFileName("VOB"))) return kVobCannotCreate;
-    } else if (page.domain != TitleMenu && pageVts != currentVts) {
-      currentVts = pageVts;
-      domainIndex = currentVts + 1;
-      if (!file.Create(host_, record_, folder + TitleSetFileName(currentVts + 1, 0, "VOB"))) return kVobCannotCreate;
-    }
-    if (domainIndex >= 0) {
+    if (where.opens) {
+      const std::string name =
+          where.domain == 0 ? VideoManagerFileName("VOB") : TitleSetFileName(where.domain, 0, "VOB");
+      if (!file.Create(host_, record_, folder + name)) return kVobCannotCreate;
       counters = VobuCounters{};
-      layout.highestDomain = domainIndex;
-      layout.domains[domainIndex].firstPage = p;
+      layout.highestDomain = where.domain;
+      layout.domains[where.domain].firstPage = p;
     }
     if (!file.file) return kVobCannotCreate;  // title-menu pages not starting the store
     const int domain = layout.highestDomain;
     TraceLine(trace_, "Type=%d, PageNo=%d, VmgVtsNo=%d, VtsNo=%d(Menu).\n", page.domain, p, layout.highestDomain,
-              currentVts);
+              where.currentVts);
 
-    // Picture: background, label pictures, items, mask.
-    renderer_.LoadLabelImages(project, p, loader_);
+    // Picture: background, label pictures, items, mask; highlight packs.
+    const PreparedPage& prepared = pipeline.Next();
     if (static_cast<uint32_t>(page.background) & kBit31) {
       TraceLine(trace_, "%03d: %s Read(Menu).\n", p + 1, FieldText(page.backgroundPath).data());
     }
-    int pictureCode = PageRenderer::LoadDiscBackground(project, p, loader_, raster_);
-    if (pictureCode != 0) {
+    if (prepared.pictureCode != 0) {
       picturePath_ = std::string(FieldText(page.backgroundPath));
-      return kVobPictureBase + pictureCode;
+      return kVobPictureBase + prepared.pictureCode;
     }
-    renderer_.PasteLabelImages(project, p, raster_);
-    mask_.Clear();
-    renderer_.RenderPageItems(project, p, raster_, mask_);
-
-    if (EncodeHighlightPattern(mask_, subpictureUnit_, subpicturePacks_) != 0) return kVobHighlightTooLarge;
-    TraceLine(trace_, "CapPageNum=%d\n", subpicturePacks_.count);
-    ConvertRasterToSamples(raster_, project.brightness, project.contrast, project.saturation, frame_);
-    encoder_->LoadFrame(frame_);
+    if (prepared.highlightTooLarge) return kVobHighlightTooLarge;
+    TraceLine(trace_, "CapPageNum=%d\n", prepared.subpicturePacks.count);
     int q = StartingQuantiser(project);
 
-    const bool firstPlay = page.domain == TitleMenu && (static_cast<uint32_t>(page.firstPlay) & kBit31);
+    const bool firstPlay = IsFirstPlayPage(page);
     const int pictures = firstPlay ? kGopPictureCount : 1;
     const int gops = firstPlay ? 2 * ((page.firstPlay & 0xFF) + 1) : 1;
     counters.vobNumber += 1;
     counters.cellNumber = 1;
     counters.gopInCell = 0;
     const int aspect = project.menuAspect[domain];
+    if (firstPlay) encoder_->LoadFrame(*prepared.frame);
     for (int gi = 0; gi < gops; ++gi) {
       ui_.PumpWaitingMessages();
       if (ui_.AbortRequested()) return kVobAborted;
-      encoder_->EncodeGop(aspect, pictures, !firstPlay, q, gop_);
+      // A still page's one GOP is encoded already; its trace lines come here.
+      const GopStream* gop = &prepared.gop;
+      if (firstPlay) {
+        encoder_->EncodeGop(aspect, pictures, false, q, gop_);
+        gop = &gop_;
+      } else if (trace_) {
+        for (const std::string& line : prepared.encoderTrace) trace_->Write(line);
+      }
       layout.pages[p].lastVobuSector = counters.sector;
       GopPictures coded;
       VobuSource source;
       source.kind = firstPlay ? VobuKind::FirstPlayPage : VobuKind::StillMenuPage;
       source.gopIndex = gi;
       source.page = p;
-      source.video = coded.Of(gop_);
-      if (!firstPlay) source.subpicturePacks = {subpicturePacks_.bytes.data(), subpicturePacks_.bytes.size()};
+      source.video = coded.Of(*gop);
+      if (!firstPlay)
+        source.subpicturePacks = {prepared.subpicturePacks.bytes.data(), prepared.subpicturePacks.bytes.size()};
       if (int code = EncodeAndPack(project, source, counters, file)) return code;
       counters.gopInCell += 1;
     }

@@ -56,6 +56,9 @@ class PictureLoader {
                   bool useCache, PageRaster& raster);
 
   void SetJpegModule(const JpegModule* jpeg) { jpeg_ = jpeg; }
+  // For a loader of another thread, with the same module.
+  const HostContext& host() const { return host_; }
+  const JpegModule* jpegModule() const { return jpeg_; }
 
   // Pictures that moved with their project: a picture whose stored path does
   // not exist is also looked for, by its file name, in folder (a host folder

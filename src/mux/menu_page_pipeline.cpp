@@ -1,0 +1,160 @@
+#include "mux/menu_page_pipeline.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/trace_sink.h"
+#include "render/page_renderer.h"
+
+namespace brambling {
+
+namespace {
+
+constexpr uint32_t kBit31 = 0x80000000u;
+
+// Keeps the lines of one page for the builder to write in their place.
+class LineRecorder : public TraceSink {
+ public:
+  std::vector<std::string>* lines = nullptr;
+  void Write(const std::string& line) override { lines->push_back(line); }
+};
+
+}  // namespace
+
+bool IsFirstPlayPage(const MenuPage& page) {
+  return page.domain == TitleMenu && (static_cast<uint32_t>(page.firstPlay) & kBit31);
+}
+
+// What one worker needs for a page; made when first needed, kept for the
+// pages after.
+struct MenuPagePipeline::Workspace {
+  Workspace(const HostContext& host, const JpegModule* jpeg, WorkerPool& pool, const EncodeOptions& options)
+      : loader(host, jpeg), encoder(nullptr, Mpeg2EncoderConfig{.pool = &pool}) {
+    encoder.SetOptions(options);
+  }
+  PictureLoader loader;
+  PageRenderer renderer;
+  PageRaster raster;
+  HighlightMask mask;
+  SampleFrame frame;
+  SubpictureUnit subpictureUnit;
+  Mpeg2StillEncoder encoder;
+  LineRecorder trace;
+};
+
+MenuPagePipeline::MenuPagePipeline(const Project& project, const PictureLoader& loader, const std::vector<int>& aspects,
+                                   bool tracing, WorkerPool& pool, int window)
+    : project_(project),
+      host_(loader.host()),
+      jpeg_(loader.jpegModule()),
+      aspects_(aspects),
+      tracing_(tracing),
+      pool_(pool),
+      pageCount_(static_cast<int>(aspects.size())),
+      slots_(static_cast<std::size_t>(std::clamp(window, 1, std::max(pageCount_, 1)))) {
+  while (started_ < pageCount_ && started_ < static_cast<int>(slots_.size())) Start(started_++);
+}
+
+MenuPagePipeline::~MenuPagePipeline() {
+  std::unique_lock lock(mutex_);
+  stopping_ = true;
+  changed_.wait(lock, [&] { return inWork_ == 0; });
+}
+
+void MenuPagePipeline::Start(int page) {
+  Slot& slot = slots_[static_cast<std::size_t>(page) % slots_.size()];
+  {
+    std::lock_guard lock(mutex_);
+    slot.ready = false;
+    ++inWork_;
+  }
+  pool_.Submit([this, page, &slot] {
+    bool skip;
+    {
+      std::lock_guard lock(mutex_);
+      skip = stopping_;
+    }
+    if (!skip) {
+      try {
+        Prepare(page, slot.prepared);
+      } catch (...) {
+        slot.prepared.error = std::current_exception();
+      }
+    }
+    std::lock_guard lock(mutex_);
+    slot.ready = true;
+    --inWork_;
+    changed_.notify_all();
+  });
+}
+
+const PreparedPage& MenuPagePipeline::Next() {
+  // The slot of the page taken before is free again: the page a window
+  // ahead goes into it.
+  if (next_ > 0 && started_ < pageCount_) Start(started_++);
+  Slot& slot = slots_[static_cast<std::size_t>(next_) % slots_.size()];
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return slot.ready; });
+  }
+  ++next_;
+  if (slot.prepared.error) std::rethrow_exception(slot.prepared.error);
+  return slot.prepared;
+}
+
+std::unique_ptr<MenuPagePipeline::Workspace> MenuPagePipeline::TakeWorkspace() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!idle_.empty()) {
+      std::unique_ptr<Workspace> workspace = std::move(idle_.back());
+      idle_.pop_back();
+      return workspace;
+    }
+  }
+  return std::make_unique<Workspace>(host_, jpeg_, pool_, EncodeOptionsOf(project_));
+}
+
+void MenuPagePipeline::ReturnWorkspace(std::unique_ptr<Workspace> workspace) {
+  std::lock_guard lock(mutex_);
+  idle_.push_back(std::move(workspace));
+}
+
+// The page as the builder's loop makes it: label pictures, background,
+// items and mask, highlight packs, samples, and a still page's GOP.
+void MenuPagePipeline::Prepare(int page, PreparedPage& out) {
+  out.page = page;
+  out.pictureCode = 0;
+  out.highlightTooLarge = false;
+  out.encoderTrace.clear();
+  out.frame.reset();
+  out.error = nullptr;
+  struct Returned {
+    MenuPagePipeline& pipeline;
+    std::unique_ptr<Workspace> workspace;
+    ~Returned() { pipeline.ReturnWorkspace(std::move(workspace)); }
+  } held{*this, TakeWorkspace()};
+  Workspace& w = *held.workspace;
+
+  w.renderer.LoadLabelImages(project_, page, w.loader);
+  out.pictureCode = PageRenderer::LoadDiscBackground(project_, page, w.loader, w.raster);
+  if (out.pictureCode != 0) return;
+  w.renderer.PasteLabelImages(project_, page, w.raster);
+  w.mask.Clear();
+  w.renderer.RenderPageItems(project_, page, w.raster, w.mask);
+  if (EncodeHighlightPattern(w.mask, w.subpictureUnit, out.subpicturePacks) != 0) {
+    out.highlightTooLarge = true;
+    return;
+  }
+  const bool firstPlay = IsFirstPlayPage(project_.pages[page]);
+  if (firstPlay) out.frame = std::make_unique<SampleFrame>();
+  SampleFrame& frame = firstPlay ? *out.frame : w.frame;
+  ConvertRasterToSamples(w.raster, project_.brightness, project_.contrast, project_.saturation, frame, &pool_);
+  if (firstPlay) return;
+  w.trace.lines = &out.encoderTrace;
+  w.encoder.SetTraceSink(tracing_ ? &w.trace : nullptr);
+  w.encoder.LoadFrame(frame);
+  int q = StartingQuantiserScaleCode(project_.pictureQuality);
+  w.encoder.EncodeGop(aspects_[static_cast<std::size_t>(page)], 1, true, q, out.gop);
+}
+
+}  // namespace brambling
