@@ -251,30 +251,35 @@ void Mpeg2StillEncoder::LoadFrame(const SampleFrame& frame) {
   if (uniform && loadedUniform_ == uniform) return;
   codedSlices_.clear();
   loadedUniform_ = uniform;
-  // Luminance block b: pixels 16c + 8(b mod 2) .., rows 16m + 8(b div 2) ..;
-  // chroma: every second pixel of every second row from the top-left one.
+  // Macroblock rows on the pool's threads.
+  ParallelFor(config_.pool, kMacroblocksDown, [&](int m) { TransformMacroblockRow(m, frame.Row(16 * m)); });
+}
+
+void Mpeg2StillEncoder::LoadFrameBands(const std::function<void(int y0, int16_t* rows)>& fill) {
+  codedSlices_.clear();
+  loadedUniform_.reset();
+  ParallelFor(config_.pool, kMacroblocksDown, [&](int m) {
+    std::array<int16_t, kBandRows * SampleFrame::kStride> band;
+    fill(kBandRows * m, band.data());
+    TransformMacroblockRow(m, band.data());
+  });
+}
+
+// Luminance block b: pixels 16c + 8(b mod 2) .., rows 16m + 8(b div 2) ..;
+// chroma: every second pixel of every second row from the top-left one.
+void Mpeg2StillEncoder::TransformMacroblockRow(int m, const int16_t* rows) {
   constexpr std::ptrdiff_t kRow = static_cast<std::ptrdiff_t>(SampleFrame::kStride);
   auto dct = config_.reference ? ForwardDctReference : ForwardDct;
-  auto transformRows = [&](int m0, int m1) {
-    for (int m = m0; m < m1; ++m) {
-      const int16_t* rows = frame.Row(16 * m);
-      for (int c = 0; c < kMacroblocksAcross; ++c) {
-        int16_t* out = coefficients_.data() + (static_cast<std::size_t>(m) * kMacroblocksAcross + c) * 6 * 64;
-        const int16_t* y0 = rows + 3 * 16 * c;
-        dct(y0, kRow, 3, out);
-        dct(y0 + 3 * 8, kRow, 3, out + 64);
-        dct(y0 + 8 * kRow, kRow, 3, out + 128);
-        dct(y0 + 8 * kRow + 3 * 8, kRow, 3, out + 192);
-        dct(y0 + 1, 2 * kRow, 6, out + 256);
-        dct(y0 + 2, 2 * kRow, 6, out + 320);
-      }
-    }
-  };
-  // Macroblock rows on the pool's threads.
-  if (config_.pool)
-    config_.pool->ParallelFor(kMacroblocksDown, [&](int m) { transformRows(m, m + 1); });
-  else
-    transformRows(0, kMacroblocksDown);
+  for (int c = 0; c < kMacroblocksAcross; ++c) {
+    int16_t* out = coefficients_.data() + (static_cast<std::size_t>(m) * kMacroblocksAcross + c) * 6 * 64;
+    const int16_t* y0 = rows + 3 * 16 * c;
+    dct(y0, kRow, 3, out);
+    dct(y0 + 3 * 8, kRow, 3, out + 64);
+    dct(y0 + 8 * kRow, kRow, 3, out + 128);
+    dct(y0 + 8 * kRow + 3 * 8, kRow, 3, out + 192);
+    dct(y0 + 1, 2 * kRow, 6, out + 256);
+    dct(y0 + 2, 2 * kRow, 6, out + 320);
+  }
 }
 
 void Mpeg2StillEncoder::CodeIntraBlockReference(BitWriter& w, const int16_t* f, int& predictor,

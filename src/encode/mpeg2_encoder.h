@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -140,6 +141,11 @@ class Mpeg2StillEncoder {
   // Transforms the frame once; every EncodeGop until the next LoadFrame
   // codes this picture, so a re-encode costs only quantising and coding.
   void LoadFrame(const SampleFrame& frame);
+  // The same made band by band, without a whole frame: fill(y0, rows)
+  // writes frame rows y0 .. y0 + 15 into rows (SampleFrame::kStride samples
+  // each); bands may be filled on several threads at once.
+  static constexpr int kBandRows = 16;
+  void LoadFrameBands(const std::function<void(int y0, int16_t* rows)>& fill);
 
   // Writes one GOP of the loaded frame. aspect 2 (4:3) or 3 (16:9);
   // pictureCount 1 or 15; endSequence appends sequence_end_code. q is the
@@ -176,6 +182,7 @@ class Mpeg2StillEncoder {
   // Groups of slices coded apart when a pool is there to share them.
   static constexpr int kSliceGroups = 4;
 
+  void TransformMacroblockRow(int m, const int16_t* rows);
   void CodePictureSlices(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
   void CodePictureSlicesAnew(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
   void CodeSlice(BitWriter& writer, int row, int k, bool refresh, int q, const Quantiser& quantiser,

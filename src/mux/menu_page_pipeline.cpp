@@ -26,17 +26,17 @@ bool IsFirstPlayPage(const MenuPage& page) {
 }
 
 // What one worker needs for a page; made when first needed, kept for the
-// pages after.
+// pages after. A still page is coded once: its encoder keeps no slices for
+// a repeat.
 struct MenuPagePipeline::Workspace {
   Workspace(const HostContext& host, const JpegModule* jpeg, WorkerPool& pool, const EncodeOptions& options)
-      : loader(host, jpeg), encoder(nullptr, Mpeg2EncoderConfig{.pool = &pool}) {
+      : loader(host, jpeg), renderer(false), encoder(nullptr, Mpeg2EncoderConfig{.pool = &pool, .reuseSlices = false}) {
     encoder.SetOptions(options);
   }
   PictureLoader loader;
   PageRenderer renderer;
   PageRaster raster;
   HighlightMask mask;
-  SampleFrame frame;
   SubpictureUnit subpictureUnit;
   Mpeg2StillEncoder encoder;
   LineRecorder trace;
@@ -119,6 +119,33 @@ void MenuPagePipeline::ReturnWorkspace(std::unique_ptr<Workspace> workspace) {
   idle_.push_back(std::move(workspace));
 }
 
+std::unique_ptr<TextSurface> MenuPagePipeline::TakeSurface() {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !idleSurfaces_.empty() || surfacesMade_ < kMaxSurfaces; });
+    if (!idleSurfaces_.empty()) {
+      std::unique_ptr<TextSurface> surface = std::move(idleSurfaces_.back());
+      idleSurfaces_.pop_back();
+      return surface;
+    }
+    ++surfacesMade_;
+  }
+  try {
+    return std::make_unique<TextSurface>();
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    --surfacesMade_;
+    changed_.notify_all();
+    throw;
+  }
+}
+
+void MenuPagePipeline::ReturnSurface(std::unique_ptr<TextSurface> surface) {
+  std::lock_guard lock(mutex_);
+  idleSurfaces_.push_back(std::move(surface));
+  changed_.notify_all();
+}
+
 // The page as the builder's loop makes it: label pictures, background,
 // items and mask, highlight packs, samples, and a still page's GOP.
 void MenuPagePipeline::Prepare(int page, PreparedPage& out) {
@@ -140,19 +167,30 @@ void MenuPagePipeline::Prepare(int page, PreparedPage& out) {
   if (out.pictureCode != 0) return;
   w.renderer.PasteLabelImages(project_, page, w.raster);
   w.mask.Clear();
-  w.renderer.RenderPageItems(project_, page, w.raster, w.mask);
+  {
+    struct Returned {
+      MenuPagePipeline& pipeline;
+      std::unique_ptr<TextSurface> surface;
+      ~Returned() { pipeline.ReturnSurface(std::move(surface)); }
+    } held{*this, TakeSurface()};
+    w.renderer.RenderPageItems(project_, page, w.raster, w.mask, *held.surface);
+  }
   if (EncodeHighlightPattern(w.mask, w.subpictureUnit, out.subpicturePacks) != 0) {
     out.highlightTooLarge = true;
     return;
   }
-  const bool firstPlay = IsFirstPlayPage(project_.pages[page]);
-  if (firstPlay) out.frame = std::make_unique<SampleFrame>();
-  SampleFrame& frame = firstPlay ? *out.frame : w.frame;
-  ConvertRasterToSamples(w.raster, project_.brightness, project_.contrast, project_.saturation, frame, &pool_);
-  if (firstPlay) return;
+  if (IsFirstPlayPage(project_.pages[page])) {
+    out.frame = std::make_unique<SampleFrame>();
+    ConvertRasterToSamples(w.raster, project_.brightness, project_.contrast, project_.saturation, *out.frame, &pool_);
+    return;
+  }
+  // The samples go into the transform band by band.
+  w.encoder.LoadFrameBands([&](int y0, int16_t* rows) {
+    ConvertRasterRowsToSamples(w.raster, project_.brightness, project_.contrast, project_.saturation, y0,
+                               y0 + Mpeg2StillEncoder::kBandRows, rows);
+  });
   w.trace.lines = &out.encoderTrace;
   w.encoder.SetTraceSink(tracing_ ? &w.trace : nullptr);
-  w.encoder.LoadFrame(frame);
   int q = StartingQuantiserScaleCode(project_.pictureQuality);
   w.encoder.EncodeGop(aspects_[static_cast<std::size_t>(page)], 1, true, q, out.gop);
 }

@@ -19,6 +19,7 @@
 #include "encode/subpicture_encoder.h"
 #include "model/project.h"
 #include "picture/picture_input.h"
+#include "platform/text_rasteriser.h"
 #include "platform/worker_pool.h"
 
 namespace brambling {
@@ -73,6 +74,8 @@ class MenuPagePipeline {
   void Prepare(int page, PreparedPage& out);
   std::unique_ptr<Workspace> TakeWorkspace();
   void ReturnWorkspace(std::unique_ptr<Workspace> workspace);
+  std::unique_ptr<TextSurface> TakeSurface();
+  void ReturnSurface(std::unique_ptr<TextSurface> surface);
 
   const Project& project_;
   const HostContext& host_;
@@ -90,6 +93,11 @@ class MenuPagePipeline {
   bool stopping_ = false;
   int inWork_ = 0;
   std::vector<std::unique_ptr<Workspace>> idle_;
+  // Text surfaces, fewer than the workers: drawing the items is a small part
+  // of a page, and each surface is a frame of 32-bit pixels.
+  static constexpr int kMaxSurfaces = 4;
+  int surfacesMade_ = 0;
+  std::vector<std::unique_ptr<TextSurface>> idleSurfaces_;
 };
 
 }  // namespace brambling

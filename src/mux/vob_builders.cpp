@@ -61,10 +61,14 @@ VobBuilders::VobBuilders(const HostContext& host, TraceSink* trace, VobBuildReco
       record_(record),
       ui_(ui),
       loader_(loader),
-      pool_(std::make_unique<WorkerPool>(workerThreads > 0 ? workerThreads : WorkerThreadCount())),
-      encoder_(std::make_unique<Mpeg2StillEncoder>(trace, Mpeg2EncoderConfig{.pool = pool_.get()})) {}
+      pool_(std::make_unique<WorkerPool>(workerThreads > 0 ? workerThreads : WorkerThreadCount())) {}
 
 VobBuilders::~VobBuilders() = default;
+
+Mpeg2StillEncoder& VobBuilders::Encoder() {
+  if (!encoder_) encoder_ = std::make_unique<Mpeg2StillEncoder>(trace_, Mpeg2EncoderConfig{.pool = pool_.get()});
+  return *encoder_;
+}
 
 int VobBuilders::EncodeAndPack(const Project& project, const VobuSource& source, VobuCounters& counters,
                                VobFile& file) {
@@ -121,8 +125,6 @@ std::vector<PageFile> PlanPageFiles(const Project& project, int pageCount) {
 
 int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
   layout = MenuLayout{};
-  encoder_->SetTraceSink(trace_);
-  encoder_->SetOptions(EncodeOptionsOf(project));
   gop_.Clear();
   packs_.Clear();
   const std::string folder(FieldText(project.workOutputFolder));
@@ -173,14 +175,18 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
     counters.cellNumber = 1;
     counters.gopInCell = 0;
     const int aspect = project.menuAspect[domain];
-    if (firstPlay) encoder_->LoadFrame(*prepared.frame);
+    if (firstPlay) {
+      Encoder().SetTraceSink(trace_);
+      Encoder().SetOptions(EncodeOptionsOf(project));
+      Encoder().LoadFrame(*prepared.frame);
+    }
     for (int gi = 0; gi < gops; ++gi) {
       ui_.PumpWaitingMessages();
       if (ui_.AbortRequested()) return kVobAborted;
       // A still page's one GOP is encoded already; its trace lines come here.
       const GopStream* gop = &prepared.gop;
       if (firstPlay) {
-        encoder_->EncodeGop(aspect, pictures, false, q, gop_);
+        Encoder().EncodeGop(aspect, pictures, false, q, gop_);
         gop = &gop_;
       } else if (trace_) {
         for (const std::string& line : prepared.encoderTrace) trace_->Write(line);
@@ -207,8 +213,11 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
 
 int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& listFileHost, TitleLayout& layout) {
   layout = TitleLayout{};
-  encoder_->SetTraceSink(trace_);
-  encoder_->SetOptions(EncodeOptionsOf(project));
+  Mpeg2StillEncoder& encoder = Encoder();
+  encoder.SetTraceSink(trace_);
+  encoder.SetOptions(EncodeOptionsOf(project));
+  PageRaster raster;
+  SampleFrame frame;
   gop_.Clear();
   packs_.Clear();
 
@@ -256,26 +265,26 @@ int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& 
           picturePath_ = line;
           TraceLine(trace_, "%03d: %s Read.\n", picturesRead + 1, picturePath_.c_str());
           PictureBorder border{project.overscanMarginX, project.overscanMargin};
-          int code = loader_.LoadPicture(picturePath_, kFrameWidth, kFrameHeight, aspect, border, false, raster_);
+          int code = loader_.LoadPicture(picturePath_, kFrameWidth, kFrameHeight, aspect, border, false, raster);
           if (code != 0) return kVobPictureBase + code;
         }
       }
       if (!fromList) {
-        raster_.width = kFrameWidth;
-        raster_.height = kFrameHeight;
-        raster_.data.resize(raster_.stride() * kFrameHeight);
+        raster.width = kFrameWidth;
+        raster.height = kFrameHeight;
+        raster.data.resize(raster.stride() * kFrameHeight);
         const uint32_t colour = static_cast<uint32_t>(project.mainFeatureSource);
         const uint8_t bgr[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
                                 static_cast<uint8_t>(colour >> 16)};
-        for (std::size_t i = 0; i + 2 < raster_.data.size(); i += 3) std::memcpy(&raster_.data[i], bgr, 3);
+        for (std::size_t i = 0; i + 2 < raster.data.size(); i += 3) std::memcpy(&raster.data[i], bgr, 3);
       }
-      ConvertRasterToSamples(raster_, project.brightness, project.contrast, project.saturation, frame_);
-      encoder_->LoadFrame(frame_);
+      ConvertRasterToSamples(raster, project.brightness, project.contrast, project.saturation, frame);
+      encoder.LoadFrame(frame);
       picturesRead += 1;
       q = StartingQuantiser(project);
     }
 
-    encoder_->EncodeGop(aspect, kGopPictureCount, false, q, gop_);
+    encoder.EncodeGop(aspect, kGopPictureCount, false, q, gop_);
 
     if (newPicture) {
       if (static_cast<int>(layout.cells.size()) >= kMaxCells) return kVobOk;  // cell table full: the title ends

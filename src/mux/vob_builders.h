@@ -79,10 +79,10 @@ class VobBuilders {
   VobBuildRecord& record_;
   BuildHost& ui_;
   PictureLoader& loader_;
+  Mpeg2StillEncoder& Encoder();
+
   std::unique_ptr<WorkerPool> pool_;
-  std::unique_ptr<Mpeg2StillEncoder> encoder_;
-  PageRaster raster_;
-  SampleFrame frame_;
+  std::unique_ptr<Mpeg2StillEncoder> encoder_;  // First Play pages and the main feature, made when needed
   GopStream gop_;
   PackBuffer packs_;
   std::string picturePath_;

@@ -346,22 +346,25 @@ const uint8_t* RasterRowOf(const PageRaster& raster, int y, int columns) {
   return rowPresent ? raster.data.data() + rowStart : nullptr;
 }
 
-// Frame rows y0 .. y1 - 1 (y0 and y1 even), two at a time: both rows are
+// Frame rows y0 .. y1 - 1 (y0 and y1 even), two at a time, into rows of
+// SampleFrame::kStride samples from out (frame row y0) on: both rows are
 // converted, then the chroma of each 2 x 2 group is averaged while the rows
 // are at hand.
-void ConvertRowPairs(const PageRaster& raster, const SampleTables& tables, int y0, int y1, SampleFrame& frame) {
+void ConvertRowPairs(const PageRaster& raster, const SampleTables& tables, int y0, int y1, int16_t* out) {
   const int columns = std::clamp(raster.width, 0, kFrameWidth);
+  auto rowOut = [&](int y) { return out + static_cast<std::size_t>(y - y0) * SampleFrame::kStride; };
   for (int y = y0; y < y1; y += 2) {
     for (int row = y; row < y + 2; ++row) {
-      int16_t* out = frame.Row(row);
+      int16_t* samples = rowOut(row);
       const uint8_t* in = RasterRowOf(raster, row, columns);
       const int present = in ? columns : 0;
-      for (int x = 0; x < present; ++x, out += 3) tables.Convert(in + x * 3, out[0], out[1], out[2]);
+      for (int x = 0; x < present; ++x, samples += 3) tables.Convert(in + x * 3, samples[0], samples[1], samples[2]);
       static constexpr uint8_t kBlack[3] = {0, 0, 0};
-      for (int x = present; x < kFrameWidth; ++x, out += 3) tables.Convert(kBlack, out[0], out[1], out[2]);
+      for (int x = present; x < kFrameWidth; ++x, samples += 3)
+        tables.Convert(kBlack, samples[0], samples[1], samples[2]);
     }
-    int16_t* top = frame.Row(y);
-    int16_t* bottom = frame.Row(y + 1);
+    int16_t* top = rowOut(y);
+    int16_t* bottom = rowOut(y + 1);
     for (int x = 0; x < kFrameWidth; x += 2) {
       for (int c = 1; c < 3; ++c) {
         const int i = x * 3 + c;
@@ -373,16 +376,25 @@ void ConvertRowPairs(const PageRaster& raster, const SampleTables& tables, int y
   }
 }
 
+SampleTables TablesOf(int brightness, int contrast, int saturation) {
+  return SampleTables(std::clamp(brightness, -32, 32), std::clamp(contrast, -32, 32), std::clamp(saturation, -32, 32));
+}
+
 }  // namespace
 
 void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation, SampleFrame& frame,
                             WorkerPool* pool) {
-  const SampleTables tables(std::clamp(brightness, -32, 32), std::clamp(contrast, -32, 32),
-                            std::clamp(saturation, -32, 32));
+  const SampleTables tables = TablesOf(brightness, contrast, saturation);
   // Bands of row pairs for the pool's threads.
   const int bands = pool ? 4 : 1;
   auto rowOf = [bands](int band) { return band * (kFrameHeight / 2) / bands * 2; };
-  ParallelFor(pool, bands, [&](int b) { ConvertRowPairs(raster, tables, rowOf(b), rowOf(b + 1), frame); });
+  ParallelFor(pool, bands,
+              [&](int b) { ConvertRowPairs(raster, tables, rowOf(b), rowOf(b + 1), frame.Row(rowOf(b))); });
+}
+
+void ConvertRasterRowsToSamples(const PageRaster& raster, int brightness, int contrast, int saturation, int y0, int y1,
+                                int16_t* rows) {
+  ConvertRowPairs(raster, TablesOf(brightness, contrast, saturation), y0 & ~1, std::min(y1, kFrameHeight), rows);
 }
 
 }  // namespace brambling

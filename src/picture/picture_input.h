@@ -110,5 +110,10 @@ void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contra
                             WorkerPool* pool = nullptr);
 void ConvertRasterToSamplesReference(const PageRaster& raster, int brightness, int contrast, int saturation,
                                      SampleFrame& frame);
+// Frame rows y0 .. y1 - 1 only (y0 and y1 even), written to rows of
+// SampleFrame::kStride samples from `rows` (frame row y0) on: the samples
+// ConvertRasterToSamples gives those rows, without a whole frame.
+void ConvertRasterRowsToSamples(const PageRaster& raster, int brightness, int contrast, int saturation, int y0, int y1,
+                                int16_t* rows);
 
 }  // namespace brambling
