@@ -40,17 +40,32 @@ struct GopPictures {
 
 int StartingQuantiser(const Project& project) { return StartingQuantiserScaleCode(project.pictureQuality); }
 
-// An open VOB file and its DOS name (kept in the record for the messages).
-// Each VOBU is one write, and a full disk shows at that write (203).
+// An open VOB file and its DOS name (kept in the record for the messages),
+// written through a buffer. A full disk shows at the write that passes the
+// buffer on, or at the close (203); the bytes the file holds then tell
+// which VOBU was the first one cut short.
 struct VobBuilders::VobFile {
-  std::optional<HostFile> file;
+  std::optional<HostFileWriter> writer;
+  uint64_t stored = 0;  // bytes that reached the file last closed
+  // Creates the file; the caller has closed the one before.
   bool Create(const HostContext& host, VobBuildRecord& record, const std::string& dosName) {
-    file.reset();
     record.lastVobName = dosName;
     auto hostName = host.drives.ToHost(dosName);
     if (!hostName) return false;
-    file = HostFile::CreateForWriting(*hostName);
-    return file.has_value();
+    std::optional<HostFile> file = HostFile::CreateForWriting(*hostName);
+    if (!file) return false;
+    writer.emplace(std::move(*file));
+    return true;
+  }
+  bool open() const { return writer.has_value(); }
+  bool Write(const PackBuffer& packs) { return writer->Write(packs.data(), packs.size()); }
+  // Whether every byte written reached the file.
+  bool Close() {
+    if (!writer) return true;
+    const bool complete = writer->Close();
+    stored = writer->bytesStored();
+    writer.reset();
+    return complete;
   }
 };
 
@@ -76,7 +91,7 @@ int VobBuilders::EncodeAndPack(const Project& project, const VobuSource& source,
   int code = kVobOk;
   if (packs_.size() % kSectorSize != 0) {
     code = kVobNotWholeSectors;
-  } else if (!file.file->Write(packs_.data(), packs_.size())) {
+  } else if (!file.Write(packs_)) {
     code = kVobShortWrite;
   }
   gop_.Clear();
@@ -121,10 +136,35 @@ std::vector<PageFile> PlanPageFiles(const Project& project, int pageCount) {
   return files;
 }
 
+// The first page of pages first .. last whose data did not all reach a file
+// that took `stored` bytes (end: the sector past each page's data so far).
+int FirstPageCutShort(const std::vector<uint32_t>& end, int first, int last, uint64_t stored) {
+  for (int q = first; q < last; ++q)
+    if (uint64_t{end[static_cast<std::size_t>(q)]} * kSectorSize > stored) return q;
+  return last;
+}
+
 }  // namespace
 
 int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
   layout = MenuLayout{};
+  VobFile file;
+  std::vector<uint32_t> pageEnd(kMaxPages, 0);
+  const int code = WriteMenuPages(project, layout, file, pageEnd);
+  // What the buffer still holds goes to the file now, whatever ended the
+  // run: a page whose bytes do not all arrive is the short write (203) that
+  // one page after another would have met first.
+  if (layout.highestDomain >= 0 && !file.Close()) {
+    const int last = layout.currentPageNumber - 1;
+    layout.currentPageNumber =
+        1 + FirstPageCutShort(pageEnd, layout.domains[layout.highestDomain].firstPage, last, file.stored);
+    return kVobShortWrite;
+  }
+  return code;
+}
+
+int VobBuilders::WriteMenuPages(const Project& project, MenuLayout& layout, VobFile& file,
+                                std::vector<uint32_t>& pageEnd) {
   gop_.Clear();
   packs_.Clear();
   const std::string folder(FieldText(project.workOutputFolder));
@@ -136,7 +176,6 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
   // The text rasteriser's application object belongs to this thread.
   EnsureGuiApplication();
   MenuPagePipeline pipeline(project, loader_, aspects, trace_ != nullptr, *pool_, 2 * pool_->threadCount());
-  VobFile file;
   VobuCounters counters;
   for (int p = 0; p < pageCount; ++p) {
     const MenuPage& page = project.pages[p];
@@ -145,12 +184,17 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
     if (where.opens) {
       const std::string name =
           where.domain == 0 ? VideoManagerFileName("VOB") : TitleSetFileName(where.domain, 0, "VOB");
+      if (layout.highestDomain >= 0 && !file.Close()) {
+        layout.currentPageNumber =
+            1 + FirstPageCutShort(pageEnd, layout.domains[layout.highestDomain].firstPage, p - 1, file.stored);
+        return kVobShortWrite;
+      }
       if (!file.Create(host_, record_, folder + name)) return kVobCannotCreate;
       counters = VobuCounters{};
       layout.highestDomain = where.domain;
       layout.domains[where.domain].firstPage = p;
     }
-    if (!file.file) return kVobCannotCreate;  // title-menu pages not starting the store
+    if (!file.open()) return kVobCannotCreate;  // title-menu pages not starting the store
     const int domain = layout.highestDomain;
     TraceLine(trace_, "Type=%d, PageNo=%d, VmgVtsNo=%d, VtsNo=%d(Menu).\n", page.domain, p, layout.highestDomain,
               where.currentVts);
@@ -201,6 +245,7 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
       if (!firstPlay)
         source.subpicturePacks = {prepared.subpicturePacks.bytes.data(), prepared.subpicturePacks.bytes.size()};
       if (int code = EncodeAndPack(project, source, counters, file)) return code;
+      pageEnd[static_cast<std::size_t>(p)] = counters.sector;
       counters.gopInCell += 1;
     }
     layout.pages[p].endSector = counters.sector;
@@ -213,14 +258,6 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
 
 int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& listFileHost, TitleLayout& layout) {
   layout = TitleLayout{};
-  Mpeg2StillEncoder& encoder = Encoder();
-  encoder.SetTraceSink(trace_);
-  encoder.SetOptions(EncodeOptionsOf(project));
-  PageRaster raster;
-  SampleFrame frame;
-  gop_.Clear();
-  packs_.Clear();
-
   std::optional<HostFileReader> list;
   if (static_cast<uint32_t>(project.mainFeatureSource) & kBit31) {
     std::optional<HostFile> listFile = HostFile::OpenForReading(listFileHost);
@@ -229,6 +266,21 @@ int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& 
   }
 
   VobFile file;
+  const int code = WriteMainFeature(project, list, file, layout);
+  // The buffer's rest reaches the file now, whatever ended the title.
+  if (!file.Close()) return kVobShortWrite;
+  return code;
+}
+
+int VobBuilders::WriteMainFeature(const Project& project, std::optional<HostFileReader>& list, VobFile& file,
+                                  TitleLayout& layout) {
+  Mpeg2StillEncoder& encoder = Encoder();
+  encoder.SetTraceSink(trace_);
+  encoder.SetOptions(EncodeOptionsOf(project));
+  PageRaster raster;
+  SampleFrame frame;
+  gop_.Clear();
+  packs_.Clear();
   if (!file.Create(host_, record_, std::string(FieldText(project.workOutputFolder)) + TitleSetFileName(1, 1, "VOB")))
     return kVobCannotCreate;
 

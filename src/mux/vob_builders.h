@@ -5,7 +5,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/build_host.h"
 #include "base/frame_buffers.h"
@@ -16,6 +18,7 @@
 #include "mux/pack_writer.h"
 #include "mux/vob_layout.h"
 #include "picture/picture_input.h"
+#include "platform/host_files.h"
 #include "platform/host_paths.h"
 #include "platform/worker_pool.h"
 
@@ -72,6 +75,8 @@ class VobBuilders {
 
  private:
   struct VobFile;
+  int WriteMenuPages(const Project& project, MenuLayout& layout, VobFile& file, std::vector<uint32_t>& pageEnd);
+  int WriteMainFeature(const Project& project, std::optional<HostFileReader>& list, VobFile& file, TitleLayout& layout);
   int EncodeAndPack(const Project& project, const VobuSource& source, VobuCounters& counters, VobFile& file);
 
   const HostContext& host_;
