@@ -52,6 +52,9 @@ MenuPagePipeline::MenuPagePipeline(const Project& project, const PictureLoader& 
       pool_(pool),
       pageCount_(static_cast<int>(aspects.size())),
       slots_(static_cast<std::size_t>(std::clamp(window, 1, std::max(pageCount_, 1)))) {
+  // The font list is read while the first pictures are decoded, instead of
+  // when the first page's items are drawn.
+  if (pageCount_ > 0) pool_.Submit([] { PrepareFontDatabase(); });
   while (started_ < pageCount_ && started_ < static_cast<int>(slots_.size())) Start(started_++);
 }
 

@@ -291,6 +291,7 @@ int VobBuilders::WriteMainFeature(const Project& project, std::optional<HostFile
   int vobu = 0;
   int timeMapCounter = 0;
   int picturesRead = 0;
+  bool framePlain = false;  // the frame holds the plain colour's samples
   int q = StartingQuantiser(project);
   const int aspect = project.mainFeatureAspect;
   record_.mainFeatureProgress.current = 0;
@@ -321,16 +322,20 @@ int VobBuilders::WriteMainFeature(const Project& project, std::optional<HostFile
           if (code != 0) return kVobPictureBase + code;
         }
       }
-      if (!fromList) {
-        raster.width = kFrameWidth;
-        raster.height = kFrameHeight;
-        raster.data.resize(raster.stride() * kFrameHeight);
-        const uint32_t colour = static_cast<uint32_t>(project.mainFeatureSource);
-        const uint8_t bgr[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
-                                static_cast<uint8_t>(colour >> 16)};
-        for (std::size_t i = 0; i + 2 < raster.data.size(); i += 3) std::memcpy(&raster.data[i], bgr, 3);
+      // The plain colour again: the samples are those of the last picture.
+      if (fromList || !framePlain) {
+        if (!fromList) {
+          raster.width = kFrameWidth;
+          raster.height = kFrameHeight;
+          raster.data.resize(raster.stride() * kFrameHeight);
+          const uint32_t colour = static_cast<uint32_t>(project.mainFeatureSource);
+          const uint8_t bgr[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                                  static_cast<uint8_t>(colour >> 16)};
+          for (std::size_t i = 0; i + 2 < raster.data.size(); i += 3) std::memcpy(&raster.data[i], bgr, 3);
+        }
+        ConvertRasterToSamples(raster, project.brightness, project.contrast, project.saturation, frame, pool_.get());
+        framePlain = !fromList;
       }
-      ConvertRasterToSamples(raster, project.brightness, project.contrast, project.saturation, frame);
       encoder.LoadFrame(frame);
       picturesRead += 1;
       q = StartingQuantiser(project);
