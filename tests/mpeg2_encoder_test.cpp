@@ -1,4 +1,5 @@
 #include "encode/mpeg2_encoder.h"
+#include "picture/picture_input.h"
 #include "platform/worker_pool.h"
 
 #include <gtest/gtest.h>
@@ -513,6 +514,37 @@ TEST(Encoder, ReusedSlicesGiveTheBytesAndTraceOfAFreshReferenceEncode) {
       EXPECT_EQ(trace.lines, expected[i]->trace) << "step " << i;
       EXPECT_EQ(stepQ, expected[i]->q) << "step " << i;
     }
+  }
+}
+
+// The frame made band by band from a raster (the build's pages) codes as
+// the whole frame converted first does, on a pool or without.
+TEST(Encoder, FrameInBandsGivesTheBytesOfTheWholeFrame) {
+  PageRaster raster;
+  for (std::size_t i = 0; i < raster.data.size(); ++i)
+    raster.data[i] = static_cast<uint8_t>((i * 2654435761u) >> 13 ^ (i / 2160) * 3);
+  SampleFrame frame;
+  ConvertRasterToSamples(raster, 5, -7, 9, frame);
+  int expectedQ = 2;
+  RecordingTrace expectedTrace;
+  Mpeg2StillEncoder whole(&expectedTrace);
+  whole.LoadFrame(frame);
+  GopStream expected;
+  whole.EncodeGop(kAspect4By3, 1, true, expectedQ, expected);
+  WorkerPool pool(3);
+  for (WorkerPool* on : {static_cast<WorkerPool*>(nullptr), &pool}) {
+    RecordingTrace trace;
+    Mpeg2StillEncoder banded(&trace, {.pool = on, .reuseSlices = false});
+    banded.LoadFrameBands([&](int y0, int16_t* rows) {
+      ConvertRasterRowsToSamples(raster, 5, -7, 9, y0, y0 + Mpeg2StillEncoder::kBandRows, rows);
+    });
+    int q = 2;
+    GopStream stream;
+    banded.EncodeGop(kAspect4By3, 1, true, q, stream);
+    ASSERT_EQ(stream.length(), expected.length());
+    EXPECT_EQ(0, std::memcmp(stream.data(), expected.data(), expected.length()));
+    EXPECT_EQ(trace.lines, expectedTrace.lines);
+    EXPECT_EQ(q, expectedQ);
   }
 }
 

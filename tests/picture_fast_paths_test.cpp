@@ -85,6 +85,13 @@ TEST(ConvertRasterToSamples, MatchesTheReferenceOnRandomRasters) {
       ASSERT_EQ(0, std::memcmp(expected.Row(y), banded.Row(y), kFrameWidth * 3 * sizeof(int16_t)))
           << c.width << "x" << c.height << " row " << y << " in bands";
     }
+    // Sixteen rows at a time, as the encoder's transform takes them.
+    std::vector<int16_t> rows(16 * SampleFrame::kStride);
+    for (int y0 = 0; y0 < kFrameHeight; y0 += 16) {
+      ConvertRasterRowsToSamples(raster, c.brightness, c.contrast, c.saturation, y0, y0 + 16, rows.data());
+      ASSERT_EQ(0, std::memcmp(expected.Row(y0), rows.data(), rows.size() * sizeof(int16_t)))
+          << c.width << "x" << c.height << " rows from " << y0;
+    }
   }
 }
 

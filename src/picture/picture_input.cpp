@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/dos_path.h"
+#include "picture/sample_rows.h"
 #include "platform/host_failure.h"
 #include "platform/host_files.h"
 #include "platform/jpeg_module.h"
@@ -324,7 +325,8 @@ namespace {
 // The conversion tables of one brightness, contrast and saturation.
 struct SampleTables {
   std::array<int16_t, 256> luma, chroma;
-  SampleTables(int brightness, int contrast, int saturation) {
+  SampleFormulas formulas;
+  SampleTables(int brightness, int contrast, int saturation) : formulas{brightness, contrast, saturation} {
     for (int v = 0; v < 256; ++v) {
       luma[v] = static_cast<int16_t>(std::clamp(v + brightness + ((v - 128) * contrast + 64) / 128, 0, 255));
       chroma[v] = static_cast<int16_t>(std::clamp(v + ((v - 128) * saturation + 64) / 128, 0, 255));
@@ -354,6 +356,11 @@ void ConvertRowPairs(const PageRaster& raster, const SampleTables& tables, int y
   const int columns = std::clamp(raster.width, 0, kFrameWidth);
   auto rowOut = [&](int y) { return out + static_cast<std::size_t>(y - y0) * SampleFrame::kStride; };
   for (int y = y0; y < y1; y += 2) {
+    if (columns == kFrameWidth) {
+      const uint8_t* top = RasterRowOf(raster, y, columns);
+      const uint8_t* bottom = RasterRowOf(raster, y + 1, columns);
+      if (top && bottom && ConvertFullRowPair(top, bottom, rowOut(y), rowOut(y + 1), tables.formulas)) continue;
+    }
     for (int row = y; row < y + 2; ++row) {
       int16_t* samples = rowOut(row);
       const uint8_t* in = RasterRowOf(raster, row, columns);
