@@ -5,7 +5,9 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -52,6 +54,62 @@ inline void BlendNearEdge(const Value* row0, const Value* row1, int width, int x
 }
 
 bool Inside(int v, int size) { return v >= 2 && v <= size - 3; }
+
+#if defined(__x86_64__)
+
+// Truncation toward zero, then 0..255, as static_cast<int> and clamp.
+inline void StorePixel(__m128i whole, uint8_t* to) {
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), _mm_setzero_si128());
+  const uint32_t bgr = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+  to[0] = static_cast<uint8_t>(bgr);
+  to[1] = static_cast<uint8_t>(bgr >> 8);
+  to[2] = static_cast<uint8_t>(bgr >> 16);
+}
+
+// Two source pixels' four floats (three channels and the next value) side
+// by side.
+__attribute__((target("avx"))) inline __m256 LoadPair(const float* a, const float* b) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a)), _mm_loadu_ps(b), 1);
+}
+
+// A target row whose source rows r[0..3] are inside, two pixels in the
+// eight lanes of one sum: each lane adds its sixteen products in the order
+// of the reference, so the sums are those of the four-lane path.
+__attribute__((target("avx"))) void WriteInsideRowAvx(const float* const* r, const std::array<float, 4>& rowTaps,
+                                                      const SamplePosition* columns, int count, int w,
+                                                      const float* below, int fy, uint8_t* out) {
+  __m256 rowTap[4];
+  for (int m = 0; m < 4; ++m) rowTap[m] = _mm256_set1_ps(rowTaps[m]);
+  for (int i = 0; i < count;) {
+    const SamplePosition& px = columns[i];
+    if (!Inside(px.whole, w)) {
+      BlendNearEdge(r[1], below, w, px.whole, px.fraction, fy, out);
+      ++i;
+      out += 3;
+      continue;
+    }
+    const bool pair = i + 1 < count && Inside(columns[i + 1].whole, w);
+    const SamplePosition& qx = pair ? columns[i + 1] : px;
+    const __m256 taps = LoadPair(px.taps.data(), qx.taps.data());
+    __m256 sum = _mm256_setzero_ps();
+    for (int m = 0; m < 4; ++m) {
+      const __m256 weight = _mm256_mul_ps(taps, rowTap[m]);
+      const float* p = r[m] + (px.whole - 1) * 3;
+      const float* q = r[m] + (qx.whole - 1) * 3;
+      sum = _mm256_add_ps(sum, _mm256_mul_ps(LoadPair(p, q), _mm256_permute_ps(weight, 0x00)));
+      sum = _mm256_add_ps(sum, _mm256_mul_ps(LoadPair(p + 3, q + 3), _mm256_permute_ps(weight, 0x55)));
+      sum = _mm256_add_ps(sum, _mm256_mul_ps(LoadPair(p + 6, q + 6), _mm256_permute_ps(weight, 0xAA)));
+      sum = _mm256_add_ps(sum, _mm256_mul_ps(LoadPair(p + 9, q + 9), _mm256_permute_ps(weight, 0xFF)));
+    }
+    const __m256i whole = _mm256_cvttps_epi32(sum);
+    StorePixel(_mm256_castsi256_si128(whole), out);
+    if (pair) StorePixel(_mm256_extractf128_si256(whole, 1), out + 3);
+    i += pair ? 2 : 1;
+    out += pair ? 6 : 3;
+  }
+}
+
+#endif
 
 }  // namespace
 
@@ -160,6 +218,13 @@ void RowResampler::WriteTargetRow(int j) {
   }
   const float* r[4];
   for (int m = 0; m < 4; ++m) r[m] = Row(y - 1 + m);
+#if defined(__x86_64__)
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) {
+    WriteInsideRowAvx(r, py.taps, columns_.data(), dst_.width, w, below, fy, out);
+    return;
+  }
+#endif
 #if defined(__SSE2__)
   __m128 rowTap[4];
   for (int m = 0; m < 4; ++m) rowTap[m] = _mm_set1_ps(py.taps[m]);
