@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "mux/vob_builders.h"
 #include "nav/button_command.h"
 #include "picture/picture_input.h"
+#include "platform/host_failure.h"
 #include "platform/jpeg_module.h"
 #include "support/outside_program.h"
 #include "support/recorders.h"
@@ -41,6 +43,7 @@ struct MenuRun {
   std::vector<double> progress;
   std::vector<std::vector<uint8_t>> files;  // VIDEO_TS.VOB, VTS_01_0.VOB, VTS_02_0.VOB
   std::string lastVobName;
+  std::optional<HostFailure> failure;  // the calling thread's record after the build
 };
 
 class ParallelMenuBuild : public ::testing::Test {
@@ -89,7 +92,9 @@ class ParallelMenuBuild : public ::testing::Test {
     PictureLoader loader(setup_.host, jpeg_.get());
     {
       VobBuilders builders(setup_.host, &trace, setup_.record, host, loader, workers);
+      ClearHostFailure();
       run.code = builders.BuildMenuVobs(*setup_.project, run.layout);
+      run.failure = LastHostFailure();
     }
     run.trace = trace.lines;
     run.pumps = host.pumps;
@@ -142,7 +147,13 @@ TEST_F(ParallelMenuBuild, AFailingPageEndsTheRunWhereOnePageAfterAnotherWould) {
   EXPECT_TRUE(one.files[2].empty()) << "title set 2 was not reached";
   ASSERT_FALSE(one.trace.empty());
   EXPECT_NE(one.trace.back().find("missing.bmp Read(Menu)"), std::string::npos) << one.trace.back();
-  for (int workers : {3, 8}) ExpectSame(one, Build(workers), workers);
+  for (int workers : {3, 8}) {
+    const MenuRun run = Build(workers);
+    ExpectSame(one, run, workers);
+    // The reason under the message is the page's, on the thread that shows it.
+    ASSERT_TRUE(run.failure.has_value());
+    EXPECT_NE(run.failure->path.find("missing.bmp"), std::string::npos) << run.failure->path;
+  }
 }
 
 TEST_F(ParallelMenuBuild, AStopEndsTheRunAtTheSamePump) {

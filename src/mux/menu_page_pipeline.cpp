@@ -29,10 +29,18 @@ bool IsFirstPlayPage(const MenuPage& page) {
 // pages after. A still page is coded once: its encoder keeps no slices for
 // a repeat.
 struct MenuPagePipeline::Workspace {
-  Workspace(const HostContext& host, const JpegModule* jpeg, WorkerPool& pool, const EncodeOptions& options)
-      : loader(host, jpeg), renderer(false), encoder(nullptr, Mpeg2EncoderConfig{.pool = &pool, .reuseSlices = false}) {
+  Workspace(const PictureLoader& model, WorkerPool& pool, const EncodeOptions& options)
+      : loader(model.host(), model.jpegModule()),
+        renderer(false),
+        encoder(nullptr, Mpeg2EncoderConfig{.pool = &pool, .reuseSlices = false}) {
     encoder.SetOptions(options);
+    if (!model.movedPictureFolder().empty())
+      loader.SetMovedPictureFolder(model.movedPictureFolder(),
+                                   [this](std::string_view dosPath, const std::string& host) {
+                                     if (found) found->push_back({std::string(dosPath), host});
+                                   });
   }
+  std::vector<PreparedPage::Found>* found = nullptr;  // of the picture being loaded
   PictureLoader loader;
   PageRenderer renderer;
   PageRaster raster;
@@ -45,8 +53,7 @@ struct MenuPagePipeline::Workspace {
 MenuPagePipeline::MenuPagePipeline(const Project& project, const PictureLoader& loader, const std::vector<int>& aspects,
                                    bool tracing, WorkerPool& pool, int window)
     : project_(project),
-      host_(loader.host()),
-      jpeg_(loader.jpegModule()),
+      loader_(loader),
       aspects_(aspects),
       tracing_(tracing),
       pool_(pool),
@@ -114,7 +121,7 @@ std::unique_ptr<MenuPagePipeline::Workspace> MenuPagePipeline::TakeWorkspace() {
       return workspace;
     }
   }
-  return std::make_unique<Workspace>(host_, jpeg_, pool_, EncodeOptionsOf(project_));
+  return std::make_unique<Workspace>(loader_, pool_, EncodeOptionsOf(project_));
 }
 
 void MenuPagePipeline::ReturnWorkspace(std::unique_ptr<Workspace> workspace) {
@@ -158,6 +165,9 @@ void MenuPagePipeline::Prepare(int page, PreparedPage& out) {
   out.encoderTrace.clear();
   out.frame.reset();
   out.error = nullptr;
+  out.labelsFound.clear();
+  out.backgroundFound.clear();
+  out.failure.reset();
   struct Returned {
     MenuPagePipeline& pipeline;
     std::unique_ptr<Workspace> workspace;
@@ -165,9 +175,15 @@ void MenuPagePipeline::Prepare(int page, PreparedPage& out) {
   } held{*this, TakeWorkspace()};
   Workspace& w = *held.workspace;
 
+  w.found = &out.labelsFound;
   w.renderer.LoadLabelImages(project_, page, w.loader);
+  w.found = &out.backgroundFound;
   out.pictureCode = PageRenderer::LoadDiscBackground(project_, page, w.loader, w.raster);
-  if (out.pictureCode != 0) return;
+  w.found = nullptr;
+  if (out.pictureCode != 0) {
+    out.failure = LastHostFailure();
+    return;
+  }
   w.renderer.PasteLabelImages(project_, page, w.raster);
   w.mask.Clear();
   {

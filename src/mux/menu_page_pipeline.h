@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "encode/subpicture_encoder.h"
 #include "model/project.h"
 #include "picture/picture_input.h"
+#include "platform/host_failure.h"
 #include "platform/text_rasteriser.h"
 #include "platform/worker_pool.h"
 
@@ -43,6 +45,18 @@ struct PreparedPage {
   // Thrown where the page was prepared (no memory), thrown again when the
   // builder takes the page.
   std::exception_ptr error;
+  // Pictures taken from the moved-picture folder (PictureLoader), for the
+  // builder to tell in page order: those of the label pictures, then the
+  // background's.
+  struct Found {
+    std::string dosPath;
+    std::string hostPath;
+  };
+  std::vector<Found> labelsFound;
+  std::vector<Found> backgroundFound;
+  // The host failure record of a background that failed, for the builder's
+  // thread (the record is kept per thread).
+  std::optional<HostFailure> failure;
 };
 
 // Whether the page is shown first on a title-menu page: bit 31 of firstPlay.
@@ -78,8 +92,7 @@ class MenuPagePipeline {
   void ReturnSurface(std::unique_ptr<TextSurface> surface);
 
   const Project& project_;
-  const HostContext& host_;
-  const JpegModule* jpeg_;
+  const PictureLoader& loader_;  // the builder's: module and moved-picture folder
   const std::vector<int>& aspects_;
   const bool tracing_;
   WorkerPool& pool_;

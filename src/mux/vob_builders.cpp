@@ -9,6 +9,7 @@
 #include "mux/disc_file_names.h"
 #include "mux/menu_page_pipeline.h"
 #include "mux/source_list.h"
+#include "platform/host_failure.h"
 #include "platform/text_rasteriser.h"
 #include "render/page_renderer.h"
 
@@ -58,13 +59,17 @@ struct VobBuilders::VobFile {
     return true;
   }
   bool open() const { return writer.has_value(); }
+  // A failure noted before the close (a picture, a write) stays the one on
+  // record unless the close notes its own.
   bool Write(const PackBuffer& packs) { return writer->Write(packs.data(), packs.size()); }
   // Whether every byte written reached the file.
   bool Close() {
     if (!writer) return true;
+    const std::optional<HostFailure> before = LastHostFailure();
     const bool complete = writer->Close();
     stored = writer->bytesStored();
     writer.reset();
+    if (before && !LastHostFailure()) NoteHostFailure(before->path, before->reason);
     return complete;
   }
 };
@@ -201,11 +206,17 @@ int VobBuilders::WriteMenuPages(const Project& project, MenuLayout& layout, VobF
 
     // Picture: background, label pictures, items, mask; highlight packs.
     const PreparedPage& prepared = pipeline.Next();
+    const PictureLoader::PictureFound& found = loader_.movedPictureFound();
+    if (found)
+      for (const PreparedPage::Found& f : prepared.labelsFound) found(f.dosPath, f.hostPath);
     if (static_cast<uint32_t>(page.background) & kBit31) {
       TraceLine(trace_, "%03d: %s Read(Menu).\n", p + 1, FieldText(page.backgroundPath).data());
     }
+    if (found)
+      for (const PreparedPage::Found& f : prepared.backgroundFound) found(f.dosPath, f.hostPath);
     if (prepared.pictureCode != 0) {
       picturePath_ = std::string(FieldText(page.backgroundPath));
+      if (prepared.failure) NoteHostFailure(prepared.failure->path, prepared.failure->reason);
       return kVobPictureBase + prepared.pictureCode;
     }
     if (prepared.highlightTooLarge) return kVobHighlightTooLarge;

@@ -67,6 +67,8 @@ class PictureLoader {
   // host failure record before LoadPicture returns kPictureMissing.
   using PictureFound = std::function<void(std::string_view dosPath, const std::string& hostPath)>;
   void SetMovedPictureFolder(std::string folder, PictureFound found = {});
+  const std::string& movedPictureFolder() const { return movedFolder_; }
+  const PictureFound& movedPictureFound() const { return movedFound_; }
 
  private:
   // The cache key also holds the fitting parameters, so that a change of the
