@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/sjis.h"
 #include "base/trace_sink.h"
 #include "render/page_renderer.h"
 
@@ -59,9 +60,7 @@ MenuPagePipeline::MenuPagePipeline(const Project& project, const PictureLoader& 
       pool_(pool),
       pageCount_(static_cast<int>(aspects.size())),
       slots_(static_cast<std::size_t>(std::clamp(window, 1, std::max(pageCount_, 1)))) {
-  // The font list is read while the first pictures are decoded, instead of
-  // when the first page's items are drawn.
-  if (pageCount_ > 0) pool_.Submit([] { PrepareFontDatabase(); });
+  if (pageCount_ > 0) WarmUpText();
   while (started_ < pageCount_ && started_ < static_cast<int>(slots_.size())) Start(started_++);
 }
 
@@ -129,10 +128,45 @@ void MenuPagePipeline::ReturnWorkspace(std::unique_ptr<Workspace> workspace) {
   idle_.push_back(std::move(workspace));
 }
 
+// The font list is read and a first line of text is shaped on a worker while
+// the first pictures are decoded, instead of when the first page's items are
+// drawn; the pages draw once it is done, so the libraries' shared tables are
+// made before any other thread uses them. Its surface is the first one kept.
+void MenuPagePipeline::WarmUpText() {
+  {
+    std::lock_guard lock(mutex_);
+    ++inWork_;
+    ++surfacesMade_;
+  }
+  pool_.Submit([this] {
+    std::unique_ptr<TextSurface> surface;
+    try {
+      PrepareFontDatabase();
+      surface = std::make_unique<TextSurface>();
+      TextFont font;
+      font.faceName = std::string(FieldText(project_.fontNames[0]));
+      font.cellHeight = 20;
+      surface->SetFont(font);
+      // Shaped on the side; the clip keeps every pixel of the surface.
+      surface->DrawTextLine("B1", -1000, -1000, 0xFFFFFF, {0, 0, 1, 1});
+    } catch (...) {
+      surface.reset();
+    }
+    std::lock_guard lock(mutex_);
+    textReady_ = true;
+    if (surface)
+      idleSurfaces_.push_back(std::move(surface));
+    else
+      --surfacesMade_;
+    --inWork_;
+    changed_.notify_all();
+  });
+}
+
 std::unique_ptr<TextSurface> MenuPagePipeline::TakeSurface() {
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !idleSurfaces_.empty() || surfacesMade_ < kMaxSurfaces; });
+    changed_.wait(lock, [&] { return textReady_ && (!idleSurfaces_.empty() || surfacesMade_ < kMaxSurfaces); });
     if (!idleSurfaces_.empty()) {
       std::unique_ptr<TextSurface> surface = std::move(idleSurfaces_.back());
       idleSurfaces_.pop_back();

@@ -88,6 +88,7 @@ class MenuPagePipeline {
   void Prepare(int page, PreparedPage& out);
   std::unique_ptr<Workspace> TakeWorkspace();
   void ReturnWorkspace(std::unique_ptr<Workspace> workspace);
+  void WarmUpText();
   std::unique_ptr<TextSurface> TakeSurface();
   void ReturnSurface(std::unique_ptr<TextSurface> surface);
 
@@ -110,6 +111,7 @@ class MenuPagePipeline {
   // of a page, and each surface is a frame of 32-bit pixels.
   static constexpr int kMaxSurfaces = 4;
   int surfacesMade_ = 0;
+  bool textReady_ = false;
   std::vector<std::unique_ptr<TextSurface>> idleSurfaces_;
 };
 
