@@ -139,7 +139,7 @@ struct Bench {
     for (int p = 0; p < what.pages; ++p) {
       const int domain = what.titleSets ? TitleSet : TitleMenu;
       int page = test::AppendPage(*project, domain, what.titleSets ? p : 0, KindRoot,
-                                     {{PlayTitle}, {PlayTitle}, {PlayTitle}, {PlayTitle}});
+                                  {{PlayTitle}, {PlayTitle}, {PlayTitle}, {PlayTitle}});
       if (page < 0) return Fail("page store");
       test::SetBackgroundPicture(*project, page, test::ZDrive(PhotoPath(p)));
     }
@@ -190,7 +190,9 @@ struct Bench {
     }
     for (int i = 0; i < LinkButtonCountOf(page); ++i, ++b) {
       spu += "<button name=\"b" + std::to_string(b + 1) + "\" " + Box(LinkButtonRect(page, i)) + "/>\n";
-      const int target = what.titleSets ? 1 : i == 0 ? std::max(1, p) : std::min(what.pages, p + 2);
+      // dvdauthor numbers menus 1 .. 99 in a jump: the pages past that link
+      // to the 99th.
+      const int target = what.titleSets ? 1 : std::min(99, i == 0 ? std::max(1, p) : std::min(what.pages, p + 2));
       pgc += "<button name=\"b" + std::to_string(b + 1) + "\">jump menu " + std::to_string(target) + ";</button>\n";
     }
     spu += "</spu></stream></subpictures>\n";
