@@ -31,6 +31,11 @@
 #include "support/driver_discs.h"
 #include "support/temp_folder.h"
 
+// jpeglib.h needs size_t and FILE declared before it.
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
 extern char** environ;
 
 namespace brambling {
@@ -159,6 +164,52 @@ void WriteBmp(const std::string& path, const Picture& p, int bitCount, bool topD
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(v.data()), v.size());
 }
 
+// Writes the picture as a baseline JPEG (libjpeg's defaults: 4:2:0, or 4:4:4
+// when asked; grey takes the green channel).
+void WriteJpeg(const std::string& path, const Picture& p, int quality, bool grey = false, bool full = false) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return;
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, out);
+  cinfo.image_width = static_cast<JDIMENSION>(p.width);
+  cinfo.image_height = static_cast<JDIMENSION>(p.height);
+  cinfo.input_components = grey ? 1 : 3;
+  cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  if (full && !grey)
+    for (int c = 0; c < 3; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> line(static_cast<std::size_t>(p.width) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const uint8_t* px = &p.bgr[static_cast<std::size_t>(cinfo.next_scanline) * p.width * 3];
+    if (grey)
+      for (int x = 0; x < p.width; ++x) line[x] = px[x * 3 + 1];
+    else
+      std::memcpy(line.data(), px, line.size());
+    JSAMPROW row = line.data();
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::fclose(out);
+}
+
+std::string JpegFile(const fs::path& dir, const std::string& name, int w, int h, uint64_t seed, int quality = 90,
+                     bool grey = false, bool full = false) {
+  const fs::path path = dir / name;
+  WriteJpeg(path.string(), MakePicture(w, h, seed, 10), quality, grey, full);
+  return test::ZDrive(path.string());
+}
+
+// Four menu buttons, the two link buttons every page has.
+int AddPhotoPage(Project& project, int domain, int vts, int kind) {
+  return test::AppendPage(project, domain, vts, kind, {{PlayTitle}, {PlayTitle}, {PlayTitle}, {PlayTitle}});
+}
+
 struct Disc {
   std::string name;
   std::function<void(Project&, const fs::path& dir)> make;
@@ -271,6 +322,43 @@ std::vector<Disc> Discs() {
                      project.mainFeatureSource = static_cast<int32_t>(0x80000000u);
                      project.mainFeatureLength = 6;
                      project.chapterInterval = 3;
+                   }});
+  // Forty photo pages: JPEGs of 2400 x 1500, 1280 x 800 and 720 x 480 and a
+  // noise BMP in turn, a grey and a 4:4:4 JPEG, label pictures from JPEGs,
+  // title menu and two title sets.
+  discs.push_back({"photo-40", [](Project& project, const fs::path& dir) {
+                     project.overscanMargin = 8;
+                     project.overscanMarginX = 12;
+                     project.menuAspect[2] = Aspect16x9;
+                     constexpr int kSizes[3][2] = {{2400, 1500}, {1280, 800}, {720, 480}};
+                     for (int p = 0; p < 40; ++p) {
+                       const int domain = p < 20 ? TitleMenu : TitleSet;
+                       const int vts = p < 30 ? 0 : 1;
+                       const int page = AddPhotoPage(project, domain, domain == TitleMenu ? 0 : vts, KindRoot);
+                       const std::string n = std::to_string(p);
+                       std::string path;
+                       if (p % 4 == 3)
+                         path = PictureFile(dir, "noise" + n + ".bmp", 720, 480, 100 + p, 24, false, 255);
+                       else if (p == 5)
+                         path = JpegFile(dir, "grey" + n + ".JPG", 1280, 800, 100 + p, 85, true);
+                       else if (p == 9)
+                         path = JpegFile(dir, "full" + n + ".jpg", 720, 480, 100 + p, 95, false, true);
+                       else
+                         path = JpegFile(dir, "photo" + n + ".jpg", kSizes[p % 4][0], kSizes[p % 4][1], 100 + p);
+                       test::SetBackgroundPicture(project, page, path);
+                       if (p % 7 == 2)
+                         SetLabelPicture(project, page, 0, 40, 40, 160, 100,
+                                         JpegFile(dir, "label" + n + ".jpg", 1600, 1000, 300 + p, 80));
+                     }
+                   }});
+  // Ninety-nine title sets of one menu page each.
+  discs.push_back({"title-sets-99", [](Project& project, const fs::path& dir) {
+                     const std::string photo = JpegFile(dir, "photo.jpg", 1280, 800, 500);
+                     const std::string plain = PictureFile(dir, "plain.bmp", 720, 480, 501);
+                     for (int v = 0; v < 99; ++v) {
+                       const int page = AddPhotoPage(project, TitleSet, v, KindRoot);
+                       test::SetBackgroundPicture(project, page, v % 2 ? plain : photo);
+                     }
                    }});
   return discs;
 }

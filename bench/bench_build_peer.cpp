@@ -1,15 +1,24 @@
 // `brambling build` beside a peer pipeline of Debian's tools that builds an
-// equivalent disc: ten title-menu pages over photo-like backgrounds (four
-// menu buttons and two link buttons each) and one title set with a 5 s main
-// feature in chapters of 2 s. The peer encodes one MPEG-2 still per page
-// with ffmpeg, adds the page's highlight with spumux and authors menus and
-// title with dvdauthor. Both start from the same pages: the peer gets each
-// page composited and its highlight mask from `brambling render` (made
+// equivalent disc, at several sizes: 1, 10, 40 and 128 title-menu pages and
+// 99 title sets of one menu page each. Every page has a photo background of
+// its own (ImageMagick plasma fractals as JPEGs of 2400 x 1500, 1280 x 800
+// and 720 x 480 in turn), four menu buttons and two link buttons; one 5 s
+// main feature in chapters of 2 s. The peer encodes one MPEG-2 still per
+// page with ffmpeg, adds the page's highlight with spumux and authors menus
+// and titles with dvdauthor. Both start from the same pages: the peer gets
+// each page composited and its highlight mask from `brambling render` (made
 // before timing; the peer has no renderer), our build renders them itself.
-// Prints the best wall time of each, the ratio and the build's peak memory.
+// Prints per case the best wall time of each, our time per page, the ratio
+// and our build's peak memory.
 //
-//   build/bench/bench_build_peer [repetitions]
+//   build/bench/bench_build_peer [--repetitions N] [--no-peer] [CASE...]
+//
+// CASE is 1, 10, 40, 128 (title-menu pages) or vts99; all of them when none
+// is named. The pictures are kept in /tmp/brambling-bench-photos between
+// runs (made once, in parallel). Run it pinned (taskset -c 0,1 ...) for the
+// figures on fewer processors: the children inherit the mask.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,8 +50,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPages = 10;
-constexpr int kMenuButtons = 4;
+constexpr const char* kPhotoCache = "/tmp/brambling-bench-photos";
+constexpr int kPhotoSizes[3][2] = {{2400, 1500}, {1280, 800}, {720, 480}};
 
 struct ChildResult {
   int status = -1;
@@ -82,7 +92,38 @@ ChildResult Shell(const std::string& command, const std::string& logPath) {
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+// The photo of page p: its own plasma seed, the sizes in turn.
+std::string PhotoPath(int p) {
+  const int* size = kPhotoSizes[p % 3];
+  return std::string(kPhotoCache) + "/plasma" + std::to_string(p + 1) + "_" + std::to_string(size[0]) + "x" +
+         std::to_string(size[1]) + ".jpg";
+}
+
+// Makes the photos of pages 0 .. count - 1 that the cache lacks, 16 at a time.
+bool MakePhotos(int count, const std::string& log) {
+  fs::create_directories(kPhotoCache);
+  std::string jobs;
+  for (int p = 0; p < count; ++p) {
+    if (fs::exists(PhotoPath(p))) continue;
+    const int* size = kPhotoSizes[p % 3];
+    jobs += "convert -seed " + std::to_string(p + 1) + " -size " + std::to_string(size[0]) + "x" +
+            std::to_string(size[1]) + " plasma:fractal -blur 0x1 -quality 90 JPG:" + PhotoPath(p) + ".part && mv " +
+            PhotoPath(p) + ".part " + PhotoPath(p) + "\n";
+  }
+  if (jobs.empty()) return true;
+  const std::string list = std::string(kPhotoCache) + "/jobs.txt";
+  WriteText(list, jobs);
+  return Shell("tr '\\n' '\\0' < " + list + " | xargs -0 -P 16 -n 1 sh -c", log).status == 0;
+}
+
+struct Case {
+  std::string name;
+  int pages = 0;  // one per title set when titleSets
+  bool titleSets = false;
+};
+
 struct Bench {
+  Case what;
   std::string dir;  // host folder with everything
   std::string log;
   std::string File(const std::string& name) const { return dir + "/" + name; }
@@ -93,35 +134,30 @@ struct Bench {
     if (!mkdtemp(pattern)) return false;
     dir = pattern;
     log = File("log.txt");
-    // Photo-like backgrounds: ImageMagick's plasma fractal, one seed per page.
-    for (int p = 0; p < kPages; ++p) {
-      char command[512];
-      std::snprintf(command, sizeof command, "convert -seed %d -size 720x480 plasma:fractal -blur 0x1 BMP3:'%s'", p + 1,
-                    File("bg" + std::to_string(p) + ".bmp").c_str());
-      if (Shell(command, log).status != 0) return Fail("convert (ImageMagick)");
-    }
+    if (!MakePhotos(what.pages, log)) return Fail("convert (ImageMagick)");
     project = test::NewDriverProject(10, 4);  // 5 s in chapters of 2 s
-    for (int p = 0; p < kPages; ++p) {
-      int page =
-          test::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle}, {PlayTitle}, {PlayTitle}, {PlayTitle}});
-      test::SetBackgroundPicture(*project, page, test::ZDrive(File("bg" + std::to_string(p) + ".bmp")));
+    for (int p = 0; p < what.pages; ++p) {
+      const int domain = what.titleSets ? TitleSet : TitleMenu;
+      int page = test::AppendPage(*project, domain, what.titleSets ? p : 0, KindRoot,
+                                  {{PlayTitle}, {PlayTitle}, {PlayTitle}, {PlayTitle}});
+      if (page < 0) return Fail("page store");
+      test::SetBackgroundPicture(*project, page, test::ZDrive(PhotoPath(p)));
     }
     if (WriteProjectFile(*project, File("disc.prj")) != 0) return Fail("project file");
     // The peer's inputs: composited pages and their masks, made transparent
     // where no highlight is.
-    for (int p = 0; p < kPages; ++p) {
+    std::string renders;
+    for (int p = 0; p < what.pages; ++p) {
       const std::string n = std::to_string(p);
-      if (RunChild({BRAMBLING_EXE, "render", File("disc.prj"), "--page", std::to_string(p + 1), "--out",
-                    File("page" + n + ".png"), "--mask", File("mask" + n + ".png"), "--home", dir},
-                   log)
-              .status != 0)
-        return Fail("brambling render");
-      if (Shell("convert '" + File("mask" + n + ".png") + "' -fill '#C0C0E0' -opaque white -transparent black " +
-                    "-type PaletteAlpha PNG8:'" + File("hl" + n + ".png") + "'",
-                log)
-              .status != 0)
-        return Fail("convert mask");
+      renders +=
+          std::string(BRAMBLING_EXE) + " render " + File("disc.prj") + " --page " + std::to_string(p + 1) + " --out " +
+          File("page" + n + ".png") + " --mask " + File("mask" + n + ".png") + " --home " + dir + " && convert " +
+          File("mask" + n + ".png") +
+          " -fill '#C0C0E0' -opaque white -transparent black -type PaletteAlpha PNG8:" + File("hl" + n + ".png") + "\n";
     }
+    WriteText(File("renders.txt"), renders);
+    if (Shell("tr '\\n' '\\0' < " + File("renders.txt") + " | xargs -0 -P 16 -n 1 sh -c", log).status != 0)
+      return Fail("brambling render");
     WritePeerScripts();
     return true;
   }
@@ -139,38 +175,50 @@ struct Bench {
            std::to_string(std::min(719, r.x + r.width - 1)) + "\" y1=\"" + std::to_string(y1) + "\"";
   }
 
-  void WritePeerScripts() {
-    std::string menus;
-    for (int p = 0; p < kPages; ++p) {
-      const std::string n = std::to_string(p);
-      const MenuPage& page = project->pages[p];
-      std::string spu = "<subpictures format=\"NTSC\"><stream><spu start=\"00:00:00.00\" force=\"yes\" highlight=\"" +
-                        File("hl" + n + ".png") + "\" select=\"" + File("hl" + n + ".png") + "\">\n";
-      std::string pgc = p == 0 ? "<pgc entry=\"title\">\n" : "<pgc>\n";
-      int b = 0;
-      for (int i = 0; i < MenuButtonCountOf(page); ++i, ++b) {
-        spu += "<button name=\"b" + std::to_string(b + 1) + "\" " + Box(MenuButtonRect(page, i)) + "/>\n";
-        pgc += "<button name=\"b" + std::to_string(b + 1) + "\">jump title 1;</button>\n";
-      }
-      for (int i = 0; i < LinkButtonCountOf(page); ++i, ++b) {
-        spu += "<button name=\"b" + std::to_string(b + 1) + "\" " + Box(LinkButtonRect(page, i)) + "/>\n";
-        const int target = i == 0 ? std::max(1, p) : std::min(kPages, p + 2);
-        pgc += "<button name=\"b" + std::to_string(b + 1) + "\">jump menu " + std::to_string(target) + ";</button>\n";
-      }
-      spu += "</spu></stream></subpictures>\n";
-      WriteText(File("spu" + n + ".xml"), spu);
-      pgc += "<vob file=\"" + File("menu_spu" + n + ".mpg") + "\" pause=\"inf\"/>\n</pgc>\n";
-      menus += pgc;
+  // The menu PGC of page p with its buttons (title-menu pages link to the
+  // pages beside them; a title set's only page links to itself).
+  std::string MenuPgc(int p) {
+    const std::string n = std::to_string(p);
+    const MenuPage& page = project->pages[p];
+    std::string spu = "<subpictures format=\"NTSC\"><stream><spu start=\"00:00:00.00\" force=\"yes\" highlight=\"" +
+                      File("hl" + n + ".png") + "\" select=\"" + File("hl" + n + ".png") + "\">\n";
+    std::string pgc = what.titleSets ? "<pgc entry=\"root\">\n" : p == 0 ? "<pgc entry=\"title\">\n" : "<pgc>\n";
+    int b = 0;
+    for (int i = 0; i < MenuButtonCountOf(page); ++i, ++b) {
+      spu += "<button name=\"b" + std::to_string(b + 1) + "\" " + Box(MenuButtonRect(page, i)) + "/>\n";
+      pgc += "<button name=\"b" + std::to_string(b + 1) + "\">jump title 1;</button>\n";
     }
-    WriteText(File("peer.xml"),
-              "<dvdauthor dest=\"" + File("peer") + "\">\n<vmgm><menus>\n<video format=\"ntsc\" aspect=\"4:3\"/>\n" +
-                  menus + "</menus></vmgm>\n<titleset><titles><video format=\"ntsc\" aspect=\"4:3\"/>\n" +
-                  "<pgc><vob file=\"" + File("title.mpg") +
-                  "\" chapters=\"0,2,4\"/><post>call vmgm menu 1;</post></pgc></titles></titleset>\n</dvdauthor>\n");
+    for (int i = 0; i < LinkButtonCountOf(page); ++i, ++b) {
+      spu += "<button name=\"b" + std::to_string(b + 1) + "\" " + Box(LinkButtonRect(page, i)) + "/>\n";
+      // dvdauthor numbers menus 1 .. 99 in a jump: the pages past that link
+      // to the 99th.
+      const int target = what.titleSets ? 1 : std::min(99, i == 0 ? std::max(1, p) : std::min(what.pages, p + 2));
+      pgc += "<button name=\"b" + std::to_string(b + 1) + "\">jump menu " + std::to_string(target) + ";</button>\n";
+    }
+    spu += "</spu></stream></subpictures>\n";
+    WriteText(File("spu" + n + ".xml"), spu);
+    return pgc + "<vob file=\"" + File("menu_spu" + n + ".mpg") + "\" pause=\"inf\"/>\n</pgc>\n";
+  }
+
+  void WritePeerScripts() {
+    const std::string video = "<video format=\"ntsc\" aspect=\"4:3\"/>\n";
+    const std::string title = "<titles>" + video + "<pgc><vob file=\"" + File("title.mpg") +
+                              "\" chapters=\"0,2,4\"/><post>call vmgm menu 1;</post></pgc></titles>\n";
+    std::string xml = "<dvdauthor dest=\"" + File("peer") + "\">\n";
+    if (what.titleSets) {
+      xml += "<vmgm/>\n";
+      for (int p = 0; p < what.pages; ++p)
+        xml += "<titleset><menus>" + video + MenuPgc(p) + "</menus>" + title + "</titleset>\n";
+    } else {
+      xml += "<vmgm><menus>\n" + video;
+      for (int p = 0; p < what.pages; ++p) xml += MenuPgc(p);
+      xml += "</menus></vmgm>\n<titleset>" + title + "</titleset>\n";
+    }
+    WriteText(File("peer.xml"), xml + "</dvdauthor>\n");
 
     // One still per page, its highlight, the title, the disc.
     std::string script = "set -e\ncd '" + dir + "'\nrm -rf peer\n";
-    for (int p = 0; p < kPages; ++p) {
+    for (int p = 0; p < what.pages; ++p) {
       const std::string n = std::to_string(p);
       script += "ffmpeg -nostdin -loglevel error -y -i page" + n +
                 ".png -frames:v 1 -target ntsc-dvd -aspect 4:3 -an menu" + n + ".mpg\n";
@@ -201,25 +249,64 @@ struct Bench {
 
 int main(int argc, char** argv) {
   using namespace brambling;
-  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  Bench bench;
-  if (!bench.Prepare()) return 1;
-
-  double ours = 1e30, peer = 1e30;
-  long peakKiB = 0;
-  for (int r = 0; r < repetitions; ++r) {
-    ChildResult a = bench.Ours();
-    if (a.status != 0) return bench.Fail("brambling build"), 1;
-    ours = std::min(ours, a.milliseconds);
-    peakKiB = std::max(peakKiB, a.peakKiB);
-    ChildResult b = bench.Peer();
-    if (b.status != 0) return bench.Fail("the peer pipeline"), 1;
-    peer = std::min(peer, b.milliseconds);
+  int repetitions = 3;
+  bool peer = true;
+  std::vector<Case> cases;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--repetitions" && i + 1 < argc) {
+      repetitions = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--no-peer") {
+      peer = false;
+    } else if (a == "vts99") {
+      cases.push_back({"99 title sets", 99, true});
+    } else if (const int pages = std::atoi(a.c_str()); pages >= 1 && pages <= kMaxPages) {
+      cases.push_back({std::to_string(pages) + " pages", pages, false});
+    } else {
+      std::fprintf(stderr, "usage: bench_build_peer [--repetitions N] [--no-peer] [1|10|40|128|vts99 ...]\n");
+      return 2;
+    }
   }
-  std::printf("disc: %d title-menu pages over 720x480 plasma pictures, 1 title set, 5 s main feature\n", kPages);
-  std::printf("brambling build                   %9.1f ms (best of %d)\n", ours, repetitions);
-  std::printf("ffmpeg + spumux + dvdauthor       %9.1f ms (best of %d)\n", peer, repetitions);
-  std::printf("ratio                             %9.1f x faster (goal 25 x)\n", peer / ours);
-  std::printf("brambling build peak memory       %9.1f MiB (maximum resident set)\n", peakKiB / 1024.0);
+  if (cases.empty())
+    cases = {{"1 page", 1, false},
+             {"10 pages", 10, false},
+             {"40 pages", 40, false},
+             {"128 pages", 128, false},
+             {"99 title sets", 99, true}};
+
+  cpu_set_t cpus;
+  const int processors = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+  std::printf(
+      "photo pages (plasma JPEGs 2400x1500, 1280x800, 720x480 in turn), 4 menu + 2 link buttons each,\n"
+      "one 5 s main feature; best of %d; %d processors\n\n",
+      repetitions, processors);
+  std::printf("%-14s %10s %9s %12s %8s %10s\n", "case", "brambling", "ms/page", "peer", "ratio", "peak");
+  for (const Case& c : cases) {
+    Bench bench;
+    bench.what = c;
+    if (!bench.Prepare()) return 1;
+    double ours = 1e30, theirs = 1e30;
+    long peakKiB = 0;
+    for (int r = 0; r < repetitions; ++r) {
+      ChildResult a = bench.Ours();
+      if (a.status != 0) return bench.Fail("brambling build"), 1;
+      ours = std::min(ours, a.milliseconds);
+      peakKiB = std::max(peakKiB, a.peakKiB);
+      if (!peer) continue;
+      ChildResult b = bench.Peer();
+      if (b.status != 0) return bench.Fail("the peer pipeline"), 1;
+      theirs = std::min(theirs, b.milliseconds);
+    }
+    if (peer)
+      std::printf("%-14s %7.1f ms %9.2f %9.1f ms %7.1fx %6.1f MiB\n", c.name.c_str(), ours, ours / c.pages, theirs,
+                  theirs / ours, peakKiB / 1024.0);
+    else
+      std::printf("%-14s %7.1f ms %9.2f %12s %8s %6.1f MiB\n", c.name.c_str(), ours, ours / c.pages, "-", "-",
+                  peakKiB / 1024.0);
+    std::fflush(stdout);
+  }
+  std::printf(
+      "\ngoals: >= 25x the peer at 10 and 40 pages; 128 pages within 1,000 ms (16 processors) and\n"
+      "25 ms a page on one; peak memory of 128 pages <= 150 MB\n");
   return 0;
 }

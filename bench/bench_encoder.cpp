@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "encode/mpeg2_encoder.h"
+#include "platform/worker_pool.h"
 #include "support/encoder_test_tools.h"
 
 #if defined(BRAMBLING_HAVE_LIBAVCODEC)
@@ -175,7 +176,8 @@ int main(int argc, char** argv) {
     encoder.LoadFrame(detailed);
     encoder.EncodeGop(Aspect4x3, 1, true, q, *stream);
   });
-  Mpeg2StillEncoder threaded(nullptr, Mpeg2EncoderConfig{.reference = false, .threads = 4});
+  WorkerPool pool(4);
+  Mpeg2StillEncoder threaded(nullptr, Mpeg2EncoderConfig{.reference = false, .pool = &pool});
   const double loopThreaded = BestTime(repetitions, 2, [&] {
     int q = 2;
     threaded.LoadFrame(detailed);
@@ -183,7 +185,7 @@ int main(int argc, char** argv) {
   });
   std::printf(
       "rate control on detailed from q 2: %d attempts to q %d, %.3f ms (%.3f ms per attempt); "
-      "4 slice threads %.3f ms\n",
+      "on a pool of 4 threads %.3f ms\n",
       attempts, endQ, loop, loop / attempts, loopThreaded);
 #if defined(BRAMBLING_HAVE_LIBAVCODEC)
   FfmpegIntraEncoder ffmpeg(detailed, kNonLinearQuantiserScale[endQ]);

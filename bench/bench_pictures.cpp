@@ -96,11 +96,11 @@ BENCHMARK(BM_ResampleReference720x480)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_Resample720x480(benchmark::State& state) {
   ResampleInputs in;
   for (auto _ : state) {
-    ResamplePicture(in.from, in.to, static_cast<int>(state.range(0)));
+    ResamplePicture(in.from, in.to);
     benchmark::DoNotOptimize(in.target.data());
   }
 }
-BENCHMARK(BM_Resample720x480)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Resample720x480)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ConvertBench(benchmark::State& state, bool reference) {
   ResampleInputs in;

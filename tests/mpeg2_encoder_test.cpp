@@ -1,4 +1,6 @@
 #include "encode/mpeg2_encoder.h"
+#include "picture/picture_input.h"
+#include "platform/worker_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -414,6 +416,7 @@ TEST(Encoder, FastPathReferencePathAndThreadsGiveTheSameBytesAndTrace) {
   test::FlatFrame(frames[2].second, 60);
   frames[3].first = "binary noise";
   BinaryNoiseFrame(frames[3].second);
+  WorkerPool pool(4);
   for (const auto& [name, frame] : frames) {
     for (int pictureCount : {1, 15}) {
       EncodeOptions options;
@@ -423,7 +426,8 @@ TEST(Encoder, FastPathReferencePathAndThreadsGiveTheSameBytesAndTrace) {
       const auto fast = Encode(frame, Aspect16x9, pictureCount, pictureCount == 1, startQ, options);
       const auto reference =
           Encode(frame, Aspect16x9, pictureCount, pictureCount == 1, startQ, options, {.reference = true});
-      const auto threaded = Encode(frame, Aspect16x9, pictureCount, pictureCount == 1, startQ, options, {.threads = 4});
+      const auto threaded =
+          Encode(frame, Aspect16x9, pictureCount, pictureCount == 1, startQ, options, {.pool = &pool});
       for (const Encoded* other : {reference.get(), threaded.get()}) {
         ASSERT_EQ(other->stream.length(), fast->stream.length()) << name << " " << pictureCount;
         EXPECT_EQ(0, std::memcmp(other->stream.data(), fast->stream.data(), fast->stream.length()))
@@ -490,9 +494,10 @@ TEST(Encoder, ReusedSlicesGiveTheBytesAndTraceOfAFreshReferenceEncode) {
         Encode(*loaded, step.aspect, step.pictureCount, step.endSequence, q, options, {.reference = true}));
     q = expected.back()->q;
   }
-  for (int threads : {1, 3}) {
+  WorkerPool pool(3);
+  for (WorkerPool* threads : {static_cast<WorkerPool*>(nullptr), &pool}) {
     RecordingTrace trace;
-    Mpeg2StillEncoder encoder(&trace, {.threads = threads});
+    Mpeg2StillEncoder encoder(&trace, {.pool = threads});
     GopStream stream;
     for (std::size_t i = 0; i < steps.size(); ++i) {
       const Step& step = steps[i];
@@ -503,12 +508,43 @@ TEST(Encoder, ReusedSlicesGiveTheBytesAndTraceOfAFreshReferenceEncode) {
       int stepQ = startQ[i];
       trace.lines.clear();
       encoder.EncodeGop(step.aspect, step.pictureCount, step.endSequence, stepQ, stream);
-      ASSERT_EQ(stream.length(), expected[i]->stream.length()) << "step " << i << ", " << threads << " threads";
+      ASSERT_EQ(stream.length(), expected[i]->stream.length()) << "step " << i << (threads ? " on the pool" : "");
       EXPECT_EQ(0, std::memcmp(stream.data(), expected[i]->stream.data(), stream.length())) << "step " << i;
       EXPECT_EQ(stream.pictureOffset, expected[i]->stream.pictureOffset) << "step " << i;
       EXPECT_EQ(trace.lines, expected[i]->trace) << "step " << i;
       EXPECT_EQ(stepQ, expected[i]->q) << "step " << i;
     }
+  }
+}
+
+// The frame made band by band from a raster (the build's pages) codes as
+// the whole frame converted first does, on a pool or without.
+TEST(Encoder, FrameInBandsGivesTheBytesOfTheWholeFrame) {
+  PageRaster raster;
+  for (std::size_t i = 0; i < raster.data.size(); ++i)
+    raster.data[i] = static_cast<uint8_t>((i * 2654435761u) >> 13 ^ (i / 2160) * 3);
+  SampleFrame frame;
+  ConvertRasterToSamples(raster, 5, -7, 9, frame);
+  int expectedQ = 2;
+  RecordingTrace expectedTrace;
+  Mpeg2StillEncoder whole(&expectedTrace);
+  whole.LoadFrame(frame);
+  GopStream expected;
+  whole.EncodeGop(kAspect4By3, 1, true, expectedQ, expected);
+  WorkerPool pool(3);
+  for (WorkerPool* on : {static_cast<WorkerPool*>(nullptr), &pool}) {
+    RecordingTrace trace;
+    Mpeg2StillEncoder banded(&trace, {.pool = on, .reuseSlices = false});
+    banded.LoadFrameBands([&](int y0, int16_t* rows) {
+      ConvertRasterRowsToSamples(raster, 5, -7, 9, y0, y0 + Mpeg2StillEncoder::kBandRows, rows);
+    });
+    int q = 2;
+    GopStream stream;
+    banded.EncodeGop(kAspect4By3, 1, true, q, stream);
+    ASSERT_EQ(stream.length(), expected.length());
+    EXPECT_EQ(0, std::memcmp(stream.data(), expected.data(), expected.length()));
+    EXPECT_EQ(trace.lines, expectedTrace.lines);
+    EXPECT_EQ(q, expectedQ);
   }
 }
 

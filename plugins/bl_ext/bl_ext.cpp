@@ -8,6 +8,10 @@
 // failure never leaves a half-written picture under the destination name.
 // const char* JpegLastError() gives the reason of the last failure in this
 // thread (libjpeg's message, or the system's), "" after a success.
+//
+// int JpegToRows(const char* jpegPath, const JpegRowSink* sink) is the same
+// conversion handing the BMP's pixels to the caller row by row, top first,
+// as 24-bit rows: one decoder serves both, so they cannot differ.
 #include <setjmp.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,6 +21,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "platform/jpeg_module_abi.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
 // clang-format off
@@ -105,9 +112,33 @@ bool WriteHeaders(std::FILE* out, uint32_t width, uint32_t height, uint32_t bitC
   return true;
 }
 
-// Decodes in and writes the BMP to out; 0 on success. No object with a
-// destructor lives in this frame, so the longjmp of the error manager is safe.
-int Convert(std::FILE* in, std::FILE* out) {
+// A zeroed buffer of size bytes; false when there is no room (no exception
+// may pass through the decoder's frames).
+bool Allocate(std::vector<uint8_t>& buffer, std::size_t size) {
+  try {
+    buffer.assign(size, 0);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Where the decoded rows go.
+class RowOutput {
+ public:
+  // Once, before the first row; false stops the conversion.
+  virtual bool Start(uint32_t width, uint32_t height, bool grey) = 0;
+  // Row `line` from the top: width grey levels, or width x 3 bytes blue,
+  // green, red. false stops the conversion.
+  virtual bool Put(uint32_t line, const uint8_t* pixels) = 0;
+
+ protected:
+  ~RowOutput() = default;
+};
+
+// Decodes in into out; 0 on success. No object with a destructor lives in
+// this frame, so the longjmp of the error manager is safe.
+int Decode(std::FILE* in, RowOutput& out) {
   jpeg_decompress_struct cinfo;
   ErrorManager error;
   cinfo.err = jpeg_std_error(&error.base);
@@ -128,28 +159,16 @@ int Convert(std::FILE* in, std::FILE* out) {
 
   const uint32_t width = cinfo.output_width;
   const uint32_t height = cinfo.output_height;
-  const uint32_t bitCount = grey ? 8 : 24;
-  const uint64_t stride = (static_cast<uint64_t>(width) * (bitCount / 8) + 3) / 4 * 4;
-  const uint64_t pixelBytes = stride * height;
-  const uint32_t paletteEntries = grey ? 256 : 0;
-  const uint64_t offBits = kFileHeaderSize + kInfoHeaderSize + paletteEntries * 4;
-  // bfSize is 32 bits wide.
-  if (width == 0 || height == 0 || offBits + pixelBytes > 0xFFFFFFFFu) {
-    SetLastError("the picture is too large for a BMP file");
+  if (width == 0 || height == 0) SetLastError("the picture has no pixels");
+  if (width == 0 || height == 0 || !out.Start(width, height, grey)) {
     jpeg_destroy_decompress(&cinfo);
     return 1;
   }
-  if (!WriteHeaders(out, width, height, bitCount, paletteEntries, static_cast<uint32_t>(pixelBytes))) {
-    SetLastError(std::strerror(errno));
-    jpeg_destroy_decompress(&cinfo);
-    return 1;
-  }
-
   const JDIMENSION decodedBytes = width * static_cast<JDIMENSION>(cinfo.output_components);
   JSAMPARRAY decoded = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, decodedBytes, 1);
-  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                              static_cast<JDIMENSION>(stride), 1);
-  std::memset(row[0], 0, stride);
+  JSAMPARRAY inks = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                      static_cast<JDIMENSION>(width * 3), 1)
+                         : nullptr;
   bool written = true;
   while (written && cinfo.output_scanline < height) {
     const uint32_t line = cinfo.output_scanline;
@@ -157,6 +176,7 @@ int Convert(std::FILE* in, std::FILE* out) {
       written = false;
       break;
     }
+    const JSAMPLE* pixels = decoded[0];
     if (cmyk) {
       // Adobe files store the inks inverted (255 = no ink).
       const bool inverted = cinfo.saw_Adobe_marker;
@@ -164,18 +184,16 @@ int Convert(std::FILE* in, std::FILE* out) {
         const JSAMPLE* p = decoded[0] + x * 4;
         int c = p[0], m = p[1], y = p[2], k = p[3];
         if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
-        row[0][x * 3 + 0] = static_cast<JSAMPLE>((y * k + 127) / 255);
-        row[0][x * 3 + 1] = static_cast<JSAMPLE>((m * k + 127) / 255);
-        row[0][x * 3 + 2] = static_cast<JSAMPLE>((c * k + 127) / 255);
+        inks[0][x * 3 + 0] = static_cast<JSAMPLE>((y * k + 127) / 255);
+        inks[0][x * 3 + 1] = static_cast<JSAMPLE>((m * k + 127) / 255);
+        inks[0][x * 3 + 2] = static_cast<JSAMPLE>((c * k + 127) / 255);
       }
-    } else {
-      std::memcpy(row[0], decoded[0], decodedBytes);
+      pixels = inks[0];
     }
-    const uint64_t at = offBits + static_cast<uint64_t>(height - 1 - line) * stride;
-    written = fseeko(out, static_cast<off_t>(at), SEEK_SET) == 0 && std::fwrite(row[0], 1, stride, out) == stride;
+    written = out.Put(line, pixels);
   }
   if (!written) {
-    SetLastError(std::strerror(errno));
+    if (!*lastError) SetLastError(std::strerror(errno));
     jpeg_destroy_decompress(&cinfo);
     return 1;
   }
@@ -183,6 +201,93 @@ int Convert(std::FILE* in, std::FILE* out) {
   jpeg_destroy_decompress(&cinfo);
   return 0;
 }
+
+// The BMP file: headers first, then each row at its bottom-up place.
+class BmpFileOutput final : public RowOutput {
+ public:
+  explicit BmpFileOutput(std::FILE* file) : file_(file) {}
+
+  bool Start(uint32_t width, uint32_t height, bool grey) override {
+    width_ = width;
+    height_ = height;
+    bytesPerPixel_ = grey ? 1 : 3;
+    stride_ = (static_cast<uint64_t>(width) * bytesPerPixel_ + 3) / 4 * 4;
+    const uint64_t pixelBytes = stride_ * height;
+    const uint32_t paletteEntries = grey ? 256 : 0;
+    offBits_ = kFileHeaderSize + kInfoHeaderSize + paletteEntries * 4;
+    // bfSize is 32 bits wide.
+    if (offBits_ + pixelBytes > 0xFFFFFFFFu) {
+      SetLastError("the picture is too large for a BMP file");
+      return false;
+    }
+    if (!Allocate(row_, stride_)) {
+      SetLastError(std::strerror(ENOMEM));
+      return false;
+    }
+    if (!WriteHeaders(file_, width, height, grey ? 8 : 24, paletteEntries, static_cast<uint32_t>(pixelBytes))) {
+      SetLastError(std::strerror(errno));
+      return false;
+    }
+    return true;
+  }
+
+  bool Put(uint32_t line, const uint8_t* pixels) override {
+    std::memcpy(row_.data(), pixels, static_cast<std::size_t>(width_) * bytesPerPixel_);
+    const uint64_t at = offBits_ + static_cast<uint64_t>(height_ - 1 - line) * stride_;
+    return fseeko(file_, static_cast<off_t>(at), SEEK_SET) == 0 &&
+           std::fwrite(row_.data(), 1, stride_, file_) == stride_;
+  }
+
+ private:
+  std::FILE* file_;
+  uint32_t width_ = 0;
+  uint32_t height_ = 0;
+  uint32_t bytesPerPixel_ = 3;
+  uint64_t stride_ = 0;
+  uint64_t offBits_ = 0;
+  std::vector<uint8_t> row_;
+};
+
+#ifndef BL_EXT_FILE_ONLY
+// The caller's sink: 24-bit rows, grey levels repeated as the grey palette
+// of the BMP would show them.
+class SinkOutput final : public RowOutput {
+ public:
+  explicit SinkOutput(const JpegRowSink& sink) : sink_(sink) {}
+
+  bool Start(uint32_t width, uint32_t height, bool grey) override {
+    width_ = width;
+    grey_ = grey;
+    if (grey && !Allocate(bgr_, static_cast<std::size_t>(width) * 3)) {
+      SetLastError(std::strerror(ENOMEM));
+      return false;
+    }
+    if (sink_.size(sink_.context, width, height) != 0) {
+      SetLastError("stopped by the caller");
+      return false;
+    }
+    return true;
+  }
+
+  bool Put(uint32_t, const uint8_t* pixels) override {
+    if (grey_) {
+      for (uint32_t x = 0; x < width_; ++x) bgr_[x * 3] = bgr_[x * 3 + 1] = bgr_[x * 3 + 2] = pixels[x];
+      pixels = bgr_.data();
+    }
+    if (sink_.row(sink_.context, pixels) != 0) {
+      SetLastError("stopped by the caller");
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  const JpegRowSink& sink_;
+  uint32_t width_ = 0;
+  bool grey_ = false;
+  std::vector<uint8_t> bgr_;
+};
+#endif
 
 }  // namespace
 
@@ -214,7 +319,8 @@ extern "C" __attribute__((visibility("default"))) int JpegToBmp(const char* jpeg
     std::fclose(in);
     return 1;
   }
-  int result = Convert(in, out);
+  BmpFileOutput bmp(out);
+  int result = Decode(in, bmp);
   std::fclose(in);
   if (std::fclose(out) != 0 && result == 0) {
     SetLastError((std::string(bmpPath) + ": " + std::strerror(errno)).c_str());
@@ -227,3 +333,23 @@ extern "C" __attribute__((visibility("default"))) int JpegToBmp(const char* jpeg
   if (result != 0) unlink(temporary.c_str());
   return result;
 }
+
+// A test build leaves the second entry out, as an older module would.
+#ifndef BL_EXT_FILE_ONLY
+extern "C" __attribute__((visibility("default"))) int JpegToRows(const char* jpegPath, const JpegRowSink* sink) {
+  SetLastError("");
+  if (!jpegPath || !sink || !sink->size || !sink->row) {
+    SetLastError("no file name or sink");
+    return 1;
+  }
+  std::FILE* in = std::fopen(jpegPath, "rb");
+  if (!in) {
+    SetLastError(std::strerror(errno));
+    return 1;
+  }
+  SinkOutput output(*sink);
+  const int result = Decode(in, output);
+  std::fclose(in);
+  return result;
+}
+#endif

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <thread>
 
 #include "encode/dct.h"
 #include "model/project.h"
@@ -34,8 +33,6 @@ EncodeOptions EncodeOptionsOf(const Project& project) {
   options.strictBitLimit = project.strictBitLimit;
   return options;
 }
-
-int BuildEncoderThreads() { return std::min(WorkerThreadCount(), 8); }
 
 int StartingQuantiserScaleCode(int pictureQuality) {
   switch (pictureQuality) {
@@ -230,9 +227,7 @@ Mpeg2StillEncoder::Mpeg2StillEncoder(TraceSink* trace, Mpeg2EncoderConfig config
     : trace_(trace),
       config_(config),
       runLevel_(BuildRunLevelTable()),
-      coefficients_(static_cast<std::size_t>(kMacroblocksAcross) * kMacroblocksDown * 6 * 64) {
-  config_.threads = std::clamp(config_.threads, 1, kMacroblocksDown);
-}
+      coefficients_(static_cast<std::size_t>(kMacroblocksAcross) * kMacroblocksDown * 6 * 64) {}
 
 namespace {
 
@@ -256,32 +251,35 @@ void Mpeg2StillEncoder::LoadFrame(const SampleFrame& frame) {
   if (uniform && loadedUniform_ == uniform) return;
   codedSlices_.clear();
   loadedUniform_ = uniform;
-  // Luminance block b: pixels 16c + 8(b mod 2) .., rows 16m + 8(b div 2) ..;
-  // chroma: every second pixel of every second row from the top-left one.
+  // Macroblock rows on the pool's threads.
+  ParallelFor(config_.pool, kMacroblocksDown, [&](int m) { TransformMacroblockRow(m, frame.Row(16 * m)); });
+}
+
+void Mpeg2StillEncoder::LoadFrameBands(const std::function<void(int y0, int16_t* rows)>& fill) {
+  codedSlices_.clear();
+  loadedUniform_.reset();
+  ParallelFor(config_.pool, kMacroblocksDown, [&](int m) {
+    std::array<int16_t, kBandRows * SampleFrame::kStride> band;
+    fill(kBandRows * m, band.data());
+    TransformMacroblockRow(m, band.data());
+  });
+}
+
+// Luminance block b: pixels 16c + 8(b mod 2) .., rows 16m + 8(b div 2) ..;
+// chroma: every second pixel of every second row from the top-left one.
+void Mpeg2StillEncoder::TransformMacroblockRow(int m, const int16_t* rows) {
   constexpr std::ptrdiff_t kRow = static_cast<std::ptrdiff_t>(SampleFrame::kStride);
   auto dct = config_.reference ? ForwardDctReference : ForwardDct;
-  auto transformRows = [&](int m0, int m1) {
-    for (int m = m0; m < m1; ++m) {
-      const int16_t* rows = frame.Row(16 * m);
-      for (int c = 0; c < kMacroblocksAcross; ++c) {
-        int16_t* out = coefficients_.data() + (static_cast<std::size_t>(m) * kMacroblocksAcross + c) * 6 * 64;
-        const int16_t* y0 = rows + 3 * 16 * c;
-        dct(y0, kRow, 3, out);
-        dct(y0 + 3 * 8, kRow, 3, out + 64);
-        dct(y0 + 8 * kRow, kRow, 3, out + 128);
-        dct(y0 + 8 * kRow + 3 * 8, kRow, 3, out + 192);
-        dct(y0 + 1, 2 * kRow, 6, out + 256);
-        dct(y0 + 2, 2 * kRow, 6, out + 320);
-      }
-    }
-  };
-  // Bands of macroblock rows on the slice threads, joined here.
-  const int bands = std::min(config_.threads, 4);
-  std::vector<std::thread> workers;
-  for (int b = 1; b < bands; ++b)
-    workers.emplace_back(transformRows, b * kMacroblocksDown / bands, (b + 1) * kMacroblocksDown / bands);
-  transformRows(0, kMacroblocksDown / bands);
-  for (std::thread& t : workers) t.join();
+  for (int c = 0; c < kMacroblocksAcross; ++c) {
+    int16_t* out = coefficients_.data() + (static_cast<std::size_t>(m) * kMacroblocksAcross + c) * 6 * 64;
+    const int16_t* y0 = rows + 3 * 16 * c;
+    dct(y0, kRow, 3, out);
+    dct(y0 + 3 * 8, kRow, 3, out + 64);
+    dct(y0 + 8 * kRow, kRow, 3, out + 128);
+    dct(y0 + 8 * kRow + 3 * 8, kRow, 3, out + 192);
+    dct(y0 + 1, 2 * kRow, 6, out + 256);
+    dct(y0 + 2, 2 * kRow, 6, out + 320);
+  }
 }
 
 void Mpeg2StillEncoder::CodeIntraBlockReference(BitWriter& w, const int16_t* f, int& predictor,
@@ -454,7 +452,7 @@ void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int
 
 void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh, int q, SliceResult& result) {
   const Quantiser quantiser(q, IntraMatrixForTendency(options_.qualityTendency));
-  const int groups = config_.threads;
+  const int groups = config_.pool ? std::min(kSliceGroups, config_.pool->threadCount()) : 1;
   if (groups <= 1) {
     for (int row = 0; row < kMacroblocksDown; ++row) CodeSlice(w, row, k, refresh, q, quantiser, result);
     return;
@@ -478,10 +476,7 @@ void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh,
     bits[g] = gw.position();
     exhausted[g] = gw.exhausted();
   };
-  std::vector<std::thread> workers;
-  for (int g = 1; g < groups; ++g) workers.emplace_back(codeGroup, g);
-  codeGroup(0);
-  for (auto& t : workers) t.join();
+  config_.pool->ParallelFor(groups, codeGroup);
 
   for (int g = 0; g < groups; ++g) {
     w.Align();

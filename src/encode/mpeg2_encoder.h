@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -24,6 +25,7 @@
 namespace brambling {
 
 struct Project;
+class WorkerPool;  // platform/worker_pool.h
 
 // The encode options the encoder reads (the Project's `pictureQuality`,
 // `qualityTendency` and `strictBitLimit`).
@@ -34,10 +36,6 @@ struct EncodeOptions {
 };
 
 EncodeOptions EncodeOptionsOf(const Project& project);
-
-// Slice threads for an encoder of the build: the processors there are, at
-// most eight.
-int BuildEncoderThreads();
 
 // The quantiser_scale_code a new picture starts with: 12 low, 6 middle,
 // 2 high (any other value is taken as high).
@@ -119,8 +117,10 @@ struct Mpeg2EncoderConfig {
   // The plain reference path: reference DCT, quantiser with divisions, the
   // coefficient walk of every position. Gives the same bytes, only slower.
   bool reference = false;
-  // Slices coded in parallel; the output does not depend on it.
-  int threads = 1;
+  // The transform and groups of slices run on the pool's threads, as far as
+  // they are idle; null codes on the calling thread alone. The output does
+  // not depend on it.
+  WorkerPool* pool = nullptr;
   // The slices of a picture of the loaded frame are kept per picture kind
   // and quantiser, and a picture coded the same way again copies them (the
   // pictures of a GOP and the GOPs of a main-feature chapter repeat). Off on
@@ -141,6 +141,11 @@ class Mpeg2StillEncoder {
   // Transforms the frame once; every EncodeGop until the next LoadFrame
   // codes this picture, so a re-encode costs only quantising and coding.
   void LoadFrame(const SampleFrame& frame);
+  // The same made band by band, without a whole frame: fill(y0, rows)
+  // writes frame rows y0 .. y0 + 15 into rows (SampleFrame::kStride samples
+  // each); bands may be filled on several threads at once.
+  static constexpr int kBandRows = 16;
+  void LoadFrameBands(const std::function<void(int y0, int16_t* rows)>& fill);
 
   // Writes one GOP of the loaded frame. aspect 2 (4:3) or 3 (16:9);
   // pictureCount 1 or 15; endSequence appends sequence_end_code. q is the
@@ -174,7 +179,10 @@ class Mpeg2StillEncoder {
     SliceResult result;
   };
   static constexpr std::size_t kKeptSliceSets = 8;
+  // Groups of slices coded apart when a pool is there to share them.
+  static constexpr int kSliceGroups = 4;
 
+  void TransformMacroblockRow(int m, const int16_t* rows);
   void CodePictureSlices(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
   void CodePictureSlicesAnew(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
   void CodeSlice(BitWriter& writer, int row, int k, bool refresh, int q, const Quantiser& quantiser,

@@ -7,7 +7,11 @@
 #include "base/sjis.h"
 #include "base/text_fields.h"
 #include "mux/disc_file_names.h"
+#include "mux/menu_page_pipeline.h"
 #include "mux/source_list.h"
+#include "platform/host_failure.h"
+#include "platform/text_rasteriser.h"
+#include "render/page_renderer.h"
 
 namespace brambling {
 
@@ -37,30 +41,54 @@ struct GopPictures {
 
 int StartingQuantiser(const Project& project) { return StartingQuantiserScaleCode(project.pictureQuality); }
 
-// An open VOB file and its DOS name (kept in the record for the messages).
-// Each VOBU is one write, and a full disk shows at that write (203).
+// An open VOB file and its DOS name (kept in the record for the messages),
+// written through a buffer. A full disk shows at the write that passes the
+// buffer on, or at the close (203); the bytes the file holds then tell
+// which VOBU was the first one cut short.
 struct VobBuilders::VobFile {
-  std::optional<HostFile> file;
+  std::optional<HostFileWriter> writer;
+  uint64_t stored = 0;  // bytes that reached the file last closed
+  // Creates the file; the caller has closed the one before.
   bool Create(const HostContext& host, VobBuildRecord& record, const std::string& dosName) {
-    file.reset();
     record.lastVobName = dosName;
     auto hostName = host.drives.ToHost(dosName);
     if (!hostName) return false;
-    file = HostFile::CreateForWriting(*hostName);
-    return file.has_value();
+    std::optional<HostFile> file = HostFile::CreateForWriting(*hostName);
+    if (!file) return false;
+    writer.emplace(std::move(*file));
+    return true;
+  }
+  bool open() const { return writer.has_value(); }
+  // A failure noted before the close (a picture, a write) stays the one on
+  // record unless the close notes its own.
+  bool Write(const PackBuffer& packs) { return writer->Write(packs.data(), packs.size()); }
+  // Whether every byte written reached the file.
+  bool Close() {
+    if (!writer) return true;
+    const std::optional<HostFailure> before = LastHostFailure();
+    const bool complete = writer->Close();
+    stored = writer->bytesStored();
+    writer.reset();
+    if (before && !LastHostFailure()) NoteHostFailure(before->path, before->reason);
+    return complete;
   }
 };
 
 VobBuilders::VobBuilders(const HostContext& host, TraceSink* trace, VobBuildRecord& record, BuildHost& ui,
-                         PictureLoader& loader)
+                         PictureLoader& loader, int workerThreads)
     : host_(host),
       trace_(trace),
       record_(record),
       ui_(ui),
       loader_(loader),
-      encoder_(std::make_unique<Mpeg2StillEncoder>(trace, Mpeg2EncoderConfig{.threads = BuildEncoderThreads()})) {}
+      pool_(std::make_unique<WorkerPool>(workerThreads > 0 ? workerThreads : WorkerThreadCount())) {}
 
 VobBuilders::~VobBuilders() = default;
+
+Mpeg2StillEncoder& VobBuilders::Encoder() {
+  if (!encoder_) encoder_ = std::make_unique<Mpeg2StillEncoder>(trace_, Mpeg2EncoderConfig{.pool = pool_.get()});
+  return *encoder_;
+}
 
 int VobBuilders::EncodeAndPack(const Project& project, const VobuSource& source, VobuCounters& counters,
                                VobFile& file) {
@@ -68,7 +96,7 @@ int VobBuilders::EncodeAndPack(const Project& project, const VobuSource& source,
   int code = kVobOk;
   if (packs_.size() % kSectorSize != 0) {
     code = kVobNotWholeSectors;
-  } else if (!file.file->Write(packs_.data(), packs_.size())) {
+  } else if (!file.Write(packs_)) {
     code = kVobShortWrite;
   }
   gop_.Clear();
@@ -76,83 +104,159 @@ int VobBuilders::EncodeAndPack(const Project& project, const VobuSource& source,
   return code;
 }
 
+namespace {
+
+// Where each page is written: the domain of the VOB file open for it (-1
+// when none is), whether the page opens that file, and the title set the
+// loop holds then (for the trace).
+struct PageFile {
+  int domain = -1;
+  bool opens = false;
+  int currentVts = -1;
+};
+
+// A title-menu page opens VIDEO_TS.VOB when it is the store's first page; a
+// page of a title set other than the one before opens its VTS_nn_0.VOB. A
+// title-set index outside 0..98 counts as title set 99 (as for the aspect),
+// so such pages share one file instead of each reopening it.
+std::vector<PageFile> PlanPageFiles(const Project& project, int pageCount) {
+  std::vector<PageFile> files(static_cast<std::size_t>(pageCount));
+  int domain = -1;
+  int currentVts = -1;
+  for (int p = 0; p < pageCount; ++p) {
+    const MenuPage& page = project.pages[p];
+    const int pageVts = ClampInt(page.vtsIndex, 0, kDomainCount - 2);
+    PageFile& f = files[static_cast<std::size_t>(p)];
+    if (page.domain == TitleMenu && p == 0) {
+      domain = 0;
+      f.opens = true;
+    } else if (page.domain != TitleMenu && pageVts != currentVts) {
+      currentVts = pageVts;
+      domain = currentVts + 1;
+      f.opens = true;
+    }
+    f.domain = domain;
+    f.currentVts = currentVts;
+  }
+  return files;
+}
+
+// The first page of pages first .. last whose data did not all reach a file
+// that took `stored` bytes (end: the sector past each page's data so far).
+int FirstPageCutShort(const std::vector<uint32_t>& end, int first, int last, uint64_t stored) {
+  for (int q = first; q < last; ++q)
+    if (uint64_t{end[static_cast<std::size_t>(q)]} * kSectorSize > stored) return q;
+  return last;
+}
+
+}  // namespace
+
 int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
   layout = MenuLayout{};
-  encoder_->SetTraceSink(trace_);
-  encoder_->SetOptions(EncodeOptionsOf(project));
+  VobFile file;
+  std::vector<uint32_t> pageEnd(kMaxPages, 0);
+  const int code = WriteMenuPages(project, layout, file, pageEnd);
+  // What the buffer still holds goes to the file now, whatever ended the
+  // run: a page whose bytes do not all arrive is the short write (203) that
+  // one page after another would have met first.
+  if (layout.highestDomain >= 0 && !file.Close()) {
+    const int last = layout.currentPageNumber - 1;
+    layout.currentPageNumber =
+        1 + FirstPageCutShort(pageEnd, layout.domains[layout.highestDomain].firstPage, last, file.stored);
+    return kVobShortWrite;
+  }
+  return code;
+}
+
+int VobBuilders::WriteMenuPages(const Project& project, MenuLayout& layout, VobFile& file,
+                                std::vector<uint32_t>& pageEnd) {
   gop_.Clear();
   packs_.Clear();
   const std::string folder(FieldText(project.workOutputFolder));
-  VobFile file;
+  const int pageCount = ClampInt(project.pageCount, 0, kMaxPages);
+  const std::vector<PageFile> files = PlanPageFiles(project, pageCount);
+  std::vector<int> aspects;
+  for (const PageFile& f : files) aspects.push_back(project.menuAspect[std::max(f.domain, 0)]);
+
+  // The text rasteriser's application object belongs to this thread.
+  EnsureGuiApplication();
+  MenuPagePipeline pipeline(project, loader_, aspects, trace_ != nullptr, *pool_, 2 * pool_->threadCount());
   VobuCounters counters;
-  int currentVts = -1;
-  int pageCount = ClampInt(project.pageCount, 0, kMaxPages);
   for (int p = 0; p < pageCount; ++p) {
     const MenuPage& page = project.pages[p];
+    const PageFile& where = files[static_cast<std::size_t>(p)];
     layout.currentPageNumber = p + 1;
-    // A page of a new domain opens the domain's VOB file.
-    // A title-set index outside 0..98 counts as title set 99 (as for the
-    // aspect), so such pages share one file instead of each reopening it.
-    const int pageVts = ClampInt(page.vtsIndex, 0, kDomainCount - 2);
-    int domainIndex = -1;
-    if (page.domain == TitleMenu && p == 0) {
-      domainIndex = 0;
-      if (!file.Create(host_, record_, folder + VideoManagerFileName("VOB"))) return kVobCannotCreate;
-    } else if (page.domain != TitleMenu && pageVts != currentVts) {
-      currentVts = pageVts;
-      domainIndex = currentVts + 1;
-      if (!file.Create(host_, record_, folder + TitleSetFileName(currentVts + 1, 0, "VOB"))) return kVobCannotCreate;
-    }
-    if (domainIndex >= 0) {
+    if (where.opens) {
+      const std::string name =
+          where.domain == 0 ? VideoManagerFileName("VOB") : TitleSetFileName(where.domain, 0, "VOB");
+      if (layout.highestDomain >= 0 && !file.Close()) {
+        layout.currentPageNumber =
+            1 + FirstPageCutShort(pageEnd, layout.domains[layout.highestDomain].firstPage, p - 1, file.stored);
+        return kVobShortWrite;
+      }
+      if (!file.Create(host_, record_, folder + name)) return kVobCannotCreate;
       counters = VobuCounters{};
-      layout.highestDomain = domainIndex;
-      layout.domains[domainIndex].firstPage = p;
+      layout.highestDomain = where.domain;
+      layout.domains[where.domain].firstPage = p;
     }
-    if (!file.file) return kVobCannotCreate;  // title-menu pages not starting the store
+    if (!file.open()) return kVobCannotCreate;  // title-menu pages not starting the store
     const int domain = layout.highestDomain;
     TraceLine(trace_, "Type=%d, PageNo=%d, VmgVtsNo=%d, VtsNo=%d(Menu).\n", page.domain, p, layout.highestDomain,
-              currentVts);
+              where.currentVts);
 
-    // Picture: background, label pictures, items, mask.
-    renderer_.LoadLabelImages(project, p, loader_);
+    // Picture: background, label pictures, items, mask; highlight packs.
+    const PreparedPage& prepared = pipeline.Next();
+    const PictureLoader::PictureFound& found = loader_.movedPictureFound();
+    if (found)
+      for (const PreparedPage::Found& f : prepared.labelsFound) found(f.dosPath, f.hostPath);
     if (static_cast<uint32_t>(page.background) & kBit31) {
       TraceLine(trace_, "%03d: %s Read(Menu).\n", p + 1, FieldText(page.backgroundPath).data());
     }
-    int pictureCode = PageRenderer::LoadDiscBackground(project, p, loader_, raster_);
-    if (pictureCode != 0) {
+    if (found)
+      for (const PreparedPage::Found& f : prepared.backgroundFound) found(f.dosPath, f.hostPath);
+    if (prepared.pictureCode != 0) {
       picturePath_ = std::string(FieldText(page.backgroundPath));
-      return kVobPictureBase + pictureCode;
+      if (prepared.failure) NoteHostFailure(prepared.failure->path, prepared.failure->reason);
+      return kVobPictureBase + prepared.pictureCode;
     }
-    renderer_.PasteLabelImages(project, p, raster_);
-    mask_.Clear();
-    renderer_.RenderPageItems(project, p, raster_, mask_);
-
-    if (EncodeHighlightPattern(mask_, subpictureUnit_, subpicturePacks_) != 0) return kVobHighlightTooLarge;
-    TraceLine(trace_, "CapPageNum=%d\n", subpicturePacks_.count);
-    ConvertRasterToSamples(raster_, project.brightness, project.contrast, project.saturation, frame_);
-    encoder_->LoadFrame(frame_);
+    if (prepared.highlightTooLarge) return kVobHighlightTooLarge;
+    TraceLine(trace_, "CapPageNum=%d\n", prepared.subpicturePacks.count);
     int q = StartingQuantiser(project);
 
-    const bool firstPlay = page.domain == TitleMenu && (static_cast<uint32_t>(page.firstPlay) & kBit31);
+    const bool firstPlay = IsFirstPlayPage(page);
     const int pictures = firstPlay ? kGopPictureCount : 1;
     const int gops = firstPlay ? 2 * ((page.firstPlay & 0xFF) + 1) : 1;
     counters.vobNumber += 1;
     counters.cellNumber = 1;
     counters.gopInCell = 0;
     const int aspect = project.menuAspect[domain];
+    if (firstPlay) {
+      Encoder().SetTraceSink(trace_);
+      Encoder().SetOptions(EncodeOptionsOf(project));
+      Encoder().LoadFrame(*prepared.frame);
+    }
     for (int gi = 0; gi < gops; ++gi) {
       ui_.PumpWaitingMessages();
       if (ui_.AbortRequested()) return kVobAborted;
-      encoder_->EncodeGop(aspect, pictures, !firstPlay, q, gop_);
+      // A still page's one GOP is encoded already; its trace lines come here.
+      const GopStream* gop = &prepared.gop;
+      if (firstPlay) {
+        Encoder().EncodeGop(aspect, pictures, false, q, gop_);
+        gop = &gop_;
+      } else if (trace_) {
+        for (const std::string& line : prepared.encoderTrace) trace_->Write(line);
+      }
       layout.pages[p].lastVobuSector = counters.sector;
       GopPictures coded;
       VobuSource source;
       source.kind = firstPlay ? VobuKind::FirstPlayPage : VobuKind::StillMenuPage;
       source.gopIndex = gi;
       source.page = p;
-      source.video = coded.Of(gop_);
-      if (!firstPlay) source.subpicturePacks = {subpicturePacks_.bytes.data(), subpicturePacks_.bytes.size()};
+      source.video = coded.Of(*gop);
+      if (!firstPlay)
+        source.subpicturePacks = {prepared.subpicturePacks.bytes.data(), prepared.subpicturePacks.bytes.size()};
       if (int code = EncodeAndPack(project, source, counters, file)) return code;
+      pageEnd[static_cast<std::size_t>(p)] = counters.sector;
       counters.gopInCell += 1;
     }
     layout.pages[p].endSector = counters.sector;
@@ -165,11 +269,6 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
 
 int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& listFileHost, TitleLayout& layout) {
   layout = TitleLayout{};
-  encoder_->SetTraceSink(trace_);
-  encoder_->SetOptions(EncodeOptionsOf(project));
-  gop_.Clear();
-  packs_.Clear();
-
   std::optional<HostFileReader> list;
   if (static_cast<uint32_t>(project.mainFeatureSource) & kBit31) {
     std::optional<HostFile> listFile = HostFile::OpenForReading(listFileHost);
@@ -178,6 +277,21 @@ int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& 
   }
 
   VobFile file;
+  const int code = WriteMainFeature(project, list, file, layout);
+  // The buffer's rest reaches the file now, whatever ended the title.
+  if (!file.Close()) return kVobShortWrite;
+  return code;
+}
+
+int VobBuilders::WriteMainFeature(const Project& project, std::optional<HostFileReader>& list, VobFile& file,
+                                  TitleLayout& layout) {
+  Mpeg2StillEncoder& encoder = Encoder();
+  encoder.SetTraceSink(trace_);
+  encoder.SetOptions(EncodeOptionsOf(project));
+  PageRaster raster;
+  SampleFrame frame;
+  gop_.Clear();
+  packs_.Clear();
   if (!file.Create(host_, record_, std::string(FieldText(project.workOutputFolder)) + TitleSetFileName(1, 1, "VOB")))
     return kVobCannotCreate;
 
@@ -188,6 +302,7 @@ int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& 
   int vobu = 0;
   int timeMapCounter = 0;
   int picturesRead = 0;
+  bool framePlain = false;  // the frame holds the plain colour's samples
   int q = StartingQuantiser(project);
   const int aspect = project.mainFeatureAspect;
   record_.mainFeatureProgress.current = 0;
@@ -214,26 +329,30 @@ int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& 
           picturePath_ = line;
           TraceLine(trace_, "%03d: %s Read.\n", picturesRead + 1, picturePath_.c_str());
           PictureBorder border{project.overscanMarginX, project.overscanMargin};
-          int code = loader_.LoadPicture(picturePath_, kFrameWidth, kFrameHeight, aspect, border, false, raster_);
+          int code = loader_.LoadPicture(picturePath_, kFrameWidth, kFrameHeight, aspect, border, false, raster);
           if (code != 0) return kVobPictureBase + code;
         }
       }
-      if (!fromList) {
-        raster_.width = kFrameWidth;
-        raster_.height = kFrameHeight;
-        raster_.data.resize(raster_.stride() * kFrameHeight);
-        const uint32_t colour = static_cast<uint32_t>(project.mainFeatureSource);
-        const uint8_t bgr[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
-                                static_cast<uint8_t>(colour >> 16)};
-        for (std::size_t i = 0; i + 2 < raster_.data.size(); i += 3) std::memcpy(&raster_.data[i], bgr, 3);
+      // The plain colour again: the samples are those of the last picture.
+      if (fromList || !framePlain) {
+        if (!fromList) {
+          raster.width = kFrameWidth;
+          raster.height = kFrameHeight;
+          raster.data.resize(raster.stride() * kFrameHeight);
+          const uint32_t colour = static_cast<uint32_t>(project.mainFeatureSource);
+          const uint8_t bgr[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                                  static_cast<uint8_t>(colour >> 16)};
+          for (std::size_t i = 0; i + 2 < raster.data.size(); i += 3) std::memcpy(&raster.data[i], bgr, 3);
+        }
+        ConvertRasterToSamples(raster, project.brightness, project.contrast, project.saturation, frame, pool_.get());
+        framePlain = !fromList;
       }
-      ConvertRasterToSamples(raster_, project.brightness, project.contrast, project.saturation, frame_);
-      encoder_->LoadFrame(frame_);
+      encoder.LoadFrame(frame);
       picturesRead += 1;
       q = StartingQuantiser(project);
     }
 
-    encoder_->EncodeGop(aspect, kGopPictureCount, false, q, gop_);
+    encoder.EncodeGop(aspect, kGopPictureCount, false, q, gop_);
 
     if (newPicture) {
       if (static_cast<int>(layout.cells.size()) >= kMaxCells) return kVobOk;  // cell table full: the title ends

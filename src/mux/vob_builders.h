@@ -5,7 +5,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/build_host.h"
 #include "base/frame_buffers.h"
@@ -16,8 +18,9 @@
 #include "mux/pack_writer.h"
 #include "mux/vob_layout.h"
 #include "picture/picture_input.h"
+#include "platform/host_files.h"
 #include "platform/host_paths.h"
-#include "render/page_renderer.h"
+#include "platform/worker_pool.h"
 
 namespace brambling {
 
@@ -50,12 +53,18 @@ struct VobBuildRecord {
 
 class VobBuilders {
  public:
-  // trace: the run's trace log, null when nothing is logged.
-  VobBuilders(const HostContext& host, TraceSink* trace, VobBuildRecord& record, BuildHost& ui, PictureLoader& loader);
+  // trace: the run's trace log, null when nothing is logged. workerThreads:
+  // the pool's size, 0 for WorkerThreadCount(); the output does not depend
+  // on it.
+  VobBuilders(const HostContext& host, TraceSink* trace, VobBuildRecord& record, BuildHost& ui, PictureLoader& loader,
+              int workerThreads = 0);
   ~VobBuilders();
 
   // Pages in page-store order; the caller marks the menu stage meanwhile. Writes workOutputFolder + "VIDEO_TS.VOB" /
-  // "VTS_nn_0.VOB".
+  // "VTS_nn_0.VOB". The pages are prepared on the worker pool, a window
+  // ahead; packs, trace lines, progress and the abort check follow on the
+  // calling thread page by page, so a failure or a cancel ends the run at
+  // the same page, with the same files, as one page after another would.
   int BuildMenuVobs(const Project& project, MenuLayout& layout);
   // listFileHost: TMP_FILE.lst (read only when bit 31 of
   // mainFeatureSource is set). Writes VTS_01_1.VOB.
@@ -66,6 +75,8 @@ class VobBuilders {
 
  private:
   struct VobFile;
+  int WriteMenuPages(const Project& project, MenuLayout& layout, VobFile& file, std::vector<uint32_t>& pageEnd);
+  int WriteMainFeature(const Project& project, std::optional<HostFileReader>& list, VobFile& file, TitleLayout& layout);
   int EncodeAndPack(const Project& project, const VobuSource& source, VobuCounters& counters, VobFile& file);
 
   const HostContext& host_;
@@ -73,15 +84,12 @@ class VobBuilders {
   VobBuildRecord& record_;
   BuildHost& ui_;
   PictureLoader& loader_;
-  PageRenderer renderer_;
-  std::unique_ptr<Mpeg2StillEncoder> encoder_;
-  PageRaster raster_;
-  HighlightMask mask_;
-  SampleFrame frame_;
+  Mpeg2StillEncoder& Encoder();
+
+  std::unique_ptr<WorkerPool> pool_;
+  std::unique_ptr<Mpeg2StillEncoder> encoder_;  // First Play pages and the main feature, made when needed
   GopStream gop_;
   PackBuffer packs_;
-  SubpictureUnit subpictureUnit_;
-  SubpicturePacks subpicturePacks_;
   std::string picturePath_;
 };
 

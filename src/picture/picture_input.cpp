@@ -1,6 +1,6 @@
-// Picture input: reads a BMP (a JPEG first becomes TMP_0001.bmp through the
-// conversion module), pads it to the aspect with black, pre-shrinks large
-// pictures, resamples to the target and leaves the TV border black.
+// Picture input: reads a BMP, or a JPEG through the conversion module (into
+// memory, or through TMP_0001.bmp with a module that only writes files), and
+// fits it to the target (picture/picture_fitting).
 #include "picture/picture_input.h"
 
 #include <algorithm>
@@ -12,18 +12,14 @@
 #include <memory>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "base/dos_path.h"
+#include "picture/sample_rows.h"
 #include "platform/host_failure.h"
 #include "platform/host_files.h"
 #include "platform/jpeg_module.h"
 #include "platform/worker_pool.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace brambling {
 namespace {
@@ -59,223 +55,8 @@ bool HasJpegExtension(std::string_view path) {
   return ext[0] == '.' && UpperAscii(ext[1]) == 'J' && UpperAscii(ext[2]) == 'P' && UpperAscii(ext[3]) == 'G';
 }
 
-// Bicubic convolution kernel of parameter -1.
-float CubicWeight(float d) {
-  d = std::fabs(d);
-  if (d <= 1.0f) return d * d * d - 2.0f * d * d + 1.0f;
-  if (d < 2.0f) return -d * d * d + 5.0f * d * d - 8.0f * d + 4.0f;
-  return 0.0f;
-}
-
-struct SamplePosition {
-  int whole;                  // x or y: source pixel
-  int fraction;               // fx or fy: 1/256 pixel
-  std::array<float, 4> taps;  // weights of pixels whole - 1 ... whole + 2
-};
-
-// Source positions in 1/256 pixel for every target index.
-void PlaceSamples(int sourceSize, int targetSize, std::vector<SamplePosition>& positions) {
-  positions.resize(targetSize);
-  for (int i = 0; i < targetSize; ++i) {
-    const int64_t at = static_cast<int64_t>(i) * sourceSize * 256 / targetSize;
-    SamplePosition& p = positions[i];
-    p.whole = static_cast<int>(at >> 8);
-    p.fraction = static_cast<int>(at & 255);
-    const float t = static_cast<float>(p.fraction) / 256.0f;
-    for (int n = 0; n < 4; ++n) p.taps[n] = CubicWeight(static_cast<float>(n - 1) - t);
-  }
-}
-
-// The 8-bit linear blend of pixel (x, y) and its right and lower
-// neighbours, the last column and row standing in for the missing ones.
-inline void BlendNearEdge(const PixelRows& src, int x, int fx, int y, int fy, uint8_t* out) {
-  const uint8_t* row0 = src.Top(y);
-  const uint8_t* row1 = src.Top(y == src.height - 1 ? y : y + 1);
-  const bool lastColumn = x == src.width - 1;
-  for (int c = 0; c < 3; ++c) {
-    auto blend = [&](const uint8_t* row) {
-      if (lastColumn) return row[x * 3 + c] * 256;
-      return row[x * 3 + c] * (255 - fx) + row[(x + 1) * 3 + c] * fx;
-    };
-    out[c] = static_cast<uint8_t>((blend(row0) * (255 - fy) + blend(row1) * fy) >> 16);
-  }
-}
-
-// Threads for the resampling of one picture.
-int ResampleThreads() { return std::min(WorkerThreadCount(), 8); }
-
 }  // namespace
 
-void ResamplePictureReference(const PixelRows& src, const PixelRows& dst) {
-  std::vector<SamplePosition> columns, rows;
-  PlaceSamples(src.width, dst.width, columns);
-  PlaceSamples(src.height, dst.height, rows);
-  const int w = src.width;
-  const int h = src.height;
-  for (int j = 0; j < dst.height; ++j) {
-    const SamplePosition& py = rows[j];
-    const int y = py.whole;
-    const int fy = py.fraction;
-    uint8_t* out = dst.Top(j);
-    for (int i = 0; i < dst.width; ++i, out += 3) {
-      const SamplePosition& px = columns[i];
-      const int x = px.whole;
-      const int fx = px.fraction;
-      if (x >= 2 && x <= w - 3 && y >= 2 && y <= h - 3) {
-        float weight[4][4];
-        for (int m = 0; m < 4; ++m)
-          for (int n = 0; n < 4; ++n) weight[m][n] = px.taps[n] * py.taps[m];
-        float sum[3] = {0.0f, 0.0f, 0.0f};
-        for (int m = 0; m < 4; ++m) {
-          const uint8_t* p = src.Top(y - 1 + m) + (x - 1) * 3;
-          for (int n = 0; n < 4; ++n, p += 3)
-            for (int c = 0; c < 3; ++c) sum[c] += static_cast<float>(p[c]) * weight[m][n];
-        }
-        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(std::clamp(static_cast<int>(sum[c]), 0, 255));
-      } else {
-        BlendNearEdge(src, x, fx, y, fy, out);
-      }
-    }
-  }
-}
-
-#if defined(__SSE2__)
-
-namespace {
-
-// Source rows as floats (three channels a pixel and one spare value, so that
-// four-lane loads stay inside), converted once each and kept for the taps of
-// the target rows that reach them. Rows are asked for in rising order, at
-// most four at a time.
-class FloatRows {
- public:
-  explicit FloatRows(const PixelRows& src)
-      : src_(src), stride_(static_cast<std::size_t>(src.width) * 3 + 1), values_(kSlots * stride_, 0.0f) {
-    tags_.fill(-1);
-  }
-  const float* Row(int y) {
-    const std::size_t slot = static_cast<std::size_t>(y) & (kSlots - 1);
-    float* row = values_.data() + slot * stride_;
-    if (tags_[slot] != y) {
-      const uint8_t* in = src_.Top(y);
-      const std::size_t count = stride_ - 1;
-      std::size_t i = 0;
-      const __m128i zero = _mm_setzero_si128();
-      for (; i + 16 <= count; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
-        _mm_storeu_ps(row + i, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
-        _mm_storeu_ps(row + i + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
-        _mm_storeu_ps(row + i + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
-        _mm_storeu_ps(row + i + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
-      }
-      for (; i < count; ++i) row[i] = static_cast<float>(in[i]);
-      tags_[slot] = y;
-    }
-    return row;
-  }
-
- private:
-  static constexpr std::size_t kSlots = 8;
-  const PixelRows& src_;
-  std::size_t stride_;
-  std::vector<float> values_;
-  std::array<int, kSlots> tags_;
-};
-
-// Target rows j0 .. j1 - 1. Each lane of the sum is one channel and adds its
-// sixteen products in the reference's order (rows m, then columns n), the
-// weight of a tap being the same float product px.taps[n] * py.taps[m].
-void ResampleRows(const PixelRows& src, const PixelRows& dst, const std::vector<SamplePosition>& columns,
-                  const std::vector<SamplePosition>& rows, int j0, int j1) {
-  const int w = src.width;
-  const int h = src.height;
-  FloatRows floats(src);
-  for (int j = j0; j < j1; ++j) {
-    const SamplePosition& py = rows[j];
-    const int y = py.whole;
-    const int fy = py.fraction;
-    uint8_t* out = dst.Top(j);
-    if (y < 2 || y > h - 3) {
-      for (int i = 0; i < dst.width; ++i, out += 3)
-        BlendNearEdge(src, columns[i].whole, columns[i].fraction, y, fy, out);
-      continue;
-    }
-    const float* r[4];
-    __m128 rowTap[4];
-    for (int m = 0; m < 4; ++m) {
-      r[m] = floats.Row(y - 1 + m);
-      rowTap[m] = _mm_set1_ps(py.taps[m]);
-    }
-    auto inside = [w](int x) { return x >= 2 && x <= w - 3; };
-    auto sumOf = [&](const SamplePosition& px) {
-      const __m128 columnTaps = _mm_loadu_ps(px.taps.data());
-      __m128 sum = _mm_setzero_ps();
-      for (int m = 0; m < 4; ++m) {
-        const __m128 weight = _mm_mul_ps(columnTaps, rowTap[m]);
-        const float* p = r[m] + (px.whole - 1) * 3;
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p), _mm_shuffle_ps(weight, weight, 0x00)));
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p + 3), _mm_shuffle_ps(weight, weight, 0x55)));
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p + 6), _mm_shuffle_ps(weight, weight, 0xAA)));
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p + 9), _mm_shuffle_ps(weight, weight, 0xFF)));
-      }
-      return sum;
-    };
-    // Truncation toward zero, then 0..255, as static_cast<int> and clamp.
-    auto store = [](__m128i whole, uint8_t* to) {
-      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), _mm_setzero_si128());
-      const uint32_t bgr = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
-      to[0] = static_cast<uint8_t>(bgr);
-      to[1] = static_cast<uint8_t>(bgr >> 8);
-      to[2] = static_cast<uint8_t>(bgr >> 16);
-    };
-    int i = 0;
-    for (; i < dst.width; ++i, out += 3) {
-      const SamplePosition& px = columns[i];
-      if (!inside(px.whole)) {
-        BlendNearEdge(src, px.whole, px.fraction, y, fy, out);
-        continue;
-      }
-      // Two pixels at a time: their sums are independent, so they overlap.
-      if (i + 1 < dst.width && inside(columns[i + 1].whole)) {
-        const __m128 first = sumOf(px);
-        const __m128 second = sumOf(columns[i + 1]);
-        store(_mm_cvttps_epi32(first), out);
-        store(_mm_cvttps_epi32(second), out + 3);
-        ++i;
-        out += 3;
-        continue;
-      }
-      store(_mm_cvttps_epi32(sumOf(px)), out);
-    }
-  }
-}
-
-}  // namespace
-
-void ResamplePicture(const PixelRows& src, const PixelRows& dst, int threads) {
-  std::vector<SamplePosition> columns, rows;
-  PlaceSamples(src.width, dst.width, columns);
-  PlaceSamples(src.height, dst.height, rows);
-  // Bands of at least 32 rows; each band converts its own source rows.
-  const int bands = std::clamp(std::min(threads, dst.height / 32), 1, 64);
-  if (bands == 1) {
-    ResampleRows(src, dst, columns, rows, 0, dst.height);
-    return;
-  }
-  std::vector<std::thread> workers;
-  for (int b = 1; b < bands; ++b)
-    workers.emplace_back(ResampleRows, std::cref(src), std::cref(dst), std::cref(columns), std::cref(rows),
-                         b * dst.height / bands, (b + 1) * dst.height / bands);
-  ResampleRows(src, dst, columns, rows, 0, dst.height / bands);
-  for (std::thread& t : workers) t.join();
-}
-
-#else
-
-void ResamplePicture(const PixelRows& src, const PixelRows& dst, int) { ResamplePictureReference(src, dst); }
-
-#endif
 PictureLoader::PictureLoader(const HostContext& host, const JpegModule* jpeg) : host_(host), jpeg_(jpeg) {}
 
 int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int targetHeight, int aspectCode,
@@ -293,14 +74,12 @@ int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int ta
     return kPictureOk;
   }
 
-  std::string bitmapPath = *hostPath;
-  if (HasJpegExtension(dosPath)) {
-    if (!jpeg_) return kPictureJpegFailed;
-    bitmapPath = host_.SideFile(kConvertedBitmapName);
-    if (jpeg_->JpegToBmp(*hostPath, bitmapPath) != 0) return kPictureJpegFailed;
-  }
-  if (int code = ReadBitmap(bitmapPath, aspectCode); code != kPictureOk) return code;
-  FitToTarget(targetWidth, targetHeight, aspectCode, border, raster);
+  if (int code = ReadPicture(*hostPath, HasJpegExtension(dosPath), targetWidth, targetHeight, aspectCode, border);
+      code != kPictureOk)
+    return code;
+  raster.width = fitted_.width;
+  raster.height = fitted_.height;
+  std::swap(raster.data, fitted_.data);
 
   if (useCache) {
     cache_.path.assign(dosPath);
@@ -338,6 +117,55 @@ std::optional<std::string> PictureLoader::FindPicture(std::string_view dosPath) 
   if (moved) reason += "; nor is " + *moved;
   NoteHostFailure(stored ? *stored : Cp932ToUtf8Lossy(dosPath), reason);
   return std::nullopt;
+}
+
+// Decodes and fits the picture into fitted_. A JPEG goes through the
+// module's conversion into memory when it has one, straight into the
+// fitter; else, and for a picture too large for the aspect (whose code then
+// comes out as before), through the conversion file.
+int PictureLoader::ReadPicture(const std::string& hostPath, bool jpeg, int targetWidth, int targetHeight,
+                               int aspectCode, PictureBorder border) {
+  if (jpeg) {
+    if (!jpeg_) return kPictureJpegFailed;
+    if (jpeg_->HasRowEntry()) {
+      bool tooLarge = false;
+      JpegModule::RowCallbacks callbacks;
+      callbacks.size = [&](uint32_t width, uint32_t height) {
+        const SizeLimit limit = SizeLimitOf(aspectCode);
+        if (width > static_cast<uint32_t>(limit.width) || height > static_cast<uint32_t>(limit.height)) {
+          tooLarge = true;
+          return false;
+        }
+        fitter_.Begin(
+            PlanFit(static_cast<int>(width), static_cast<int>(height), targetWidth, targetHeight, aspectCode, border),
+            fitted_);
+        return true;
+      };
+      callbacks.row = [&](const uint8_t* bgr) {
+        fitter_.PushRow(bgr);
+        return true;
+      };
+      if (jpeg_->JpegToRows(hostPath, callbacks) == 0) {
+        fitter_.Finish();
+        return kPictureOk;
+      }
+      if (!tooLarge) return kPictureJpegFailed;
+    }
+    // One conversion file for every loader: held from the conversion until
+    // its pixels are read.
+    std::lock_guard lock(jpeg_->conversionFileLock());
+    const std::string bitmapPath = host_.SideFile(kConvertedBitmapName);
+    if (jpeg_->JpegToBmp(hostPath, bitmapPath) != 0) return kPictureJpegFailed;
+    if (int code = ReadBitmap(bitmapPath, aspectCode); code != kPictureOk) return code;
+  } else if (int code = ReadBitmap(hostPath, aspectCode); code != kPictureOk) {
+    return code;
+  }
+  fitter_.Begin(PlanFit(pictureWidth_, pictureHeight_, targetWidth, targetHeight, aspectCode, border), fitted_);
+  const std::size_t stride = RasterStride(pictureWidth_);
+  for (int y = 0; y < pictureHeight_; ++y)
+    fitter_.PushRow(picture_.data() + static_cast<std::size_t>(pictureHeight_ - 1 - y) * stride);
+  fitter_.Finish();
+  return kPictureOk;
 }
 
 // Reads the BMP into picture_ as bottom-up 24-bit rows. Headers longer than
@@ -443,101 +271,6 @@ int PictureLoader::ReadBitmap(const std::string& hostPath, int aspectCode) {
   return kPictureOk;
 }
 
-void PictureLoader::FitToTarget(int targetWidth, int targetHeight, int aspectCode, PictureBorder border,
-                                PageRaster& raster) {
-  int w = pictureWidth_;
-  int h = pictureHeight_;
-
-  // 1. Pad to the aspect with black: columns left and right, or rows below
-  //    ((wanted - h) / 2) and above (the rest).
-  const int64_t wantedWidth = aspectCode == AspectSquare ? h
-                              : aspectCode == Aspect4x3  ? int64_t{h} * 4 / 3
-                                                         : int64_t{h} * 16 / 9;
-  if (w != wantedWidth) {
-    int newWidth = w;
-    int newHeight = h;
-    int left = 0;
-    int below = 0;
-    if (w < wantedWidth) {
-      newWidth = static_cast<int>(wantedWidth);
-      left = (newWidth - w) / 2;
-    } else {
-      const int64_t wantedHeight = aspectCode == AspectSquare ? w
-                                   : aspectCode == Aspect4x3  ? int64_t{w} * 3 / 4
-                                                              : int64_t{w} * 9 / 16;
-      newHeight = static_cast<int>(wantedHeight);
-      below = (newHeight - h) / 2;
-    }
-    const std::size_t oldStride = RasterStride(w);
-    const std::size_t newStride = RasterStride(newWidth);
-    scratch_.assign(newStride * static_cast<std::size_t>(newHeight), 0);
-    for (int r = 0; r < h; ++r)
-      std::memcpy(
-          scratch_.data() + static_cast<std::size_t>(r + below) * newStride + static_cast<std::size_t>(left) * 3,
-          picture_.data() + static_cast<std::size_t>(r) * oldStride, static_cast<std::size_t>(w) * 3);
-    std::swap(picture_, scratch_);
-    w = newWidth;
-    h = newHeight;
-  }
-  const int paddedWidth = w;
-  const int paddedHeight = h;
-
-  // 2. Pre-shrink by whole factors when the picture is more than three times
-  //    the target: averages of f pixels, the last group clamped to the last
-  //    pixel. Rows are grouped in storage order (from the bottom).
-  if (const int k = paddedWidth / targetWidth; k > 3) {
-    const int f = k / 2;
-    const int newWidth = (w + f - 1) / f;
-    const std::size_t oldStride = RasterStride(w);
-    const std::size_t newStride = RasterStride(newWidth);
-    scratch_.assign(newStride * static_cast<std::size_t>(h), 0);
-    for (int r = 0; r < h; ++r) {
-      const uint8_t* in = picture_.data() + static_cast<std::size_t>(r) * oldStride;
-      uint8_t* out = scratch_.data() + static_cast<std::size_t>(r) * newStride;
-      for (int i = 0; i < newWidth; ++i)
-        for (int c = 0; c < 3; ++c) {
-          int sum = 0;
-          for (int n = 0; n < f; ++n) sum += in[std::min(i * f + n, w - 1) * 3 + c];
-          out[i * 3 + c] = static_cast<uint8_t>((sum + f / 2) / f);
-        }
-    }
-    std::swap(picture_, scratch_);
-    w = newWidth;
-  }
-  if (const int k = paddedHeight / targetHeight; k > 3) {
-    const int f = k / 2;
-    const int newHeight = (h + f - 1) / f;
-    const std::size_t stride = RasterStride(w);
-    scratch_.assign(stride * static_cast<std::size_t>(newHeight), 0);
-    for (int r = 0; r < newHeight; ++r) {
-      uint8_t* out = scratch_.data() + static_cast<std::size_t>(r) * stride;
-      for (std::size_t b = 0; b < static_cast<std::size_t>(w) * 3; ++b) {
-        int sum = 0;
-        for (int n = 0; n < f; ++n) sum += picture_[static_cast<std::size_t>(std::min(r * f + n, h - 1)) * stride + b];
-        out[b] = static_cast<uint8_t>((sum + f / 2) / f);
-      }
-    }
-    std::swap(picture_, scratch_);
-    h = newHeight;
-  }
-
-  // 3./4. Resample into the target inside the border; the border stays black.
-  // A border wider than the target allows is narrowed to leave one pixel.
-  const int bx = std::clamp(border.x, 0, (targetWidth - 1) / 2);
-  const int by = std::clamp(border.y, 0, (targetHeight - 1) / 2);
-  raster.width = targetWidth;
-  raster.height = targetHeight;
-  raster.data.assign(raster.stride() * static_cast<std::size_t>(targetHeight), 0);
-  const int innerWidth = targetWidth - 2 * bx;
-  const int innerHeight = targetHeight - 2 * by;
-  const PixelRows source{picture_.data(), w, h, RasterStride(w)};
-  const PixelRows target{raster.data.data() +
-                             static_cast<std::size_t>(targetHeight - by - innerHeight) * raster.stride() +
-                             static_cast<std::size_t>(bx) * 3,
-                         innerWidth, innerHeight, raster.stride()};
-  ResamplePicture(source, target, ResampleThreads());
-}
-
 void ConvertRasterToSamplesReference(const PageRaster& raster, int brightness, int contrast, int saturation,
                                      SampleFrame& frame) {
   brightness = std::clamp(brightness, -32, 32);
@@ -592,7 +325,8 @@ namespace {
 // The conversion tables of one brightness, contrast and saturation.
 struct SampleTables {
   std::array<int16_t, 256> luma, chroma;
-  SampleTables(int brightness, int contrast, int saturation) {
+  SampleFormulas formulas;
+  SampleTables(int brightness, int contrast, int saturation) : formulas{brightness, contrast, saturation} {
     for (int v = 0; v < 256; ++v) {
       luma[v] = static_cast<int16_t>(std::clamp(v + brightness + ((v - 128) * contrast + 64) / 128, 0, 255));
       chroma[v] = static_cast<int16_t>(std::clamp(v + ((v - 128) * saturation + 64) / 128, 0, 255));
@@ -614,22 +348,30 @@ const uint8_t* RasterRowOf(const PageRaster& raster, int y, int columns) {
   return rowPresent ? raster.data.data() + rowStart : nullptr;
 }
 
-// Frame rows y0 .. y1 - 1 (y0 and y1 even), two at a time: both rows are
+// Frame rows y0 .. y1 - 1 (y0 and y1 even), two at a time, into rows of
+// SampleFrame::kStride samples from out (frame row y0) on: both rows are
 // converted, then the chroma of each 2 x 2 group is averaged while the rows
 // are at hand.
-void ConvertRowPairs(const PageRaster& raster, const SampleTables& tables, int y0, int y1, SampleFrame& frame) {
+void ConvertRowPairs(const PageRaster& raster, const SampleTables& tables, int y0, int y1, int16_t* out) {
   const int columns = std::clamp(raster.width, 0, kFrameWidth);
+  auto rowOut = [&](int y) { return out + static_cast<std::size_t>(y - y0) * SampleFrame::kStride; };
   for (int y = y0; y < y1; y += 2) {
+    if (columns == kFrameWidth) {
+      const uint8_t* top = RasterRowOf(raster, y, columns);
+      const uint8_t* bottom = RasterRowOf(raster, y + 1, columns);
+      if (top && bottom && ConvertFullRowPair(top, bottom, rowOut(y), rowOut(y + 1), tables.formulas)) continue;
+    }
     for (int row = y; row < y + 2; ++row) {
-      int16_t* out = frame.Row(row);
+      int16_t* samples = rowOut(row);
       const uint8_t* in = RasterRowOf(raster, row, columns);
       const int present = in ? columns : 0;
-      for (int x = 0; x < present; ++x, out += 3) tables.Convert(in + x * 3, out[0], out[1], out[2]);
+      for (int x = 0; x < present; ++x, samples += 3) tables.Convert(in + x * 3, samples[0], samples[1], samples[2]);
       static constexpr uint8_t kBlack[3] = {0, 0, 0};
-      for (int x = present; x < kFrameWidth; ++x, out += 3) tables.Convert(kBlack, out[0], out[1], out[2]);
+      for (int x = present; x < kFrameWidth; ++x, samples += 3)
+        tables.Convert(kBlack, samples[0], samples[1], samples[2]);
     }
-    int16_t* top = frame.Row(y);
-    int16_t* bottom = frame.Row(y + 1);
+    int16_t* top = rowOut(y);
+    int16_t* bottom = rowOut(y + 1);
     for (int x = 0; x < kFrameWidth; x += 2) {
       for (int c = 1; c < 3; ++c) {
         const int i = x * 3 + c;
@@ -641,21 +383,25 @@ void ConvertRowPairs(const PageRaster& raster, const SampleTables& tables, int y
   }
 }
 
+SampleTables TablesOf(int brightness, int contrast, int saturation) {
+  return SampleTables(std::clamp(brightness, -32, 32), std::clamp(contrast, -32, 32), std::clamp(saturation, -32, 32));
+}
+
 }  // namespace
 
-void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation,
-                            SampleFrame& frame) {
-  const SampleTables tables(std::clamp(brightness, -32, 32), std::clamp(contrast, -32, 32),
-                            std::clamp(saturation, -32, 32));
-  // Bands of row pairs on a few threads, joined here.
-  const int bands = std::min(WorkerThreadCount(), 4);
+void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation, SampleFrame& frame,
+                            WorkerPool* pool) {
+  const SampleTables tables = TablesOf(brightness, contrast, saturation);
+  // Bands of row pairs for the pool's threads.
+  const int bands = pool ? 4 : 1;
   auto rowOf = [bands](int band) { return band * (kFrameHeight / 2) / bands * 2; };
-  std::vector<std::thread> workers;
-  for (int b = 1; b < bands; ++b)
-    workers.emplace_back(ConvertRowPairs, std::cref(raster), std::cref(tables), rowOf(b), rowOf(b + 1),
-                         std::ref(frame));
-  ConvertRowPairs(raster, tables, rowOf(0), rowOf(1), frame);
-  for (std::thread& t : workers) t.join();
+  ParallelFor(pool, bands,
+              [&](int b) { ConvertRowPairs(raster, tables, rowOf(b), rowOf(b + 1), frame.Row(rowOf(b))); });
+}
+
+void ConvertRasterRowsToSamples(const PageRaster& raster, int brightness, int contrast, int saturation, int y0, int y1,
+                                int16_t* rows) {
+  ConvertRowPairs(raster, TablesOf(brightness, contrast, saturation), y0 & ~1, std::min(y1, kFrameHeight), rows);
 }
 
 }  // namespace brambling

@@ -13,11 +13,13 @@
 
 #include "base/aspect_code.h"
 #include "base/frame_buffers.h"
+#include "picture/picture_fitting.h"
 #include "platform/host_paths.h"
 
 namespace brambling {
 
 class JpegModule;  // platform/jpeg_module.h
+class WorkerPool;  // platform/worker_pool.h
 
 // Error codes of LoadPicture (the build adds 100).
 enum PictureError : int {
@@ -38,11 +40,6 @@ enum PictureError : int {
 // Largest target width or height LoadPicture makes.
 inline constexpr int kMaxPictureTarget = 4096;
 
-struct PictureBorder {
-  int x = 0;  // overscanMarginX
-  int y = 0;  // overscanMargin
-};
-
 // Loads pictures for one user of the raster (the build, the editor). Holds
 // the one-entry picture cache and the scratch space.
 class PictureLoader {
@@ -59,6 +56,9 @@ class PictureLoader {
                   bool useCache, PageRaster& raster);
 
   void SetJpegModule(const JpegModule* jpeg) { jpeg_ = jpeg; }
+  // For a loader of another thread, with the same module.
+  const HostContext& host() const { return host_; }
+  const JpegModule* jpegModule() const { return jpeg_; }
 
   // Pictures that moved with their project: a picture whose stored path does
   // not exist is also looked for, by its file name, in folder (a host folder
@@ -67,6 +67,8 @@ class PictureLoader {
   // host failure record before LoadPicture returns kPictureMissing.
   using PictureFound = std::function<void(std::string_view dosPath, const std::string& hostPath)>;
   void SetMovedPictureFolder(std::string folder, PictureFound found = {});
+  const std::string& movedPictureFolder() const { return movedFolder_; }
+  const PictureFound& movedPictureFound() const { return movedFound_; }
 
  private:
   // The cache key also holds the fitting parameters, so that a change of the
@@ -81,46 +83,39 @@ class PictureLoader {
     PictureBorder border;
     PageRaster raster;
   };
+  int ReadPicture(const std::string& hostPath, bool jpeg, int targetWidth, int targetHeight, int aspectCode,
+                  PictureBorder border);
   int ReadBitmap(const std::string& hostPath, int aspectCode);
   // The host path of dosPath, or of its file name in the moved-picture
   // folder; nullopt when neither exists.
   std::optional<std::string> FindPicture(std::string_view dosPath);
-  void FitToTarget(int targetWidth, int targetHeight, int aspectCode, PictureBorder border, PageRaster& raster);
 
   const HostContext& host_;
   const JpegModule* jpeg_;
   std::string movedFolder_;
   PictureFound movedFound_;
   Cache cache_;
-  // The decoded picture (bottom-up BGR rows, raster stride) and the scratch
-  // area for palette expansion, padding and shrinking; kept between loads.
+  // A BMP read whole (bottom-up BGR rows, raster stride) and the scratch
+  // area for palette expansion; kept between loads.
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
   std::vector<uint8_t> picture_;
   std::vector<uint8_t> scratch_;
+  PictureFitter fitter_;
+  PageRaster fitted_;  // the fitted picture, handed over by swapping
 };
 
 // brightness, contrast, saturation -32..+32. ConvertRasterToSamplesReference
-// is the plain per-pixel computation; the other gives the same samples.
-void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation, SampleFrame& frame);
+// is the plain per-pixel computation; the other gives the same samples (in
+// bands on the pool's threads when there is one).
+void ConvertRasterToSamples(const PageRaster& raster, int brightness, int contrast, int saturation, SampleFrame& frame,
+                            WorkerPool* pool = nullptr);
 void ConvertRasterToSamplesReference(const PageRaster& raster, int brightness, int contrast, int saturation,
                                      SampleFrame& frame);
-
-// Rows of a bottom-up BGR picture, addressed by picture line from the top.
-struct PixelRows {
-  uint8_t* data;
-  int width;
-  int height;
-  std::size_t stride;
-  uint8_t* Top(int y) const { return data + static_cast<std::size_t>(height - 1 - y) * stride; }
-};
-
-// Resamples src to the size of dst, per channel: bicubic inside (float
-// weights, summed row by row of the 4 x 4 taps), the 8-bit linear blend
-// (weights summing to 255) within two pixels of an edge. ResamplePicture
-// gives the bytes of the plain ResamplePictureReference; it may split the
-// rows over up to `threads` threads, all joined before it returns.
-void ResamplePictureReference(const PixelRows& src, const PixelRows& dst);
-void ResamplePicture(const PixelRows& src, const PixelRows& dst, int threads);
+// Frame rows y0 .. y1 - 1 only (y0 and y1 even), written to rows of
+// SampleFrame::kStride samples from `rows` (frame row y0) on: the samples
+// ConvertRasterToSamples gives those rows, without a whole frame.
+void ConvertRasterRowsToSamples(const PageRaster& raster, int brightness, int contrast, int saturation, int y0, int y1,
+                                int16_t* rows);
 
 }  // namespace brambling

@@ -403,21 +403,26 @@ std::size_t HostFile::Read(void* data, std::size_t size) {
 }
 
 bool HostFile::Write(const void* data, std::size_t size) {
+  std::size_t written = 0;
+  return Write(data, size, written);
+}
+
+bool HostFile::Write(const void* data, std::size_t size, std::size_t& written) {
+  written = 0;
   if (fd_ < 0) return false;
   ClearHostFailure();
   const uint8_t* p = static_cast<const uint8_t*>(data);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(fd_, p + done, size - done);
+  while (written < size) {
+    ssize_t n = ::write(fd_, p + written, size - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       NoteHostFailure(path_, n < 0 ? errno : ENOSPC);
       break;
     }
-    done += static_cast<std::size_t>(n);
+    written += static_cast<std::size_t>(n);
   }
-  position_ += done;
-  return done == size;
+  position_ += written;
+  return written == size;
 }
 
 bool HostFile::Sync() {
@@ -457,6 +462,44 @@ bool HostFile::Close() {
   fd_ = -1;
   if (r != 0) NoteHostFailure(path_, errno);
   return r == 0;
+}
+
+HostFileWriter::~HostFileWriter() {
+  if (!closed_) Flush();
+}
+
+bool HostFileWriter::PassOn(const uint8_t* data, std::size_t size) {
+  if (failed_) return false;
+  std::size_t written = 0;
+  const bool whole = file_.Write(data, size, written);
+  stored_ += written;
+  failed_ = !whole;
+  return whole;
+}
+
+bool HostFileWriter::Write(const void* data, std::size_t size) {
+  if (failed_ || closed_) return false;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (buffer_.size() + size > kBufferSize && !Flush()) return false;
+  if (size >= kBufferSize) return PassOn(bytes, size);
+  if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
+  buffer_.insert(buffer_.end(), bytes, bytes + size);
+  return true;
+}
+
+bool HostFileWriter::Flush() {
+  if (buffer_.empty()) return !failed_;
+  const bool passed = PassOn(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return passed;
+}
+
+bool HostFileWriter::Close() {
+  if (closed_) return !failed_;
+  const bool flushed = Flush();
+  closed_ = true;
+  const bool closed = file_.Close();
+  return flushed && closed && !failed_;
 }
 
 bool HostFileReader::Refill() {

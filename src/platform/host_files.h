@@ -104,8 +104,9 @@ class HostFile {
   // error (then readFailed()).
   std::size_t Read(void* data, std::size_t size);
   bool readFailed() const { return readFailed_; }
-  // Whether every byte was written.
+  // Whether every byte was written; written: how many were.
   bool Write(const void* data, std::size_t size);
+  bool Write(const void* data, std::size_t size, std::size_t& written);
   // Flushes what was written to the disk.
   bool Sync();
   // To byte offset from the start (past the end is allowed: reads there
@@ -143,6 +144,37 @@ class HostFileReader {
   uint8_t buffer_[4096];
   std::size_t next_ = 0;
   std::size_t end_ = 0;
+};
+
+// Writes a file through a buffer of a few hundred KiB, one write to the file
+// a buffer (a large block goes to the file at once). Every write to the
+// file is checked: the Write or Flush that passes bytes on fails when they
+// do not all reach it, and every later one fails too; bytesStored() says
+// how far the file got. Going out of scope passes on what is left
+// unchecked: call Close to know.
+class HostFileWriter {
+ public:
+  static constexpr std::size_t kBufferSize = 512 * 1024;
+  explicit HostFileWriter(HostFile file) : file_(std::move(file)) {}
+  HostFileWriter(HostFileWriter&&) = default;
+  HostFileWriter& operator=(HostFileWriter&&) = default;
+  ~HostFileWriter();
+
+  bool Write(const void* data, std::size_t size);
+  bool Flush();
+  // Flushes and closes: whether every byte reached the file and the close
+  // succeeded.
+  bool Close();
+  uint64_t bytesStored() const { return stored_; }
+  bool failed() const { return failed_; }
+
+ private:
+  bool PassOn(const uint8_t* data, std::size_t size);
+  HostFile file_;
+  std::vector<uint8_t> buffer_;
+  uint64_t stored_ = 0;
+  bool failed_ = false;
+  bool closed_ = false;
 };
 
 // A file written beside its destination and put in its place only when it

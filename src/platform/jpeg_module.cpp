@@ -4,13 +4,13 @@
 
 #include <dlfcn.h>
 
-#include "platform/host_failure.h"
-
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/host_failure.h"
 #include "platform/install_paths.h"
 
 namespace brambling {
@@ -51,7 +51,8 @@ std::unique_ptr<JpegModule> JpegModule::LoadFrom(const std::string& hostPath, Jp
   if (failure) *failure = JpegModuleFailure::None;
   std::unique_ptr<JpegModule> module(new JpegModule());
   module->handle_ = handle;
-  module->entry_ = reinterpret_cast<int (*)(const char*, const char*)>(symbol);
+  module->entry_ = reinterpret_cast<JpegToBmpEntry>(symbol);
+  module->rowsEntry_ = reinterpret_cast<JpegToRowsEntry>(dlsym(handle, "JpegToRows"));
   module->lastError_ = reinterpret_cast<const char* (*)()>(dlsym(handle, "JpegLastError"));
   module->path_ = hostPath;
   return module;
@@ -65,6 +66,44 @@ int JpegModule::JpegToBmp(const std::string& jpegHostPath, const std::string& bm
   if (!entry_) return 1;
   ClearHostFailure();
   const int result = entry_(jpegHostPath.c_str(), bmpHostPath.c_str());
+  if (result != 0) {
+    const char* why = lastError_ ? lastError_() : nullptr;
+    NoteHostFailure(jpegHostPath, why && *why
+                                      ? std::string(why)
+                                      : "the conversion module " + path_ + " gave code " + std::to_string(result));
+  }
+  return result;
+}
+
+int JpegModule::JpegToRows(const std::string& jpegHostPath, const RowCallbacks& callbacks) const {
+  if (!rowsEntry_ || !callbacks.size || !callbacks.row) return 1;
+  // The callbacks run inside the module's C frames: an exception stops the
+  // conversion there and is thrown again here.
+  struct Context {
+    const RowCallbacks& callbacks;
+    std::exception_ptr error;
+  } context{callbacks, nullptr};
+  JpegRowSink sink;
+  sink.context = &context;
+  sink.size = [](void* c, unsigned width, unsigned height) -> int {
+    try {
+      return static_cast<Context*>(c)->callbacks.size(width, height) ? 0 : 1;
+    } catch (...) {
+      static_cast<Context*>(c)->error = std::current_exception();
+      return 1;
+    }
+  };
+  sink.row = [](void* c, const unsigned char* bgr) -> int {
+    try {
+      return static_cast<Context*>(c)->callbacks.row(bgr) ? 0 : 1;
+    } catch (...) {
+      static_cast<Context*>(c)->error = std::current_exception();
+      return 1;
+    }
+  };
+  ClearHostFailure();
+  const int result = rowsEntry_(jpegHostPath.c_str(), &sink);
+  if (context.error) std::rethrow_exception(context.error);
   if (result != 0) {
     const char* why = lastError_ ? lastError_() : nullptr;
     NoteHostFailure(jpegHostPath, why && *why

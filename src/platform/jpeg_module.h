@@ -1,11 +1,18 @@
 // The JPEG conversion module, loaded by full path (never through a search
-// path): int JpegToBmp(const char* jpegPath, const char* bmpPath).
+// path): int JpegToBmp(const char* jpegPath, const char* bmpPath), and when
+// the module has it the same conversion into memory, JpegToRows
+// (platform/jpeg_module_abi.h).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/jpeg_module_abi.h"
 
 namespace brambling {
 
@@ -29,14 +36,33 @@ class JpegModule {
   // module's reason (its optional JpegLastError entry) in the host failure
   // record.
   int JpegToBmp(const std::string& jpegHostPath, const std::string& bmpHostPath) const;
+
+  // Whether the module converts into memory as well.
+  bool HasRowEntry() const { return rowsEntry_ != nullptr; }
+  // The BMP's pixels row by row from the top, 24 bits (grey as three equal
+  // levels): size(width, height) once, then row(bgr) per row; either
+  // returning false stops the conversion. 0 on success; non-zero on a
+  // failure, a stop, or a module without the entry.
+  struct RowCallbacks {
+    std::function<bool(uint32_t width, uint32_t height)> size;
+    std::function<bool(const uint8_t* bgr)> row;
+  };
+  int JpegToRows(const std::string& jpegHostPath, const RowCallbacks& callbacks) const;
+
+  // Held by whoever converts into a file and reads it back, so that two
+  // threads do not share the one conversion file.
+  std::mutex& conversionFileLock() const { return conversionFileLock_; }
+
   const std::string& path() const { return path_; }
 
  private:
   JpegModule() = default;
   void* handle_ = nullptr;
-  int (*entry_)(const char*, const char*) = nullptr;
+  JpegToBmpEntry entry_ = nullptr;
+  JpegToRowsEntry rowsEntry_ = nullptr;
   const char* (*lastError_)() = nullptr;
   std::string path_;
+  mutable std::mutex conversionFileLock_;
 };
 
 }  // namespace brambling

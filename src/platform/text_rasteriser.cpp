@@ -1,6 +1,7 @@
 #include "platform/text_rasteriser.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -64,6 +65,8 @@ void EnsureGuiApplication() {
   static QGuiApplication* application = new QGuiApplication(argc, argv);
   (void)application;
 }
+
+void PrepareFontDatabase() { (void)QFontDatabase::families(); }
 
 std::string FontFamilyFor(std::string_view faceNameCp932) {
   for (const FaceMapping& m : kFaceMappings)

@@ -18,6 +18,11 @@ namespace brambling {
 // QT_QPA_PLATFORM chooses another, so no display is needed.
 void EnsureGuiApplication();
 
+// Reads the system's font list now (the first font made otherwise does),
+// so that a thread may do it while others work. Thread-safe; needs the
+// application object.
+void PrepareFontDatabase();
+
 // The host family for a face name of the font list (CP932 bytes): the four
 // built-in names map to the IPA faces, any other name is taken as a family
 // name as fontconfig knows it.

@@ -49,7 +49,10 @@ VideoDecoder::~VideoDecoder() {
 
 void VideoDecoder::Feed(const uint8_t* data, std::size_t size, std::optional<int64_t> pts) {
   if (!context_ || size == 0) return;
-  Decode(data, static_cast<int>(size), pts ? *pts : AV_NOPTS_VALUE);
+  // The parser reads up to AV_INPUT_BUFFER_PADDING_SIZE bytes past the data.
+  input_.assign(data, data + size);
+  input_.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+  Decode(input_.data(), static_cast<int>(size), pts ? *pts : AV_NOPTS_VALUE);
 }
 
 void VideoDecoder::Decode(const uint8_t* data, int size, int64_t pts) {

@@ -70,6 +70,7 @@ class VideoDecoder {
   AVPacket* packet_ = nullptr;
   std::deque<VideoPicture> ready_;
   std::vector<VideoPicture> spare_;  // buffers to reuse
+  std::vector<uint8_t> input_;       // the data fed, with the parser's padding
   long produced_ = 0;
 };
 

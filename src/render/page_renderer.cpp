@@ -74,6 +74,7 @@ bool LabelImageStore::Store(int label, const PageRaster& picture) {
   const std::size_t bytes = stride * static_cast<std::size_t>(picture.height);
   if (picture.width <= 0 || picture.height <= 0 || picture.data.size() < bytes) return false;
   if (bytes > kPoolSize - used_) return false;
+  if (pool_.empty()) pool_.resize(kPoolSize);
   std::memcpy(pool_.data() + used_, picture.data.data(), bytes);
   entries_[label] = {true, picture.width, picture.height, stride, used_};
   used_ += bytes;
@@ -103,7 +104,9 @@ struct PageRenderer::PhaseItem {
   int style = 0;
 };
 
-PageRenderer::PageRenderer() : surface_(std::make_unique<TextSurface>()) {}
+PageRenderer::PageRenderer(bool withSurface) {
+  if (withSurface) surface_ = std::make_unique<TextSurface>();
+}
 PageRenderer::~PageRenderer() = default;
 
 void PageRenderer::FillPageColour(const Project& project, int page, PageRaster& raster) {
@@ -201,11 +204,11 @@ int PageRenderer::RenderPageForDisc(const Project& project, int page, PictureLoa
   return kPictureOk;
 }
 
-void PageRenderer::DrawItem(const Project& project, const PhaseItem& item) {
+void PageRenderer::DrawItem(const Project& project, const PhaseItem& item, TextSurface& surface) {
   const ItemRect& box = item.composite.box;
   const SurfaceRect clip = VisiblePart(box);
   if (clip.width <= 0) return;  // nothing of it inside the frame
-  surface_->FillRect(clip, item.backColour);
+  surface.FillRect(clip, item.backColour);
 
   const std::vector<std::string_view> lines = SplitTextLines(item.text);
   const int64_t s = std::clamp(item.fontSize, 1, kLargestFontSize);
@@ -218,7 +221,7 @@ void PageRenderer::DrawItem(const Project& project, const PhaseItem& item) {
   font.cellHeight = static_cast<int>(s);
   font.italic = (item.style & kStyleItalic) != 0;
   font.underline = (item.style & kStyleUnderline) != 0;
-  surface_->SetFont(font);
+  surface.SetFont(font);
 
   // A line is handed to the rasteriser only when some of it can reach the
   // clip; a line is at most its byte count times the size wide.
@@ -227,7 +230,7 @@ void PageRenderer::DrawItem(const Project& project, const PhaseItem& item) {
     const int64_t reach = s * (static_cast<int64_t>(line.size()) + 2);
     if (x >= int64_t{clip.x} + clip.width + s || x + reach <= clip.x) return;
     if (y >= int64_t{clip.y} + clip.height + s || y + 2 * s <= clip.y) return;
-    surface_->DrawTextLine(line, static_cast<int>(x), static_cast<int>(y), colour, clip);
+    surface.DrawTextLine(line, static_cast<int>(x), static_cast<int>(y), colour, clip);
   };
   const bool bold = (item.style & kStyleBold) != 0;
   if (item.style & kStyleShadow) {
@@ -244,13 +247,19 @@ void PageRenderer::DrawItem(const Project& project, const PhaseItem& item) {
 }
 
 void PageRenderer::RenderPhase(const Project& project, const PhaseItem* items, int count, PageRaster& raster,
-                               HighlightMask& mask) {
-  for (int i = 0; i < count; ++i) DrawItem(project, items[i]);
-  const DrawnView drawn{surface_->Row(0), surface_->WordsPerRow()};
+                               HighlightMask& mask, TextSurface& surface) {
+  for (int i = 0; i < count; ++i) DrawItem(project, items[i], surface);
+  const DrawnView drawn{surface.Row(0), surface.WordsPerRow()};
   for (int i = 0; i < count; ++i) CompositeBox(drawn, items[i].composite, raster, mask);
 }
 
 void PageRenderer::RenderPageItems(const Project& project, int page, PageRaster& raster, HighlightMask& mask) {
+  if (!surface_) surface_ = std::make_unique<TextSurface>();
+  RenderPageItems(project, page, raster, mask, *surface_);
+}
+
+void PageRenderer::RenderPageItems(const Project& project, int page, PageRaster& raster, HighlightMask& mask,
+                                   TextSurface& surface) {
   if (!ValidPage(page)) return;
   if (raster.width != kFrameWidth || raster.height != kFrameHeight ||
       raster.data.size() < raster.stride() * kFrameHeight)
@@ -277,7 +286,7 @@ void PageRenderer::RenderPageItems(const Project& project, int page, PageRaster&
     it.leftMargin = p.labelLeftMargin[i];
     it.style = p.labelStyle[i];
   }
-  RenderPhase(project, items.data(), labels, raster, mask);
+  RenderPhase(project, items.data(), labels, raster, mask, surface);
 
   // Menu buttons, then link buttons: one style for all buttons of a kind,
   // an individual size where set.
@@ -299,12 +308,12 @@ void PageRenderer::RenderPageItems(const Project& project, int page, PageRaster&
   const int menuButtons = MenuButtonCountOf(p);
   for (int i = 0; i < menuButtons; ++i)
     buttonItem(items[i], p.menuButtons, MenuButtonRect(p, i), base + kMenuSlotBase + i);
-  RenderPhase(project, items.data(), menuButtons, raster, mask);
+  RenderPhase(project, items.data(), menuButtons, raster, mask, surface);
 
   const int linkButtons = LinkButtonCountOf(p);
   for (int i = 0; i < linkButtons; ++i)
     buttonItem(items[i], p.linkButtons, LinkButtonRect(p, i), base + kLinkSlotBase + i);
-  RenderPhase(project, items.data(), linkButtons, raster, mask);
+  RenderPhase(project, items.data(), linkButtons, raster, mask, surface);
 }
 
 }  // namespace brambling

@@ -54,7 +54,7 @@ class LabelImageStore {
   const uint8_t* RowFromTop(int label, int j) const;
 
  private:
-  std::vector<uint8_t> pool_ = std::vector<uint8_t>(kPoolSize);
+  std::vector<uint8_t> pool_;  // kPoolSize bytes once a picture is stored
   std::size_t used_ = 0;
   Entry entries_[kMaxLabels];
 };
@@ -65,7 +65,9 @@ int PageAspectCode(const Project& project, int page);
 
 class PageRenderer {
  public:
-  PageRenderer();
+  // withSurface false: no text surface of its own; RenderPageItems is then
+  // given one.
+  explicit PageRenderer(bool withSurface = true);
   ~PageRenderer();
   PageRenderer(const PageRenderer&) = delete;
   PageRenderer& operator=(const PageRenderer&) = delete;
@@ -93,6 +95,9 @@ class PageRenderer {
   // Labels, then menu buttons, then link buttons over the raster, which
   // holds the background layer; writes the mask inside button boxes only.
   void RenderPageItems(const Project& project, int page, PageRaster& raster, HighlightMask& mask);
+  // The same drawn on the given surface (a few surfaces serve many
+  // renderers: the items take little of a page's time).
+  void RenderPageItems(const Project& project, int page, PageRaster& raster, HighlightMask& mask, TextSurface& surface);
 
   // The whole disc sequence; returns the loader's code of a failing
   // background picture (the build adds 100), else 0.
@@ -103,12 +108,13 @@ class PageRenderer {
 
  private:
   struct PhaseItem;
-  void DrawItem(const Project& project, const PhaseItem& item);
-  void RenderPhase(const Project& project, const PhaseItem* items, int count, PageRaster& raster, HighlightMask& mask);
+  static void DrawItem(const Project& project, const PhaseItem& item, TextSurface& surface);
+  static void RenderPhase(const Project& project, const PhaseItem* items, int count, PageRaster& raster,
+                          HighlightMask& mask, TextSurface& surface);
 
   std::unique_ptr<TextSurface> surface_;
   LabelImageStore labelImages_;
-  PageRaster pictureScratch_;  // label pictures decode here
+  PageRaster pictureScratch_{0, 0, {}};  // label pictures decode here
 };
 
 }  // namespace brambling

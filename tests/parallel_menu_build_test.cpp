@@ -1,0 +1,215 @@
+// The menu pages built on the worker pool: whatever the number of workers,
+// the same VOB bytes, trace lines, pumps and progress as one page after
+// another; a failing page, a stop and a full disk end the run at the page
+// where one page after another would end it, with the same files.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/sjis.h"
+#include "model/project.h"
+#include "mux/vob_builders.h"
+#include "nav/button_command.h"
+#include "picture/picture_input.h"
+#include "platform/host_failure.h"
+#include "platform/jpeg_module.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/test_files.h"
+#include "support/vob_build_fixtures.h"
+
+namespace brambling {
+namespace {
+
+using test::RecordingBuildHost;
+using test::RecordingTrace;
+using test::VobBuildSetup;
+
+constexpr uint32_t kPictureSource = 0x80000000u;
+
+// What a menu build left behind.
+struct MenuRun {
+  int code = -1;
+  MenuLayout layout;
+  std::vector<std::string> trace;
+  int pumps = 0;
+  std::vector<double> progress;
+  std::vector<std::vector<uint8_t>> files;  // VIDEO_TS.VOB, VTS_01_0.VOB, VTS_02_0.VOB
+  std::string lastVobName;
+  std::optional<HostFailure> failure;  // the calling thread's record after the build
+};
+
+class ParallelMenuBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    jpeg_ = JpegModule::LoadFrom(BRAMBLING_BL_EXT);
+    ASSERT_NE(jpeg_, nullptr);
+  }
+
+  // Eight pages over three files: detailed pictures of several sizes (one
+  // a JPEG), a label picture, a First Play page, plain pages.
+  void AddPages() {
+    Project& project = *setup_.project;
+    auto detail = [](int seed) {
+      return [seed](int x, int y) {
+        return static_cast<uint32_t>((x * x * seed + y * 7) & 0xFF) << 16 |
+               static_cast<uint32_t>((x ^ (y * seed)) & 0xFF) << 8 | static_cast<uint32_t>((x + y) & 0xFF);
+      };
+    };
+    const std::string pictures[] = {setup_.WritePicture("a.bmp", 720, 480, detail(1)),
+                                    setup_.WritePicture("b.bmp", 1280, 800, detail(2)),
+                                    setup_.WritePicture("c.bmp", 333, 217, detail(3))};
+    const int first = setup_.AddPage(TitleMenu, 0);
+    project.pages[first].firstPlay = static_cast<int32_t>(kPictureSource | 1);  // two seconds
+    for (int p = 0; p < 7; ++p) {
+      const int page = setup_.AddPage(p < 4 ? TitleMenu : TitleSet, p < 6 ? 0 : 1);
+      if (p == 5) continue;  // the page colour
+      project.pages[page].background = static_cast<int32_t>(kPictureSource);
+      SetFieldText(project.pages[page].backgroundPath, pictures[p % 3]);
+    }
+    const std::string jpeg = setup_.folder.File("photo.jpg");
+    ASSERT_EQ(test::RunCommand("convert " + test::ShellQuote(setup_.folder.File("b.bmp")) + " -quality 90 " +
+                               test::ShellQuote(jpeg))
+                  .exitCode,
+              0);
+    SetFieldText(project.pages[3].backgroundPath, setup_.folder.Dos("photo.jpg"));
+    project.pages[first].background = static_cast<int32_t>(kPictureSource);
+    SetFieldText(project.pages[first].backgroundPath, pictures[0]);
+    CompileButtonCommands(project);
+  }
+
+  MenuRun Build(int workers, int abortAfterPumps = -1) {
+    MenuRun run;
+    RecordingBuildHost host(abortAfterPumps);
+    RecordingTrace trace;
+    PictureLoader loader(setup_.host, jpeg_.get());
+    {
+      VobBuilders builders(setup_.host, &trace, setup_.record, host, loader, workers);
+      ClearHostFailure();
+      run.code = builders.BuildMenuVobs(*setup_.project, run.layout);
+      run.failure = LastHostFailure();
+    }
+    run.trace = trace.lines;
+    run.pumps = host.pumps;
+    run.progress = host.fractions;
+    run.lastVobName = setup_.record.lastVobName;
+    for (const char* name : {"VIDEO_TS.VOB", "VTS_01_0.VOB", "VTS_02_0.VOB"}) {
+      run.files.push_back(test::ReadFile(setup_.Output(name)));
+      std::remove(setup_.Output(name).c_str());
+    }
+    return run;
+  }
+
+  static void ExpectSame(const MenuRun& a, const MenuRun& b, int workers) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    EXPECT_EQ(a.code, b.code);
+    EXPECT_EQ(a.layout.currentPageNumber, b.layout.currentPageNumber);
+    EXPECT_EQ(a.layout.highestDomain, b.layout.highestDomain);
+    for (int p = 0; p < kMaxPages; ++p) {
+      EXPECT_EQ(a.layout.pages[p].endSector, b.layout.pages[p].endSector) << p;
+      EXPECT_EQ(a.layout.pages[p].lastVobuSector, b.layout.pages[p].lastVobuSector) << p;
+    }
+    EXPECT_EQ(a.trace, b.trace);
+    EXPECT_EQ(a.pumps, b.pumps);
+    EXPECT_EQ(a.progress, b.progress);
+    EXPECT_EQ(a.lastVobName, b.lastVobName);
+    for (std::size_t f = 0; f < a.files.size(); ++f) EXPECT_TRUE(a.files[f] == b.files[f]) << "file " << f;
+  }
+
+  VobBuildSetup setup_;
+  std::unique_ptr<JpegModule> jpeg_;
+};
+
+TEST_F(ParallelMenuBuild, SameBytesTraceAndProgressWhateverTheWorkerCount) {
+  AddPages();
+  const MenuRun one = Build(1);
+  ASSERT_EQ(one.code, kVobOk);
+  EXPECT_EQ(one.pumps, 4 + 7) << "a GOP each: four of the First Play page, one of every other";
+  EXPECT_FALSE(one.files[2].empty());
+  for (int workers : {2, 7}) ExpectSame(one, Build(workers), workers);
+}
+
+TEST_F(ParallelMenuBuild, AFailingPageEndsTheRunWhereOnePageAfterAnotherWould) {
+  AddPages();
+  // Page 6 (the second of title set 1) names a missing picture; the pages
+  // after it are prepared ahead and left.
+  SetFieldText(setup_.project->pages[5].backgroundPath, setup_.folder.Dos("missing.bmp"));
+  const MenuRun one = Build(1);
+  EXPECT_EQ(one.code, int{kVobPictureBase} + kPictureMissing);
+  EXPECT_EQ(one.layout.currentPageNumber, 6);
+  EXPECT_TRUE(one.files[2].empty()) << "title set 2 was not reached";
+  ASSERT_FALSE(one.trace.empty());
+  EXPECT_NE(one.trace.back().find("missing.bmp Read(Menu)"), std::string::npos) << one.trace.back();
+  for (int workers : {3, 8}) {
+    const MenuRun run = Build(workers);
+    ExpectSame(one, run, workers);
+    // The reason under the message is the page's, on the thread that shows it.
+    ASSERT_TRUE(run.failure.has_value());
+    EXPECT_NE(run.failure->path.find("missing.bmp"), std::string::npos) << run.failure->path;
+  }
+}
+
+TEST_F(ParallelMenuBuild, AStopEndsTheRunAtTheSamePump) {
+  AddPages();
+  for (int pumps : {1, 3, 6}) {
+    SCOPED_TRACE(pumps);
+    const MenuRun one = Build(1, pumps);
+    EXPECT_EQ(one.code, kVobAborted);
+    for (int workers : {4}) ExpectSame(one, Build(workers, pumps), workers);
+  }
+}
+
+// The VOB files go through a buffer: a file that stops growing (the
+// process's file-size limit standing in for a full disk) is 203 at the page
+// whose bytes were cut first, the file holding all that fitted, as when each
+// VOBU was written on its own.
+TEST_F(ParallelMenuBuild, AFullDiskNamesThePageWhoseBytesWereCut) {
+  AddPages();
+  const MenuRun whole = Build(4);
+  ASSERT_EQ(whole.code, kVobOk);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  auto withLimit = [&](uint64_t bytes) {
+    rlimit limit = saved;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    MenuRun run = Build(4);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    return run;
+  };
+  // Title-menu pages 1..5 are in VIDEO_TS.VOB; cut inside each of them, and
+  // just after the last one (the file is whole, VTS_01_0.VOB is cut).
+  const auto& pages = whole.layout.pages;
+  for (int page = 0; page < 5; ++page) {
+    SCOPED_TRACE(page);
+    const uint64_t start = page == 0 ? 0 : uint64_t{pages[page - 1].endSector} * 2048;
+    const uint64_t cut = start + (uint64_t{pages[page].endSector} * 2048 - start) / 2 + 1;
+    const MenuRun run = withLimit(cut);
+    EXPECT_EQ(run.code, kVobShortWrite);
+    EXPECT_EQ(run.layout.currentPageNumber, page + 1);
+    EXPECT_NE(run.lastVobName.find("VIDEO_TS.VOB"), std::string::npos);
+    ASSERT_EQ(run.files[0].size(), cut);
+    EXPECT_TRUE(std::equal(run.files[0].begin(), run.files[0].end(), whole.files[0].begin()));
+    EXPECT_TRUE(run.files[1].empty());
+  }
+  // One byte short is the last title-menu page; exactly the size fits.
+  const uint64_t menuBytes = whole.files[0].size();
+  const MenuRun short1 = withLimit(menuBytes - 1);
+  EXPECT_EQ(short1.code, kVobShortWrite);
+  EXPECT_EQ(short1.layout.currentPageNumber, 5);
+  const MenuRun fits = withLimit(menuBytes);
+  EXPECT_EQ(fits.code, kVobOk);
+  EXPECT_TRUE(fits.files == whole.files);
+  std::signal(SIGXFSZ, previousHandler);
+}
+
+}  // namespace
+}  // namespace brambling
