@@ -530,7 +530,7 @@ TEST(Encoder, FrameInBandsGivesTheBytesOfTheWholeFrame) {
   Mpeg2StillEncoder whole(&expectedTrace);
   whole.LoadFrame(frame);
   GopStream expected;
-  whole.EncodeGop(kAspect4By3, 1, true, expectedQ, expected);
+  whole.EncodeGop(Aspect4x3, 1, true, expectedQ, expected);
   WorkerPool pool(3);
   for (WorkerPool* on : {static_cast<WorkerPool*>(nullptr), &pool}) {
     RecordingTrace trace;
@@ -540,7 +540,7 @@ TEST(Encoder, FrameInBandsGivesTheBytesOfTheWholeFrame) {
     });
     int q = 2;
     GopStream stream;
-    banded.EncodeGop(kAspect4By3, 1, true, q, stream);
+    banded.EncodeGop(Aspect4x3, 1, true, q, stream);
     ASSERT_EQ(stream.length(), expected.length());
     EXPECT_EQ(0, std::memcmp(stream.data(), expected.data(), expected.length()));
     EXPECT_EQ(trace.lines, expectedTrace.lines);
