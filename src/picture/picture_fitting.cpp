@@ -126,12 +126,12 @@ FitPlan PlanFit(int width, int height, int targetWidth, int targetHeight, int as
   plan.paddedWidth = width;
   plan.paddedHeight = height;
   const int64_t w = width, h = height;
-  const int64_t wantedWidth = aspectCode == 1 ? h : aspectCode == 2 ? h * 4 / 3 : h * 16 / 9;
+  const int64_t wantedWidth = aspectCode == AspectSquare ? h : aspectCode == Aspect4x3 ? h * 4 / 3 : h * 16 / 9;
   if (w < wantedWidth) {
     plan.paddedWidth = static_cast<int>(wantedWidth);
     plan.padLeft = static_cast<int>((wantedWidth - w) / 2);
   } else if (w > wantedWidth) {
-    const int64_t wantedHeight = aspectCode == 1 ? w : aspectCode == 2 ? w * 3 / 4 : w * 9 / 16;
+    const int64_t wantedHeight = aspectCode == AspectSquare ? w : aspectCode == Aspect4x3 ? w * 3 / 4 : w * 9 / 16;
     const int64_t below = (wantedHeight - h) / 2;
     plan.paddedHeight = static_cast<int>(wantedHeight);
     plan.padAbove = static_cast<int>(wantedHeight - h - below);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/aspect_code.h"
 #include "base/frame_buffers.h"
 
 namespace brambling {
