@@ -9,8 +9,10 @@ namespace {
 bool WriteOne(const std::vector<uint8_t>& bytes, const std::string& dosName, const DosToHost& toHost) {
   std::optional<std::string> host = toHost(dosName);
   // Renamed into place when whole: a build that fails never leaves an
-  // information file that looks complete.
-  return host && ReplaceWholeFile(*host, bytes.data(), bytes.size());
+  // information file that looks complete. Not flushed to the disk first:
+  // the next build writes it again, and a flush per file made a build of
+  // many title sets wait on the disk.
+  return host && ReplaceWholeFile(*host, bytes.data(), bytes.size(), ReplacingFile::Durability::RenameOnly);
 }
 
 }  // namespace

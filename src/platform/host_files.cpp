@@ -581,7 +581,7 @@ bool ReplacingFile::Write(const void* data, std::size_t size) {
   return !failed_;
 }
 
-bool ReplacingFile::Commit() {
+bool ReplacingFile::Commit(Durability durability) {
   if (failed_ || !file_) {
     Discard();
     return false;
@@ -591,7 +591,7 @@ bool ReplacingFile::Commit() {
     file_.reset();
     return closed;
   }
-  const bool synced = file_->Sync();
+  const bool synced = durability == Durability::RenameOnly || file_->Sync();
   const std::optional<HostFailure> syncFailure = synced ? std::nullopt : LastHostFailure();
   const bool closed = file_->Close();
   file_.reset();
@@ -607,9 +607,10 @@ bool ReplacingFile::Commit() {
   return true;
 }
 
-bool ReplaceWholeFile(const std::string& hostPath, const void* data, std::size_t size) {
+bool ReplaceWholeFile(const std::string& hostPath, const void* data, std::size_t size,
+                      ReplacingFile::Durability durability) {
   std::optional<ReplacingFile> file = ReplacingFile::Create(hostPath);
-  return file && file->Write(data, size) && file->Commit();
+  return file && file->Write(data, size) && file->Commit(durability);
 }
 
 }  // namespace brambling

@@ -196,8 +196,10 @@ class ReplacingFile {
 
   // Whether every byte was written (after one failure, every later call fails).
   bool Write(const void* data, std::size_t size);
-  // Flushes the data to the disk and renames the file over the destination.
-  bool Commit();
+  // Flushes the data to the disk (unless told it need not outlive a crash)
+  // and renames the file over the destination.
+  enum class Durability { Synced, RenameOnly };
+  bool Commit(Durability durability = Durability::Synced);
 
  private:
   ReplacingFile(HostFile file, std::string temporary, std::string destination)
@@ -211,6 +213,7 @@ class ReplacingFile {
 
 // WriteWholeFile through a ReplacingFile: the destination is either the old
 // file or the whole new one.
-bool ReplaceWholeFile(const std::string& hostPath, const void* data, std::size_t size);
+bool ReplaceWholeFile(const std::string& hostPath, const void* data, std::size_t size,
+                      ReplacingFile::Durability durability = ReplacingFile::Durability::Synced);
 
 }  // namespace brambling
