@@ -10,7 +10,7 @@
 
 #include "fuzz_common.h"
 #include "model/project.h"
-#include "nav/project_json.h"
+#include "project_text/project_json.h"
 
 using namespace brambling;
 

@@ -14,7 +14,7 @@
 #include "model/example_project.h"
 #include "model/preferences.h"
 #include "model/project.h"
-#include "nav/project_json.h"
+#include "project_text/project_json.h"
 
 using namespace brambling;
 

@@ -1,7 +1,7 @@
 // The project's text form: a round trip gives every byte back, a text
 // written by hand takes the defaults of what it leaves out, and every kind
 // of mistake is refused with its place in the text and changes nothing.
-#include "nav/project_json.h"
+#include "project_text/project_json.h"
 
 #include <gtest/gtest.h>
 

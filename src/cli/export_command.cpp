@@ -9,7 +9,7 @@
 #include "cli/cli_common.h"
 #include "model/project.h"
 #include "model/project_file.h"
-#include "nav/project_json.h"
+#include "project_text/project_json.h"
 #include "platform/host_files.h"
 
 namespace brambling::cli {

@@ -13,7 +13,7 @@
 
 #include "model/project.h"
 #include "nav/button_command.h"
-#include "nav/project_json.h"
+#include "project_text/project_json.h"
 
 namespace brambling::project_json {
 

@@ -1,4 +1,4 @@
-#include "nav/project_json_values.h"
+#include "project_text/project_json_values.h"
 
 #include <algorithm>
 #include <cctype>

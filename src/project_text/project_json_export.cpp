@@ -12,8 +12,8 @@
 #include "base/dos_path.h"
 #include "base/sjis.h"
 #include "model/project_fields.h"
-#include "nav/project_json.h"
-#include "nav/project_json_values.h"
+#include "project_text/project_json.h"
+#include "project_text/project_json_values.h"
 
 namespace brambling {
 
