@@ -174,7 +174,25 @@ class EditorWindowTest : public ::testing::Test {
       for (int x = 0; x < kFrameWidth; ++x) image.setPixel(x, y, 0xFF000000u | test::RgbAt(raster, x, y));
     return image;
   }
-  QImage Shown() { return Canvas().grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  // What the canvas shows, the selection outline left out: the ring of
+  // pixels just outside the selected item's box, drawn over the picture.
+  QImage Shown() {
+    QImage shown = Canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const std::optional<ClientBox> box = window_->editor().SelectionBox()) {
+      const QRect ring = SelectionRing(*box);
+      for (int y = ring.top(); y <= ring.bottom(); ++y)
+        for (int x = ring.left(); x <= ring.right(); ++x)
+          if ((x == ring.left() || x == ring.right() || y == ring.top() || y == ring.bottom()) &&
+              shown.rect().contains(x, y))
+            shown.setPixel(x, y, Canvas().picture().pixel(x, y));
+    }
+    return shown;
+  }
+  // The outline's pixels in canvas coordinates.
+  static QRect SelectionRing(const ClientBox& box) {
+    return QRect(box.left - kCanvasLeft - 1, box.top - kCanvasTop - 1, std::max(1, box.width()) + 2,
+                 std::max(1, box.height()) + 2);
+  }
   ::testing::AssertionResult CanvasShowsThePage() { return SameImages(Shown(), RenderedPage()); }
   static ::testing::AssertionResult SameImages(const QImage& shown, const QImage& wanted) {
     if (shown.size() != wanted.size()) return ::testing::AssertionFailure() << "the canvas is not 720 x 480";

@@ -34,6 +34,7 @@
 #include "support/temp_folder.h"
 #include "support/test_files.h"
 #include "support/widget_fixtures.h"
+#include "ui/editor/menu_editor_window.h"
 
 namespace brambling {
 namespace {
@@ -435,7 +436,7 @@ TEST_F(MainWindowCheckTest, CheckListsTheFindingsOfTheCommandLineCheck) {
   const Shown missing = RunCheck();
   EXPECT_EQ(missing.status, "1 件の指摘があります.");
   const std::vector<QStringList> rows = {
-      {"page 1 (title menu, page 1 of 1)", "menu button 2",
+      {"ページ 1（タイトルメニュー 1/1）", "メニューボタン 2",
        "飛び先（タイトル 5）はディスクにありません. ボタンはこのページに留まります."}};
   EXPECT_EQ(missing.rows, rows);
   EXPECT_TRUE(sink_.messages.empty());
@@ -464,9 +465,36 @@ TEST_F(MainWindowCheckTest, EnterOnAFindingOpensItsPageInTheEditor) {
     QTest::keyClick(window, Qt::Key_Escape);
   });
   Find<QAction>(&Window(), "checkCommand")->trigger();
-  EXPECT_EQ(row, "page 2 (title menu, page 2 of 2)");
+  EXPECT_EQ(row, "ページ 2（タイトルメニュー 2/2）");
   EXPECT_EQ(editor, "タイトルメニューの編集   Page 2");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowCheckTest, ADoubleClickOnAFindingSelectsItsItemInTheEditor) {
+  AimAtAMissingTitle(*project_);
+  std::optional<ClientBox> selected;
+  int kind = -1, index = -1;
+  test::WhenModalOpens([&](QWidget* window) {
+    auto* list = Find<QTreeWidget>(window, "findingList");
+    test::WhenModalOpens([&](QWidget* opened) {
+      auto* editor = dynamic_cast<MenuEditorWindow*>(opened);
+      if (editor) {
+        selected = editor->editor().SelectionBox();
+        kind = static_cast<int>(editor->editor().selectedKind());
+        index = editor->editor().selected();
+      }
+      QTest::mouseClick(Find<QPushButton>(opened, "returnButton"), Qt::LeftButton);
+    });
+    const QRect box = list->visualItemRect(list->topLevelItem(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  Find<QAction>(&Window(), "checkCommand")->trigger();
+  EXPECT_EQ(kind, static_cast<int>(ItemKind::MenuButton));
+  EXPECT_EQ(index, 1);  // "メニューボタン 2"
+  ASSERT_TRUE(selected.has_value());
+  EXPECT_EQ(*selected, MenuButtonBox(project_->pages[0], 1));
 }
 
 TEST_F(MainWindowCheckTest, BuildAsksFirstWhenAButtonWillNotDoWhatItsCommandSays) {
@@ -478,7 +506,7 @@ TEST_F(MainWindowCheckTest, BuildAsksFirstWhenAButtonWillNotDoWhatItsCommandSays
   const RecordedMessage question = sink_.messages[0];
   EXPECT_EQ(question.title, "確認");
   EXPECT_EQ(question.buttons, MessageButtons::YesNo);
-  EXPECT_NE(question.text.find("page 1 (title menu, page 1 of 1): menu button 2: 飛び先（タイトル 5）"),
+  EXPECT_NE(question.text.find("ページ 1（タイトルメニュー 1/1）：メニューボタン 2：飛び先（タイトル 5）"),
             std::string::npos)
       << question.text;
   EXPECT_TRUE(question.text.ends_with("続行しますか？")) << question.text;

@@ -22,6 +22,7 @@
 #include "base/sjis.h"
 #include "disc/build_driver.h"
 #include "edit/check_rules.h"
+#include "edit/document.h"
 #include "model/preferences.h"
 #include "model/project_file.h"
 #include "mux/disc_file_names.h"
@@ -130,6 +131,7 @@ MainWindow::MainWindow(Project& project, const HostContext& host, MainWindowOpti
     ownMessages_ = std::make_unique<QtMessageSink>(this);
     messages_ = ownMessages_.get();
   }
+  document_ = std::make_unique<Document>(project_);
   setObjectName("mainWindow");
   setWindowTitle(kProgramCaption);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -308,7 +310,7 @@ void MainWindow::OnOpenMenu(int controlId) {
   if (!target) return;
   const std::optional<int> page = PrepareMenuPage(project_, Checks(), *target, *messages_);
   if (!page) return;
-  OpenMenuEditor(this, project_, host_, *messages_, *page);
+  OpenMenuEditor(this, *document_, host_, *messages_, *page);
   RefreshMainWindow();
 }
 
@@ -326,7 +328,9 @@ void MainWindow::OnScrollDown() {
 
 void MainWindow::OnDiscardAllMenus() {
   if (Building()) return;
-  if (DiscardAllMenus(project_, *messages_)) RefreshMainWindow();
+  if (!DiscardAllMenus(project_, *messages_)) return;
+  document_->ResetHistory();
+  RefreshMainWindow();
 }
 
 void MainWindow::OnMainFeatureSettings() {
@@ -351,7 +355,9 @@ void MainWindow::OnChooseOutputFolder() {
 
 void MainWindow::OnInitialiseEverything() {
   if (Building()) return;
-  if (InitialiseEverything(project_, *messages_)) RefreshMainWindow();
+  if (!InitialiseEverything(project_, *messages_)) return;
+  document_->ResetHistory();
+  RefreshMainWindow();
 }
 
 void MainWindow::OnHelp() {
@@ -406,6 +412,7 @@ void MainWindow::OnLoadHistory() {
   // The running build reads the Project: it is not replaced under it.
   if (Building()) return;
   if (LoadHistory(project_, host_.programDirectory.host, *messages_) != kProjectFileOk) return;
+  document_->ResetHistory();
   RefreshMainWindow();
   ShowOutputFolder();
 }
@@ -419,6 +426,7 @@ void MainWindow::OnOpenProject() {
   if (chosen.isEmpty()) return;
   if (OpenProject(project_, host_.drives, QFile::encodeName(chosen).toStdString(), *messages_) != kProjectFileOk)
     return;
+  document_->ResetHistory();
   RefreshMainWindow();
   ShowOutputFolder();
 }
@@ -461,7 +469,8 @@ std::vector<CheckFinding> MainWindow::CheckFindings() {
 void MainWindow::OpenFindingPage(const CheckFinding& finding) {
   if (Building() || finding.page < 0 || finding.page >= project_.pageCount) return;
   CaptureAspectChecks(project_, Checks());
-  OpenMenuEditor(this, project_, host_, *messages_, finding.page);
+  const FindingSelection selection = SelectionOfFinding(finding);
+  OpenMenuEditor(this, *document_, host_, *messages_, finding.page, selection.kind, selection.index);
   RefreshMainWindow();
 }
 

@@ -28,6 +28,8 @@ class QPushButton;
 
 namespace brambling {
 
+class Document;
+
 struct MainWindowOptions {
   // Null: modal message boxes over the window.
   MessageSink* messages = nullptr;
@@ -58,6 +60,9 @@ class MainWindow : public QMainWindow {
   void CentreOnScreen();
 
   BuildRun& run() { return run_; }
+  // The open project's document: the editor's undo and redo live as long
+  // as the project stays open.
+  Document& document() { return *document_; }
   const MainWindowOptions& options() const { return options_; }
 
  protected:
@@ -101,6 +106,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<MessageSink> ownMessages_;
   MessageSink* messages_;
   BuildRun run_;
+  std::unique_ptr<Document> document_;
 
   QLabel* titlePageCount_ = nullptr;
   QLabel* firstPlay_ = nullptr;
