@@ -1,5 +1,6 @@
 #include "edit/menu_editor.h"
 
+#include <array>
 #include <cstdio>
 
 #include "edit/item_operations.h"
@@ -186,9 +187,17 @@ void MenuEditor::DeleteSelected() {
   const int item = selected_;
   for (const MenuEntry& entry : ContextMenuOf(page(), Hit{selectedKind_, selected_, *box})) {
     if (entry.command != command || entry.item != item) continue;
-    selectedKind_ = ItemKind::None;
-    selected_ = -1;
+    const auto counts = [this] {
+      const MenuPage& p = page();
+      return std::array{LabelCountOf(p), MenuButtonCountOf(p), LinkButtonCountOf(p)};
+    };
+    const auto before = counts();
     Run(entry);
+    // Deleted (not answered No): the selection goes with the item.
+    if (counts() != before) {
+      selectedKind_ = ItemKind::None;
+      selected_ = -1;
+    }
     emit repaintRequested();
     return;
   }
