@@ -247,15 +247,19 @@ TEST_F(MainWindowTest, OutputFolderChooserStartsAtTheFieldAndFillsIt) {
 
 TEST_F(MainWindowTest, VersionDialogShowsTheCaptionAndEscClosesIt) {
   Window().show();
-  QString opened, name;
+  QString opened, name, version;
   test::WhenModalOpens([&](QWidget* dialog) {
     opened = dialog->objectName();
     name = Find<QLabel>(dialog, "programName")->text();
+    version = Find<QLabel>(dialog, "programVersion")->text();
     QTest::keyClick(dialog, Qt::Key_Escape);
   });
   Trigger(1920);  // returns once the dialog has closed
   EXPECT_EQ(opened, "versionDialog");
   EXPECT_EQ(name, "Brambling Ver 1.40  (Fernwayｼﾘｰｽﾞ)");
+  // The same version as `brambling --version` and the package.
+  EXPECT_EQ(version, "バージョン " BRAMBLING_VERSION);
+  EXPECT_TRUE(version.startsWith("バージョン 1.40."));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -12,8 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -29,6 +32,7 @@
 #include "platform/host_files.h"
 #include "platform/install_paths.h"
 #include "ui/app/check_window.h"
+#include "ui/app/help_window.h"
 #include "ui/app/main_feature_dialog.h"
 #include "ui/app/menu_editor_hook.h"
 #include "ui/app/options_dialog.h"
@@ -112,6 +116,16 @@ QCheckBox* NewWideBox(QWidget* parent, int id) {
   auto* box = new QCheckBox("16：9", parent);
   box->setObjectName(QString("id%1").arg(id));
   return box;
+}
+
+// The desktop's browser, when the desktop names one for HTML pages: the
+// opener itself starts even where nothing would show the page.
+bool OpenInDesktopBrowser(const QUrl& url) {
+  if (QStandardPaths::findExecutable("xdg-open").isEmpty()) return false;
+  QProcess query;
+  query.start("xdg-mime", {"query", "default", "text/html"});
+  if (!query.waitForFinished(2000) || query.readAllStandardOutput().trimmed().isEmpty()) return false;
+  return QDesktopServices::openUrl(url);
 }
 
 QFrame* NewRule(QWidget* parent) {
@@ -238,7 +252,9 @@ void MainWindow::CreateControls() {
 
   auto* commands = new QHBoxLayout();
   commands->addWidget(NewButton(160, "全初期化(&A)", &MainWindow::OnInitialiseEverything));
-  commands->addWidget(NewButton(121, "ﾍﾙﾌﾟ(&H)", &MainWindow::OnHelp));
+  QPushButton* help = NewButton(121, "ﾍﾙﾌﾟ(&H)", &MainWindow::OnHelp);
+  help->installEventFilter(this);
+  commands->addWidget(help);
   commands->addStretch();
   commands->addWidget(NewButton(112, "ﾒﾆｭｰ作成(&G)", &MainWindow::OnBuild));
   commands->addWidget(NewButton(2, "終了(&X)", [this] { close(); }));
@@ -267,6 +283,7 @@ void MainWindow::CreateMenuBar() {
   preview->setObjectName("previewCommand");
   connect(preview, &QAction::triggered, this, &MainWindow::OnPreview);
   QMenu* help = menuBar()->addMenu("ﾍﾙﾌﾟ(&H)");
+  menuBar()->installEventFilter(this);
   add(help, 1910, "ﾍﾙﾌﾟ(&H)", &MainWindow::OnHelp);
   help->addSeparator();
   add(help, 1920, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", &MainWindow::OnVersion);
@@ -364,7 +381,13 @@ void MainWindow::OnHelp() {
   // A missing page is reported by the desktop's viewer, not here.
   const std::string page =
       FindInstalledFile(host_.programDirectory.host, "README.HTM").value_or(host_.programDirectory.host + "README.HTM");
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(page.c_str())));
+  const QString path = QFile::decodeName(page.c_str());
+  const QUrl url = QUrl::fromLocalFile(path);
+  if (options_.openInBrowser ? options_.openInBrowser(url) : OpenInDesktopBrowser(url)) return;
+  if (!helpWindow_) helpWindow_ = new HelpWindow(this, path);
+  helpWindow_->show();
+  helpWindow_->raise();
+  helpWindow_->activateWindow();
 }
 
 void MainWindow::OnBuild() {
@@ -379,6 +402,17 @@ void MainWindow::OnBuild() {
   WaitCursorHost host(progress);
   MakeMenus(project_, host_, run_, host, *messages_, request);
   RefreshMainWindow();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Both hold the key, so it reaches either one as an ambiguous shortcut,
+  // which would only move the focus or open the menu.
+  if (event->type() == QEvent::Shortcut &&
+      static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::ALT | Qt::Key_H)) {
+    OnHelp();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -5,7 +5,9 @@
 // interrupt it return at once.
 #pragma once
 
+#include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -25,6 +27,7 @@ class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QUrl;
 
 namespace brambling {
 
@@ -42,6 +45,9 @@ struct MainWindowOptions {
   // file dialogs with the filter "ﾌﾟﾛｼﾞｪｸﾄ(*.prj)".
   std::function<QString(QWidget* parent, const QString& start)> chooseProjectToOpen;
   std::function<QString(QWidget* parent, const QString& start)> chooseProjectToSave;
+  // Opens the help page in the desktop's browser; false when none answers
+  // (the program's own help window opens instead). Unset: QDesktopServices.
+  std::function<bool(const QUrl& page)> openInBrowser;
 };
 
 class MainWindow : public QMainWindow {
@@ -67,6 +73,9 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Alt+H, the mnemonic of both the button and the menu "ﾍﾙﾌﾟ(&H)", acts as
+  // the button does: it opens the help.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
@@ -115,6 +124,7 @@ class MainWindow : public QMainWindow {
   std::array<std::array<QLabel*, kMenuKinds>, kVtsRows> pageCounts_{};
   std::array<QCheckBox*, kVtsRows> rowWide_{};
   QLineEdit* outputFolder_ = nullptr;
+  QPointer<QDialog> helpWindow_;
 };
 
 }  // namespace brambling
