@@ -40,6 +40,7 @@
 #include "ui/app/progress_window.h"
 #include "ui/app/qt_message_sink.h"
 #include "ui/app/version_dialog.h"
+#include "ui/controls/dialog_controls.h"
 #include "ui/preview/disc_preview_window.h"
 
 namespace brambling {
@@ -245,6 +246,7 @@ void MainWindow::CreateControls() {
   outputFolder_ = new QLineEdit(dialog);
   outputFolder_->setObjectName("id114");
   outputFolder_->setValidator(new DosPathValidator(outputFolder_));
+  MakePathField(outputFolder_, host_.drives);
   outputFolder_->setMinimumWidth(outputFolder_->fontMetrics().horizontalAdvance(QString(32, 'M')));
   output->addWidget(outputFolder_, 1);
   output->addWidget(NewButton(115, "参照...", &MainWindow::OnChooseOutputFolder));
@@ -317,7 +319,7 @@ AspectChecks MainWindow::Checks() const {
   return checks;
 }
 
-std::string MainWindow::OutputFolderText() const { return Cp932Of(outputFolder_->text()); }
+std::string MainWindow::OutputFolderText() const { return DosPathOfTyped(Cp932Of(outputFolder_->text()), host_.drives); }
 
 void MainWindow::ShowOutputFolder() { outputFolder_->setText(Shown(FieldText(project_.outputFolder))); }
 

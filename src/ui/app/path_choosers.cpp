@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "ui/controls/dialog_controls.h"
+
 namespace brambling {
 namespace {
 
@@ -50,6 +52,7 @@ PathChooserDialog::PathChooserDialog(QWidget* parent, const QString& title, Path
   setWindowTitle(title);
 
   path_ = new QLabel(this);
+  path_->setFont(PathFont(path_->font()));
   path_->setObjectName("id101");
   path_->setTextFormat(Qt::PlainText);
   path_->setMinimumWidth(fontMetrics().horizontalAdvance(QString(40, 'M')));
