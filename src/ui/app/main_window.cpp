@@ -460,11 +460,17 @@ void MainWindow::OnOpenProject() {
                              ? options_.chooseProjectToOpen(this, start)
                              : QFileDialog::getOpenFileName(this, "プロジェクトを開く", start, kProjectDialogFilter);
   if (chosen.isEmpty()) return;
-  if (OpenProject(project_, host_.drives, QFile::encodeName(chosen).toStdString(), *messages_) != kProjectFileOk)
-    return;
+  OpenProjectFile(chosen);
+}
+
+bool MainWindow::OpenProjectFile(const QString& hostPath) {
+  if (Building()) return false;
+  if (OpenProject(project_, host_.drives, QFile::encodeName(hostPath).toStdString(), *messages_) != kProjectFileOk)
+    return false;
   document_->ResetHistory();
   RefreshMainWindow();
   ShowOutputFolder();
+  return true;
 }
 
 void MainWindow::OnSaveProject() {

@@ -64,6 +64,10 @@ class MainWindow : public QMainWindow {
   AspectChecks Checks() const;
   // Left edge and top of the frame centred on the screen.
   void CentreOnScreen();
+  // Loads the project file at hostPath as "プロジェクトを開く(&L)..." does once
+  // a file is chosen (its messages when it cannot be read). False when
+  // nothing was loaded.
+  bool OpenProjectFile(const QString& hostPath);
 
   BuildRun& run() { return run_; }
   // The open project's document: the editor's undo and redo live as long
