@@ -82,7 +82,8 @@ TEST(DesktopIntegration, TheCommandLineStartsTheApplicationOnAProjectFile) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("QT_QPA_PLATFORM", "offscreen");
   program.setProcessEnvironment(environment);
-  program.start(BRAMBLING_EXE, {"--home", QString::fromStdString(home.path()), QString::fromStdString(home / "three.prj")});
+  program.start(BRAMBLING_EXE,
+                {"--home", QString::fromStdString(home.path()), QString::fromStdString(home / "three.prj")});
   ASSERT_TRUE(program.waitForStarted());
   EXPECT_FALSE(program.waitForFinished(1500)) << program.readAllStandardError().toStdString();
   program.kill();
@@ -111,7 +112,8 @@ TEST(DesktopIntegration, TheMimeTypeMatchesTheProjectMagicNotTheEnding) {
   test::WriteFile(data / "older", older);
   test::WriteFile(data / "notes.prj", "a projection, or some notes\n");
   const QMimeDatabase mime;
-  EXPECT_EQ(mime.mimeTypeForFile(QString::fromStdString(data / "renamed.dat")).name(), "application/x-brambling-project");
+  EXPECT_EQ(mime.mimeTypeForFile(QString::fromStdString(data / "renamed.dat")).name(),
+            "application/x-brambling-project");
   EXPECT_EQ(mime.mimeTypeForFile(QString::fromStdString(data / "older")).name(), "application/x-brambling-project");
   EXPECT_NE(mime.mimeTypeForFile(QString::fromStdString(data / "notes.prj")).name(), "application/x-brambling-project");
 }

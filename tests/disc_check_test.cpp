@@ -183,7 +183,8 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
          AppendPage(p, TitleSet, 1, KindChapter, {{RootMenu, 0}});
          SetCommand(p, kTop, kMenuSlotBase + 1, ChapterMenu, 1);
        },
-       {"プロジェクト：タイトル 2 の再生後：タイトル 2 の再生後の飛び先（VTS 2 のルートメニュー）はディスクにありません. "
+       {"プロジェクト：タイトル 2 の再生後：タイトル 2 の再生後の飛び先（VTS 2 "
+        "のルートメニュー）はディスクにありません. "
         "代わりにタイトルメニューへ移ります."}},
       {"a blind page that may not be one",
        [](Project& p) {

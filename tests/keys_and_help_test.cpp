@@ -187,8 +187,8 @@ TEST_F(KeysAndHelpTest, NoWindowGivesTwoControlsTheSameMnemonic) {
   windows.emplace_back("editor", std::make_unique<MenuEditorWindow>(nullptr, document, 0, host_, editorOptions));
   windows.emplace_back("check", std::make_unique<CheckWindow>(
                                     nullptr, [] { return std::vector<CheckFinding>{}; }, [](const CheckFinding&) {}));
-  windows.emplace_back("folder chooser", std::make_unique<PathChooserDialog>(
-                                             nullptr, "t", PathChooserModel::ForFolders(host_), "C:\\"));
+  windows.emplace_back("folder chooser",
+                       std::make_unique<PathChooserDialog>(nullptr, "t", PathChooserModel::ForFolders(host_), "C:\\"));
   windows.emplace_back("file chooser", std::make_unique<PathChooserDialog>(
                                            nullptr, "t", PathChooserModel::ForFiles(host_, "*.JPG", "*.BMP"), "C:\\"));
   windows.emplace_back("main feature", std::make_unique<MainFeatureDialog>(nullptr, *project_, host_, sink_));
@@ -205,11 +205,15 @@ TEST_F(KeysAndHelpTest, NoWindowGivesTwoControlsTheSameMnemonic) {
   DialogRequest<LinkButtonDialogValues> linkButtons{
       DialogKind::LinkButtons, "k", 0, 0, LinkButtonValuesOf(*project_, 0, 0), {}};
   windows.emplace_back("link buttons", std::make_unique<LinkButtonDialog>(nullptr, linkButtons));
-  DialogRequest<PageBackgroundDialogValues> background{
-      DialogKind::PageBackground, "b", 0, -1, PageBackgroundValuesOf(*project_, 0), {}};
+  DialogRequest<PageBackgroundDialogValues> background{DialogKind::PageBackground,           "b", 0, -1,
+                                                       PageBackgroundValuesOf(*project_, 0), {}};
   windows.emplace_back("background", std::make_unique<PageBackgroundDialog>(nullptr, background, host_));
-  DialogRequest<CommandDialogModel> commands{DialogKind::MenuButtonCommands, "c", 0, 0,
-                                             CommandDialogModel(*project_, CommandDialogKind::MenuButtons, 0, 0), {}};
+  DialogRequest<CommandDialogModel> commands{DialogKind::MenuButtonCommands,
+                                             "c",
+                                             0,
+                                             0,
+                                             CommandDialogModel(*project_, CommandDialogKind::MenuButtons, 0, 0),
+                                             {}};
   windows.emplace_back("commands", std::make_unique<CommandDialog>(nullptr, commands, sink_));
   DialogRequest<FlowInDialogValues> flowIn{DialogKind::MenuButtonFlowIn, "f", 0, 0, {"", true, false}, {}};
   windows.emplace_back("flow-in", std::make_unique<FlowInDialog>(nullptr, flowIn, host_));

@@ -218,7 +218,9 @@ TEST_F(MainWindowTest, MnemonicsReachTheirCommands) {
   const std::pair<Qt::Key, const char*> keys[] = {
       {Qt::Key_C, kDiscardAllQuestion},
       {Qt::Key_A, kInitialiseQuestion},
-      {Qt::Key_G, "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.\n（C: はホームフォルダ, Z: は / を指します. / や ~/ で始まるパスもそのまま使えます.）"}};
+      {Qt::Key_G,
+       "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.\n（C: はホームフォルダ, Z: は / を指します. / "
+       "や ~/ で始まるパスもそのまま使えます.）"}};
   for (const auto& [key, text] : keys) {
     const std::size_t before = sink_.messages.size();
     QTest::keyClick(Window().windowHandle(), key, Qt::AltModifier);

@@ -40,8 +40,8 @@ std::string Joined(std::string_view a, std::string_view b) {
 const char* CheckMenuKindName(int kind) { return kind >= 0 && kind < 5 ? kMenuNames[kind] : "種類不明のメニュー"; }
 
 std::string CheckPageWords(int page, int domain, int titleSet, int menuKind, int pageInMenu, int menuPages) {
-  const std::string menu =
-      domain == TitleMenu ? std::string("タイトルメニュー") : Printf("VTS %d %s", titleSet, CheckMenuKindName(menuKind));
+  const std::string menu = domain == TitleMenu ? std::string("タイトルメニュー")
+                                               : Printf("VTS %d %s", titleSet, CheckMenuKindName(menuKind));
   return Printf("ページ %d（%s %d/%d）", page + 1, menu.c_str(), pageInMenu, menuPages);
 }
 
@@ -92,8 +92,9 @@ std::string CheckJumpText(const NavCommand& bytes, int titleSet) {
 std::string BuildStopsText(std::string_view message) { return Joined("ビルドは次のメッセージで止まります: ", message); }
 
 std::string JpegModuleStopsText(bool noEntryPoint) {
-  return BuildStopsText(noEntryPoint ? std::string(kJpegModuleFormText)
-                                     : std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.");
+  return BuildStopsText(noEntryPoint
+                            ? std::string(kJpegModuleFormText)
+                            : std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.");
 }
 
 std::string MissingTargetText(std::string_view target) {
@@ -121,7 +122,8 @@ std::string TypedJumpWrongDomainText(const NavCommand& bytes) {
 }
 
 std::string TypedJumpMissingText(const NavCommand& bytes) {
-  return "入力したコマンド（" + CheckHexText(bytes) + "）の飛び先はディスクにありません. プレーヤーが止まることがあります.";
+  return "入力したコマンド（" + CheckHexText(bytes) +
+         "）の飛び先はディスクにありません. プレーヤーが止まることがあります.";
 }
 
 std::string InTvBorderText(int by, int bx) {
@@ -166,9 +168,10 @@ std::string TitleEndRedirectedText(int title, std::string_view wanted, std::stri
 }
 
 std::string TooManyChaptersText(int chapters) {
-  return Printf("本編は %d チャプターになります. DVD のタイトルは 99 チャプターまでのため, "
-                "100 番目からのチャプターは 99 番目のチャプターに含まれます.",
-                chapters);
+  return Printf(
+      "本編は %d チャプターになります. DVD のタイトルは 99 チャプターまでのため, "
+      "100 番目からのチャプターは 99 番目のチャプターに含まれます.",
+      chapters);
 }
 
 std::string TitleCountAboveTitlesText(int titleCount, int titles) {

@@ -136,16 +136,14 @@ class Checker {
       const std::string target = CheckTargetText(command.category, command.parameter1, command.parameter2);
       switch (compiled.outcome) {
         case ButtonOutcome::KeepsPage:
-          Add(At(page, item, index, FindingKind::MissingTarget, true,
-                 MissingTargetText(target)));
+          Add(At(page, item, index, FindingKind::MissingTarget, true, MissingTargetText(target)));
           break;
         case ButtonOutcome::SelectionOnly:
           Add(At(page, item, index, FindingKind::SelectionOnly, true,
                  SelectionOnlyText(target, command.category - SelectAudio)));
           break;
         case ButtonOutcome::NoTitleSetHere:
-          Add(At(page, item, index, FindingKind::NoTitleSetHere, true,
-                 NoTitleSetHereText(target)));
+          Add(At(page, item, index, FindingKind::NoTitleSetHere, true, NoTitleSetHereText(target)));
           break;
         case ButtonOutcome::LastPageInstead:
           Add(At(page, item, index, FindingKind::LastPageInstead, true,
@@ -163,11 +161,9 @@ class Checker {
 
   void Typed(int page, FindingItem item, int index, const NavCommand& bytes, const PagePosition& position) {
     if (!DomainAllows(bytes, position)) {
-      Add(At(page, item, index, FindingKind::TypedJumpWrongDomain, true,
-             TypedJumpWrongDomainText(bytes)));
+      Add(At(page, item, index, FindingKind::TypedJumpWrongDomain, true, TypedJumpWrongDomainText(bytes)));
     } else if (!DiscHasTarget(bytes, position, disc_) || !LinkFitsMenuChain(bytes)) {
-      Add(At(page, item, index, FindingKind::TypedJumpMissing, true,
-             TypedJumpMissingText(bytes)));
+      Add(At(page, item, index, FindingKind::TypedJumpMissing, true, TypedJumpMissingText(bytes)));
     }
   }
 
@@ -175,11 +171,9 @@ class Checker {
     const MenuPage& p = project_.pages[page];
     if (p.blind != 1) return;
     if (!BlindAllowed(project_, page)) {
-      Add(At(page, FindingItem::None, 0, FindingKind::BlindPageShown, false,
-             kBlindPageNotAllowedText));
+      Add(At(page, FindingItem::None, 0, FindingKind::BlindPageShown, false, kBlindPageNotAllowedText));
     } else if (p.menuButtonCount < 1) {
-      Add(At(page, FindingItem::None, 0, FindingKind::BlindPageShown, false,
-             kBlindPageWithoutButtonsText));
+      Add(At(page, FindingItem::None, 0, FindingKind::BlindPageShown, false, kBlindPageWithoutButtonsText));
     }
   }
 
@@ -192,11 +186,9 @@ class Checker {
     bool anyReached = false;
     for (int q = first; q < first + position.menuPageCount; ++q) anyReached = anyReached || reached[std::size_t(q)];
     if (anyReached) {
-      Add(At(page, FindingItem::None, 0, FindingKind::UnreachablePage, false,
-             kUnreachablePageText));
+      Add(At(page, FindingItem::None, 0, FindingKind::UnreachablePage, false, kUnreachablePageText));
     } else if (page == first) {
-      Add(At(page, FindingItem::Menu, 0, FindingKind::UnopenedMenu, false,
-             kUnopenedMenuText));
+      Add(At(page, FindingItem::Menu, 0, FindingKind::UnopenedMenu, false, kUnopenedMenuText));
     }
   }
 
@@ -233,8 +225,7 @@ class Checker {
       if (r.x < 0 || r.y < 0 || right > 720 || bottom > 480) {
         Add(At(page, box.item, box.index, FindingKind::OutsideFrame, false, kOutsideFrameText));
       } else if ((bx > 0 || by > 0) && (r.x < bx || r.y < by || right > 720 - bx || bottom > 480 - by)) {
-        Add(At(page, box.item, box.index, FindingKind::InTvBorder, false,
-               InTvBorderText(by, bx)));
+        Add(At(page, box.item, box.index, FindingKind::InTvBorder, false, InTvBorderText(by, bx)));
       }
       const PageItemKind kind = box.item == FindingItem::Label        ? PageItemKind::Label
                                 : box.item == FindingItem::MenuButton ? PageItemKind::MenuButton
@@ -309,7 +300,8 @@ class Checker {
     for (int y = kSubpictureFirstLine + 1; y <= kSubpictureLastLine; y += 2) EncodeSubpictureLine(mask_, y, lines);
     if (lines.size() <= kSubpicturePixelDataLimit) return;
     Add(At(page, FindingItem::None, 0, FindingKind::SubpictureTooLarge, false,
-           SubpictureTooLargeText(lines.size(), OneLine(MenuStageMessage(kVobHighlightTooLarge, page + 1, "", Aspect4x3).text))));
+           SubpictureTooLargeText(lines.size(),
+                                  OneLine(MenuStageMessage(kVobHighlightTooLarge, page + 1, "", Aspect4x3).text))));
   }
 
   // --- Where the disc starts and where titles end ------------------------------------
@@ -339,8 +331,7 @@ class Checker {
     const int interval = project_.chapterInterval > 0 ? project_.chapterInterval : 1;
     const int cells = std::min(length / interval + (length % interval != 0 ? 1 : 0), kMaxCells);
     if (cells > kMaxTitleChapters)
-      Add(Whole(FindingItem::MainFeature, 0, FindingKind::TooManyChapters, false,
-                TooManyChaptersText(cells)));
+      Add(Whole(FindingItem::MainFeature, 0, FindingKind::TooManyChapters, false, TooManyChaptersText(cells)));
     const int titles = disc_.titleSetCount;
     if (project_.titleCount > titles && project_.titleCount <= 99)
       Add(Whole(FindingItem::MainFeature, 0, FindingKind::TitleCountAboveTitles, false,

@@ -53,8 +53,7 @@ CheckWindow::CheckWindow(QWidget* parent, RunCheck check, OpenPage openPage)
   // Room for a long sentence, yet inside a 1024 × 768 screen with its
   // window frame and panel; a longer text shows whole in its tool tip.
   QSize size(kCheckWindowWidth, kCheckWindowHeight);
-  if (const QScreen* screen = this->screen())
-    size = size.boundedTo(screen->availableGeometry().size() - QSize(24, 48));
+  if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size() - QSize(24, 48));
   resize(size);
   findings_ = check_();
   ShowFindings();

@@ -319,7 +319,9 @@ AspectChecks MainWindow::Checks() const {
   return checks;
 }
 
-std::string MainWindow::OutputFolderText() const { return DosPathOfTyped(Cp932Of(outputFolder_->text()), host_.drives); }
+std::string MainWindow::OutputFolderText() const {
+  return DosPathOfTyped(Cp932Of(outputFolder_->text()), host_.drives);
+}
 
 void MainWindow::ShowOutputFolder() { outputFolder_->setText(Shown(FieldText(project_.outputFolder))); }
 

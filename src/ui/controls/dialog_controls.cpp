@@ -1,9 +1,9 @@
 #include "ui/controls/dialog_controls.h"
 
 #include <QButtonGroup>
-#include <QFont>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>

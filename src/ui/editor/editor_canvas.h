@@ -63,7 +63,7 @@ class EditorCanvas : public QWidget {
   const Project& project_;
   CanvasPainter painter_;
   QImage picture_;
-  std::optional<RubberBand> band_;  // the band last drawn
+  std::optional<RubberBand> band_;      // the band last drawn
   std::optional<ClientBox> selection_;  // the selection outline last drawn
   int renders_ = 0;
 };

@@ -101,10 +101,16 @@ QPushButton* MenuEditorWindow::NewButton(const char* name, const char* text, con
 
 void MenuEditorWindow::CreateControls() {
   auto* column = new QVBoxLayout;
-  column->addWidget(NewButton("cutPageButton", "削除→CLIP", "このページを削除してクリップボードへ移します", &MenuEditor::CutPage));
-  column->addWidget(NewButton("copyPageButton", "複製→CLIP", "このページをクリップボードへ複製します", &MenuEditor::CopyPage));
-  column->addWidget(pasteBefore_ = NewButton("pasteBeforeButton", "CLIP→挿入", "クリップボードのページをこのページの前に挿入します", &MenuEditor::PasteBefore));
-  column->addWidget(pasteAfter_ = NewButton("pasteAfterButton", "CLIP→追加", "クリップボードのページをこのページの後に追加します", &MenuEditor::PasteAfter));
+  column->addWidget(
+      NewButton("cutPageButton", "削除→CLIP", "このページを削除してクリップボードへ移します", &MenuEditor::CutPage));
+  column->addWidget(
+      NewButton("copyPageButton", "複製→CLIP", "このページをクリップボードへ複製します", &MenuEditor::CopyPage));
+  column->addWidget(pasteBefore_ =
+                        NewButton("pasteBeforeButton", "CLIP→挿入",
+                                  "クリップボードのページをこのページの前に挿入します", &MenuEditor::PasteBefore));
+  column->addWidget(pasteAfter_ =
+                        NewButton("pasteAfterButton", "CLIP→追加", "クリップボードのページをこのページの後に追加します",
+                                  &MenuEditor::PasteAfter));
   column->addSpacing(16);
   column->addWidget(NewButton("deletePageButton", "ﾍﾟｰｼﾞ削除", "このページを削除します", &MenuEditor::DeletePage));
   column->addWidget(NewButton("newPageButton", "新ﾍﾟｰｼﾞ追加", "新しいページを追加します", &MenuEditor::NewPage));
@@ -156,7 +162,8 @@ void MenuEditorWindow::CreateControls() {
   bottom->addWidget(displayTime_);
   bottom->addWidget(secondsLabel_);
   bottom->addStretch(1);
-  bottom->addWidget(NewButton("returnButton", "戻る(&R)", "編集を終えてメイン画面へ戻ります (Esc)", &MenuEditor::Close));
+  bottom->addWidget(
+      NewButton("returnButton", "戻る(&R)", "編集を終えてメイン画面へ戻ります (Esc)", &MenuEditor::Close));
 
   status_ = new QLabel(this);
   status_->setObjectName("statusLine");
