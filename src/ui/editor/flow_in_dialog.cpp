@@ -1,6 +1,5 @@
 #include "ui/editor/flow_in_dialog.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,9 +28,7 @@ FlowInDialog::FlowInDialog(QWidget* parent, DialogRequest<FlowInDialogValues>& r
   if (request.values.withDirection) {
     vertical_ = NewRadio(this, "verticalRadio", "縦方向");
     horizontal_ = NewRadio(this, "horizontalRadio", "横方向");
-    auto* direction = new QButtonGroup(this);
-    direction->addButton(vertical_);
-    direction->addButton(horizontal_);
+    NewRadioGroup(this, {vertical_, horizontal_});
     vertical_->setChecked(!request.values.horizontal);
     horizontal_->setChecked(request.values.horizontal);
     grid->addWidget(NewLabel(this, "ﾎﾞﾀﾝの並び："), 1, 0);

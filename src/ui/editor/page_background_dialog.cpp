@@ -1,6 +1,5 @@
 #include "ui/editor/page_background_dialog.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,9 +26,7 @@ PageBackgroundDialog::PageBackgroundDialog(QWidget* parent, DialogRequest<PageBa
   browse_ = NewBrowseButton(this, "browseButton");
   useColour_ = NewRadio(this, "colourRadio", "RGB固定色指定");
   colour_ = new ColourFieldsRow(this, "colour");
-  auto* sourceGroup = new QButtonGroup(this);
-  sourceGroup->addButton(usePicture_);
-  sourceGroup->addButton(useColour_);
+  NewRadioGroup(this, {usePicture_, useColour_});
 
   QGroupBox* frame = NewFrame(this, "backgroundFrame", "背景");
   auto* grid = new QGridLayout(frame);
