@@ -10,9 +10,7 @@
 
 namespace brambling {
 
-namespace {
-
-std::string Printf(const char* format, ...) {
+std::string CheckFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);
   va_list again;
@@ -24,6 +22,10 @@ std::string Printf(const char* format, ...) {
   va_end(again);
   return text;
 }
+
+namespace {
+
+constexpr auto Printf = CheckFormat;
 
 constexpr const char* kMenuNames[5] = {"ルートメニュー", "チャプターメニュー", "音声メニュー", "字幕メニュー",
                                        "アングルメニュー"};

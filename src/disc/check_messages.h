@@ -34,6 +34,9 @@ inline constexpr const char* kCheckSettingsWord = "設定";
 // Between the page, the item and the sentence of a finding's line.
 inline constexpr const char* kCheckLineSeparator = "：";
 
+// printf into a string, for the texts of the check.
+std::string CheckFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // "30 02 00 00 00 07 00 00".
 std::string CheckHexText(const NavCommand& bytes);
 // What a button's category names, in the words of its lists.

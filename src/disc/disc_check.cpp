@@ -28,6 +28,14 @@ namespace {
 
 int PagesInUse(const Project& project) { return std::clamp(project.pageCount, 0, kMaxPages); }
 
+// The words of the texts made here; every text itself is in check_messages.
+constexpr auto Printf = CheckFormat;
+constexpr auto HexText = CheckHexText;
+constexpr auto JumpText = CheckJumpText;
+constexpr auto TargetText = [](const SlotCommand& c) {
+  return CheckTargetText(c.category, c.parameter1, c.parameter2);
+};
+
 // A build message on one line.
 std::string OneLine(std::string text) {
   for (std::size_t at; (at = text.find('\n')) != std::string::npos;) text.replace(at, 1, " ");
@@ -133,7 +141,7 @@ class Checker {
       if (slot < 0 || slot >= kSlotCapacity) return;
       const SlotCommand& command = project_.slotCommand[slot];
       const CompiledButton compiled = CompileButton(project_, page, slotPosition, disc_, crossing_);
-      const std::string target = CheckTargetText(command.category, command.parameter1, command.parameter2);
+      const std::string target = TargetText(command);
       switch (compiled.outcome) {
         case ButtonOutcome::KeepsPage:
           Add(At(page, item, index, FindingKind::MissingTarget, true, MissingTargetText(target)));
@@ -312,7 +320,7 @@ class Checker {
       const NavCommand built = FirstPlayJump(project_.firstPlaySetting, disc_);
       if (wanted != built)
         Add(Whole(FindingItem::FirstPlay, 0, FindingKind::FirstPlayRedirected, false,
-                  FirstPlayRedirectedText(CheckJumpText(wanted, 0), CheckJumpText(built, 0))));
+                  FirstPlayRedirectedText(JumpText(wanted, 0), JumpText(built, 0))));
     }
     const int titles = disc_.titleSetCount;
     for (int t = 1; t <= titles; ++t) {
@@ -320,7 +328,7 @@ class Checker {
       const NavCommand built = TitlePostCommand(project_.playbackPattern, t == titles, t, disc_);
       if (wanted == built) continue;
       Add(Whole(FindingItem::TitleEnd, t, FindingKind::TitleEndRedirected, false,
-                TitleEndRedirectedText(t, CheckJumpText(wanted, t), CheckJumpText(built, t), built[1] == 0x01)));
+                TitleEndRedirectedText(t, JumpText(wanted, t), JumpText(built, t), built[1] == 0x01)));
     }
   }
 
