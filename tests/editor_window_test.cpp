@@ -782,6 +782,13 @@ TEST_F(EditorWindowTest, DeleteRunsTheSelectedItemsDeleteEntryWithItsQuestion) {
   sink_.texts.clear();
   QTest::keyClick(&Canvas(), Qt::Key_Delete);
   EXPECT_TRUE(sink_.texts.empty());
+  // Another item deleted through its menu: the numbers move, so the
+  // selection goes rather than naming another item.
+  window_->editor().Select(ItemKind::MenuButton, 5);
+  ASSERT_TRUE(window_->editor().SelectionBox().has_value());
+  window_->editor().Run(EditCommand::DeleteMenuButton, 2);
+  EXPECT_EQ(Page().menuButtonCount, 5);
+  EXPECT_FALSE(window_->editor().SelectionBox().has_value());
 }
 
 TEST_F(EditorWindowTest, EscDuringADragCancelsTheDragOnly) {

@@ -187,17 +187,7 @@ void MenuEditor::DeleteSelected() {
   const int item = selected_;
   for (const MenuEntry& entry : ContextMenuOf(page(), Hit{selectedKind_, selected_, *box})) {
     if (entry.command != command || entry.item != item) continue;
-    const auto counts = [this] {
-      const MenuPage& p = page();
-      return std::array{LabelCountOf(p), MenuButtonCountOf(p), LinkButtonCountOf(p)};
-    };
-    const auto before = counts();
     Run(entry);
-    // Deleted (not answered No): the selection goes with the item.
-    if (counts() != before) {
-      selectedKind_ = ItemKind::None;
-      selected_ = -1;
-    }
     emit repaintRequested();
     return;
   }
@@ -230,10 +220,20 @@ void MenuEditor::Run(EditCommand command, int item) {
   OperationResult result;
   EditContext context{document_.project(), current_, sink_, dialogs_, drives_};
   const std::string label = ItemOperationLabel(page(), command, item);
+  const auto counts = [this] {
+    const MenuPage& p = page();
+    return std::array{LabelCountOf(p), MenuButtonCountOf(p), LinkButtonCountOf(p)};
+  };
+  const auto before = counts();
   Step(label, [&] {
     result = RunItemOperation(command, item, context);
     return result.keep;
   });
+  // Items added or deleted: the numbers move, the selection goes.
+  if (counts() != before) {
+    selectedKind_ = ItemKind::None;
+    selected_ = -1;
+  }
   if (result.keep) Lower(result.level);
 }
 
