@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -99,7 +100,9 @@ TEST_F(PathFieldsTest, ThePageBackgroundTakesAHostPathAndRefusesARelativeOne) {
     path->setFocus();
     path->setText(QString::fromUtf8(c.typed));
     QTest::keyClick(path, Qt::Key_Tab);  // leaving the field shows its DOS path
-    if (c.stored) EXPECT_EQ(path->text(), QString::fromUtf8(c.stored));
+    if (c.stored) {
+      EXPECT_EQ(path->text(), QString::fromUtf8(c.stored));
+    }
     QTest::mouseClick(Find<QPushButton>(&dialog, "id1"), Qt::LeftButton);
     if (c.stored) {
       EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -219,6 +222,27 @@ TEST_F(PathFieldsTest, CharactersOutsideShiftJisAreNamedAndTheDialogStaysOpen) {
   EXPECT_EQ(Texts(), std::vector<std::string>{"次の文字はプロジェクトに保存できません（Shift-JIS にない文字です）.\n"
                                               "文字：🍣\n別の文字に置き換えてください."});
   EXPECT_TRUE(test::Bytes(*project_) == before);
+
+  // The main window's output folder does not take them, and says which.
+  {
+    test::RecordingSink sink;
+    MainWindowOptions options;
+    options.messages = &sink;
+    MainWindow window(*project_, tree_.host(), options);
+    QLineEdit* folder = Find<QLineEdit>(&window, "id114");
+    folder->setText("C:\\OUT");
+    folder->setCursorPosition(folder->text().size());
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("€"));
+    QApplication::sendEvent(folder, &typed);
+    EXPECT_EQ(folder->text(), "C:\\OUT");
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text,
+              "次の文字はプロジェクトに保存できません（Shift-JIS にない文字です）.\n"
+              "文字：€\n別の文字に置き換えてください.");
+    QTest::keyClicks(folder, "X");  // an ordinary character: no message
+    EXPECT_EQ(folder->text(), "C:\\OUTX");
+    EXPECT_EQ(sink.messages.size(), 1u);
+  }
 
   // The page background's path, through a real message box.
   DialogRequest<PageBackgroundDialogValues> request = BackgroundRequest();

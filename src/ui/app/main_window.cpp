@@ -20,11 +20,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <utility>
 
 #include "base/dos_path.h"
 #include "base/sjis.h"
 #include "disc/build_driver.h"
 #include "edit/check_rules.h"
+#include "edit/dialog_fields.h"
 #include "edit/document.h"
 #include "model/preferences.h"
 #include "model/project_file.h"
@@ -63,13 +65,17 @@ std::string Cp932Of(const QString& text) {
 }
 
 // Only what a DOS path of the Project can hold: CP932, at most 259 bytes.
+// The characters of the last text refused for CP932 are kept for the
+// message that names them.
 class DosPathValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int&) const override {
     const std::optional<std::string> cp932 = Utf8ToCp932(input.toStdString());
+    if (!cp932) refused = CharactersOutsideCp932(input.toStdString());
     return cp932 && cp932->size() <= kMaxDosPath ? Acceptable : Invalid;
   }
+  mutable std::vector<std::string> refused;
 };
 
 // The wait cursor while the progress window is up: from the first stage
@@ -245,7 +251,14 @@ void MainWindow::CreateControls() {
   output->addWidget(NewLabel(dialog, "出力先ﾌｫﾙﾀﾞ："));
   outputFolder_ = new QLineEdit(dialog);
   outputFolder_->setObjectName("id114");
-  outputFolder_->setValidator(new DosPathValidator(outputFolder_));
+  auto* validator = new DosPathValidator(outputFolder_);
+  outputFolder_->setValidator(validator);
+  // A character CP932 cannot hold is not taken, and the message says which.
+  connect(outputFolder_, &QLineEdit::inputRejected, this, [this, validator] {
+    if (validator->refused.empty()) return;
+    const std::vector<std::string> refused = std::exchange(validator->refused, {});
+    messages_->Error(CharactersOutsideCp932Text(refused));
+  });
   MakePathField(outputFolder_, host_.drives);
   outputFolder_->setMinimumWidth(outputFolder_->fontMetrics().horizontalAdvance(QString(32, 'M')));
   output->addWidget(outputFolder_, 1);
