@@ -16,7 +16,7 @@
 #include "model/item_boxes.h"
 #include "model/project.h"
 #include "nav/button_command.h"
-#include "preview/disc_preview.h"
+#include "preview_client/preview_session.h"
 #include "support/driver_discs.h"
 #include "support/recorders.h"
 #include "support/temp_folder.h"
@@ -51,7 +51,7 @@ class PreviewWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(built_) << *report_;
     std::string error;
-    auto engine = DiscPreview::Open(*dir_ / "VIDEO_TS", &error);
+    auto engine = PreviewSession::Open(*dir_ / "VIDEO_TS", &error);
     ASSERT_TRUE(engine) << error;
     window_ = std::make_unique<DiscPreviewWindow>(std::move(engine), QString::fromStdString(*dir_ / "VIDEO_TS"));
     window_->show();
@@ -145,7 +145,8 @@ TEST(PreviewWindowOpen, AFolderThatIsNoDiscGetsAMessage) {
   EXPECT_EQ(sink.messages[0].title, "エラー");
   EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
   EXPECT_EQ(sink.messages[0].text,
-            "ディスクのプレビューを開けません.\n" + dir.path() + " is not a DVD-Video folder (it has no VIDEO_TS.IFO)");
+            "ディスクのプレビューを開けません.\n" + dir.path() +
+                " はDVD-Videoのフォルダではありません (VIDEO_TS.IFOがありません).");
 }
 
 }  // namespace
