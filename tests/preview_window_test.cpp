@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -134,6 +136,76 @@ TEST_F(PreviewWindowTest, ATitlePlaysAtItsSpeedAndReturnsToTheMenu) {
   // Its 30 pictures take a second at 29.97 a second.
   EXPECT_GE(played.elapsed(), 900);
   EXPECT_EQ(window_->state().domain, PlaybackDomain::VideoManagerMenu);
+}
+
+TEST_F(PreviewWindowTest, AfterStopAnyKeyPlaysAgainFromFirstPlay) {
+  QTest::keyClick(window_.get(), Qt::Key_S);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->Ended(); }, 5000));
+  EXPECT_EQ(window_->state().domain, PlaybackDomain::Stopped);
+  EXPECT_EQ(Find<QLabel>(window_.get(), "statusLine")->text(),
+            "停止  |  再生は終了しました  |  何かキーを押すと最初から再生します");
+  EXPECT_TRUE(Find<QPushButton>(window_.get(), "playAgainButton")->isEnabled());
+  // Any key: the disc plays again from First Play and rests at its menu.
+  QTest::keyClick(window_.get(), Qt::Key_Down);
+  ASSERT_TRUE(WaitForRest());
+  EXPECT_FALSE(window_->Ended());
+  EXPECT_EQ(window_->state().domain, PlaybackDomain::VideoManagerMenu);
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_FALSE(Find<QPushButton>(window_.get(), "playAgainButton")->isEnabled());
+  // And again, by the remote's stop and the play button.
+  Find<QPushButton>(window_.get(), "stopButton")->click();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->Ended(); }, 5000));
+  Find<QPushButton>(window_.get(), "playAgainButton")->click();
+  ASSERT_TRUE(WaitForRest());
+  EXPECT_EQ(window_->state().domain, PlaybackDomain::VideoManagerMenu);
+}
+
+TEST_F(PreviewWindowTest, AHelperThatCrashesOrAbortsLeavesTheWindowWhichSaysSoAndPlaysAgain) {
+  struct Case {
+    int signal;
+    QString text;
+  } const cases[] = {
+      {SIGSEGV, "このディスクでプレビュー用のプログラムが異常終了しました."},
+      {SIGABRT, "このディスクはプレーヤー(libdvdnav)が再生を中止しました."},
+  };
+  for (const Case& c : cases) {
+    const int pid = window_->HelperProcessId();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, c.signal), 0);
+    QTest::keyClick(window_.get(), Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window_->Ended(); }, 5000)) << c.signal;
+    EXPECT_EQ(window_->HelperProcessId(), -1);
+    EXPECT_EQ(Find<QLabel>(window_.get(), "statusLine")->text(),
+              "停止  |  " + c.text + "  |  何かキーを押すと最初から再生します");
+    EXPECT_TRUE(Find<QPushButton>(window_.get(), "playAgainButton")->isEnabled());
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    ASSERT_TRUE(WaitForRest());
+    EXPECT_FALSE(window_->Ended());
+    EXPECT_EQ(window_->state().domain, PlaybackDomain::VideoManagerMenu);
+    EXPECT_NE(window_->HelperProcessId(), pid);
+  }
+}
+
+TEST(PreviewWindowTexts, WhatAKeyDidIsSaidInJapanese) {
+  const std::pair<std::string, QString> cases[] = {
+      {"next chapter", "次のﾁｬﾌﾟﾀｰ"},
+      {"root menu called", "ﾙｰﾄﾒﾆｭｰを呼び出しました"},
+      {"playback has ended", "再生は終了しました"},
+      {"no buttons here", "ここにはﾎﾞﾀﾝがありません"},
+      {"button 3 stays selected", "ﾎﾞﾀﾝ 3 選択のまま"},
+      {"the title menu is prohibited here by the disc", "ﾀｲﾄﾙﾒﾆｭｰはこのディスクで禁止されています"},
+      {"no button at 12,34", "12,34 にﾎﾞﾀﾝはありません"},
+      {"button 2 cannot be activated: Error", "ﾎﾞﾀﾝ 2 を実行できません"},
+      {"no menu to call: no such menu", "呼び出せるﾒﾆｭｰがありません"},
+  };
+  for (const auto& [english, japanese] : cases) {
+    KeyOutcome outcome;
+    outcome.text = english;
+    EXPECT_EQ(PreviewActionText(outcome), japanese) << english;
+  }
+  EXPECT_EQ(PreviewFailureText(PreviewFailure::NoFolder, "/x", ""), "/x は存在しません.");
+  EXPECT_EQ(PreviewFailureText(PreviewFailure::HelperHung, "/x", ""),
+            "プレビュー用のプログラムが応答しないため, 停止しました.");
 }
 
 TEST(PreviewWindowOpen, AFolderThatIsNoDiscGetsAMessage) {

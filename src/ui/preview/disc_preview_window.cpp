@@ -291,10 +291,18 @@ void DiscPreviewWindow::PlayAgain() {
 void DiscPreviewWindow::OnStillRunOut() {
   if (!engine_) return;
   engine_->EndStill();
+  if (engine_->Failed()) {
+    EndPlayback(PreviewFailureText(engine_->failure(), folder_, engine_->failureText()));
+    return;
+  }
   Play();
 }
 
 void DiscPreviewWindow::After(const KeyOutcome& outcome, bool resumes) {
+  if (engine_->Failed()) {
+    EndPlayback(PreviewFailureText(engine_->failure(), folder_, engine_->failureText()));
+    return;
+  }
   lastAction_ = PreviewActionText(outcome);
   ShowPicture();
   UpdateStatus();
