@@ -66,7 +66,15 @@ TEST_F(PlayHostileDisc, EveryHostileDiscEndsWithAClearErrorInTime) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> change;
-    std::string err;  // the start of stderr's last line
+    std::string err;  // the start of stderr's last line, or of one of several split by '|'
+    bool Said(const std::string& line) const {
+      for (std::size_t at = 0;;) {
+        const std::size_t bar = err.find('|', at);
+        if (line.rfind(err.substr(at, bar == std::string::npos ? std::string::npos : bar - at), 0) == 0) return true;
+        if (bar == std::string::npos) return false;
+        at = bar + 1;
+      }
+    }
   };
   const std::string ff = "\xFF\xFF";
   const Case cases[] = {
@@ -77,8 +85,10 @@ TEST_F(PlayHostileDisc, EveryHostileDiscEndsWithAClearErrorInTime) {
        "brambling play: the preview helper crashed on this disc (signal 11"},
       {"menu-table-offset", both("VIDEO_TS", [&](const std::string& f) { Poke(f, 0x1020, ff); }),
        "brambling play: libdvdnav gave up on this disc (it aborted)"},
+      // libdvdread frees a table twice: glibc aborts or the heap is
+      // already broken (a crash), as the memory lies.
       {"video-manager-cut-short", both("VIDEO_TS", [&](const std::string& f) { Truncate(f, 0x800); }),
-       "brambling play: libdvdnav gave up on this disc (it aborted)"},
+       "brambling play: libdvdnav gave up on this disc (it aborted)|brambling play: the preview helper crashed"},
       {"video-manager-cut-to-its-header", both("VIDEO_TS", [&](const std::string& f) { Truncate(f, 0x400); }),
        "brambling play: "},
       // The PES length of the first NAV pack's PCI flipped: the player
@@ -100,7 +110,7 @@ TEST_F(PlayHostileDisc, EveryHostileDiscEndsWithAClearErrorInTime) {
     std::string last = o.err;
     while (!last.empty() && last.back() == '\n') last.pop_back();
     last = last.substr(last.rfind('\n') == std::string::npos ? 0 : last.rfind('\n') + 1);
-    EXPECT_EQ(last.rfind(c.err, 0), 0u) << c.name << ": " << o.err;
+    EXPECT_TRUE(c.Said(last)) << c.name << ": " << o.err;
     EXPECT_GT(last.size(), std::string("brambling play: ").size()) << c.name;
   }
 }

@@ -20,6 +20,7 @@
 #include "nav/button_command.h"
 #include "preview_client/preview_session.h"
 #include "support/driver_discs.h"
+#include "support/outside_program.h"
 #include "support/recorders.h"
 #include "support/temp_folder.h"
 #include "support/test_files.h"
@@ -206,6 +207,30 @@ TEST(PreviewWindowTexts, WhatAKeyDidIsSaidInJapanese) {
   EXPECT_EQ(PreviewFailureText(PreviewFailure::NoFolder, "/x", ""), "/x は存在しません.");
   EXPECT_EQ(PreviewFailureText(PreviewFailure::HelperHung, "/x", ""),
             "プレビュー用のプログラムが応答しないため, 停止しました.");
+}
+
+TEST(PreviewWindowOpen, ADiscThatCrashesThePlayerGetsAMessageAndTheProgramGoesOn) {
+  test::TestApplication();
+  TempFolder dir;
+  const std::string home = " --home " + test::ShellQuote(dir.path());
+  const std::string exe = test::ShellQuote(BRAMBLING_EXE);
+  ASSERT_EQ(test::RunCommand(exe + " make-example " + test::ShellQuote(dir / "ex.prj") + home).exitCode, 0);
+  ASSERT_EQ(test::RunCommand(exe + " build " + test::ShellQuote(dir / "ex.prj") + " --output " +
+                             test::ShellQuote(dir / "disc") + " --yes" + home)
+                .exitCode,
+            0);
+  // Two bytes of the menus' tables that make libdvdread crash.
+  for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
+    std::string bytes = test::ReadText(dir / "disc/" + name);
+    ASSERT_GT(bytes.size(), 0x1012u);
+    bytes.replace(0x1010, 2, std::string(2, static_cast<char>(0xFF)));
+    ASSERT_TRUE(test::WriteFile(dir / "disc/" + name, bytes));
+  }
+  test::RecordingSink sink;
+  EXPECT_EQ(OpenDiscPreview(nullptr, QString::fromStdString(dir / "disc"), sink), nullptr);
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0].text,
+            "ディスクのプレビューを開けません.\nこのディスクでプレビュー用のプログラムが異常終了しました.");
 }
 
 TEST(PreviewWindowOpen, AFolderThatIsNoDiscGetsAMessage) {
