@@ -162,22 +162,31 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (arg == "--variants") variants = std::atoi(value().c_str());
-    else if (arg == "--jobs") jobs = std::max(1, std::min(4, std::atoi(value().c_str())));
-    else if (arg == "--seed") seed = static_cast<unsigned>(std::atoi(value().c_str()));
-    else if (arg == "--disc") disc = value();
-    else if (arg == "--keep") keep = value();
-    else if (arg == "--keys") keys = value();
-    else if (arg == "--program") program = value();
+    if (arg == "--variants")
+      variants = std::atoi(value().c_str());
+    else if (arg == "--jobs")
+      jobs = std::max(1, std::min(4, std::atoi(value().c_str())));
+    else if (arg == "--seed")
+      seed = static_cast<unsigned>(std::atoi(value().c_str()));
+    else if (arg == "--disc")
+      disc = value();
+    else if (arg == "--keep")
+      keep = value();
+    else if (arg == "--keys")
+      keys = value();
+    else if (arg == "--program")
+      program = value();
     else {
-      std::fprintf(stderr, "usage: %s [--variants N] [--jobs J] [--seed S] [--disc VIDEO_TS] [--keep DIR] [--keys KEYS] [--program BRAMBLING]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--variants N] [--jobs J] [--seed S] [--disc VIDEO_TS] [--keep DIR] [--keys KEYS] "
+                   "[--program BRAMBLING]\n",
+                   argv[0]);
       return 2;
     }
   }
-  if (program.empty())
-    program = (fs::path(argv[0]).parent_path() / ".." / "brambling").lexically_normal().string();
-  const std::string work = keep.empty() ? (fs::temp_directory_path() / ("hostile-discs-" + std::to_string(getpid()))).string()
-                                        : keep;
+  if (program.empty()) program = (fs::path(argv[0]).parent_path() / ".." / "brambling").lexically_normal().string();
+  const std::string work =
+      keep.empty() ? (fs::temp_directory_path() / ("hostile-discs-" + std::to_string(getpid()))).string() : keep;
   fs::create_directories(work + "/home");
   const std::string home = " --home " + Quote(work + "/home");
   if (disc.empty()) {
@@ -224,8 +233,7 @@ int main(int argc, char** argv) {
       Run& run = running[r];
       int status = 0;
       const pid_t done = waitpid(run.pid, &status, WNOHANG);
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start).count();
       if (done == 0) {
         if (seconds > kLimitSeconds && !run.killed) {
           kill(run.pid, SIGKILL);
@@ -237,11 +245,16 @@ int main(int argc, char** argv) {
       longest = std::max(longest, seconds);
       std::string ending;
       const std::string said = LastLine(ReadAll(made[run.index].folder + ".err"));
-      if (run.killed) ending = "hang (killed after " + std::to_string(kLimitSeconds) + " s)";
-      else if (WIFSIGNALED(status)) ending = "signal " + std::to_string(WTERMSIG(status));
-      else if (WEXITSTATUS(status) == 0) ending = "exit 0";
-      else if (WEXITSTATUS(status) == 1) ending = "exit 1: " + ReasonOf(said);
-      else ending = "exit " + std::to_string(WEXITSTATUS(status)) + ": " + said;
+      if (run.killed)
+        ending = "hang (killed after " + std::to_string(kLimitSeconds) + " s)";
+      else if (WIFSIGNALED(status))
+        ending = "signal " + std::to_string(WTERMSIG(status));
+      else if (WEXITSTATUS(status) == 0)
+        ending = "exit 0";
+      else if (WEXITSTATUS(status) == 1)
+        ending = "exit 1: " + ReasonOf(said);
+      else
+        ending = "exit " + std::to_string(WEXITSTATUS(status)) + ": " + said;
       ++endings[ending];
       char seconds_text[16];
       std::snprintf(seconds_text, sizeof seconds_text, "%.2f s", seconds);

@@ -25,11 +25,12 @@ class PlayHostileDisc : public ::testing::Test {
     dir_ = new TempFolder;
     const std::string home = test::ShellQuote(dir_->path());
     const std::string exe = test::ShellQuote(BRAMBLING_EXE);
-    built_ = test::RunCommand(exe + " make-example " + test::ShellQuote(*dir_ / "ex.prj") + " --home " + home)
-                     .exitCode == 0 &&
-             test::RunCommand(exe + " build " + test::ShellQuote(*dir_ / "ex.prj") + " --output " +
-                              test::ShellQuote(*dir_ / "disc") + " --yes --home " + home)
-                     .exitCode == 0;
+    built_ =
+        test::RunCommand(exe + " make-example " + test::ShellQuote(*dir_ / "ex.prj") + " --home " + home).exitCode ==
+            0 &&
+        test::RunCommand(exe + " build " + test::ShellQuote(*dir_ / "ex.prj") + " --output " +
+                         test::ShellQuote(*dir_ / "disc") + " --yes --home " + home)
+                .exitCode == 0;
   }
   static void TearDownTestSuite() { delete dir_; }
 
@@ -95,15 +96,19 @@ TEST_F(PlayHostileDisc, EveryHostileDiscEndsWithAClearErrorInTime) {
       // reads the same pack again and again.
       {"nav-pack-length", [&](const std::string& f) { Poke(f + "/VIDEO_TS.VOB", 42, "\xFC"); },
        "brambling play: no picture or still after 200000 blocks"},
-      {"no-disc", [](const std::string& f) { std::filesystem::remove_all(f); std::filesystem::create_directory(f); },
+      {"no-disc",
+       [](const std::string& f) {
+         std::filesystem::remove_all(f);
+         std::filesystem::create_directory(f);
+       },
        "brambling play: "},
   };
   for (const Case& c : cases) {
     const std::string folder = Variant(c.name, c.change);
     const auto start = std::chrono::steady_clock::now();
-    const test::CommandResult o = test::RunCommand("timeout -s KILL 60 " + test::ShellQuote(BRAMBLING_EXE) +
-                                                   " play " + test::ShellQuote(folder) + " --home " +
-                                                   test::ShellQuote(dir_->path()));
+    const test::CommandResult o =
+        test::RunCommand("timeout -s KILL 60 " + test::ShellQuote(BRAMBLING_EXE) + " play " + test::ShellQuote(folder) +
+                         " --home " + test::ShellQuote(dir_->path()));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(o.exitCode, 1) << c.name << "\n" << o.out << o.err;
     EXPECT_LT(took, std::chrono::seconds(30)) << c.name;

@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <csignal>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "model/item_boxes.h"
 #include "model/project.h"
@@ -241,9 +241,8 @@ TEST(PreviewWindowOpen, AFolderThatIsNoDiscGetsAMessage) {
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].title, "エラー");
   EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
-  EXPECT_EQ(sink.messages[0].text,
-            "ディスクのプレビューを開けません.\n" + dir.path() +
-                " はDVD-Videoのフォルダではありません (VIDEO_TS.IFOがありません).");
+  EXPECT_EQ(sink.messages[0].text, "ディスクのプレビューを開けません.\n" + dir.path() +
+                                       " はDVD-Videoのフォルダではありません (VIDEO_TS.IFOがありません).");
 }
 
 }  // namespace

@@ -22,8 +22,8 @@
 namespace brambling {
 namespace {
 
-const char* const kHelperOnly[] = {"libdvdnav", "libdvdread", "libavcodec", "libavutil", "libhwy",
-                                   "libavformat", "libswscale", "libswresample"};
+const char* const kHelperOnly[] = {"libdvdnav", "libdvdread",  "libavcodec", "libavutil",
+                                   "libhwy",    "libavformat", "libswscale", "libswresample"};
 
 // The helper-only libraries named in text.
 std::vector<std::string> NamedIn(const std::string& text) {

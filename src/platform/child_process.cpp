@@ -35,8 +35,8 @@ std::string ChildEnding::Describe() const {
   return "exit status " + std::to_string(status);
 }
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
-                                                  const std::vector<std::string>& arguments, std::string* error) {
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+                                                  std::string* error) {
   int sockets[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
     if (error) *error = std::string("socketpair: ") + std::strerror(errno);
@@ -163,8 +163,10 @@ ParentChannel ParentChannel::Claim() {
   ParentChannel channel;
   channel.in_ = STDIN_FILENO;
   channel.out_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (channel.out_ < 0) channel.out_ = STDOUT_FILENO;
-  else ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  if (channel.out_ < 0)
+    channel.out_ = STDOUT_FILENO;
+  else
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
   return channel;
 }
 

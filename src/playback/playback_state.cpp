@@ -14,15 +14,14 @@ constexpr PreviewFailure kFailures[] = {
     PreviewFailure::HelperMissing, PreviewFailure::HelperCrashed, PreviewFailure::HelperAborted,
     PreviewFailure::HelperHung,    PreviewFailure::HelperBroken};
 
-constexpr PreviewEventKind kEventKinds[] = {PreviewEventKind::Picture,        PreviewEventKind::Still,
-                                            PreviewEventKind::CellChange,     PreviewEventKind::TitleSetChange,
-                                            PreviewEventKind::Highlight,      PreviewEventKind::Stop,
+constexpr PreviewEventKind kEventKinds[] = {PreviewEventKind::Picture,    PreviewEventKind::Still,
+                                            PreviewEventKind::CellChange, PreviewEventKind::TitleSetChange,
+                                            PreviewEventKind::Highlight,  PreviewEventKind::Stop,
                                             PreviewEventKind::Error};
 
-constexpr RemoteKey kRemoteKeys[] = {RemoteKey::Up,          RemoteKey::Down,           RemoteKey::Left,
-                                     RemoteKey::Right,       RemoteKey::Enter,          RemoteKey::Menu,
-                                     RemoteKey::TitleMenu,   RemoteKey::NextChapter,    RemoteKey::PreviousChapter,
-                                     RemoteKey::Stop};
+constexpr RemoteKey kRemoteKeys[] = {
+    RemoteKey::Up,   RemoteKey::Down,      RemoteKey::Left,        RemoteKey::Right,           RemoteKey::Enter,
+    RemoteKey::Menu, RemoteKey::TitleMenu, RemoteKey::NextChapter, RemoteKey::PreviousChapter, RemoteKey::Stop};
 
 }  // namespace
 

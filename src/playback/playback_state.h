@@ -98,8 +98,8 @@ PreviewEventKind PreviewEventNamed(const std::string& name);
 
 struct PreviewEvent {
   PreviewEventKind kind = PreviewEventKind::Error;
-  bool newStill = false;  // Still: reached now, not the same still again
-  std::string error;      // Error: what went wrong, in words
+  bool newStill = false;                                 // Still: reached now, not the same still again
+  std::string error;                                     // Error: what went wrong, in words
   PreviewFailure failure = PreviewFailure::PlayerError;  // Error: why
 };
 

@@ -46,8 +46,7 @@ std::string FolderProblem(const std::string& folder, PreviewFailure* failure) {
 DiscPreview::DiscPreview() : machine_(std::make_unique<Machine>()) {}
 DiscPreview::~DiscPreview() = default;
 
-std::unique_ptr<DiscPreview> DiscPreview::Open(const std::string& folder, std::string* error,
-                                               PreviewFailure* failure) {
+std::unique_ptr<DiscPreview> DiscPreview::Open(const std::string& folder, std::string* error, PreviewFailure* failure) {
   PreviewFailure why = PreviewFailure::None;
   if (const std::string problem = FolderProblem(folder, &why); !problem.empty()) {
     if (error) *error = problem;

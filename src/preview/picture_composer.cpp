@@ -13,7 +13,6 @@ constexpr int kNtscLines = 480;
 constexpr uint8_t kBlackLuma = 16;
 constexpr uint8_t kNeutralChroma = 128;
 
-
 // Which video column a frame column shows: 704- and 352-wide pictures fill
 // the middle 704 columns, other widths are scaled to the whole frame.
 int SourceColumn(int x, int videoWidth) {

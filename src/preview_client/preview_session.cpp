@@ -32,8 +32,7 @@ std::unique_ptr<PreviewSession> PreviewSession::Open(const std::string& folder, 
   std::string helperPath = options.helperPath;
   // A full path in the environment names another build's helper (the
   // tests run from their own folder); a bare name is not searched for.
-  if (const char* named = std::getenv("BRAMBLING_PREVIEW_HELPER");
-      helperPath.empty() && named && named[0] == '/')
+  if (const char* named = std::getenv("BRAMBLING_PREVIEW_HELPER"); helperPath.empty() && named && named[0] == '/')
     helperPath = named;
   if (helperPath.empty()) {
     const std::optional<std::string> found = FindHelperProgram(kPreviewHelperFileName);
@@ -41,9 +40,8 @@ std::unique_ptr<PreviewSession> PreviewSession::Open(const std::string& folder, 
       std::string places;
       for (const std::string& candidate : HelperProgramCandidates(kPreviewHelperFileName))
         places += (places.empty() ? "" : ", ") + candidate;
-      return fail(PreviewFailure::HelperMissing,
-                  std::string("the preview helper ") + kPreviewHelperFileName + " is not installed (looked in " +
-                      places + ")");
+      return fail(PreviewFailure::HelperMissing, std::string("the preview helper ") + kPreviewHelperFileName +
+                                                     " is not installed (looked in " + places + ")");
     }
     helperPath = *found;
   }

@@ -27,9 +27,9 @@ struct PreviewSessionOptions {
   // "": $BRAMBLING_PREVIEW_HELPER when it is a full path, else the
   // installed helper (FindHelperProgram).
   std::string helperPath;
-  int replyMilliseconds = 10000;     // the longest wait for a reply
-  int openMilliseconds = 30000;      // the longest wait for a disc to open
-  long blockBudget = 0;              // blocks without a picture or still per step; 0: the engine's
+  int replyMilliseconds = 10000;  // the longest wait for a reply
+  int openMilliseconds = 30000;   // the longest wait for a disc to open
+  long blockBudget = 0;           // blocks without a picture or still per step; 0: the engine's
   bool decodeVideo = true;
 };
 

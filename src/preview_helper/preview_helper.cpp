@@ -58,8 +58,7 @@ class Helper {
       std::string error;
       PreviewFailure failure = PreviewFailure::None;
       preview_ = DiscPreview::Open(request.at("folder").get<std::string>(), &error, &failure);
-      if (!preview_)
-        return Send({{"reply", "failed"}, {"failure", PreviewFailureName(failure)}, {"error", error}});
+      if (!preview_) return Send({{"reply", "failed"}, {"failure", PreviewFailureName(failure)}, {"error", error}});
       preview_->SetVideoDecoding(request.value("decode", true));
       if (request.contains("blockBudget")) preview_->SetBlockBudget(request.at("blockBudget").get<long>());
       return Send({{"reply", "opened"}, {"state", PlaybackStateJson(preview_->state())}});

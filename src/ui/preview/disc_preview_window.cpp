@@ -35,11 +35,13 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // What the disc prohibits, as the engine names it.
 QString ProhibitedText(const std::string& what) {
-  static const std::pair<const char*, const char*> kWhat[] = {
-      {"button selection", "ﾎﾞﾀﾝの選択"}, {"button activation", "ﾎﾞﾀﾝの実行"},
-      {"the menu", "ﾒﾆｭｰ"},               {"the title menu", "ﾀｲﾄﾙﾒﾆｭｰ"},
-      {"the next chapter", "次のﾁｬﾌﾟﾀｰ"}, {"the previous chapter", "前のﾁｬﾌﾟﾀｰ"},
-      {"stop", "停止"}};
+  static const std::pair<const char*, const char*> kWhat[] = {{"button selection", "ﾎﾞﾀﾝの選択"},
+                                                              {"button activation", "ﾎﾞﾀﾝの実行"},
+                                                              {"the menu", "ﾒﾆｭｰ"},
+                                                              {"the title menu", "ﾀｲﾄﾙﾒﾆｭｰ"},
+                                                              {"the next chapter", "次のﾁｬﾌﾟﾀｰ"},
+                                                              {"the previous chapter", "前のﾁｬﾌﾟﾀｰ"},
+                                                              {"stop", "停止"}};
   for (const auto& [english, japanese] : kWhat)
     if (what == english) return QString::fromUtf8(japanese);
   return Text(what);
@@ -58,23 +60,22 @@ int ButtonNumberOf(const std::string& text, std::string* rest) {
 
 // The engine's words for what a key did, in the window's language.
 QString KeyResultText(const std::string& text) {
-  static const std::pair<const char*, const char*> kFixed[] = {
-      {"still ended", "静止を終了"},
-      {"no button to activate", "実行するﾎﾞﾀﾝがありません"},
-      {"playback has ended", "再生は終了しました"},
-      {"no buttons here", "ここにはﾎﾞﾀﾝがありません"},
-      {"root menu called", "ﾙｰﾄﾒﾆｭｰを呼び出しました"},
-      {"title menu called", "ﾀｲﾄﾙﾒﾆｭｰを呼び出しました"},
-      {"next chapter", "次のﾁｬﾌﾟﾀｰ"},
-      {"previous chapter", "前のﾁｬﾌﾟﾀｰ"},
-      {"no next chapter", "次のﾁｬﾌﾟﾀｰはありません"},
-      {"no previous chapter", "前のﾁｬﾌﾟﾀｰはありません"},
-      {"stop", "停止"}};
+  static const std::pair<const char*, const char*> kFixed[] = {{"still ended", "静止を終了"},
+                                                               {"no button to activate", "実行するﾎﾞﾀﾝがありません"},
+                                                               {"playback has ended", "再生は終了しました"},
+                                                               {"no buttons here", "ここにはﾎﾞﾀﾝがありません"},
+                                                               {"root menu called", "ﾙｰﾄﾒﾆｭｰを呼び出しました"},
+                                                               {"title menu called", "ﾀｲﾄﾙﾒﾆｭｰを呼び出しました"},
+                                                               {"next chapter", "次のﾁｬﾌﾟﾀｰ"},
+                                                               {"previous chapter", "前のﾁｬﾌﾟﾀｰ"},
+                                                               {"no next chapter", "次のﾁｬﾌﾟﾀｰはありません"},
+                                                               {"no previous chapter", "前のﾁｬﾌﾟﾀｰはありません"},
+                                                               {"stop", "停止"}};
   for (const auto& [english, japanese] : kFixed)
     if (text == english) return QString::fromUtf8(japanese);
   constexpr std::string_view kProhibited = " is prohibited here by the disc";
-  if (text.size() > kProhibited.size() && text.compare(text.size() - kProhibited.size(), kProhibited.size(),
-                                                       kProhibited) == 0)
+  if (text.size() > kProhibited.size() &&
+      text.compare(text.size() - kProhibited.size(), kProhibited.size(), kProhibited) == 0)
     return ProhibitedText(text.substr(0, text.size() - kProhibited.size())) + "はこのディスクで禁止されています";
   if (text.rfind("no menu to call", 0) == 0) return "呼び出せるﾒﾆｭｰがありません";
   if (text.rfind("no button at ", 0) == 0) return Text(text.substr(13)) + " にﾎﾞﾀﾝはありません";
@@ -127,8 +128,7 @@ QString PreviewActionText(const KeyOutcome& o) {
 QString PreviewFailureText(PreviewFailure failure, const QString& folder, const std::string& detail) {
   switch (failure) {
     case PreviewFailure::NoFolder: return folder + " は存在しません.";
-    case PreviewFailure::NotADisc:
-      return folder + " はDVD-Videoのフォルダではありません (VIDEO_TS.IFOがありません).";
+    case PreviewFailure::NotADisc: return folder + " はDVD-Videoのフォルダではありません (VIDEO_TS.IFOがありません).";
     case PreviewFailure::CannotPlay: return folder + " はDVD-Videoのディスクとして再生できません.";
     case PreviewFailure::PlayerError: return "再生中にエラーが発生しました (" + Text(detail) + ").";
     case PreviewFailure::NoPicture: return "ディスクを読み進めても映像も静止画も現れないため, 再生を止めました.";
@@ -142,8 +142,8 @@ QString PreviewFailureText(PreviewFailure failure, const QString& folder, const 
   return Text(detail);
 }
 
-DiscPreviewWindow::DiscPreviewWindow(std::unique_ptr<PreviewSession> engine, const QString& folder,
-                                     QWidget* parent, const PreviewSessionOptions& options)
+DiscPreviewWindow::DiscPreviewWindow(std::unique_ptr<PreviewSession> engine, const QString& folder, QWidget* parent,
+                                     const PreviewSessionOptions& options)
     : QWidget(parent, Qt::Window), engine_(std::move(engine)), folder_(folder), options_(options) {
   setObjectName("discPreviewWindow");
   setWindowTitle("ディスクのプレビュー - " + folder);
@@ -239,9 +239,7 @@ void DiscPreviewWindow::OnTick() {
         ShowPicture();
         EndPlayback("再生は終了しました");
         return;
-      case PreviewEventKind::Error:
-        EndPlayback(PreviewFailureText(event.failure, folder_, event.error));
-        return;
+      case PreviewEventKind::Error: EndPlayback(PreviewFailureText(event.failure, folder_, event.error)); return;
       default: UpdateStatus(); break;
     }
   }
@@ -388,10 +386,10 @@ DiscPreviewWindow* OpenDiscPreview(QWidget* parent, const QString& videoTsHostPa
   std::unique_ptr<PreviewSession> engine =
       PreviewSession::Open(videoTsHostPath.toStdString(), &error, &failure, options);
   if (!engine) {
-    messages.Show("エラー", MessageIcon::Warning,
-                  "ディスクのプレビューを開けません.\n" +
-                      PreviewFailureText(failure, videoTsHostPath, error).toStdString(),
-                  MessageButtons::Ok);
+    messages.Show(
+        "エラー", MessageIcon::Warning,
+        "ディスクのプレビューを開けません.\n" + PreviewFailureText(failure, videoTsHostPath, error).toStdString(),
+        MessageButtons::Ok);
     return nullptr;
   }
   auto* window = new DiscPreviewWindow(std::move(engine), videoTsHostPath, parent, options);
