@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -185,6 +186,34 @@ TEST_F(PreviewWindowTest, AHelperThatCrashesOrAbortsLeavesTheWindowWhichSaysSoAn
     EXPECT_EQ(window_->state().domain, PlaybackDomain::VideoManagerMenu);
     EXPECT_NE(window_->HelperProcessId(), pid);
   }
+}
+
+TEST_F(PreviewWindowTest, ADiscWhosePlayerAbortsEndsPlaybackInTheWindowOnly) {
+  // First Play jumps to title 5 of one: libdvdnav's machine asserts.
+  TempFolder copy;
+  std::filesystem::copy(*dir_ / "VIDEO_TS", copy / "VIDEO_TS", std::filesystem::copy_options::recursive);
+  const std::string jump = {0x30, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00};
+  constexpr std::size_t kFirstPlayCommand = 0x400 + 0xEC + 8;
+  for (const char* name : {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VIDEO_TS.BUP"}) {
+    std::string bytes = test::ReadText(copy / name);
+    ASSERT_GT(bytes.size(), kFirstPlayCommand + 8);
+    bytes.replace(kFirstPlayCommand, 8, jump);
+    ASSERT_TRUE(test::WriteFile(copy / name, bytes));
+  }
+  std::string error;
+  auto engine = PreviewSession::Open(copy / "VIDEO_TS", &error);
+  ASSERT_TRUE(engine) << error;
+  DiscPreviewWindow window(std::move(engine), QString::fromStdString(copy / "VIDEO_TS"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Ended(); }, 5000));
+  const QString said =
+      "停止  |  このディスクはプレーヤー(libdvdnav)が再生を中止しました.  |  何かキーを押すと最初から再生します";
+  EXPECT_EQ(Find<QLabel>(&window, "statusLine")->text(), said);
+  // Playing again meets the same end, and the window is still there.
+  QTest::keyClick(&window, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Ended(); }, 5000));
+  EXPECT_EQ(Find<QLabel>(&window, "statusLine")->text(), said);
+  EXPECT_TRUE(window.isVisible());
 }
 
 TEST(PreviewWindowTexts, WhatAKeyDidIsSaidInJapanese) {
