@@ -216,6 +216,31 @@ TEST_F(PreviewWindowTest, ADiscWhosePlayerAbortsEndsPlaybackInTheWindowOnly) {
   EXPECT_TRUE(window.isVisible());
 }
 
+TEST_F(PreviewWindowTest, AHelperThatStopsAnsweringIsKilledAndTheWindowPlaysAgain) {
+  PreviewSessionOptions options = WindowPreviewOptions();
+  EXPECT_EQ(options.replyMilliseconds, 5000);
+  options.replyMilliseconds = 300;
+  std::string error;
+  auto engine = PreviewSession::Open(*dir_ / "VIDEO_TS", &error, nullptr, options);
+  ASSERT_TRUE(engine) << error;
+  DiscPreviewWindow window(std::move(engine), QString::fromStdString(*dir_ / "VIDEO_TS"), nullptr, options);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Resting(); }, 5000));
+  const int pid = window.HelperProcessId();
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  QElapsedTimer held;
+  held.start();
+  QTest::keyClick(&window, Qt::Key_Down);
+  EXPECT_LT(held.elapsed(), 3000);
+  ASSERT_TRUE(window.Ended());
+  EXPECT_EQ(Find<QLabel>(&window, "statusLine")->text(),
+            "停止  |  プレビュー用のプログラムが応答しないため, 停止しました.  |  何かキーを押すと最初から再生します");
+  EXPECT_NE(::kill(pid, 0), 0);  // killed and reaped
+  Find<QPushButton>(&window, "playAgainButton")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Resting(); }, 5000));
+  EXPECT_EQ(window.state().domain, PlaybackDomain::VideoManagerMenu);
+}
+
 TEST(PreviewWindowTexts, WhatAKeyDidIsSaidInJapanese) {
   const std::pair<std::string, QString> cases[] = {
       {"next chapter", "次のﾁｬﾌﾟﾀｰ"},

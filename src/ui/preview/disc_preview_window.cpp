@@ -91,6 +91,12 @@ QString KeyResultText(const std::string& text) {
 
 }  // namespace
 
+PreviewSessionOptions WindowPreviewOptions() {
+  PreviewSessionOptions options;
+  options.replyMilliseconds = 5000;
+  return options;
+}
+
 QString PreviewStatusText(const PlaybackState& s, const QString& lastAction) {
   QString where;
   switch (s.domain) {

@@ -29,13 +29,17 @@ namespace brambling {
 
 class PreviewPicture;
 
+// The window's session: a helper that stops answering holds the window
+// for at most 5 s before it is killed (the command line waits 10 s).
+PreviewSessionOptions WindowPreviewOptions();
+
 // Opens the preview window of the folder (non-modal, deleted when closed);
 // a folder that cannot be played gets an error message instead.
 void OpenDiscPreview(QWidget* parent, const QString& videoTsHostPath);
 // The same, with the message shown through messages; the window, or null.
 class DiscPreviewWindow;
 DiscPreviewWindow* OpenDiscPreview(QWidget* parent, const QString& videoTsHostPath, MessageSink& messages,
-                                   const PreviewSessionOptions& options = {});
+                                   const PreviewSessionOptions& options = WindowPreviewOptions());
 
 // The status line: where playback is, the button, the last action.
 QString PreviewStatusText(const PlaybackState& state, const QString& lastAction);
@@ -47,7 +51,7 @@ QString PreviewFailureText(PreviewFailure failure, const QString& folder, const 
 class DiscPreviewWindow : public QWidget {
  public:
   DiscPreviewWindow(std::unique_ptr<PreviewSession> engine, const QString& folder, QWidget* parent = nullptr,
-                    const PreviewSessionOptions& options = {});
+                    const PreviewSessionOptions& options = WindowPreviewOptions());
   ~DiscPreviewWindow() override;
 
   const PlaybackState& state() const { return engine_ ? engine_->state() : lastState_; }
