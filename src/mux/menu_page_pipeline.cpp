@@ -30,11 +30,12 @@ bool IsFirstPlayPage(const MenuPage& page) {
 // pages after. A still page is coded once: its encoder keeps no slices for
 // a repeat.
 struct MenuPagePipeline::Workspace {
-  Workspace(const PictureLoader& model, WorkerPool& pool, const EncodeOptions& options)
+  Workspace(const PictureLoader& model, FittedPictureCache& pictures, WorkerPool& pool, const EncodeOptions& options)
       : loader(model.host(), model.jpegModule()),
         renderer(false),
         encoder(nullptr, Mpeg2EncoderConfig{.pool = &pool, .reuseSlices = false}) {
     encoder.SetOptions(options);
+    loader.SetSharedCache(&pictures);
     if (!model.movedPictureFolder().empty())
       loader.SetMovedPictureFolder(model.movedPictureFolder(),
                                    [this](std::string_view dosPath, const std::string& host) {
@@ -120,7 +121,7 @@ std::unique_ptr<MenuPagePipeline::Workspace> MenuPagePipeline::TakeWorkspace() {
       return workspace;
     }
   }
-  return std::make_unique<Workspace>(loader_, pool_, EncodeOptionsOf(project_));
+  return std::make_unique<Workspace>(loader_, pictures_, pool_, EncodeOptionsOf(project_));
 }
 
 void MenuPagePipeline::ReturnWorkspace(std::unique_ptr<Workspace> workspace) {

@@ -19,6 +19,7 @@
 #include "encode/mpeg2_encoder.h"
 #include "encode/subpicture_encoder.h"
 #include "model/project.h"
+#include "picture/fitted_picture_cache.h"
 #include "picture/picture_input.h"
 #include "platform/host_failure.h"
 #include "platform/text_rasteriser.h"
@@ -94,6 +95,8 @@ class MenuPagePipeline {
 
   const Project& project_;
   const PictureLoader& loader_;  // the builder's: module and moved-picture folder
+  // Every distinct picture of the pages fitted once, for all the workers.
+  FittedPictureCache pictures_;
   const std::vector<int>& aspects_;
   const bool tracing_;
   WorkerPool& pool_;

@@ -13,6 +13,7 @@
 
 #include "base/aspect_code.h"
 #include "base/frame_buffers.h"
+#include "picture/fitted_picture_cache.h"
 #include "picture/picture_fitting.h"
 #include "platform/host_paths.h"
 
@@ -68,6 +69,11 @@ class PictureLoader {
   using PictureFound = std::function<void(std::string_view dosPath, const std::string& hostPath)>;
   void SetMovedPictureFolder(std::string folder, PictureFound found = {});
   const std::string& movedPictureFolder() const { return movedFolder_; }
+
+  // Pictures fitted by any loader that shares cache are taken from it, and
+  // those this loader fits are kept there (null: none shared). The cache
+  // must outlive the loads.
+  void SetSharedCache(FittedPictureCache* cache) { shared_ = cache; }
   const PictureFound& movedPictureFound() const { return movedFound_; }
 
  private:
@@ -94,6 +100,7 @@ class PictureLoader {
   const JpegModule* jpeg_;
   std::string movedFolder_;
   PictureFound movedFound_;
+  FittedPictureCache* shared_ = nullptr;
   Cache cache_;
   // A BMP read whole (bottom-up BGR rows, raster stride) and the scratch
   // area for palette expansion; kept between loads.
