@@ -1,6 +1,7 @@
 #include "encode/mpeg2_encoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -414,9 +415,16 @@ void Mpeg2StillEncoder::CodeSlice(BitWriter& w, int row, int k, bool refresh, in
   }
 }
 
-void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int q, SliceResult& result) {
+bool Mpeg2StillEncoder::SurelyRejected(uint64_t bits, const SliceResult& result) const {
+  // The picture's headers and alignment only add to the slices' bits.
+  return bits > kPictureBitLimit || result.overflow ||
+         (options_.strictBitLimit == 1 && result.maxMacroblockBits > kMacroblockBitLimit);
+}
+
+void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int q, bool stopRejected,
+                                          SliceResult& result) {
   if (!config_.reuseSlices || config_.reference) {
-    CodePictureSlicesAnew(w, k, refresh, q, result);
+    CodePictureSlicesAnew(w, k, refresh, q, stopRejected, result);
     return;
   }
   const PictureType codingType = kGopPattern[k].codingType;
@@ -437,9 +445,9 @@ void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int
     result = kept.result;
     return;
   }
-  CodePictureSlicesAnew(w, k, refresh, q, result);
+  CodePictureSlicesAnew(w, k, refresh, q, stopRejected, result);
   // Slices that ran out of room depend on where they were written.
-  if (w.exhausted() || result.overflow) return;
+  if (w.exhausted() || result.overflow || result.stopped) return;
   w.Flush();
   if (codedSlices_.size() >= kKeptSliceSets) codedSlices_.erase(codedSlices_.begin());
   CodedSlices& kept = codedSlices_.emplace_back();
@@ -450,11 +458,19 @@ void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int
   kept.result = result;
 }
 
-void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh, int q, SliceResult& result) {
+void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh, int q, bool stopRejected,
+                                              SliceResult& result) {
   const Quantiser quantiser(q, IntraMatrixForTendency(options_.qualityTendency));
   const int groups = config_.pool ? std::min(kSliceGroups, config_.pool->threadCount()) : 1;
   if (groups <= 1) {
-    for (int row = 0; row < kMacroblocksDown; ++row) CodeSlice(w, row, k, refresh, q, quantiser, result);
+    const uint64_t start = w.position();
+    for (int row = 0; row < kMacroblocksDown; ++row) {
+      CodeSlice(w, row, k, refresh, q, quantiser, result);
+      if (stopRejected && SurelyRejected(w.position() - start, result)) {
+        result.stopped = true;
+        return;
+      }
+    }
     return;
   }
   // Every slice starts byte-aligned with its own predictors, so groups of
@@ -469,15 +485,34 @@ void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh,
   std::vector<SliceResult> results(groups);
   std::vector<uint64_t> bits(groups);
   std::vector<char> exhausted(groups);
+  // Bits of the slices coded so far in all groups, for an attempt that may
+  // stop once it is sure to be rejected.
+  std::atomic<uint64_t> counted{0};
+  std::atomic<bool> stop{false};
   auto codeGroup = [&](int g) {
     BitWriter gw(sliceBuffers_[g].get(), scratchSize);
-    for (int row = g * kMacroblocksDown / groups; row < (g + 1) * kMacroblocksDown / groups; ++row)
+    for (int row = g * kMacroblocksDown / groups; row < (g + 1) * kMacroblocksDown / groups; ++row) {
+      if (stopRejected && stop.load(std::memory_order_relaxed)) break;
+      const uint64_t before = gw.position();
       CodeSlice(gw, row, k, refresh, q, quantiser, results[g]);
+      if (!stopRejected) continue;
+      const uint64_t sum =
+          counted.fetch_add(gw.position() - before, std::memory_order_relaxed) + gw.position() - before;
+      if (SurelyRejected(sum, results[g])) stop.store(true, std::memory_order_relaxed);
+    }
+    gw.Flush();
     bits[g] = gw.position();
     exhausted[g] = gw.exhausted();
   };
   config_.pool->ParallelFor(groups, codeGroup);
 
+  if (stop.load()) {
+    for (int g = 0; g < groups; ++g)
+      std::fill(sliceBuffers_[g].get(), sliceBuffers_[g].get() + static_cast<std::size_t>((bits[g] + 7) / 8),
+                uint8_t{0});
+    result.stopped = true;
+    return;
+  }
   for (int g = 0; g < groups; ++g) {
     w.Align();
     const std::size_t bytes = static_cast<std::size_t>((bits[g] + 7) / 8);
@@ -526,10 +561,18 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
       SliceResult result;
       WritePictureHeader(w, picture);
       WritePictureCodingExtension(w, picture.codingType);
-      CodePictureSlices(w, k, refresh, q, result);
+      CodePictureSlices(w, k, refresh, q, trace_ == nullptr && q < 31, result);
       w.Align();
       markDirty();
       if (w.exhausted()) result.overflow = true;
+      if (result.stopped) {
+        ++q;
+        const uint64_t end = w.position();
+        w.SetPosition(start);
+        std::fill(stream.bytes.begin() + static_cast<std::ptrdiff_t>(start / 8),
+                  stream.bytes.begin() + static_cast<std::ptrdiff_t>(end / 8), uint8_t{0});
+        continue;
+      }
       for (int i = 0; i < result.dcFaults; ++i)
         TraceLine(trace_, "Block DC\x88\xd9\x8f\xed\n");  // "Block DC異常" in CP932
       const uint64_t bits = w.position() - start;

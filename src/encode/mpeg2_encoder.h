@@ -161,6 +161,9 @@ class Mpeg2StillEncoder {
     int maxMacroblockBits = 0;
     bool overflow = false;
     int dcFaults = 0;
+    // Coding stopped once the attempt was sure to be rejected; the slices
+    // are incomplete and nothing of them is in the stream.
+    bool stopped = false;
   };
 
   // What the slices of a picture depend on besides the loaded frame and
@@ -183,8 +186,13 @@ class Mpeg2StillEncoder {
   static constexpr int kSliceGroups = 4;
 
   void TransformMacroblockRow(int m, const int16_t* rows);
-  void CodePictureSlices(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
-  void CodePictureSlicesAnew(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
+  // stopRejected: an attempt no one will see whole (no trace is written,
+  // and a larger q is left to try) may stop as soon as it must be rejected.
+  void CodePictureSlices(BitWriter& writer, int k, bool refresh, int q, bool stopRejected, SliceResult& result);
+  void CodePictureSlicesAnew(BitWriter& writer, int k, bool refresh, int q, bool stopRejected, SliceResult& result);
+  // Whether slices of `bits` bits in all with that result make the picture
+  // one the rate control rejects whatever follows.
+  bool SurelyRejected(uint64_t bits, const SliceResult& result) const;
   void CodeSlice(BitWriter& writer, int row, int k, bool refresh, int q, const Quantiser& quantiser,
                  SliceResult& result) const;
   void CodeIntraBlock(BitWriter& writer, const int16_t* coefficients, int& predictor, const VlcCode* dcSizeTable,
