@@ -297,13 +297,17 @@ TEST(RateControl, AttemptsStoppedEarlyWithoutATraceGiveTheTracedResult) {
   FlatWithOneBusyMacroblock(frames[2].second);
   frames[3].first = "noise";
   test::NoiseFrame(frames[3].second, 7);
-  WorkerPool pool(4);
+  // With a pool the quantisers after a rejected one are tried at once.
+  WorkerPool pool(4), two(2), wide(9);
   struct Setup {
     const char* name;
     Mpeg2EncoderConfig config;
   };
-  const Setup setups[] = {
-      {"one thread", {}}, {"pool", {.pool = &pool}}, {"pool, no kept slices", {.pool = &pool, .reuseSlices = false}}};
+  const Setup setups[] = {{"one thread", {}},
+                          {"pool", {.pool = &pool}},
+                          {"pool, no kept slices", {.pool = &pool, .reuseSlices = false}},
+                          {"two workers", {.pool = &two, .reuseSlices = false}},
+                          {"nine workers", {.pool = &wide, .reuseSlices = false}}};
   for (const auto& [name, frame] : frames)
     for (const Setup& setup : setups)
       for (int pictureCount : {1, 15})

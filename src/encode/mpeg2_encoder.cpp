@@ -531,6 +531,70 @@ void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh,
   }
 }
 
+uint8_t* Mpeg2StillEncoder::TakeAttemptBuffer() {
+  std::lock_guard lock(attemptMutex_);
+  if (!attemptIdle_.empty()) {
+    uint8_t* buffer = attemptIdle_.back();
+    attemptIdle_.pop_back();
+    return buffer;
+  }
+  // Zeroed by calloc, so that only the pages written are ever touched.
+  auto& made = attemptBuffers_.emplace_back(
+      static_cast<uint8_t*>(std::calloc(GopStream::kCapacity + BitWriter::kSlackBytes, 1)));
+  if (!made) {
+    attemptBuffers_.pop_back();
+    throw std::bad_alloc();
+  }
+  return made.get();
+}
+
+void Mpeg2StillEncoder::ReturnAttemptBuffer(uint8_t* buffer, uint64_t bits) {
+  // Whole words: the writer ORs eight bytes at a time.
+  std::fill(buffer, buffer + std::min<std::size_t>((bits + 63) / 64 * 8, GopStream::kCapacity), uint8_t{0});
+  std::lock_guard lock(attemptMutex_);
+  attemptIdle_.push_back(buffer);
+}
+
+Mpeg2StillEncoder::Attempt Mpeg2StillEncoder::CodeLowestAccepted(int k, bool refresh, int q, uint64_t headerBits) {
+  const int count = 31 - q + 1;
+  std::vector<Attempt> attempts(static_cast<std::size_t>(count));
+  std::atomic<int> lowestAccepted{32};
+  const std::array<uint8_t, 64>& matrix = IntraMatrixForTendency(options_.qualityTendency);
+  // The loop begins its bodies in order, so on a busy pool the quantisers
+  // are tried one after another and none past the accepted one is begun.
+  config_.pool->ParallelFor(count, [&](int i) {
+    Attempt& attempt = attempts[static_cast<std::size_t>(i)];
+    attempt.q = q + i;
+    if (lowestAccepted.load() < attempt.q) return;
+    attempt.buffer = TakeAttemptBuffer();
+    const Quantiser quantiser(attempt.q, matrix);
+    BitWriter w(attempt.buffer, GopStream::kCapacity);
+    bool stopped = false;
+    for (int row = 0; row < kMacroblocksDown && !stopped; ++row) {
+      CodeSlice(w, row, k, refresh, attempt.q, quantiser, attempt.result);
+      stopped = lowestAccepted.load(std::memory_order_relaxed) < attempt.q ||
+                (attempt.q < 31 && SurelyRejected(headerBits + w.position(), attempt.result));
+    }
+    w.Flush();
+    attempt.bits = w.position();
+    attempt.exhausted = w.exhausted();
+    attempt.result.stopped = stopped;
+    // As the picture would end: its slices, then Align.
+    const uint64_t pictureBits = headerBits + (attempt.bits + 7) / 8 * 8;
+    const bool accepted = attempt.q == 31 || (!stopped && !attempt.exhausted && pictureBits <= kPictureBitLimit &&
+                                              !SurelyRejected(attempt.bits, attempt.result));
+    if (!accepted) return;
+    int lowest = lowestAccepted.load();
+    while (attempt.q < lowest && !lowestAccepted.compare_exchange_weak(lowest, attempt.q)) {
+    }
+  });
+  const int chosen = lowestAccepted.load() - q;
+  for (int i = 0; i < count; ++i)
+    if (i != chosen && attempts[static_cast<std::size_t>(i)].buffer)
+      ReturnAttemptBuffer(attempts[static_cast<std::size_t>(i)].buffer, attempts[static_cast<std::size_t>(i)].bits);
+  return attempts[static_cast<std::size_t>(chosen)];
+}
+
 void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence, int& q, GopStream& stream) {
   aspect = aspect == Aspect16x9 ? Aspect16x9 : Aspect4x3;
   pictureCount = pictureCount == kGopPictureCount ? kGopPictureCount : 1;
@@ -547,6 +611,10 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
   WriteSequenceExtension(w);
   WriteGopHeader(w);
 
+  // Without a trace no one sees a rejected attempt whole: it may stop
+  // early, and with idle workers the next quantisers are tried at once.
+  const bool untraced = trace_ == nullptr;
+  const bool speculate = untraced && config_.pool && config_.pool->threadCount() > 1 && !config_.reference;
   bool refresh = false;
   for (int k = 0; k < pictureCount; ++k) {
     const GopPicture& picture = kGopPattern[k];
@@ -561,37 +629,57 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
       SliceResult result;
       WritePictureHeader(w, picture);
       WritePictureCodingExtension(w, picture.codingType);
-      CodePictureSlices(w, k, refresh, q, trace_ == nullptr && q < 31, result);
+      CodePictureSlices(w, k, refresh, q, untraced && q < 31, result);
       w.Align();
       markDirty();
       if (w.exhausted()) result.overflow = true;
-      if (result.stopped) {
-        ++q;
-        const uint64_t end = w.position();
-        w.SetPosition(start);
-        std::fill(stream.bytes.begin() + static_cast<std::ptrdiff_t>(start / 8),
-                  stream.bytes.begin() + static_cast<std::ptrdiff_t>(end / 8), uint8_t{0});
-        continue;
+      if (!result.stopped) {
+        for (int i = 0; i < result.dcFaults; ++i)
+          TraceLine(trace_, "Block DC\x88\xd9\x8f\xed\n");  // "Block DC異常" in CP932
+        const uint64_t bits = w.position() - start;
+        report.quantiserScaleCode = q;
+        report.bits = bits;
+        report.maxMacroblockBits = result.maxMacroblockBits;
+        report.overflow = result.overflow;
+        const bool accepted = bits <= kPictureBitLimit &&
+                              (options_.strictBitLimit != 1 || result.maxMacroblockBits <= kMacroblockBitLimit) &&
+                              !result.overflow;
+        if (accepted) break;
+        TraceLine(trace_, "Bit Rate Over %d, MB_BitsMax=%d, OverFlow=%d, Quantiser_scale_code=%d\n",
+                  static_cast<int>(bits), result.maxMacroblockBits, result.overflow ? 1 : 0, q);
+        if (q >= 31) break;
       }
-      for (int i = 0; i < result.dcFaults; ++i)
-        TraceLine(trace_, "Block DC\x88\xd9\x8f\xed\n");  // "Block DC異常" in CP932
-      const uint64_t bits = w.position() - start;
-      report.quantiserScaleCode = q;
-      report.bits = bits;
-      report.maxMacroblockBits = result.maxMacroblockBits;
-      report.overflow = result.overflow;
-      const bool accepted = bits <= kPictureBitLimit &&
-                            (options_.strictBitLimit != 1 || result.maxMacroblockBits <= kMacroblockBitLimit) &&
-                            !result.overflow;
-      if (accepted) break;
-      TraceLine(trace_, "Bit Rate Over %d, MB_BitsMax=%d, OverFlow=%d, Quantiser_scale_code=%d\n",
-                static_cast<int>(bits), result.maxMacroblockBits, result.overflow ? 1 : 0, q);
-      if (q >= 31) break;
       ++q;
       const uint64_t end = w.position();
       w.SetPosition(start);  // the held-back bits go in first, then the picture is cleared
       std::fill(stream.bytes.begin() + static_cast<std::ptrdiff_t>(start / 8),
                 stream.bytes.begin() + static_cast<std::ptrdiff_t>(end / 8), uint8_t{0});
+      if (!speculate) continue;
+
+      WritePictureHeader(w, picture);
+      WritePictureCodingExtension(w, picture.codingType);
+      w.Align();
+      const uint64_t slicesStart = w.position();
+      Attempt best = CodeLowestAccepted(k, refresh, q, slicesStart - start);
+      report.attempts += best.q - q + 1;
+      q = best.q;
+      const std::size_t bytes = static_cast<std::size_t>((best.bits + 7) / 8);
+      const std::size_t at = static_cast<std::size_t>(slicesStart / 8);
+      if (best.exhausted || at + bytes > GopStream::kCapacity) {
+        best.result.overflow = true;
+      } else {
+        uint8_t* target = stream.bytes.data() + at;
+        for (std::size_t i = 0; i < bytes; ++i) target[i] |= best.buffer[i];
+        w.SetPosition(slicesStart + best.bits);
+      }
+      ReturnAttemptBuffer(best.buffer, best.bits);
+      w.Align();
+      markDirty();
+      report.quantiserScaleCode = q;
+      report.bits = w.position() - start;
+      report.maxMacroblockBits = best.result.maxMacroblockBits;
+      report.overflow = best.result.overflow;
+      break;
     }
     const uint64_t position = w.position();
     refresh = static_cast<uint64_t>(k + 1) * kRefreshBitsPerPicture > position;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <utility>
@@ -193,6 +194,23 @@ class Mpeg2StillEncoder {
   // Whether slices of `bits` bits in all with that result make the picture
   // one the rate control rejects whatever follows.
   bool SurelyRejected(uint64_t bits, const SliceResult& result) const;
+  // The slices of one picture at the quantiser the rate control accepts,
+  // coded into a buffer of their own.
+  struct Attempt {
+    int q = 0;
+    SliceResult result;
+    uint64_t bits = 0;  // of the slices, from a byte boundary
+    bool exhausted = false;
+    uint8_t* buffer = nullptr;
+  };
+  // Untraced, after q - 1 was rejected: the quantisers from q up are tried
+  // at once on idle workers, each coded in a buffer of its own and stopped
+  // once it must be rejected or a lower one was accepted; the lowest one
+  // accepted is the rate control's own answer (31 is accepted whatever its
+  // size). headerBits: the picture's bits before its slices.
+  Attempt CodeLowestAccepted(int k, bool refresh, int q, uint64_t headerBits);
+  uint8_t* TakeAttemptBuffer();
+  void ReturnAttemptBuffer(uint8_t* buffer, uint64_t bits);
   void CodeSlice(BitWriter& writer, int row, int k, bool refresh, int q, const Quantiser& quantiser,
                  SliceResult& result) const;
   void CodeIntraBlock(BitWriter& writer, const int16_t* coefficients, int& predictor, const VlcCode* dcSizeTable,
@@ -213,6 +231,11 @@ class Mpeg2StillEncoder {
     void operator()(uint8_t* buffer) const { std::free(buffer); }
   };
   std::vector<std::unique_ptr<uint8_t[], FreeBuffer>> sliceBuffers_;
+  // Zero buffers for attempts at several quantisers at once, as many as ran
+  // at once; idle ones in attemptIdle_.
+  std::mutex attemptMutex_;
+  std::vector<std::unique_ptr<uint8_t[], FreeBuffer>> attemptBuffers_;
+  std::vector<uint8_t*> attemptIdle_;
   std::vector<PictureReport> reports_;
   std::vector<CodedSlices> codedSlices_;                 // of the loaded frame, oldest first
   std::optional<std::array<int16_t, 3>> loadedUniform_;  // the loaded frame's one colour
