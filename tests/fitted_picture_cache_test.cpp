@@ -158,6 +158,24 @@ TEST_F(FittedPictureCacheTest, KeepsNoMoreThanItsLimitDroppingTheLeastRecentlyUs
   EXPECT_EQ(tiny.keptBytes(), 0u);
 }
 
+// A loader told which pictures are asked for again keeps only those.
+TEST_F(FittedPictureCacheTest, OnlyPicturesAskedForAgainAreKept) {
+  const std::string once = Write("once.bmp", PatternBmp(30));
+  const std::string often = Write("often.bmp", PatternBmp(31));
+  FittedPictureCache cache;
+  PictureLoader loader(host_, nullptr);
+  loader.SetSharedCache(&cache, [&](std::string_view dosPath) { return dosPath == often; });
+  PageRaster raster;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(loader.LoadPicture(once, 720, 480, 2, {}, false, raster), 0);
+    EXPECT_EQ(raster.data, Unshared(once, 720, 480, 2, {}).data);
+    ASSERT_EQ(loader.LoadPicture(often, 720, 480, 2, {}, false, raster), 0);
+    EXPECT_EQ(raster.data, Unshared(often, 720, 480, 2, {}).data);
+  }
+  EXPECT_EQ(cache.fittedCount(), 3);
+  EXPECT_EQ(cache.keptBytes(), RasterStride(720) * 480);
+}
+
 // Many loaders on many threads asking for the same few pictures at once:
 // each is fitted once, and every thread gets exactly its pixels.
 TEST_F(FittedPictureCacheTest, ThreadsAskingAtOnceWaitForTheOneFitting) {

@@ -531,28 +531,26 @@ void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh,
   }
 }
 
-uint8_t* Mpeg2StillEncoder::TakeAttemptBuffer() {
-  std::lock_guard lock(attemptMutex_);
-  if (!attemptIdle_.empty()) {
-    uint8_t* buffer = attemptIdle_.back();
-    attemptIdle_.pop_back();
+uint8_t* AttemptBuffers::Take() {
+  std::lock_guard lock(mutex_);
+  if (!idle_.empty()) {
+    uint8_t* buffer = idle_.back();
+    idle_.pop_back();
     return buffer;
   }
   // Zeroed by calloc, so that only the pages written are ever touched.
-  auto& made = attemptBuffers_.emplace_back(
+  std::unique_ptr<uint8_t[], FreeBuffer> made(
       static_cast<uint8_t*>(std::calloc(GopStream::kCapacity + BitWriter::kSlackBytes, 1)));
-  if (!made) {
-    attemptBuffers_.pop_back();
-    throw std::bad_alloc();
-  }
-  return made.get();
+  if (!made) throw std::bad_alloc();
+  made_.push_back(std::move(made));
+  return made_.back().get();
 }
 
-void Mpeg2StillEncoder::ReturnAttemptBuffer(uint8_t* buffer, uint64_t bits) {
+void AttemptBuffers::Return(uint8_t* buffer, uint64_t bits) {
   // Whole words: the writer ORs eight bytes at a time.
   std::fill(buffer, buffer + std::min<std::size_t>((bits + 63) / 64 * 8, GopStream::kCapacity), uint8_t{0});
-  std::lock_guard lock(attemptMutex_);
-  attemptIdle_.push_back(buffer);
+  std::lock_guard lock(mutex_);
+  idle_.push_back(buffer);
 }
 
 Mpeg2StillEncoder::Attempt Mpeg2StillEncoder::CodeLowestAccepted(int k, bool refresh, int q, uint64_t headerBits) {
@@ -566,7 +564,7 @@ Mpeg2StillEncoder::Attempt Mpeg2StillEncoder::CodeLowestAccepted(int k, bool ref
     Attempt& attempt = attempts[static_cast<std::size_t>(i)];
     attempt.q = q + i;
     if (lowestAccepted.load() < attempt.q) return;
-    attempt.buffer = TakeAttemptBuffer();
+    attempt.buffer = Buffers().Take();
     const Quantiser quantiser(attempt.q, matrix);
     BitWriter w(attempt.buffer, GopStream::kCapacity);
     bool stopped = false;
@@ -591,7 +589,7 @@ Mpeg2StillEncoder::Attempt Mpeg2StillEncoder::CodeLowestAccepted(int k, bool ref
   const int chosen = lowestAccepted.load() - q;
   for (int i = 0; i < count; ++i)
     if (i != chosen && attempts[static_cast<std::size_t>(i)].buffer)
-      ReturnAttemptBuffer(attempts[static_cast<std::size_t>(i)].buffer, attempts[static_cast<std::size_t>(i)].bits);
+      Buffers().Return(attempts[static_cast<std::size_t>(i)].buffer, attempts[static_cast<std::size_t>(i)].bits);
   return attempts[static_cast<std::size_t>(chosen)];
 }
 
@@ -672,7 +670,7 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
         for (std::size_t i = 0; i < bytes; ++i) target[i] |= best.buffer[i];
         w.SetPosition(slicesStart + best.bits);
       }
-      ReturnAttemptBuffer(best.buffer, best.bits);
+      Buffers().Return(best.buffer, best.bits);
       w.Align();
       markDirty();
       report.quantiserScaleCode = q;

@@ -114,6 +114,24 @@ struct PictureReport {
   bool overflow = false;
 };
 
+// Zero buffers of GopStream::kCapacity bytes (and the writer's slack) for
+// attempts coded apart from the stream, shared by the encoders that run at
+// once: as many are made as attempts ran at the same time. Thread-safe.
+class AttemptBuffers {
+ public:
+  uint8_t* Take();
+  // Given back zeroed: the writer wrote `bits` bits from its start.
+  void Return(uint8_t* buffer, uint64_t bits);
+
+ private:
+  struct FreeBuffer {
+    void operator()(uint8_t* buffer) const { std::free(buffer); }
+  };
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<uint8_t[], FreeBuffer>> made_;
+  std::vector<uint8_t*> idle_;
+};
+
 struct Mpeg2EncoderConfig {
   // The plain reference path: reference DCT, quantiser with divisions, the
   // coefficient walk of every position. Gives the same bytes, only slower.
@@ -127,6 +145,9 @@ struct Mpeg2EncoderConfig {
   // pictures of a GOP and the GOPs of a main-feature chapter repeat). Off on
   // the reference path.
   bool reuseSlices = true;
+  // Where attempts at several quantisers at once are coded; null: buffers
+  // of the encoder's own.
+  AttemptBuffers* attemptBuffers = nullptr;
 };
 
 class Mpeg2StillEncoder {
@@ -209,8 +230,7 @@ class Mpeg2StillEncoder {
   // accepted is the rate control's own answer (31 is accepted whatever its
   // size). headerBits: the picture's bits before its slices.
   Attempt CodeLowestAccepted(int k, bool refresh, int q, uint64_t headerBits);
-  uint8_t* TakeAttemptBuffer();
-  void ReturnAttemptBuffer(uint8_t* buffer, uint64_t bits);
+  AttemptBuffers& Buffers() { return config_.attemptBuffers ? *config_.attemptBuffers : ownAttemptBuffers_; }
   void CodeSlice(BitWriter& writer, int row, int k, bool refresh, int q, const Quantiser& quantiser,
                  SliceResult& result) const;
   void CodeIntraBlock(BitWriter& writer, const int16_t* coefficients, int& predictor, const VlcCode* dcSizeTable,
@@ -231,11 +251,7 @@ class Mpeg2StillEncoder {
     void operator()(uint8_t* buffer) const { std::free(buffer); }
   };
   std::vector<std::unique_ptr<uint8_t[], FreeBuffer>> sliceBuffers_;
-  // Zero buffers for attempts at several quantisers at once, as many as ran
-  // at once; idle ones in attemptIdle_.
-  std::mutex attemptMutex_;
-  std::vector<std::unique_ptr<uint8_t[], FreeBuffer>> attemptBuffers_;
-  std::vector<uint8_t*> attemptIdle_;
+  AttemptBuffers ownAttemptBuffers_;
   std::vector<PictureReport> reports_;
   std::vector<CodedSlices> codedSlices_;                 // of the loaded frame, oldest first
   std::optional<std::array<int16_t, 3>> loadedUniform_;  // the loaded frame's one colour

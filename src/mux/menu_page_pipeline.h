@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/frame_buffers.h"
@@ -95,8 +96,12 @@ class MenuPagePipeline {
 
   const Project& project_;
   const PictureLoader& loader_;  // the builder's: module and moved-picture folder
-  // Every distinct picture of the pages fitted once, for all the workers.
+  // Every distinct picture of the pages fitted once, for all the workers;
+  // kept there are those more than one load asks for (by DOS path).
   FittedPictureCache pictures_;
+  std::unordered_map<std::string, int> pictureUses_;
+  // The encoders' attempts at several quantisers at once, coded apart.
+  AttemptBuffers attemptBuffers_;
   const std::vector<int>& aspects_;
   const bool tracing_;
   WorkerPool& pool_;

@@ -22,7 +22,8 @@ bool FittedPictureCache::InWork(const Key& key) const {
   return std::find(inWork_.begin(), inWork_.end(), key) != inWork_.end();
 }
 
-int FittedPictureCache::Load(const Key& key, PageRaster& raster, const std::function<int(PageRaster&)>& fit) {
+int FittedPictureCache::Load(const Key& key, PageRaster& raster, const std::function<int(PageRaster&)>& fit,
+                             bool keep) {
   {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -54,7 +55,7 @@ int FittedPictureCache::Load(const Key& key, PageRaster& raster, const std::func
   const std::size_t size = raster.data.size();
   std::lock_guard lock(mutex_);
   ++fitted_;
-  if (size > byteLimit_) return code;
+  if (!keep || size > byteLimit_) return code;
   while (bytes_ + size > byteLimit_ && !entries_.empty()) {
     bytes_ -= entries_.back().raster.data.size();
     entries_.pop_back();

@@ -43,10 +43,11 @@ class FittedPictureCache {
   FittedPictureCache& operator=(const FittedPictureCache&) = delete;
 
   // The picture of key into raster: a copy of the one kept, else fit(raster)
-  // makes it (its result is returned; only a 0 is kept). While one caller
+  // makes it (its result is returned; only a 0 is kept, and only when keep:
+  // a picture no one asks for again need not take room). While one caller
   // fits a picture, the others that want the same one wait for it; when it
   // fails, the next of them tries itself.
-  int Load(const Key& key, PageRaster& raster, const std::function<int(PageRaster&)>& fit);
+  int Load(const Key& key, PageRaster& raster, const std::function<int(PageRaster&)>& fit, bool keep = true);
 
   // For the tests: pictures fitted through Load, and bytes kept now.
   int fittedCount() const;

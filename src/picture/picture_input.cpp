@@ -96,7 +96,7 @@ int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int ta
     key.targetHeight = targetHeight;
     key.aspectCode = aspectCode;
     key.border = border;
-    if (int code = shared_->Load(key, raster, fit); code != kPictureOk) return code;
+    if (int code = shared_->Load(key, raster, fit, !reused_ || reused_(dosPath)); code != kPictureOk) return code;
   } else if (int code = fit(raster); code != kPictureOk) {
     return code;
   }

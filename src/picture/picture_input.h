@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/aspect_code.h"
@@ -71,9 +72,14 @@ class PictureLoader {
   const std::string& movedPictureFolder() const { return movedFolder_; }
 
   // Pictures fitted by any loader that shares cache are taken from it, and
-  // those this loader fits are kept there (null: none shared). The cache
+  // those this loader fits are kept there (null: none shared), all of them
+  // or those whose DOS path `reused` names as asked for again. The cache
   // must outlive the loads.
-  void SetSharedCache(FittedPictureCache* cache) { shared_ = cache; }
+  using ReusedPicture = std::function<bool(std::string_view dosPath)>;
+  void SetSharedCache(FittedPictureCache* cache, ReusedPicture reused = {}) {
+    shared_ = cache;
+    reused_ = std::move(reused);
+  }
   const PictureFound& movedPictureFound() const { return movedFound_; }
 
  private:
@@ -87,7 +93,7 @@ class PictureLoader {
     int targetHeight = 0;
     int aspectCode = 0;
     PictureBorder border;
-    PageRaster raster;
+    PageRaster raster{0, 0, {}};  // made when first kept
   };
   int ReadPicture(const std::string& hostPath, bool jpeg, int targetWidth, int targetHeight, int aspectCode,
                   PictureBorder border);
@@ -101,6 +107,7 @@ class PictureLoader {
   std::string movedFolder_;
   PictureFound movedFound_;
   FittedPictureCache* shared_ = nullptr;
+  ReusedPicture reused_;
   Cache cache_;
   // A BMP read whole (bottom-up BGR rows, raster stride) and the scratch
   // area for palette expansion; kept between loads.
