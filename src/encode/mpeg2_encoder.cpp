@@ -610,7 +610,8 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
   WriteGopHeader(w);
 
   // Without a trace no one sees a rejected attempt whole: it may stop
-  // early, and with idle workers the next quantisers are tried at once.
+  // early, and after two with idle workers the next quantisers are tried
+  // at once.
   const bool untraced = trace_ == nullptr;
   const bool speculate = untraced && config_.pool && config_.pool->threadCount() > 1 && !config_.reference;
   bool refresh = false;
@@ -652,7 +653,10 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
       w.SetPosition(start);  // the held-back bits go in first, then the picture is cleared
       std::fill(stream.bytes.begin() + static_cast<std::ptrdiff_t>(start / 8),
                 stream.bytes.begin() + static_cast<std::ptrdiff_t>(end / 8), uint8_t{0});
-      if (!speculate) continue;
+      // Most pictures that fail once fit at the next step, which the slice
+      // groups code soonest; the ones after it are tried at once only when
+      // that one fails too.
+      if (!speculate || report.attempts < 2) continue;
 
       WritePictureHeader(w, picture);
       WritePictureCodingExtension(w, picture.codingType);

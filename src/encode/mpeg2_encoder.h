@@ -224,7 +224,7 @@ class Mpeg2StillEncoder {
     bool exhausted = false;
     uint8_t* buffer = nullptr;
   };
-  // Untraced, after q - 1 was rejected: the quantisers from q up are tried
+  // Untraced, after q - 2 and q - 1 were rejected: the quantisers from q up are tried
   // at once on idle workers, each coded in a buffer of its own and stopped
   // once it must be rejected or a lower one was accepted; the lowest one
   // accepted is the rate control's own answer (31 is accepted whatever its
