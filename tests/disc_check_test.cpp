@@ -141,11 +141,11 @@ TEST_F(DiscCheck, LinksToTheirOwnPageAreReported) {
     lines.push_back(FindingLine(f));
   }
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "page 1 (title menu, page 1 of 2): link button 1: " + previous,
-                       "page 2 (title menu, page 2 of 2): link button 2: " + next,
-                       "page 3 (VTS 1 root menu, page 1 of 1): menu button 2: " + previous,
-                       "page 3 (VTS 1 root menu, page 1 of 1): link button 1: " + previous,
-                       "page 3 (VTS 1 root menu, page 1 of 1): link button 2: " + next,
+                       "ページ 1（タイトルメニュー 1/2）：リンクボタン 1：" + previous,
+                       "ページ 2（タイトルメニュー 2/2）：リンクボタン 2：" + next,
+                       "ページ 3（VTS 1 ルートメニュー 1/1）：メニューボタン 2：" + previous,
+                       "ページ 3（VTS 1 ルートメニュー 1/1）：リンクボタン 1：" + previous,
+                       "ページ 3（VTS 1 ルートメニュー 1/1）：リンクボタン 2：" + next,
                    }));
 }
 
@@ -279,7 +279,7 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
         "メニューボタンの数を減らすか、ハイライト指定を『矩形領域』に設定してください."}},
       {"a title-set menu of a title its title set lacks",
        [](Project& p) { SetCommand(p, kTop, kMenuSlotBase + 0, RootMenu, 0, 1); },
-       {"page 1 (title menu, page 1 of 1): menu button 1: VTS内タイトル 2 は VTS 1 にありません（VTSのタイトルは 1 "
+       {"ページ 1（タイトルメニュー 1/1）：メニューボタン 1：VTS内タイトル 2 は VTS 1 にありません（VTSのタイトルは 1 "
         "つです）. メニューは開きますが, ほかのオーサリングソフトがこのディスクを読めないことがあります."}},
       {"more than 99 chapters",
        [](Project& p) {

@@ -128,6 +128,13 @@ std::string TypedJumpMissingText(const NavCommand& bytes) {
          "）の飛び先はディスクにありません. プレーヤーが止まることがあります.";
 }
 
+std::string MenuTitleMissingText(int title, int titleSet, int titles) {
+  return Printf(
+      "VTS内タイトル %d は VTS %d にありません（VTSのタイトルは %d つです）. "
+      "メニューは開きますが, ほかのオーサリングソフトがこのディスクを読めないことがあります.",
+      title, titleSet, titles);
+}
+
 std::string InTvBorderText(int by, int bx) {
   return Printf("TVの不可視領域（上下 %d ドット, 左右 %d ドット）にかかっています.", by, bx);
 }

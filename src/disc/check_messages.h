@@ -58,6 +58,14 @@ std::string NoTitleSetHereText(std::string_view target);
 std::string LastPageInsteadText(int pageNumber, int menuPages);
 std::string TypedJumpWrongDomainText(const NavCommand& bytes);
 std::string TypedJumpMissingText(const NavCommand& bytes);
+// A title-set menu category naming title `title` of a title set with
+// `titles` titles.
+std::string MenuTitleMissingText(int title, int titleSet, int titles);
+// " 前ﾍﾟｰｼﾞ" on a menu's first page, " 次ﾍﾟｰｼﾞ" on its last.
+inline constexpr const char* kSelfLinkOnFirstPageText =
+    "メニューの最初のページのため, 前ページへのボタンはこのページに留まります.";
+inline constexpr const char* kSelfLinkOnLastPageText =
+    "メニューの最後のページのため, 次ページへのボタンはこのページに留まります.";
 
 inline constexpr const char* kBlindPageNotAllowedText =
     "ブラインドにできるのはプロジェクトの最初のページとルートメニューの最初のページだけです. "
