@@ -16,6 +16,7 @@
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "disc/check_messages.h"
 #include "model/page_store.h"
 #include "model/project.h"
 #include "model/project_file.h"
@@ -389,6 +390,26 @@ TEST_F(DiscCheck, TheCommandPrintsTheLinesAndTheJsonObject) {
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err, "");
+}
+
+// The words of a finding's page and item, as the window, the build's
+// question and `brambling check` show them.
+TEST(CheckWords, NamePagesAndItemsInTheProgramsLanguage) {
+  EXPECT_EQ(CheckPageWords(0, TitleMenu, 0, KindRoot, 1, 2), "ページ 1（タイトルメニュー 1/2）");
+  EXPECT_EQ(CheckPageWords(11, TitleSet, 99, KindAngle, 3, 3), "ページ 12（VTS 99 アングルメニュー 3/3）");
+  EXPECT_EQ(CheckPageWords(4, TitleSet, 2, 9, 1, 1), "ページ 5（VTS 2 種類不明のメニュー 1/1）");
+  const std::pair<std::string, const char*> words[] = {
+      {CheckLabelWords(2), "ラベル 3"},
+      {CheckMenuButtonWords(0), "メニューボタン 1"},
+      {CheckLinkButtonWords(1), "リンクボタン 2"},
+      {CheckTitleEndWords(2), "タイトル 2 の再生後"},
+      {CheckFilmWords(3), "VTS 3 の映像"},
+  };
+  for (const auto& [made, wanted] : words) EXPECT_EQ(made, wanted);
+  CheckFinding whole;
+  whole.item = FindingItem::MainFeature;
+  whole.text = "t";
+  EXPECT_EQ(FindingLine(whole), "プロジェクト：本編：t");
 }
 
 }  // namespace

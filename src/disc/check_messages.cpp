@@ -51,6 +51,7 @@ std::string CheckLabelWords(int index) { return Printf("ラベル %d", index + 1
 std::string CheckMenuButtonWords(int index) { return Printf("メニューボタン %d", index + 1); }
 std::string CheckLinkButtonWords(int index) { return Printf("リンクボタン %d", index + 1); }
 std::string CheckTitleEndWords(int title) { return Printf("タイトル %d の再生後", title); }
+std::string CheckFilmWords(int titleSet) { return Printf("VTS %d の映像", titleSet); }
 
 std::string CheckHexText(const NavCommand& c) {
   return Printf("%02X %02X %02X %02X %02X %02X %02X %02X", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);

@@ -27,6 +27,8 @@ inline constexpr const char* kCheckMenuWord = "メニュー";
 inline constexpr const char* kCheckFirstPlayWord = "First Play";
 // "タイトル 2 の再生後" (title 1-based).
 std::string CheckTitleEndWords(int title);
+// "VTS 2 の映像": the film of a title set (1-based).
+std::string CheckFilmWords(int titleSet);
 inline constexpr const char* kCheckMainFeatureWord = "本編";
 inline constexpr const char* kCheckJpegModuleWord = "JPEGモジュール";
 inline constexpr const char* kCheckPageWord = "ページ";
