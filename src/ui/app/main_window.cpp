@@ -382,7 +382,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   TakeOverOutputFolder(project_, OutputFolderText());
   CaptureAspectChecks(project_, Checks());
-  SaveHistory(project_, host_.programDirectory.host);
+  SaveHistory(project_, films_, host_.programDirectory.host);
   WritePreferences(project_, PreferencesFilePath(host_.programDirectory.host));
   RemoveTemporaryFiles(host_.programDirectory.host);
   event->accept();
@@ -405,7 +405,7 @@ QString DialogStart(const Project& project, const HostContext& host) {
 void MainWindow::OnLoadHistory() {
   // The running build reads the Project: it is not replaced under it.
   if (Building()) return;
-  if (LoadHistory(project_, host_.programDirectory.host, *messages_) != kProjectFileOk) return;
+  if (LoadHistory(project_, films_, host_.programDirectory.host, *messages_) != kProjectFileOk) return;
   RefreshMainWindow();
   ShowOutputFolder();
 }
@@ -417,7 +417,7 @@ void MainWindow::OnOpenProject() {
                              ? options_.chooseProjectToOpen(this, start)
                              : QFileDialog::getOpenFileName(this, "プロジェクトを開く", start, kProjectDialogFilter);
   if (chosen.isEmpty()) return;
-  if (OpenProject(project_, host_.drives, QFile::encodeName(chosen).toStdString(), *messages_) != kProjectFileOk)
+  if (OpenProject(project_, films_, host_.drives, QFile::encodeName(chosen).toStdString(), *messages_) != kProjectFileOk)
     return;
   RefreshMainWindow();
   ShowOutputFolder();
@@ -433,7 +433,7 @@ void MainWindow::OnSaveProject() {
                              ? options_.chooseProjectToSave(this, start)
                              : QFileDialog::getSaveFileName(this, "プロジェクトを保存", start, kProjectDialogFilter);
   if (chosen.isEmpty()) return;
-  SaveProject(project_, host_.drives, QFile::encodeName(chosen).toStdString(), *messages_);
+  SaveProject(project_, films_, host_.drives, QFile::encodeName(chosen).toStdString(), *messages_);
 }
 
 void MainWindow::OnVersion() {

@@ -17,6 +17,7 @@
 #include "disc/build_run.h"
 #include "disc/disc_check.h"
 #include "edit/main_window_rules.h"
+#include "model/film_list.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
 
@@ -101,6 +102,8 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<MessageSink> ownMessages_;
   MessageSink* messages_;
   BuildRun run_;
+  // The films of the open project (its sidecar); "全初期化(&A)" keeps them.
+  FilmList films_;
 
   QLabel* titlePageCount_ = nullptr;
   QLabel* firstPlay_ = nullptr;
