@@ -52,6 +52,37 @@ TEST(FilmMarks, AreSortedWithoutDuplicatesAndStartAtZero) {
   EXPECT_EQ(FilmTimeText(90000 * 3723 + 45000), "1:02:03.500");
 }
 
+TEST(FilmMarks, TimesAreHoursMinutesSecondsAndMilliseconds) {
+  const struct {
+    const char* text;
+    int64_t ticks;  // -1: refused
+  } cases[] = {
+      {"0:00", 0},
+      {"1:30", 90000 * 90},
+      {"01:30.5", 90000 * 90 + 45000},
+      {"1:00:00", 324000000},
+      {"2:05:07.123", (2 * 3600 + 5 * 60 + 7) * 90000LL + 123 * 90},
+      {"90:00", 90000 * 5400},
+      {"1:60", -1},
+      {"1:5", -1},
+      {"5", -1},
+      {"1:00:00:00", -1},
+      {"1:30.", -1},
+      {"1:30.1234", -1},
+      {"-1:30", -1},
+      {"a:30", -1},
+      {"", -1},
+      {"1:0x", -1},
+  };
+  for (const auto& c : cases) {
+    const std::optional<int64_t> t = ParseFilmTime(c.text);
+    if (c.ticks < 0)
+      EXPECT_FALSE(t) << c.text;
+    else
+      EXPECT_EQ(t, c.ticks) << c.text;
+  }
+}
+
 TEST_F(FilmListTest, SidecarKeepsPathsRelativeInsideItsFolderAndAbsoluteElsewhere) {
   const FilmList films = TwoFilms(temp);
   const std::string text = FilmListToJson(films, temp.slash());

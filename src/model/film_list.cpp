@@ -58,7 +58,47 @@ std::string FilmTimeText(int64_t ticks) {
   return text;
 }
 
-std::string FilmListToJson(const FilmList& films, const std::string& folder) {
+std::optional<int64_t> ParseFilmTime(const std::string& text) {
+  // Fields separated by ':' (one to three), the last with an optional fraction.
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = text.find(':', start);
+    fields.push_back(text.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  if (fields.size() < 2 || fields.size() > 3) return std::nullopt;
+  std::string& last = fields.back();
+  int64_t fractionTicks = 0;
+  if (const std::size_t dot = last.find('.'); dot != std::string::npos) {
+    const std::string digits = last.substr(dot + 1);
+    if (digits.empty() || digits.size() > 3) return std::nullopt;
+    int64_t ms = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      ms = ms * 10 + (c - '0');
+    }
+    for (std::size_t i = digits.size(); i < 3; ++i) ms *= 10;
+    fractionTicks = ms * 90;
+    last.resize(dot);
+  }
+  int64_t total = 0;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::string& f = fields[i];
+    if (f.empty() || f.size() > 6) return std::nullopt;
+    int64_t v = 0;
+    for (char c : f) {
+      if (c < '0' || c > '9') return std::nullopt;
+      v = v * 10 + (c - '0');
+    }
+    if (i > 0 && (f.size() != 2 || v >= 60)) return std::nullopt;
+    total = total * 60 + v;
+  }
+  return total * kFilmTicksPerSecond + fractionTicks;
+}
+
+nlohmann::ordered_json FilmsToJsonList(const FilmList& films, const std::string& folder) {
   Json list = Json::array();
   for (const auto& [vts, film] : films.byTitleSet) {
     Json entry;
@@ -69,10 +109,74 @@ std::string FilmListToJson(const FilmList& films, const std::string& folder) {
     entry["durationTicks"] = film.durationTicks;
     list.push_back(std::move(entry));
   }
+  return list;
+}
+
+std::string FilmListToJson(const FilmList& films, const std::string& folder) {
   Json root;
   root["version"] = kFilmListVersion;
-  root["films"] = std::move(list);
+  root["films"] = FilmsToJsonList(films, folder);
   return root.dump(2) + "\n";
+}
+
+bool FilmsFromJsonList(const nlohmann::ordered_json& list, const std::string& folder, FilmList& films,
+                       std::string& error) {
+  FilmList read;
+  try {
+    if (!list.is_array()) throw std::runtime_error("films is no list");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const Json& entry = list[i];
+      const std::string where = "films[" + std::to_string(i) + "]";
+      if (!entry.is_object()) throw std::runtime_error(where + " is no object");
+      for (const auto& item : entry.items())
+        if (item.key() != "vts" && item.key() != "video" && item.key() != "chapters" && item.key() != "aspect" &&
+            item.key() != "durationTicks")
+          throw std::runtime_error(where + ": unknown key \"" + item.key() + "\"");
+      if (!entry.contains("vts") || !entry["vts"].is_number_integer())
+        throw std::runtime_error(where + ".vts: a title set number 1..99 is needed");
+      const int64_t vts = entry["vts"].get<int64_t>();
+      if (vts < 1 || vts > kMaxFilmTitleSets) throw std::runtime_error(where + ".vts is not 1..99");
+      if (read.byTitleSet.count(static_cast<int>(vts)))
+        throw std::runtime_error(where + ": title set " + std::to_string(vts) + " twice");
+      Film film;
+      if (!entry.contains("video") || !entry["video"].is_string() || entry["video"].get<std::string>().empty())
+        throw std::runtime_error(where + ".video: a file name is needed");
+      film.hostPath = Absolute(entry["video"].get<std::string>(), folder);
+      if (entry.contains("chapters")) {
+        const Json& marks = entry["chapters"];
+        if (!marks.is_array()) throw std::runtime_error(where + ".chapters is no list");
+        std::vector<int64_t> ticks;
+        for (const Json& mark : marks) {
+          std::optional<int64_t> t;
+          if (mark.is_number_integer()) t = mark.get<int64_t>();
+          if (mark.is_string()) t = ParseFilmTime(mark.get<std::string>());
+          if (!t || *t < 0)
+            throw std::runtime_error(where + ".chapters: " + mark.dump() + " is no time (ticks or [h:]mm:ss[.fff])");
+          ticks.push_back(*t);
+        }
+        film.chapterTicks = NormalChapterTicks(std::move(ticks));
+        if (film.chapterTicks.size() > kMaxFilmChapters)
+          throw std::runtime_error(where + ".chapters: more than 99 chapters");
+      }
+      if (entry.contains("aspect")) {
+        std::optional<FilmAspect> aspect;
+        if (entry["aspect"].is_string()) aspect = FilmAspectFromName(entry["aspect"].get<std::string>());
+        if (!aspect) throw std::runtime_error(where + ".aspect is not \"auto\", \"4:3\" or \"16:9\"");
+        film.aspect = *aspect;
+      }
+      if (entry.contains("durationTicks")) {
+        if (!entry["durationTicks"].is_number_integer() || entry["durationTicks"].get<int64_t>() < 0)
+          throw std::runtime_error(where + ".durationTicks is no tick count");
+        film.durationTicks = entry["durationTicks"].get<int64_t>();
+      }
+      read.byTitleSet[static_cast<int>(vts)] = std::move(film);
+    }
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  films = std::move(read);
+  return true;
 }
 
 bool FilmListFromJson(const std::string& text, const std::string& folder, FilmList& films, std::string& error) {
@@ -83,45 +187,15 @@ bool FilmListFromJson(const std::string& text, const std::string& folder, FilmLi
     error = std::string("not JSON: ") + e.what();
     return false;
   }
-  FilmList read;
-  try {
-    if (!root.is_object()) throw std::runtime_error("the text is no object");
-    if (root.value("version", 0) != kFilmListVersion) throw std::runtime_error("version is not 1");
-    const Json& list = root.at("films");
-    if (!list.is_array()) throw std::runtime_error("films is no list");
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const Json& entry = list[i];
-      const std::string where = "films[" + std::to_string(i) + "]";
-      if (!entry.is_object()) throw std::runtime_error(where + " is no object");
-      const int vts = entry.at("vts").get<int>();
-      if (vts < 1 || vts > kMaxFilmTitleSets) throw std::runtime_error(where + ".vts is not 1..99");
-      if (read.byTitleSet.count(vts)) throw std::runtime_error(where + ": title set " + std::to_string(vts) + " twice");
-      Film film;
-      const std::string video = entry.at("video").get<std::string>();
-      if (video.empty()) throw std::runtime_error(where + ".video is empty");
-      film.hostPath = Absolute(video, folder);
-      if (entry.contains("chapters")) {
-        std::vector<int64_t> ticks = entry.at("chapters").get<std::vector<int64_t>>();
-        for (int64_t t : ticks)
-          if (t < 0) throw std::runtime_error(where + ".chapters: a negative mark");
-        film.chapterTicks = NormalChapterTicks(std::move(ticks));
-        if (film.chapterTicks.size() > kMaxFilmChapters)
-          throw std::runtime_error(where + ".chapters: more than 99 chapters");
-      }
-      if (entry.contains("aspect")) {
-        std::optional<FilmAspect> aspect = FilmAspectFromName(entry.at("aspect").get<std::string>());
-        if (!aspect) throw std::runtime_error(where + ".aspect is not auto, 4:3 or 16:9");
-        film.aspect = *aspect;
-      }
-      film.durationTicks = std::max<int64_t>(0, entry.value("durationTicks", int64_t{0}));
-      read.byTitleSet[vts] = std::move(film);
-    }
-  } catch (const std::exception& e) {
-    error = e.what();
+  if (!root.is_object() || !root.contains("version") || root["version"] != kFilmListVersion) {
+    error = "no film list of version 1";
     return false;
   }
-  films = std::move(read);
-  return true;
+  if (!root.contains("films")) {
+    error = "no films list";
+    return false;
+  }
+  return FilmsFromJsonList(root["films"], folder, films, error);
 }
 
 std::string FilmSidecarPath(const std::string& projectHostPath) { return projectHostPath + ".films"; }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ std::vector<int64_t> NormalChapterTicks(std::vector<int64_t> ticks);
 
 // "h:mm:ss.fff" of a tick count (rounded to the millisecond).
 std::string FilmTimeText(int64_t ticks);
+// "[h:]mm:ss[.fff]" (minutes and seconds below 60 after an hour or a
+// minute field, up to three decimals) in ticks; nullopt for another text.
+std::optional<int64_t> ParseFilmTime(const std::string& text);
 
 // The list as JSON text (UTF-8): {"version": 1, "films": [{"vts", "video",
 // "chapters" (ticks), "aspect", "durationTicks"}]}. Video paths are written
@@ -61,6 +65,12 @@ std::string FilmListToJson(const FilmList& films, const std::string& folder);
 // Reads such a text; relative video paths are taken from folder. On failure
 // returns false with the reason in error, and films is unchanged.
 bool FilmListFromJson(const std::string& text, const std::string& folder, FilmList& films, std::string& error);
+
+// The "films" list alone, as the sidecar and the project text write it.
+// Chapter marks are read as ticks or as "[h:]mm:ss[.fff]" texts.
+nlohmann::ordered_json FilmsToJsonList(const FilmList& films, const std::string& folder);
+bool FilmsFromJsonList(const nlohmann::ordered_json& list, const std::string& folder, FilmList& films,
+                       std::string& error);
 
 // NAME.prj -> NAME.prj.films.
 std::string FilmSidecarPath(const std::string& projectHostPath);
