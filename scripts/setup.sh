@@ -10,7 +10,7 @@ PACKAGES=(
   libjpeg62-turbo-dev nlohmann-json3-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   ffmpeg dvdauthor libdvdread-dev libdvdnav-dev lsdvd
-  libavcodec-dev libavutil-dev libavformat-dev libswscale-dev libswresample-dev
+  libavcodec-dev libavutil-dev libavformat-dev libavfilter-dev libswscale-dev libswresample-dev
   genisoimage
   imagemagick desktop-file-utils qt6-translations-l10n
 )
