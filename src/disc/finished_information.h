@@ -90,10 +90,10 @@ std::vector<uint8_t> BuildFinishedVmgInformation(const Project& project, const M
                                                  const FinishedDiscSettings& settings);
 
 inline constexpr int kFinishedInformationWritten = 0;
-inline constexpr int kFinishedVtsNotCreated = 1;    // a VTS_nn_0.IFO or .BUP: VtsInformationFailureText
-inline constexpr int kFinishedVtsUnreadable = 2;    // a VTS_nn_0.IFO read back: VmgVtsInformationUnreadableText
-inline constexpr int kFinishedVmgNotCreated = 3;    // VIDEO_TS.IFO or .BUP: VmgInformationFailureText
-inline constexpr int kFinishedTitleUnusable = 4;    // FinishedTitleProblem: FinishedTitleUnusableText
+inline constexpr int kFinishedVtsNotCreated = 1;  // a VTS_nn_0.IFO or .BUP: VtsInformationFailureText
+inline constexpr int kFinishedVtsUnreadable = 2;  // a VTS_nn_0.IFO read back: VmgVtsInformationUnreadableText
+inline constexpr int kFinishedVmgNotCreated = 3;  // VIDEO_TS.IFO or .BUP: VmgInformationFailureText
+inline constexpr int kFinishedTitleUnusable = 4;  // FinishedTitleProblem: FinishedTitleUnusableText
 
 // Writes VTS_01_0.IFO/BUP … VTS_nn_0.IFO/BUP (titles[v] is title set v + 1),
 // then VIDEO_TS.IFO/BUP reading the attributes back from the VTS files, into

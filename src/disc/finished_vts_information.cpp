@@ -62,7 +62,7 @@ std::vector<uint8_t> WriteFinishedPttSrpt(int chapters) {
 // first cell starts the time stamps (stc_discontinuity), every later one
 // plays on seamlessly, and one that opens another VOB also starts them anew.
 uint8_t CellCategory(const FinishedTitleLayout& title, int i) {
-  if (i == 0) return 0x02;                                             // stc_discontinuity
+  if (i == 0) return 0x02;                                                // stc_discontinuity
   return title.cells[i].vobId == title.cells[i - 1].vobId ? 0x08 : 0x0A;  // seamless_play (+ stc_discontinuity)
 }
 
@@ -79,19 +79,19 @@ std::vector<uint8_t> WriteFinishedPgcit(const Project& project, const FinishedTi
   PutBe32(t + 12, 0x00000010);                              // pgci_srp[0].pgc_start_byte
 
   uint8_t* c = t + 16;
-  c[0x02] = static_cast<uint8_t>(n);                           // nr_of_programs
-  c[0x03] = static_cast<uint8_t>(n);                           // nr_of_cells
-  PutBcdTime(c + 0x04, PlaybackTimeOf(TitleTicks(title)));     // playback_time
-  PutBe32(c + 0x08, 0);                                        // prohibited_ops
+  c[0x02] = static_cast<uint8_t>(n);                        // nr_of_programs
+  c[0x03] = static_cast<uint8_t>(n);                        // nr_of_cells
+  PutBcdTime(c + 0x04, PlaybackTimeOf(TitleTicks(title)));  // playback_time
+  PutBe32(c + 0x08, 0);                                     // prohibited_ops
   for (std::size_t a = 0; a < title.streams.audio.size() && a < 8; ++a)
     PutBe16(c + 0x0C + 2 * a, 0x8000 | static_cast<uint32_t>(a) << 8);  // audio_control[a]: available, stream a
   // subp_control: none, the title has no subpictures
   for (int i = 0; i < 16; ++i) PutBe32(c + 0xA4 + 4 * i, 0x00108080);  // palette: studio black
   const uint32_t commands = 0xEC, programMap = commands + 16;
-  PutBe16(c + 0xE4, commands);                          // command_tbl_offset
-  PutBe16(c + 0xE6, programMap);                        // program_map_offset
-  PutBe16(c + 0xE8, programMap + k);                    // cell_playback_offset
-  PutBe16(c + 0xEA, programMap + k + 24 * n);           // cell_position_offset
+  PutBe16(c + 0xE4, commands);                 // command_tbl_offset
+  PutBe16(c + 0xE6, programMap);               // program_map_offset
+  PutBe16(c + 0xE8, programMap + k);           // cell_playback_offset
+  PutBe16(c + 0xEA, programMap + k + 24 * n);  // cell_position_offset
   const bool last = in.v == titleSetCount - 1;
   const NavCommand post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
   WriteCommandTable(c + commands, {}, {post});  // command_tbl: the title's post command
@@ -103,12 +103,12 @@ std::vector<uint8_t> WriteFinishedPgcit(const Project& project, const FinishedTi
   for (int i = 0; i < n; ++i) {
     const FinishedCell& cell = title.cells[i];
     uint8_t* p = playback + 24 * i;
-    p[0] = CellCategory(title, i);                         // block_mode .. seamless_angle
-    PutBcdTime(p + 4, PlaybackTimeOf(CellTicks(cell)));    // playback_time
-    PutBe32(p + 8, cell.firstSector);                      // first_sector
-    PutBe32(p + 12, 0);                                    // first_ilvu_end_sector
-    PutBe32(p + 16, cell.lastVobuStartSector);             // last_vobu_start_sector
-    PutBe32(p + 20, cell.lastSector);                      // last_sector
+    p[0] = CellCategory(title, i);                                      // block_mode .. seamless_angle
+    PutBcdTime(p + 4, PlaybackTimeOf(CellTicks(cell)));                 // playback_time
+    PutBe32(p + 8, cell.firstSector);                                   // first_sector
+    PutBe32(p + 12, 0);                                                 // first_ilvu_end_sector
+    PutBe32(p + 16, cell.lastVobuStartSector);                          // last_vobu_start_sector
+    PutBe32(p + 20, cell.lastSector);                                   // last_sector
     PutBe16(position + 4 * i, static_cast<uint32_t>(cell.vobId));       // cell_position[i].vob_id_nr
     PutBe16(position + 4 * i + 2, static_cast<uint32_t>(cell.cellId));  // cell_position[i].cell_nr
   }
@@ -119,11 +119,11 @@ std::vector<uint8_t> WriteFinishedTimeMaps(const FinishedTimeMap& map) {
   const uint32_t m = static_cast<uint32_t>(map.entries.size());
   std::vector<uint8_t> table(16 + 4 * std::size_t{m});
   uint8_t* t = table.data();
-  PutBe16(t + 0, 0x0001);                                                     // nr_of_tmaps
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));                    // last_byte
-  PutBe32(t + 8, 0x0000000C);                                                 // tmap_offset[0]
-  t[12] = static_cast<uint8_t>(map.unitSeconds);                              // tmap[0].tmu
-  PutBe16(t + 14, m);                                                         // tmap[0].nr_of_entries
+  PutBe16(t + 0, 0x0001);                                                    // nr_of_tmaps
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));                   // last_byte
+  PutBe32(t + 8, 0x0000000C);                                                // tmap_offset[0]
+  t[12] = static_cast<uint8_t>(map.unitSeconds);                             // tmap[0].tmu
+  PutBe16(t + 14, m);                                                        // tmap[0].nr_of_entries
   for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, map.entries[i]);  // map_ent
   return table;
 }
@@ -138,9 +138,9 @@ std::vector<uint8_t> WriteFinishedCellAddresses(const FinishedTitleLayout& title
     const FinishedCell& cell = title.cells[i];
     uint8_t* e = t + 8 + 12 * i;
     PutBe16(e + 0, static_cast<uint32_t>(cell.vobId));  // vob_id
-    e[2] = static_cast<uint8_t>(cell.cellId);            // cell_id
-    PutBe32(e + 4, cell.firstSector);                    // start_sector
-    PutBe32(e + 8, cell.lastSector);                     // last_sector
+    e[2] = static_cast<uint8_t>(cell.cellId);           // cell_id
+    PutBe32(e + 4, cell.firstSector);                   // start_sector
+    PutBe32(e + 8, cell.lastSector);                    // last_sector
   }
   return table;
 }
@@ -182,9 +182,9 @@ std::vector<uint8_t> WriteFinishedVtsiMat(const Project& project, const Finished
   const std::array<uint8_t, 2> menuVideo = FinishedVideoAttributes(menuAspect);
   std::memcpy(mat + 0x100, menuVideo.data(), 2);  // vtsm_video_attr
   const bool menuAudio = menus && settings.menuSilentAc3;
-  PutBe16(mat + 0x102, menuAudio ? 1 : 0);                                    // nr_of_vtsm_audio_streams
+  PutBe16(mat + 0x102, menuAudio ? 1 : 0);                                  // nr_of_vtsm_audio_streams
   if (menuAudio) std::memcpy(mat + 0x104, kAc3StereoAttributes.data(), 8);  // vtsm_audio_attr
-  PutBe16(mat + 0x154, menus ? 1 : 0);                                        // nr_of_vtsm_subp_streams
+  PutBe16(mat + 0x154, menus ? 1 : 0);                                      // nr_of_vtsm_subp_streams
 
   const std::array<uint8_t, 2> video = FinishedVideoAttributes(title.streams.video.aspect);
   std::memcpy(mat + 0x200, video.data(), 2);  // vts_video_attr

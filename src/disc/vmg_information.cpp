@@ -116,9 +116,9 @@ std::vector<uint8_t> WriteVmgiMat(const Project& project, const TitleMenuPages& 
   PutBe32(mat + 0x0D8, plan.StartOf(VmgTableSectors::MenuCellAddresses));      // vmgm_c_adt
   PutBe32(mat + 0x0DC, plan.StartOf(VmgTableSectors::MenuVobuMap));            // vmgm_vobu_admap
   PutBe16(mat + 0x100, project.menuAspect[0] == Aspect4x3 ? 0x4300 : 0x4E00);  // vmgm_video_attr
-  PutBe16(mat + 0x102, static_cast<uint32_t>(rules.menuAudioStreams));        // nr_of_vmgm_audio_streams
+  PutBe16(mat + 0x102, static_cast<uint32_t>(rules.menuAudioStreams));         // nr_of_vmgm_audio_streams
   if (rules.menuAudioStreams > 0) std::memcpy(mat + 0x104, kAc3StereoAttributes.data(), 8);  // vmgm_audio_attr
-  PutBe16(mat + 0x154, menus ? 1 : 0);                                         // nr_of_vmgm_subp_streams
+  PutBe16(mat + 0x154, menus ? 1 : 0);                                                       // nr_of_vmgm_subp_streams
 
   uint8_t* fp = mat + kFirstPlayChainOffset;             // First Play chain
   PutBe32(fp + 0x08, 0x01FFFFEF);                        // prohibited_ops
@@ -138,7 +138,7 @@ std::vector<uint8_t> WriteTitleSearch(const std::vector<VmgTitleSet>& titleSets,
   for (uint32_t i = 0; i < v; ++i) {
     uint8_t* e = t + 8 + 12 * i;
     e[0] = titleType;  // title[i].pb_ty: one sequential chain, commands in pre/post and the title domain
-    e[1] = 0x01;  // nr_of_angles
+    e[1] = 0x01;       // nr_of_angles
     PutBe16(e + 2, static_cast<uint32_t>(titleSets[i].chapterCount));  // nr_of_ptts
     PutBe16(e + 4, 0);                                                 // parental_id
     e[6] = static_cast<uint8_t>(i + 1);                                // title_set_nr
@@ -205,7 +205,7 @@ std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& m
     chain.lastVobuSector = menus.pages[page].lastVobuSector;
     chain.lastSector = menus.pages[page].endSector - 1;
     chain.vobNumber = static_cast<uint16_t>(i + 1);
-    chain.palette = PagePalette(p);
+    chain.palette = rules.studioRangePalette ? PagePaletteOnBlack(p) : PagePalette(p);
     chain.studioRangePalette = rules.studioRangePalette;
     chain.audioControl0 = rules.audioControl0;
     if (firstPlay) {
@@ -300,8 +300,10 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
     firstPlayCommand = JumpSSVmgmPgcn(static_cast<uint8_t>(*pages.firstPlay + 2));
 
   file.Place(VmgTableSectors::Mat, WriteVmgiMat(project, pages, plan, v, firstPlayCommand, rules));
-  file.Place(VmgTableSectors::TitleSearch, WriteTitleSearch(titleSets, menus, plan.Total(), pages.sectors, rules.titleType));
-  file.Place(VmgTableSectors::MenuPgciUt, WriteMenuPgciUt(project, menus, pages, t, v, firstPlayJump, crossing.jumps, rules.menuChains));
+  file.Place(VmgTableSectors::TitleSearch,
+             WriteTitleSearch(titleSets, menus, plan.Total(), pages.sectors, rules.titleType));
+  file.Place(VmgTableSectors::MenuPgciUt,
+             WriteMenuPgciUt(project, menus, pages, t, v, firstPlayJump, crossing.jumps, rules.menuChains));
   file.Place(VmgTableSectors::VtsAttributeTable, WriteVtsAttributeTable(records));
   if (pages.count > 0) {
     file.Place(VmgTableSectors::MenuCellAddresses, WriteMenuCellAddresses(menus, pages.first, pages.count));

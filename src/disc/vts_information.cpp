@@ -118,6 +118,14 @@ RgbPalette PagePalette(const MenuPage& page) {
   return palette;
 }
 
+RgbPalette PagePaletteOnBlack(const MenuPage& page) {
+  const RgbPalette colours = PagePalette(page);
+  RgbPalette palette;
+  palette.fill(RgbTriple{0, 0, 0});
+  for (int i : {1, 5, 9, 13}) palette[i] = colours[i];
+  return palette;
+}
+
 std::array<PaletteEntry, 16> ConvertPalette(const RgbPalette& rgb) {
   std::array<PaletteEntry, 16> entries;
   for (int i = 0; i < 16; ++i) {
@@ -456,7 +464,7 @@ std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& m
     if (rules.lastVobuOfLayout) chain.lastVobuSector = std::max(start, menus.pages[page].lastVobuSector);
     chain.lastSector = menus.pages[page].endSector - 1;
     chain.vobNumber = static_cast<uint16_t>(i + 1);
-    chain.palette = PagePalette(p);
+    chain.palette = rules.studioRangePalette ? PagePaletteOnBlack(p) : PagePalette(p);
     chain.studioRangePalette = rules.studioRangePalette;
     chain.audioControl0 = rules.audioControl0;
     if (std::optional<std::vector<NavCommand>> blind = BlindPagePreCommands(project, page)) {

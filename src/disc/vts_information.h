@@ -57,6 +57,9 @@ RgbPalette PaletteTemplate();
 // selected and activated and link-button selected and activated colours: the
 // highlight colours 1, 5, 9 and 13 of the page's NAV pack.
 RgbPalette PagePalette(const MenuPage& page);
+// As PagePalette, every other entry black (0, 0, 0): the template's
+// 16, 16, 16 is black only to the full-range conversion.
+RgbPalette PagePaletteOnBlack(const MenuPage& page);
 // Y, Cr and Cb limited to 0..255.
 std::array<PaletteEntry, 16> ConvertPalette(const RgbPalette& rgb);
 // BT.601 in studio range, as a player's subpicture decoder expects: Y
@@ -108,8 +111,8 @@ struct MenuChain {
   uint32_t lastSector = 0;
   uint16_t vobNumber = 1;
   RgbPalette palette{};
-  bool studioRangePalette = false;  // ConvertPaletteStudioRange instead of ConvertPalette
-  uint16_t audioControl0 = 0;       // audio_control[0]: 0x8000 when the menu carries stream 0
+  bool studioRangePalette = false;       // ConvertPaletteStudioRange instead of ConvertPalette
+  uint16_t audioControl0 = 0;            // audio_control[0]: 0x8000 when the menu carries stream 0
   std::vector<NavCommand> preCommands;   // at most 7 together with
   std::vector<NavCommand> postCommands;  // the post commands
 };
