@@ -48,8 +48,8 @@ void PrintProbe(int vts, const film::FilmProbe& probe, const Film& film) {
   std::printf("duration: %s\n", FilmTimeText(probe.durationTicks).c_str());
   const film::FilmVideoProbe& v = probe.video;
   std::printf("video: %s %dx%d %s%s, display %d:%d\n", v.codec.c_str(), v.width, v.height,
-              RateText(v.frameRateNum, v.frameRateDen).c_str(), v.interlaced ? " interlaced" : "",
-              v.displayAspectNum, v.displayAspectDen);
+              RateText(v.frameRateNum, v.frameRateDen).c_str(), v.interlaced ? " interlaced" : "", v.displayAspectNum,
+              v.displayAspectDen);
   for (std::size_t i = 0; i < probe.audio.size(); ++i) {
     const film::FilmAudioProbe& a = probe.audio[i];
     std::printf("audio %zu: %s %d ch %d Hz%s%s\n", i + 1, a.codec.c_str(), a.channels, a.sampleRate,
@@ -105,7 +105,7 @@ int RunTitles(const CliArgs& args) {
 
   Film film;
   film.hostPath = AbsoluteNormalHostPath(video);
-  film.aspect = aspectChoice == 0 ? FilmAspect::Standard4x3
+  film.aspect = aspectChoice == 0   ? FilmAspect::Standard4x3
                 : aspectChoice == 1 ? FilmAspect::Wide16x9
                                     : FilmAspect::Auto;
   const film::ProbeResult probed = film::ProbeFilm(film.hostPath);

@@ -469,6 +469,7 @@ std::string FindingItemText(const CheckFinding& f) {
     case FindingItem::TitleEnd: return Printf("title %d end", f.index);
     case FindingItem::MainFeature: return "main feature";
     case FindingItem::JpegModule: return "JPEG module";
+    case FindingItem::Film: return Printf("title set %d film", f.index);
     case FindingItem::None: break;
   }
   return f.page < 0 ? "settings" : "page";

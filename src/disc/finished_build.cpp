@@ -164,9 +164,9 @@ class FinishedBuild {
       if (!probed.ok()) return Fail(probed.message, probed.reason.empty() ? film.hostPath : probed.reason);
       for (int64_t t : film.chapterTicks)
         if (t > 0 && t >= probed.probe.durationTicks)
-          return Fail("チャプターが映像の長さを超えています.",
-                      film.hostPath + ": mark " + FilmTimeText(t) + ", the film ends at " +
-                          FilmTimeText(probed.probe.durationTicks));
+          return Fail("チャプターが映像の長さを超えています.", film.hostPath + ": mark " + FilmTimeText(t) +
+                                                                   ", the film ends at " +
+                                                                   FilmTimeText(probed.probe.durationTicks));
       probes_[vts] = probed.probe;
     }
     return std::nullopt;
@@ -229,10 +229,9 @@ class FinishedBuild {
     }
     videoRate_ = FittingVideoRate(titles, request_.sizeSectors, spentBytes_ + kInformationReserveBytes);
     if (videoRate_ < kLowestFittingVideoRate)
-      return Fail(kDiscTooLargeMessage, "the films need an average video rate of " + RateText(videoRate_) +
-                                            " to fit " + std::to_string(request_.sizeSectors) +
-                                            " sectors; at least " + RateText(kLowestFittingVideoRate) +
-                                            " is needed");
+      return Fail(kDiscTooLargeMessage, "the films need an average video rate of " + RateText(videoRate_) + " to fit " +
+                                            std::to_string(request_.sizeSectors) + " sectors; at least " +
+                                            RateText(kLowestFittingVideoRate) + " is needed");
     return std::nullopt;
   }
 
@@ -255,8 +254,8 @@ class FinishedBuild {
     } else {
       encode.colourRgb = 0x000000;
       encode.colourSeconds = kPlainTitleSeconds;
-      encode.aspect = project_.mainFeatureAspect == Aspect16x9 ? film::DisplayAspect::Wide16x9
-                                                               : film::DisplayAspect::Standard4x3;
+      encode.aspect =
+          project_.mainFeatureAspect == Aspect16x9 ? film::DisplayAspect::Wide16x9 : film::DisplayAspect::Standard4x3;
     }
     Report("encoding", v, TitleStart(v));
     const film::EncodeResult encoded = film::EncodeTitle(
@@ -275,8 +274,7 @@ class FinishedBuild {
     FinishedMuxHooks hooks;
     hooks.progress = [&](int done, int total) {
       if (total > 0)
-        Report("multiplexing", v,
-               TitleStart(v) + TitleSpan() * (kEncodeOfTitle + (1 - kEncodeOfTitle) * done / total));
+        Report("multiplexing", v, TitleStart(v) + TitleSpan() * (kEncodeOfTitle + (1 - kEncodeOfTitle) * done / total));
     };
     hooks.cancelled = [&] { return Cancelled(); };
     std::string error;
@@ -307,8 +305,8 @@ class FinishedBuild {
     const std::string partial = iso + ".part";
     ChildRun run;
     run.program = request_.genisoimage;
-    run.arguments = {"-dvd-video", "-quiet", "-V", DiscVolumeName(request_.projectHostPath), "-o", partial,
-                     WithoutSlash(root_)};
+    run.arguments = {"-dvd-video", "-quiet",           "-V", DiscVolumeName(request_.projectHostPath), "-o",
+                     partial,      WithoutSlash(root_)};
     run.shouldStop = [&] { return Cancelled(); };
     const ChildEnd end = RunChild(run);
     if (end.stopped || Cancelled()) {
@@ -404,8 +402,8 @@ std::vector<int64_t> FinishedAudioRates(const std::vector<FilmAudioSummary>& aud
   std::vector<int64_t> rates;
   for (const FilmAudioSummary& a : audio) {
     if (rates.size() == 8) break;
-    const bool passes = a.codec == "ac3" && a.sampleRate == 48000 && a.bitRate > 0 && a.bitRate <= 448000 &&
-                        a.channels <= 6;
+    const bool passes =
+        a.codec == "ac3" && a.sampleRate == 48000 && a.bitRate > 0 && a.bitRate <= 448000 && a.channels <= 6;
     rates.push_back(passes ? a.bitRate : a.channels > 2 ? 448000 : 192000);
   }
   if (rates.empty()) rates.push_back(192000);

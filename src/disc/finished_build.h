@@ -68,16 +68,16 @@ int64_t FittingVideoRate(const std::vector<FittingTitle>& titles, uint64_t sizeS
 // What an output folder holds.
 struct OutputFolderState {
   bool exists = false;
-  bool holdsDisc = false;                // only the files of a disc (VIDEO_TS.*, VTS_nn_m.*)
-  std::vector<std::string> otherNames;   // anything else, sorted
+  bool holdsDisc = false;               // only the files of a disc (VIDEO_TS.*, VTS_nn_m.*)
+  std::vector<std::string> otherNames;  // anything else, sorted
 };
 OutputFolderState InspectOutputFolder(const std::string& hostFolder);
 
 struct FinishedProgress {
-  std::string stage;     // "menus", "encoding", "multiplexing", "information files", "ISO image", "done"
-  int titleSet = 0;      // the title set being worked on (0: none)
+  std::string stage;  // "menus", "encoding", "multiplexing", "information files", "ISO image", "done"
+  int titleSet = 0;   // the title set being worked on (0: none)
   int titleSets = 0;
-  double fraction = 0;   // of the whole run, 0..1
+  double fraction = 0;  // of the whole run, 0..1
   double elapsedSeconds = 0;
   double remainingSeconds = -1;  // -1: not known yet
 };
@@ -87,9 +87,9 @@ struct FinishedBuildRequest {
   std::string outputHostFolder;  // the disc's folder; "" with an ISO only
   std::string isoHostPath;       // "" for no image
   uint64_t sizeSectors = kSingleLayerSectors;
-  bool replaceDisc = false;      // --yes
+  bool replaceDisc = false;  // --yes
   bool keepTypedCodes = false;
-  std::string jpegModulePath;    // "" for the one beside the program
+  std::string jpegModulePath;  // "" for the one beside the program
   std::string pictureFolder;
   PictureLoader::PictureFound pictureFound;
   std::string genisoimage = kGenisoimagePath;

@@ -42,8 +42,8 @@ FinishedMenuResult BuildFinishedMenus(Project& project, const HostContext& host,
                                                          : JpegModule::LoadFrom(request.jpegModulePath, &failure);
   if (!run.conversionLibrary) {
     result.ok = false;
-    result.message = failure == JpegModuleFailure::NoEntryPoint ? std::string(kJpegModuleFormText)
-                                                                : JpegModuleNotFoundText(tried);
+    result.message =
+        failure == JpegModuleFailure::NoEntryPoint ? std::string(kJpegModuleFormText) : JpegModuleNotFoundText(tried);
     return result;
   }
   PictureLoader loader(host, run.conversionLibrary.get());
@@ -59,10 +59,9 @@ FinishedMenuResult BuildFinishedMenus(Project& project, const HostContext& host,
   }
   const bool vobCode = code >= kVobCannotCreate && code <= kVobShortWrite;
   const int domain = layout.highestDomain < 0 ? 0 : layout.highestDomain;
-  const BuildMessage message =
-      MenuStageMessage(code, layout.currentPageNumber,
-                       Cp932ToUtf8Lossy(vobCode ? run.vobs.lastVobName : builders.picturePath()),
-                       project.menuAspect[domain]);
+  const BuildMessage message = MenuStageMessage(
+      code, layout.currentPageNumber, Cp932ToUtf8Lossy(vobCode ? run.vobs.lastVobName : builders.picturePath()),
+      project.menuAspect[domain]);
   result.message = message.text;
   return result;
 }
