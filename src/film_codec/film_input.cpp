@@ -135,6 +135,35 @@ CodecHandle FilmInput::OpenDecoder(int streamIndex, int threads) const {
   return context;
 }
 
+void RequireFirstPicture(const FilmInput& input, const TimeBudget& budget) {
+  const int videoIndex = input.video().streamIndex;
+  CodecHandle decoder = input.OpenDecoder(videoIndex, 1);
+  PacketHandle packet = NewPacket();
+  FrameHandle frame = NewFrame();
+  bool reading = true;
+  for (;;) {
+    budget.Check(input.path());
+    if (reading) {
+      const int result = av_read_frame(input.format(), packet.get());
+      if (result == AVERROR_EOF) {
+        reading = false;
+        avcodec_send_packet(decoder.get(), nullptr);
+      } else if (result < 0) {
+        budget.Check(input.path());
+        throw FilmFailure(kCannotReadFilm, ReasonOf(input.path(), result));
+      } else {
+        if (packet->stream_index == videoIndex) avcodec_send_packet(decoder.get(), packet.get());
+        av_packet_unref(packet.get());
+      }
+    }
+    const int result = avcodec_receive_frame(decoder.get(), frame.get());
+    if (result == 0) return;
+    if (result == AVERROR_EOF || (!reading && result == AVERROR(EAGAIN))) {
+      throw FilmFailure(kCannotReadFilm, input.path() + ": no picture could be decoded");
+    }
+  }
+}
+
 std::string ProbeJson(const FilmInput& input) {
   using Json = nlohmann::json;
   const VideoFacts& video = input.video();

@@ -71,6 +71,10 @@ class FilmInput {
   int64_t durationTicks_ = 0;
 };
 
+// Reads the film until its first picture decodes (the probe's check that
+// the film is more than its headers); throws FilmFailure when none does.
+void RequireFirstPicture(const FilmInput& input, const TimeBudget& budget);
+
 // The probe's answer: one JSON object (see the helper's usage).
 std::string ProbeJson(const FilmInput& input);
 

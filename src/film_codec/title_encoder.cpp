@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -565,6 +566,23 @@ void WriteManifest(const std::string& folder, const film::TitleStreams& title) {
   }
 }
 
+// A film whose pictures stop well before the length its own index gives
+// (a file cut short) is refused rather than made into a shorter title.
+void RequireWholeFilm(const FilmInput& input, int64_t videoEndPts) {
+  const AVStream* stream = input.videoStream();
+  if (stream->duration <= 0 || stream->duration == AV_NOPTS_VALUE) return;
+  const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+  const int64_t declared = av_rescale_q(stream->duration, stream->time_base, kTicks);
+  const int64_t reached = av_rescale_q(videoEndPts - start, stream->time_base, kTicks);
+  const int64_t tolerance = std::max<int64_t>(90000, declared / 20);
+  if (declared - reached > tolerance) {
+    char text[96];
+    std::snprintf(text, sizeof text, ": the pictures end at %.2f s of %.2f s (the file is cut short)",
+                  static_cast<double>(reached) / 90000, static_cast<double>(declared) / 90000);
+    throw FilmFailure(kCannotReadFilm, input.path() + text);
+  }
+}
+
 film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& progress) {
   const TimeBudget budget(request.budgetSeconds);
   const FilmInput input(request.filmPath, budget);
@@ -674,6 +692,7 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
     drainChain();
   }
   if (!encoder || frames == 0) throw FilmFailure(kCannotReadFilm, input.path() + ": no picture could be decoded");
+  RequireWholeFilm(input, lastEnd);
   encoder->Finish();
 
   film::TitleStreams title = Manifest(*encoder, aspect, averageRate, peakRate, frames);

@@ -187,7 +187,9 @@ int Run(const Arguments& arguments) {
   if (arguments.command == "probe") {
     const TimeBudget budget(arguments.budget > 0 ? arguments.budget : kProbeBudgetSeconds);
     const FilmInput input(arguments.file, budget);
-    std::cout << ProbeJson(input) << std::flush;
+    const std::string answer = ProbeJson(input);
+    RequireFirstPicture(input, budget);
+    std::cout << answer << std::flush;
     return 0;
   }
   OutputGuard output;
