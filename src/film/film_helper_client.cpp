@@ -83,6 +83,11 @@ std::string RgbText(uint32_t rgb) {
   return text;
 }
 
+std::optional<std::string> HelperAt(const std::string& helperPath) {
+  if (!helperPath.empty()) return helperPath;
+  return FindFilmHelper();
+}
+
 std::string NumberText(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", value);
@@ -182,9 +187,9 @@ std::vector<std::string> EncodeArguments(const EncodeRequest& request) {
   return arguments;
 }
 
-ProbeResult ProbeFilm(const std::string& hostPath, double budgetSeconds) {
+ProbeResult ProbeFilm(const std::string& hostPath, double budgetSeconds, const std::string& helperPath) {
   ProbeResult result;
-  const std::optional<std::string> helper = FindFilmHelper();
+  const std::optional<std::string> helper = HelperAt(helperPath);
   if (!helper) {
     result.end = HelperEnd::NotFound;
     result.message = "映像ツールが見つかりません.";
@@ -204,9 +209,10 @@ ProbeResult ProbeFilm(const std::string& hostPath, double budgetSeconds) {
   return result;
 }
 
-EncodeResult EncodeTitle(const EncodeRequest& request, const ProgressCallback& progress, const CancelCheck& cancel) {
+EncodeResult EncodeTitle(const EncodeRequest& request, const ProgressCallback& progress, const CancelCheck& cancel,
+                         const std::string& helperPath) {
   EncodeResult result;
-  const std::optional<std::string> helper = FindFilmHelper();
+  const std::optional<std::string> helper = HelperAt(helperPath);
   if (!helper) {
     result.end = HelperEnd::NotFound;
     result.message = "映像ツールが見つかりません.";
@@ -243,8 +249,8 @@ EncodeResult EncodeTitle(const EncodeRequest& request, const ProgressCallback& p
 }
 
 HelperOutcome MakeThumbnail(const std::string& hostPath, int64_t atTicks, const std::string& outJpegPath, int width,
-                            double budgetSeconds) {
-  const std::optional<std::string> helper = FindFilmHelper();
+                            double budgetSeconds, const std::string& helperPath) {
+  const std::optional<std::string> helper = HelperAt(helperPath);
   if (!helper) {
     return {HelperEnd::NotFound, "映像ツールが見つかりません.",
             std::string(kFilmHelperFileName) + ": not installed beside the program"};
