@@ -93,6 +93,7 @@ class FinishedBuild {
 
   ~FinishedBuild() {
     if (!root_.empty()) RemoveHostTree(root_);
+    if (!work_.empty()) RemoveHostTree(work_);
   }
 
   FinishedBuildResult Run() {
@@ -172,20 +173,20 @@ class FinishedBuild {
     return std::nullopt;
   }
 
-  // root_: beside the output folder (or the image); the disc in root_/VIDEO_TS,
-  // the encoded streams in root_/work.
+  // root_: beside the output folder (or the image), the disc in
+  // root_/VIDEO_TS as the image holds it; the encoded streams in work_ beside it.
   std::optional<FinishedBuildResult> MakeWorkFolders() {
     const std::string beside =
         request_.outputHostFolder.empty() ? ParentOf(request_.isoHostPath) : ParentOf(request_.outputHostFolder);
-    const std::string name =
-        request_.outputHostFolder.empty() ? LastNameOf(request_.isoHostPath) : LastNameOf(request_.outputHostFolder);
-    root_ = beside + "." + name + ".finishing-" + std::to_string(::getpid()) + "/";
+    // No part of the output's name in it: genisoimage takes the first
+    // "VIDEO_TS" of the path it is given for the disc's folder.
+    root_ = beside + ".brambling-finishing-" + std::to_string(::getpid()) + "/";
     RemoveHostTree(root_);
     disc_ = root_ + "VIDEO_TS/";
-    work_ = root_ + "work/";
+    work_ = beside + ".brambling-work-" + std::to_string(::getpid()) + "/";
+    RemoveHostTree(work_);
     if (!MakeHostFolders(disc_) || !MakeHostFolders(work_) || !MakeHostFolders(root_ + "AUDIO_TS/")) {
       const std::string reason = FailureReason(root_);
-      root_.clear();
       return Fail(kWorkFolderMessage, reason);
     }
     discDos_ = host_.drives.ToDos(disc_).value_or("");
