@@ -199,6 +199,7 @@ class FinishedBuild {
     Report("menus", 0, 0);
     FinishedMenuRequest menus;
     menus.discFolderDos = discDos_;
+    menus.targets = FinishedDiscTargets(project_, films_, titleSets_);
     menus.jpegModulePath = request_.jpegModulePath;
     menus.pictureFolder = request_.pictureFolder;
     menus.pictureFound = request_.pictureFound;

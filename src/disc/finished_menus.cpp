@@ -1,5 +1,6 @@
 #include "disc/finished_menus.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/build_host.h"
@@ -29,12 +30,23 @@ class CancelHost : public BuildHost {
 
 }  // namespace
 
+DiscTargets FinishedDiscTargets(const Project& project, const FilmList& films, int titleSetCount) {
+  DiscTargets disc = DiscTargetsOf(project);
+  disc.titleSetCount = std::max(disc.titleSetCount, titleSetCount);
+  disc.titlesPerTitleSet = 1;
+  int chapters = 1;
+  for (const auto& [vts, film] : films.byTitleSet)
+    if (vts <= titleSetCount) chapters = std::max(chapters, static_cast<int>(film.chapterTicks.size()));
+  disc.chapterLimit = std::min(chapters, kMaxTitleChapters);
+  return disc;
+}
+
 // The pages through the menu builder of the specified build.
 FinishedMenuResult BuildFinishedMenus(Project& project, const HostContext& host, const FinishedMenuRequest& request,
                                       MenuLayout& layout) {
   FinishedMenuResult result;
   SetFieldText(project.workOutputFolder, request.discFolderDos);
-  CompileButtonCommands(project);
+  CompileButtonCommands(project, request.targets);
   BuildRun run;
   JpegModuleFailure failure = JpegModuleFailure::None;
   std::vector<std::string> tried{request.jpegModulePath};
