@@ -104,8 +104,13 @@ struct EncodeResult : HelperOutcome {
   TitleStreams title;  // title.json as read back; stream files are full paths
 };
 
-// budgetSeconds bounds the whole run (0: none).
-ProbeResult ProbeFilm(const std::string& hostPath, double budgetSeconds = 60);
+// budgetSeconds bounds the whole run (0: none). helperPath: the helper's
+// full path; empty for FindFilmHelper()'s.
+ProbeResult ProbeFilm(const std::string& hostPath, double budgetSeconds = 60, const std::string& helperPath = {});
+EncodeResult EncodeTitle(const EncodeRequest& request, const ProgressCallback& progress = {},
+                         const CancelCheck& cancel = {}, const std::string& helperPath = {});
+HelperOutcome MakeThumbnail(const std::string& hostPath, int64_t atTicks, const std::string& outJpegPath, int width = 0,
+                            double budgetSeconds = 60, const std::string& helperPath = {});
 EncodeResult EncodeTitle(const EncodeRequest& request, const ProgressCallback& progress = {},
                          const CancelCheck& cancel = {});
 HelperOutcome MakeThumbnail(const std::string& hostPath, int64_t atTicks, const std::string& outJpegPath, int width = 0,
