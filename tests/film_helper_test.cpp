@@ -66,6 +66,20 @@ int64_t SourceTicks(const std::string& film) {
   return std::llround(std::stod(probe["format"]["duration"].get<std::string>()) * 90000);
 }
 
+// ---------------------------------------------------------------- the programs
+
+TEST(FilmHelperPrograms, OnlyTheHelperLinksTheFilmLibraries) {
+  const std::string main = RunCommand("readelf -d " + ShellQuote(BRAMBLING_EXE)).out;
+  const std::string helper = RunCommand("readelf -d " + ShellQuote(kHelper)).out;
+  for (const char* library : {"libavformat", "libavfilter", "libswscale", "libswresample"}) {
+    EXPECT_EQ(main.find(library), std::string::npos) << library;
+  }
+  // (the scaler and the resampler come to the helper through the filters)
+  for (const char* library : {"libavformat", "libavfilter", "libavcodec"}) {
+    EXPECT_NE(helper.find(library), std::string::npos) << library;
+  }
+}
+
 // ---------------------------------------------------------------- probe
 
 TEST(FilmHelperProbe, ReportsTheStreamsOfAnH264FilmWithTwoTaggedAudioStreams) {

@@ -25,8 +25,8 @@ namespace brambling {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ShellQuote;
 using test::RunCommand;
+using test::ShellQuote;
 using test::TempFolder;
 
 class InstallTest : public ::testing::Test {
@@ -38,8 +38,9 @@ class InstallTest : public ::testing::Test {
       return;
     }
     prefix_ = *scratch_ / "prefix";
-    const test::CommandResult install = RunCommand(
-        ShellQuote(BRAMBLING_CMAKE) + " --install " + ShellQuote(BRAMBLING_BINARY_DIR) + " --prefix " + ShellQuote(prefix_));
+    const test::CommandResult install =
+        RunCommand(ShellQuote(BRAMBLING_CMAKE) + " --install " + ShellQuote(BRAMBLING_BINARY_DIR) + " --prefix " +
+                   ShellQuote(prefix_));
     ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
   }
   static void TearDownTestSuite() {
@@ -69,8 +70,9 @@ class InstallTest : public ::testing::Test {
   static std::string Build(const std::string& program, const std::string& project, const std::string& output,
                            const TempFolder& dir, test::CommandResult& result) {
     fs::create_directories(dir / "elsewhere");
-    result = RunCommand("cd " + ShellQuote(dir / "elsewhere") + " && " + ShellQuote(program) + " build " + ShellQuote(project) +
-                            " --output " + ShellQuote(output) + " --yes --home " + ShellQuote(dir / "home"));
+    result = RunCommand("cd " + ShellQuote(dir / "elsewhere") + " && " + ShellQuote(program) + " build " +
+                        ShellQuote(project) + " --output " + ShellQuote(output) + " --yes --home " +
+                        ShellQuote(dir / "home"));
     return result.out + result.err;
   }
 
@@ -79,14 +81,16 @@ class InstallTest : public ::testing::Test {
 };
 
 TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
-  for (const char* file : {"bin/brambling", "lib/brambling/bl_ext.so", "share/brambling/LOGO.BMP",
-                           "share/brambling/README.HTM", "share/brambling/main_window.png",
+  for (const char* file : {"bin/brambling", "lib/brambling/bl_ext.so", "lib/brambling/brambling-film",
+                           "share/brambling/LOGO.BMP", "share/brambling/README.HTM", "share/brambling/main_window.png",
                            "share/applications/brambling.desktop", "share/icons/hicolor/256x256/apps/brambling.png"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + file)) << file;
   EXPECT_EQ(fs::file_size(prefix_ + "/share/brambling/LOGO.BMP"), 14u + 40 + 1024 + 320 * 200);
   const test::CommandResult valid =
       RunCommand("desktop-file-validate " + ShellQuote(prefix_ + "/share/applications/brambling.desktop"));
   EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
+  // The film helper runs from its place (its libraries found): a usage error.
+  EXPECT_EQ(RunCommand(ShellQuote(prefix_ + "/lib/brambling/brambling-film")).exitCode, 2);
 }
 
 TEST_F(InstallTest, InstalledProgramBuildsADiscWithJpegPicturesFromAnyFolder) {
