@@ -25,8 +25,8 @@ namespace brambling {
 namespace {
 
 namespace fs = std::filesystem;
-using test::RunCommand;
 using test::ShellQuote;
+using test::RunCommand;
 using test::TempFolder;
 
 class InstallTest : public ::testing::Test {
@@ -38,9 +38,8 @@ class InstallTest : public ::testing::Test {
       return;
     }
     prefix_ = *scratch_ / "prefix";
-    const test::CommandResult install =
-        RunCommand(ShellQuote(BRAMBLING_CMAKE) + " --install " + ShellQuote(BRAMBLING_BINARY_DIR) + " --prefix " +
-                   ShellQuote(prefix_));
+    const test::CommandResult install = RunCommand(
+        ShellQuote(BRAMBLING_CMAKE) + " --install " + ShellQuote(BRAMBLING_BINARY_DIR) + " --prefix " + ShellQuote(prefix_));
     ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
   }
   static void TearDownTestSuite() {
@@ -70,9 +69,8 @@ class InstallTest : public ::testing::Test {
   static std::string Build(const std::string& program, const std::string& project, const std::string& output,
                            const TempFolder& dir, test::CommandResult& result) {
     fs::create_directories(dir / "elsewhere");
-    result = RunCommand("cd " + ShellQuote(dir / "elsewhere") + " && " + ShellQuote(program) + " build " +
-                        ShellQuote(project) + " --output " + ShellQuote(output) + " --yes --home " +
-                        ShellQuote(dir / "home"));
+    result = RunCommand("cd " + ShellQuote(dir / "elsewhere") + " && " + ShellQuote(program) + " build " + ShellQuote(project) +
+                            " --output " + ShellQuote(output) + " --yes --home " + ShellQuote(dir / "home"));
     return result.out + result.err;
   }
 
@@ -82,7 +80,8 @@ class InstallTest : public ::testing::Test {
 
 TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
   for (const char* file : {"bin/brambling", "lib/brambling/bl_ext.so", "lib/brambling/brambling-film",
-                           "share/brambling/LOGO.BMP", "share/brambling/README.HTM", "share/brambling/main_window.png",
+                           "share/brambling/LOGO.BMP",
+                           "share/brambling/README.HTM", "share/brambling/main_window.png",
                            "share/applications/brambling.desktop", "share/icons/hicolor/256x256/apps/brambling.png"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + file)) << file;
   EXPECT_EQ(fs::file_size(prefix_ + "/share/brambling/LOGO.BMP"), 14u + 40 + 1024 + 320 * 200);
