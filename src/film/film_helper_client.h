@@ -105,12 +105,16 @@ struct EncodeResult : HelperOutcome {
 };
 
 // budgetSeconds bounds the whole run (0: none). helperPath: the helper's
-// full path, "" for FindFilmHelper's.
-ProbeResult ProbeFilm(const std::string& hostPath, double budgetSeconds = 60, const std::string& helperPath = "");
+// full path; empty for FindFilmHelper()'s.
+ProbeResult ProbeFilm(const std::string& hostPath, double budgetSeconds = 60, const std::string& helperPath = {});
 EncodeResult EncodeTitle(const EncodeRequest& request, const ProgressCallback& progress = {},
-                         const CancelCheck& cancel = {}, const std::string& helperPath = "");
+                         const CancelCheck& cancel = {}, const std::string& helperPath = {});
 HelperOutcome MakeThumbnail(const std::string& hostPath, int64_t atTicks, const std::string& outJpegPath, int width = 0,
-                            double budgetSeconds = 60, const std::string& helperPath = "");
+                            double budgetSeconds = 60, const std::string& helperPath = {});
+EncodeResult EncodeTitle(const EncodeRequest& request, const ProgressCallback& progress = {},
+                         const CancelCheck& cancel = {});
+HelperOutcome MakeThumbnail(const std::string& hostPath, int64_t atTicks, const std::string& outJpegPath, int width = 0,
+                            double budgetSeconds = 60);
 
 // The helper's command line for a request (as passed, without the program).
 std::vector<std::string> EncodeArguments(const EncodeRequest& request);
