@@ -337,6 +337,33 @@ TEST_F(FinishedTitleMux, StreamsAboveTheMuxRateAreRefusedWithTheReason) {
   EXPECT_FALSE(test::RunCommand("test -e " + ShellQuote(work.File("VTS_02_1.VOB"))).exitCode == 0);
 }
 
+TEST_F(FinishedTitleMux, UnusableInputsAreNamedWithTheReason) {
+  test::TempFolder out;
+  struct Case {
+    const char* what;
+    std::function<void(film::TitleStreams&)> change;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a missing video", [&](film::TitleStreams& t) { t.video.file = out.File("none.m2v"); },
+       out.File("none.m2v") + ": No such file or directory"},
+      {"a folder as audio", [&](film::TitleStreams& t) { t.audio[1].file = out.path(); }, out.path() + ": a folder"},
+      {"AC-3 bytes as video", [&](film::TitleStreams& t) { t.video.file = t.audio[0].file; },
+       ": video stream, byte 0: no sequence header"},
+      {"LPCM audio", [&](film::TitleStreams& t) { t.audio[0].coding = film::AudioCoding::Lpcm; }, "only AC-3"},
+      {"nine audio streams", [&](film::TitleStreams& t) { t.audio.resize(9, t.audio[0]); }, "more than 8"},
+  };
+  for (const Case& c : cases) {
+    film::TitleStreams title = Streams();
+    c.change(title);
+    FinishedTitleLayout layout;
+    std::string error;
+    EXPECT_EQ(WriteFinishedTitleVobs(title, out.path(), 1, layout, {}, error), FinishedMuxStatus::Failed) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    EXPECT_NE(RunCommand("test -e " + ShellQuote(out.File("VTS_01_1.VOB"))).exitCode, 0) << c.what;
+  }
+}
+
 TEST_F(FinishedTitleMux, ChaptersOnlyAtGopStartsAndCancelLeavesNoFile) {
   test::TempFolder out;
   film::TitleStreams title = Streams();
