@@ -591,7 +591,7 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
     if (hooks.cancelled && hooks.cancelled()) return FinishedMuxStatus::Cancelled;
     const auto& info = vobus[v];
     const uint32_t size = static_cast<uint32_t>(info.endPack - info.firstPack);
-    if (fileSectors + size > kMaxVobFileSectors && fileSectors > 0) {
+    if (fileSectors + size > hooks.vobFileSectorLimit && fileSectors > 0) {
       layout.vobFileSectors.push_back(fileSectors);
       fileSectors = 0;
       if (++file >= kMaxTitleVobFiles) {
