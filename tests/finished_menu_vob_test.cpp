@@ -1,0 +1,180 @@
+// The finished disc's menus: the menu builder's pages in studio range,
+// re-timed so that they pass the system target decoder model, with the
+// still headers decoders expect and the same sectors as the specified menus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "base/sjis.h"
+#include "model/project.h"
+#include "mux/finished_menu_vob.h"
+#include "mux/vob_builders.h"
+#include "nav/button_command.h"
+#include "support/outside_program.h"
+#include "support/system_target_checker.h"
+#include "support/vob_build_fixtures.h"
+
+namespace brambling {
+namespace {
+
+using test::RunCommand;
+using test::ShellQuote;
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+constexpr uint32_t kPictureSource = 0x80000000u;
+
+class FinishedMenus : public ::testing::Test {
+ protected:
+  // Two title-menu pages (a detailed picture, black) and a white root menu of title set 1.
+  void AddPages() {
+    Project& project = *setup.project;
+    const int picturePage = setup.AddPage(TitleMenu, 0);
+    const std::string picture = setup.WritePicture("background.bmp", 360, 240, [](int x, int y) {
+      return static_cast<uint32_t>((x * 7 ^ y * 3) & 0xFF) << 16 | static_cast<uint32_t>(y & 0xFF) << 8 | (x & 0xFF);
+    });
+    project.pages[picturePage].background = static_cast<int32_t>(kPictureSource | 0x000080);
+    SetFieldText(project.pages[picturePage].backgroundPath, picture);
+    const int black = setup.AddPage(TitleMenu, 0);
+    project.pages[black].background = 0x000000;
+    const int white = setup.AddPage(TitleSet, 0);
+    project.pages[white].background = 0xFFFFFF;
+  }
+
+  int Build(MenuProfile profile, MenuLayout& layout) {
+    CompileButtonCommands(*setup.project);
+    VobBuilders builders(setup.host, setup.trace.get(), setup.record, ui, loader);
+    builders.SetMenuProfile(profile);
+    return builders.BuildMenuVobs(*setup.project, layout);
+  }
+
+  // The most frequent luma value of every decoded picture of a VOB (the
+  // flat background; edges of the items ring a few steps either way).
+  std::vector<int> BackgroundLuma(const std::string& vob) {
+    const std::string raw = setup.folder.File("frames.yuv");
+    const test::CommandResult run = RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(vob) +
+                                               " -map 0:v -pix_fmt yuv420p -f rawvideo -y " + ShellQuote(raw));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<uint8_t> luma = ReadAll(raw);
+    std::vector<int> modes;
+    // yuv420p frames: the luma plane, then the two chroma planes.
+    const std::size_t frame = 720 * 480;
+    for (std::size_t at = 0; at + frame * 3 / 2 <= luma.size(); at += frame * 3 / 2) {
+      std::array<int, 256> count{};
+      for (std::size_t i = at; i < at + frame; ++i) ++count[luma[i]];
+      modes.push_back(static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin()));
+    }
+    return modes;
+  }
+
+  test::VobBuildSetup setup;
+  test::RecordingBuildHost ui;
+  PictureLoader loader{setup.host, nullptr};
+};
+
+TEST_F(FinishedMenus, MenusPassTheModelWithTheSpecifiedSectors) {
+  AddPages();
+  MenuLayout specified;
+  ASSERT_EQ(Build(MenuProfile::Specified, specified), kVobOk);
+  const std::vector<uint8_t> specifiedTitleMenu = ReadAll(setup.Output("VIDEO_TS.VOB"));
+  // The specified menus are outside the model: the SCR runs faster than the mux rate.
+  const test::SystemTargetReport before = test::CheckSystemTargetModel(specifiedTitleMenu);
+  EXPECT_FALSE(before.ok);
+  EXPECT_EQ(before.field, "SCR") << before.violation;
+
+  MenuLayout finished;
+  ASSERT_EQ(Build(MenuProfile::Finished, finished), kVobOk);
+  std::string error;
+  ASSERT_TRUE(RetimeFinishedMenuVobs(finished, setup.folder.File("out"), error)) << error;
+  // The layout the builder recorded holds for the re-timed files (the
+  // pages code to other sizes in studio range, so it is the finished
+  // build's own).
+  EXPECT_EQ(finished.domains[0].pageCount, 2);
+  EXPECT_EQ(finished.domains[1].pageCount, 1);
+  EXPECT_EQ(finished.domains[0].totalSectors * 2048, ReadAll(setup.Output("VIDEO_TS.VOB")).size());
+  EXPECT_EQ(finished.domains[1].totalSectors * 2048, ReadAll(setup.Output("VTS_01_0.VOB")).size());
+  for (const char* name : {"VIDEO_TS.VOB", "VTS_01_0.VOB"}) {
+    SCOPED_TRACE(name);
+    const std::string vob = setup.Output(name);
+    const test::SystemTargetReport report = test::CheckSystemTargetModel(ReadAll(vob));
+    EXPECT_TRUE(report.ok) << report.violation;
+    EXPECT_GT(report.pictures, 0);
+    // ffmpeg finds nothing to say (no "invalid DC quantizer").
+    const test::CommandResult decode =
+        RunCommand("ffmpeg -nostdin -v warning -i " + ShellQuote(vob) + " -map 0:v -f null - 2>&1");
+    EXPECT_EQ(decode.exitCode, 0);
+    EXPECT_EQ(decode.out, "");
+  }
+}
+
+TEST_F(FinishedMenus, StillHeadersCarryDcMatrixEightAndTemporalReferenceZero) {
+  AddPages();
+  MenuLayout layout;
+  ASSERT_EQ(Build(MenuProfile::Finished, layout), kVobOk);
+  std::string error;
+  ASSERT_TRUE(RetimeFinishedMenuVobs(layout, setup.folder.File("out"), error)) << error;
+  const std::string es = setup.folder.File("menu.m2v");
+  ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(setup.Output("VIDEO_TS.VOB")) +
+                       " -map 0:v -c copy -f mpeg2video -y " + ShellQuote(es))
+                .exitCode,
+            0);
+  const std::vector<uint8_t> bytes = ReadAll(es);
+  int sequences = 0, pictures = 0;
+  for (std::size_t i = 0; i + 12 < bytes.size(); ++i) {
+    if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1) continue;
+    if (bytes[i + 3] == 0xB3) {
+      ++sequences;
+      ASSERT_TRUE(bytes[i + 11] & 0x02) << "load_intra_quantiser_matrix";
+      EXPECT_EQ(((bytes[i + 11] & 0x01) << 7) | (bytes[i + 12] >> 1), 8) << "intra_quantiser_matrix[0]";
+    } else if (bytes[i + 3] == 0x00) {
+      ++pictures;
+      EXPECT_EQ((bytes[i + 4] << 2) | (bytes[i + 5] >> 6), 0) << "temporal_reference";
+    }
+  }
+  EXPECT_EQ(sequences, 2);
+  EXPECT_EQ(pictures, 2);
+}
+
+TEST_F(FinishedMenus, SamplesAreInStudioRange) {
+  AddPages();
+  MenuLayout layout;
+  ASSERT_EQ(Build(MenuProfile::Specified, layout), kVobOk);
+  const std::vector<int> full = BackgroundLuma(setup.Output("VTS_01_0.VOB"));
+  const std::vector<int> fullTitle = BackgroundLuma(setup.Output("VIDEO_TS.VOB"));
+  ASSERT_EQ(Build(MenuProfile::Finished, layout), kVobOk);
+  const std::vector<int> studio = BackgroundLuma(setup.Output("VTS_01_0.VOB"));
+  const std::vector<int> studioTitle = BackgroundLuma(setup.Output("VIDEO_TS.VOB"));
+  // The white page: 255 in full range, 235 in studio range; the black page 0 and 16.
+  ASSERT_EQ(full.size(), 1u);
+  ASSERT_EQ(studio.size(), 1u);
+  EXPECT_NEAR(full[0], 255, 1);
+  EXPECT_NEAR(studio[0], 235, 1);
+  ASSERT_EQ(fullTitle.size(), 2u);
+  ASSERT_EQ(studioTitle.size(), 2u);
+  EXPECT_NEAR(fullTitle[1], 0, 1);
+  EXPECT_NEAR(studioTitle[1], 16, 1);
+
+  // The palette: black and white entries at 16 and 235 / 240.
+  EXPECT_EQ(StudioRangePaletteEntry({0, 0, 0, 0}), (std::array<uint8_t, 4>{0, 16, 16, 16}));
+  EXPECT_EQ(StudioRangePaletteEntry({0, 255, 255, 255}), (std::array<uint8_t, 4>{0, 235, 240, 240}));
+  EXPECT_EQ(StudioRangePaletteEntry({0, 255, 128, 128}), (std::array<uint8_t, 4>{0, 235, 128, 128}));
+}
+
+TEST_F(FinishedMenus, ForeignBytesAreRefusedWithThePlace) {
+  std::vector<uint8_t> bytes(2048 * 2, 0);
+  std::string error;
+  EXPECT_FALSE(RetimeFinishedMenuVob(bytes, error));
+  EXPECT_NE(error.find("sector 0"), std::string::npos) << error;
+  bytes.resize(100);
+  EXPECT_FALSE(RetimeFinishedMenuVob(bytes, error));
+  EXPECT_NE(error.find("whole number of sectors"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace brambling
