@@ -178,6 +178,12 @@ TEST(FinishedAttributes, VideoByAspectAudioByStream) {
       {Audio(film::AudioCoding::Ac3, 1, "ja"), {0x04, 0xC0, 'j', 'a', 0, 0, 0, 0}},
       {Audio(film::AudioCoding::Lpcm, 2, ""), {0x80, 0x01, 0, 0, 0, 0, 0, 0}},
       {Audio(film::AudioCoding::Ac3, 2, "und"), {0x00, 0xC1, 0, 0, 0, 0, 0, 0}},  // no two-letter code: none
+      {[] {
+         film::AudioStreamInfo lpcm = Audio(film::AudioCoding::Lpcm, 2, "fr");
+         lpcm.sampleRate = 96000;
+         return lpcm;
+       }(),
+       {0x84, 0x11, 'f', 'r', 0, 0, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(FinishedAudioAttributes(c.audio), c.attributes) << c.audio.language;
 }

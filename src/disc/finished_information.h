@@ -59,7 +59,7 @@ FinishedTimeMap FinishedTimeMapOf(const FinishedTitleLayout& title);
 // video_attr_t: MPEG-2, NTSC, 720 × 480; 4:3 (43 00), or 16:9 letterbox only
 // (4E 00: the films carry no pan-scan vectors).
 std::array<uint8_t, 2> FinishedVideoAttributes(film::DisplayAspect aspect);
-// audio_attr_t: AC-3 (DRC) or 16-bit LPCM, 48 kHz, the channels, the
+// audio_attr_t: AC-3 (DRC) or 16-bit LPCM, 48 kHz (LPCM also 96 kHz), the channels, the
 // language code with lang_type 1 when the stream has one, application mode
 // 0 (not specified).
 std::array<uint8_t, 8> FinishedAudioAttributes(const film::AudioStreamInfo& audio);

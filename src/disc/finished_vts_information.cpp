@@ -258,8 +258,9 @@ std::array<uint8_t, 8> FinishedAudioAttributes(const film::AudioStreamInfo& audi
   // application_mode 0
   a[0] = static_cast<uint8_t>((lpcm ? 0x80 : 0x00) | (language ? 0x04 : 0x00));
   // quantization 3 (DRC) for AC-3, 0 (16 bits) for LPCM; sample_frequency 0
-  // (48 kHz); channels - 1
-  a[1] = static_cast<uint8_t>((lpcm ? 0x00 : 0xC0) | (channels - 1));
+  // (48 kHz) or 1 (96 kHz, LPCM only); channels - 1
+  const uint8_t frequency = lpcm && audio.sampleRate == 96000 ? 0x10 : 0x00;
+  a[1] = static_cast<uint8_t>((lpcm ? 0x00 : 0xC0) | frequency | (channels - 1));
   if (language) {
     a[2] = static_cast<uint8_t>(audio.language[0]);  // lang_code
     a[3] = static_cast<uint8_t>(audio.language[1]);
