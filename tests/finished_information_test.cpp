@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "disc/vts_information.h"
 #include "support/ifo_disc.h"
 #include "support/ifo_dvdread.h"
+#include "support/outside_program.h"
 #include "support/temp_folder.h"
 #include "support/test_files.h"
 
@@ -503,6 +505,22 @@ TEST_F(FinishedDiscTest, TitleTableCountsEveryTitlesChaptersAndPlaysInEveryRegio
   EXPECT_EQ(vmg->vts_atrt->vts[1].vtstt_audio_attr[0].audio_format, 4);  // LPCM
   EXPECT_EQ(vmg->vts_atrt->vts[1].vtstt_vobs_video_attr.display_aspect_ratio, 0);
   EXPECT_EQ(vts2->vtsi_mat->vtsm_vobs, vts2->vtsi_mat->vtsi_last_sector + 1);
+
+  // lsdvd, a reader we did not write, lists both titles with their
+  // chapters, lengths and audio streams.
+  const std::string listing = test::RunCommand("lsdvd -a -q " + test::ShellQuote(Folder())).out;
+  std::regex titleLine(R"(Title: (\d+), Length: ([0-9:.]+) Chapters: (\d+), Cells: (\d+), Audio streams: (\d+))");
+  std::vector<std::string> listed;
+  for (std::sregex_iterator it(listing.begin(), listing.end(), titleLine), end; it != end; ++it)
+    listed.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str() + " " + (*it)[4].str() + " " +
+                     (*it)[5].str());
+  EXPECT_EQ(listed, (std::vector<std::string>{"01 00:00:04.500 03 03 02", "02 00:00:05.000 05 05 01"})) << listing;
+  std::regex audioLine(
+      R"(Audio: (\d+), Language: (\w+) - [^,]*, Format: (\w+) *, Frequency: (\d+), Quantization: \w+, Channels: (\d+))");
+  std::vector<std::string> streams;
+  for (std::sregex_iterator it(listing.begin(), listing.end(), audioLine), end; it != end; ++it)
+    streams.push_back((*it)[2].str() + " " + (*it)[3].str() + " " + (*it)[4].str() + " " + (*it)[5].str());
+  EXPECT_EQ(streams, (std::vector<std::string>{"en ac3 48000 2", "ja ac3 48000 6", "de lpcm 48000 2"})) << listing;
 
   // Title set 1 is not the last: pattern 0 calls the next-title chain.
   const pgc_t* pgc1 = vts1->vts_pgcit->pgci_srp[0].pgc;
