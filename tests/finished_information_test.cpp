@@ -558,6 +558,8 @@ TEST_F(FinishedDiscTest, UnusableTitleIsRefusedBeforeAnyFileIsWritten) {
     FinishedTitleLayout title = LayOutFinishedTitle(TitleShape{});
     c.spoil(title);
     EXPECT_FALSE(FinishedTitleProblem(title).empty()) << c.what;
+    // Written anyway, the tables stay inside their buffers.
+    (void)BuildFinishedVtsInformation(*project_, LayOutMenus(*project_, DiscShape{}), title, 0, 1, {});
     const std::string folder = temp_.slash() + "spoilt/";
     FinishedDisc disc =
         WriteDisc(*project_, LayOutMenus(*project_, DiscShape{}), {LayOutFinishedTitle(TitleShape{}), title}, folder);
