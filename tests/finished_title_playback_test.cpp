@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,57 @@ TEST_F(FinishedTitlePlayback, EveryTimeMapEntryNamesTheVobuHoldingItsTime) {
     const int64_t time = layout_->firstPts + int64_t{i + 1} * 90000;
     EXPECT_LE(int64_t{pci.pci_gi.vobu_s_ptm}, time);
     EXPECT_GT(int64_t{pci.pci_gi.vobu_e_ptm}, time);
+  }
+}
+
+// mediainfo, a reader with its own parser of information files, finds the
+// streams, their languages and the chapters. Its durations count the clock
+// seconds of the playback times: three chapters of 30 pictures (1.001 s)
+// are 1 s each.
+TEST_F(FinishedTitlePlayback, MediainfoReadsTheStreamsLanguagesAndChapters) {
+  const test::CommandResult info = RunCommand("mediainfo " + ShellQuote(disc_ + "VTS_01_0.IFO") + " 2>&1");
+  ASSERT_EQ(info.exitCode, 0) << info.out;
+  // Each line's label and value, blanks between them squeezed.
+  std::vector<std::string> lines;
+  std::istringstream in(info.out);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t colon = line.find(" : ");
+    if (colon == std::string::npos) {
+      if (!line.empty()) lines.push_back(line);
+      continue;
+    }
+    std::string label = line.substr(0, colon);
+    label.erase(label.find_last_not_of(' ') + 1);
+    lines.push_back(label + ": " + line.substr(colon + 3));
+  }
+  const std::vector<std::string> expected = {
+      "Format: DVD Video",
+      "Duration: 3 s 0 ms",
+      "Video",
+      "Width: 720 pixels",
+      "Height: 480 pixels",
+      "Display aspect ratio: 16:9",
+      "Standard: NTSC",
+      "Audio #1",
+      "Format: AC-3",
+      "Channel(s): 2 channels",
+      "Sampling rate: 48.0 kHz",
+      "Language: English",
+      "Audio #2",
+      "Format: AC-3",
+      "Channel(s): 6 channels",
+      "Language: Japanese",
+      "Menu",
+      "00:00:00.000: Chapter 1",
+      "00:00:01.000: Chapter 2",
+      "00:00:02.000: Chapter 3",
+  };
+  // In this order, other lines between them.
+  std::size_t at = 0;
+  for (const std::string& want : expected) {
+    while (at < lines.size() && lines[at] != want) ++at;
+    ASSERT_LT(at, lines.size()) << "missing in order: " << want << "\n" << info.out;
+    ++at;
   }
 }
 
