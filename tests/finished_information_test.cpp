@@ -407,9 +407,9 @@ TEST_F(FinishedDiscTest, EntryFlagsOnlyOnMenuEntriesAndPalettesInStudioRange) {
   }
   EXPECT_EQ(vmgm->pgci_srp[1].entry_id, 0x82);  // the first title-menu page (chain 1 is the next-title chain)
 
-  // The specified build's title set flags every page; the finished disc only entries.
-  std::vector<uint8_t> specified = WriteVtsMenuPgciUt(*project_, menus, 0, menus.domains[1].firstPage, 4, {});
-  EXPECT_EQ(specified[16 + 8 + 8], 0x80);
+  // The intermediate disc's title set flags every page; the finished disc only entries.
+  std::vector<uint8_t> intermediate = WriteVtsMenuPgciUt(*project_, menus, 0, menus.domains[1].firstPage, 4, {});
+  EXPECT_EQ(intermediate[16 + 8 + 8], 0x80);
 
   for (const pgcit_t* menu : {vtsm, vmgm}) {
     for (int i = 0; i < menu->nr_of_pgci_srp; ++i) {

@@ -2,7 +2,7 @@
 // title set with its real title (one program and one cell per chapter,
 // playback times, time map, the attributes of the streams it carries) and
 // VIDEO_TS.IFO/BUP with the title table. The menu parts are those of the
-// specified build's writers, with the finished disc's rules: an entry id
+// intermediate disc's writers, with the finished disc's rules: an entry id
 // only on a menu's entry chain, the palette in studio range, the menu audio
 // as the menu VOBs carry it.
 #pragma once

@@ -1,6 +1,6 @@
 // VTS_nn_0.IFO of the finished disc: the title as the multiplexer laid it
-// out, the menus as the specified writer writes them with the finished
-// disc's rules.
+// out, the menus as the intermediate disc's writer writes them with the
+// finished disc's rules.
 #include <algorithm>
 #include <cstring>
 
