@@ -527,6 +527,29 @@ TEST_F(FinishedDiscTest, TitleTableCountsEveryTitlesChaptersAndPlaysInEveryRegio
   EXPECT_EQ(CommandOf(pgc1->command_tbl->post_cmds[0]), (Bytes8{0x30, 0x08, 0x00, 0x01, 0x01, 0xC0, 0x00, 0x00}));
 }
 
+TEST_F(FinishedDiscTest, NinetyNineChaptersAreTheMost) {
+  TitleShape shape;
+  shape.cellVobus.assign(99, 1);
+  const FinishedTitleLayout title = LayOutFinishedTitle(shape);
+  EXPECT_TRUE(FinishedTitleProblem(title).empty());
+  ASSERT_EQ(WriteDisc(*project_, LayOutMenus(*project_, DiscShape{}), {title}, Folder()).result,
+            kFinishedInformationWritten);
+  DvdReadFolder dvd(Folder());
+  ifo_handle_t* vmg = dvd.Ifo(0);
+  ifo_handle_t* vts = dvd.Ifo(1);
+  ASSERT_NE(vmg, nullptr);
+  ASSERT_NE(vts, nullptr);
+  EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().front();
+  EXPECT_EQ(vmg->tt_srpt->title[0].nr_of_ptts, 99);
+  EXPECT_EQ(vts->vts_ptt_srpt->title[0].nr_of_ptts, 99);
+  const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+  ASSERT_EQ(pgc->nr_of_programs, 99);
+  ASSERT_EQ(pgc->nr_of_cells, 99);
+  EXPECT_EQ(pgc->program_map[98], 99);
+  EXPECT_EQ(pgc->cell_playback[98].first_sector, 980u);
+  EXPECT_EQ(vts->vts_ptt_srpt->title[0].ptt[98].pgn, 99);
+}
+
 TEST_F(FinishedDiscTest, AskedRegionMaskIsWritten) {
   FinishedDiscSettings settings;
   settings.regionMask = 0xFD;  // region 2 only
