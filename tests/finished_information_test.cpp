@@ -105,13 +105,14 @@ uint32_t SectorAtTime(const FinishedTitleLayout& title, int64_t t) {
 struct FinishedDisc {
   int result = -1;
   std::string failedName;
+  std::string problem;
 };
 
 FinishedDisc WriteDisc(const Project& project, const MenuLayout& menus, const std::vector<FinishedTitleLayout>& titles,
                        const std::string& folder, const FinishedDiscSettings& settings = {}) {
   std::filesystem::create_directories(folder);
   FinishedDisc disc;
-  disc.result = WriteFinishedInformation(project, menus, titles, settings, folder, disc.failedName);
+  disc.result = WriteFinishedInformation(project, menus, titles, settings, folder, disc.failedName, &disc.problem);
   return disc;
 }
 
@@ -588,6 +589,7 @@ TEST_F(FinishedDiscTest, UnusableTitleIsRefusedBeforeAnyFileIsWritten) {
         WriteDisc(*project_, LayOutMenus(*project_, DiscShape{}), {LayOutFinishedTitle(TitleShape{}), title}, folder);
     EXPECT_EQ(disc.result, kFinishedTitleUnusable) << c.what;
     EXPECT_EQ(disc.failedName, folder + "VTS_02_0.IFO") << c.what;
+    EXPECT_EQ(disc.problem, FinishedTitleProblem(title)) << c.what;
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.what;
   }
   EXPECT_EQ(FinishedInformationFailureText(kFinishedTitleUnusable, "/d/VTS_02_0.IFO"),

@@ -98,10 +98,10 @@ inline constexpr int kFinishedTitleUnusable = 4;  // FinishedTitleProblem: Finis
 // Writes VTS_01_0.IFO/BUP … VTS_nn_0.IFO/BUP (titles[v] is title set v + 1),
 // then VIDEO_TS.IFO/BUP reading the attributes back from the VTS files, into
 // the host folder hostFolder. On a failure failedName is the host path of
-// the file concerned (the VTS_nn_0.IFO of an unusable title); the files
-// written before it stay.
+// the file concerned (the VTS_nn_0.IFO of an unusable title; problem, when
+// given, then says what is wrong with it); the files written before it stay.
 int WriteFinishedInformation(const Project& project, const MenuLayout& menus,
                              const std::vector<FinishedTitleLayout>& titles, const FinishedDiscSettings& settings,
-                             const std::string& hostFolder, std::string& failedName);
+                             const std::string& hostFolder, std::string& failedName, std::string* problem = nullptr);
 
 }  // namespace brambling
