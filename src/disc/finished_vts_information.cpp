@@ -202,15 +202,7 @@ std::vector<uint8_t> WriteFinishedVtsiMat(const Project& project, const Finished
 
 // --- Times ---------------------------------------------------------------------
 
-BcdTime PlaybackTimeOf(int64_t ticks) {
-  if (ticks < 0) ticks = 0;
-  const int64_t seconds = ticks / kTicksPerSecond;
-  const int frames = static_cast<int>((ticks % kTicksPerSecond) / film::kTicksPerFrame);
-  // Two BCD digits of hours: a longer time is held at 99:59:59.
-  if (seconds >= 100 * 3600) return MakeBcdTime(99, 59, 59, 29);
-  return MakeBcdTime(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                     static_cast<int>(seconds % 60), frames);
-}
+BcdTime PlaybackTimeOf(int64_t ticks) { return BcdTimeFromClockTicks(ticks); }
 
 FinishedTimeMap FinishedTimeMapOf(const FinishedTitleLayout& title) {
   FinishedTimeMap map;
