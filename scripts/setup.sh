@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev nlohmann-json3-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  ffmpeg dvdauthor libdvdread-dev libdvdnav-dev lsdvd
+  ffmpeg dvdauthor libdvdread-dev libdvdnav-dev lsdvd mediainfo
   libavcodec-dev libavutil-dev libavformat-dev libavfilter-dev libswscale-dev libswresample-dev
   genisoimage
   imagemagick desktop-file-utils qt6-translations-l10n

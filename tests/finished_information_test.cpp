@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "disc/vts_information.h"
 #include "support/ifo_disc.h"
 #include "support/ifo_dvdread.h"
+#include "support/outside_program.h"
 #include "support/temp_folder.h"
 #include "support/test_files.h"
 
@@ -103,13 +105,14 @@ uint32_t SectorAtTime(const FinishedTitleLayout& title, int64_t t) {
 struct FinishedDisc {
   int result = -1;
   std::string failedName;
+  std::string problem;
 };
 
 FinishedDisc WriteDisc(const Project& project, const MenuLayout& menus, const std::vector<FinishedTitleLayout>& titles,
                        const std::string& folder, const FinishedDiscSettings& settings = {}) {
   std::filesystem::create_directories(folder);
   FinishedDisc disc;
-  disc.result = WriteFinishedInformation(project, menus, titles, settings, folder, disc.failedName);
+  disc.result = WriteFinishedInformation(project, menus, titles, settings, folder, disc.failedName, &disc.problem);
   return disc;
 }
 
@@ -178,6 +181,12 @@ TEST(FinishedAttributes, VideoByAspectAudioByStream) {
       {Audio(film::AudioCoding::Ac3, 1, "ja"), {0x04, 0xC0, 'j', 'a', 0, 0, 0, 0}},
       {Audio(film::AudioCoding::Lpcm, 2, ""), {0x80, 0x01, 0, 0, 0, 0, 0, 0}},
       {Audio(film::AudioCoding::Ac3, 2, "und"), {0x00, 0xC1, 0, 0, 0, 0, 0, 0}},  // no two-letter code: none
+      {[] {
+         film::AudioStreamInfo lpcm = Audio(film::AudioCoding::Lpcm, 2, "fr");
+         lpcm.sampleRate = 96000;
+         return lpcm;
+       }(),
+       {0x84, 0x11, 'f', 'r', 0, 0, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(FinishedAudioAttributes(c.audio), c.attributes) << c.audio.language;
 }
@@ -399,9 +408,9 @@ TEST_F(FinishedDiscTest, EntryFlagsOnlyOnMenuEntriesAndPalettesInStudioRange) {
   }
   EXPECT_EQ(vmgm->pgci_srp[1].entry_id, 0x82);  // the first title-menu page (chain 1 is the next-title chain)
 
-  // The specified build's title set flags every page; the finished disc only entries.
-  std::vector<uint8_t> specified = WriteVtsMenuPgciUt(*project_, menus, 0, menus.domains[1].firstPage, 4, {});
-  EXPECT_EQ(specified[16 + 8 + 8], 0x80);
+  // The intermediate disc's title set flags every page; the finished disc only entries.
+  std::vector<uint8_t> intermediate = WriteVtsMenuPgciUt(*project_, menus, 0, menus.domains[1].firstPage, 4, {});
+  EXPECT_EQ(intermediate[16 + 8 + 8], 0x80);
 
   for (const pgcit_t* menu : {vtsm, vmgm}) {
     for (int i = 0; i < menu->nr_of_pgci_srp; ++i) {
@@ -498,9 +507,48 @@ TEST_F(FinishedDiscTest, TitleTableCountsEveryTitlesChaptersAndPlaysInEveryRegio
   EXPECT_EQ(vmg->vts_atrt->vts[1].vtstt_vobs_video_attr.display_aspect_ratio, 0);
   EXPECT_EQ(vts2->vtsi_mat->vtsm_vobs, vts2->vtsi_mat->vtsi_last_sector + 1);
 
+  // lsdvd, a reader we did not write, lists both titles with their
+  // chapters, lengths and audio streams.
+  const std::string listing = test::RunCommand("lsdvd -a -q " + test::ShellQuote(Folder())).out;
+  std::regex titleLine(R"(Title: (\d+), Length: ([0-9:.]+) Chapters: (\d+), Cells: (\d+), Audio streams: (\d+))");
+  std::vector<std::string> listed;
+  for (std::sregex_iterator it(listing.begin(), listing.end(), titleLine), end; it != end; ++it)
+    listed.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str() + " " + (*it)[4].str() + " " +
+                     (*it)[5].str());
+  EXPECT_EQ(listed, (std::vector<std::string>{"01 00:00:04.500 03 03 02", "02 00:00:05.000 05 05 01"})) << listing;
+  std::regex audioLine(
+      R"(Audio: (\d+), Language: (\w+) - [^,]*, Format: (\w+) *, Frequency: (\d+), Quantization: \w+, Channels: (\d+))");
+  std::vector<std::string> streams;
+  for (std::sregex_iterator it(listing.begin(), listing.end(), audioLine), end; it != end; ++it)
+    streams.push_back((*it)[2].str() + " " + (*it)[3].str() + " " + (*it)[4].str() + " " + (*it)[5].str());
+  EXPECT_EQ(streams, (std::vector<std::string>{"en ac3 48000 2", "ja ac3 48000 6", "de lpcm 48000 2"})) << listing;
+
   // Title set 1 is not the last: pattern 0 calls the next-title chain.
   const pgc_t* pgc1 = vts1->vts_pgcit->pgci_srp[0].pgc;
   EXPECT_EQ(CommandOf(pgc1->command_tbl->post_cmds[0]), (Bytes8{0x30, 0x08, 0x00, 0x01, 0x01, 0xC0, 0x00, 0x00}));
+}
+
+TEST_F(FinishedDiscTest, NinetyNineChaptersAreTheMost) {
+  TitleShape shape;
+  shape.cellVobus.assign(99, 1);
+  const FinishedTitleLayout title = LayOutFinishedTitle(shape);
+  EXPECT_TRUE(FinishedTitleProblem(title).empty());
+  ASSERT_EQ(WriteDisc(*project_, LayOutMenus(*project_, DiscShape{}), {title}, Folder()).result,
+            kFinishedInformationWritten);
+  DvdReadFolder dvd(Folder());
+  ifo_handle_t* vmg = dvd.Ifo(0);
+  ifo_handle_t* vts = dvd.Ifo(1);
+  ASSERT_NE(vmg, nullptr);
+  ASSERT_NE(vts, nullptr);
+  EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().front();
+  EXPECT_EQ(vmg->tt_srpt->title[0].nr_of_ptts, 99);
+  EXPECT_EQ(vts->vts_ptt_srpt->title[0].nr_of_ptts, 99);
+  const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
+  ASSERT_EQ(pgc->nr_of_programs, 99);
+  ASSERT_EQ(pgc->nr_of_cells, 99);
+  EXPECT_EQ(pgc->program_map[98], 99);
+  EXPECT_EQ(pgc->cell_playback[98].first_sector, 980u);
+  EXPECT_EQ(vts->vts_ptt_srpt->title[0].ptt[98].pgn, 99);
 }
 
 TEST_F(FinishedDiscTest, AskedRegionMaskIsWritten) {
@@ -534,11 +582,14 @@ TEST_F(FinishedDiscTest, UnusableTitleIsRefusedBeforeAnyFileIsWritten) {
     FinishedTitleLayout title = LayOutFinishedTitle(TitleShape{});
     c.spoil(title);
     EXPECT_FALSE(FinishedTitleProblem(title).empty()) << c.what;
+    // Written anyway, the tables stay inside their buffers.
+    (void)BuildFinishedVtsInformation(*project_, LayOutMenus(*project_, DiscShape{}), title, 0, 1, {});
     const std::string folder = temp_.slash() + "spoilt/";
     FinishedDisc disc =
         WriteDisc(*project_, LayOutMenus(*project_, DiscShape{}), {LayOutFinishedTitle(TitleShape{}), title}, folder);
     EXPECT_EQ(disc.result, kFinishedTitleUnusable) << c.what;
     EXPECT_EQ(disc.failedName, folder + "VTS_02_0.IFO") << c.what;
+    EXPECT_EQ(disc.problem, FinishedTitleProblem(title)) << c.what;
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.what;
   }
   EXPECT_EQ(FinishedInformationFailureText(kFinishedTitleUnusable, "/d/VTS_02_0.IFO"),

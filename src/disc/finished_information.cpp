@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "disc/information_files.h"
@@ -51,15 +52,18 @@ std::vector<uint8_t> BuildFinishedVmgInformation(const Project& project, const M
 
 int WriteFinishedInformation(const Project& project, const MenuLayout& menus,
                              const std::vector<FinishedTitleLayout>& titles, const FinishedDiscSettings& settings,
-                             const std::string& hostFolder, std::string& failedName) {
+                             const std::string& hostFolder, std::string& failedName, std::string* problem) {
   const int titleSetCount = static_cast<int>(titles.size());
   if (titleSetCount < 1 || titleSetCount > kDomainCount - 1) {
     failedName = InFolder(hostFolder, VideoManagerFileName("IFO"));
+    if (problem) *problem = std::to_string(titleSetCount) + " title sets (1 to 99)";
     return kFinishedTitleUnusable;
   }
   for (int v = 0; v < titleSetCount; ++v) {
-    if (!FinishedTitleProblem(titles[v]).empty()) {
+    const std::string wrong = FinishedTitleProblem(titles[v]);
+    if (!wrong.empty()) {
       failedName = InFolder(hostFolder, TitleSetFileName(v + 1, 0, "IFO"));
+      if (problem) *problem = wrong;
       return kFinishedTitleUnusable;
     }
   }

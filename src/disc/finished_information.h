@@ -2,7 +2,7 @@
 // title set with its real title (one program and one cell per chapter,
 // playback times, time map, the attributes of the streams it carries) and
 // VIDEO_TS.IFO/BUP with the title table. The menu parts are those of the
-// specified build's writers, with the finished disc's rules: an entry id
+// intermediate disc's writers, with the finished disc's rules: an entry id
 // only on a menu's entry chain, the palette in studio range, the menu audio
 // as the menu VOBs carry it.
 #pragma once
@@ -59,7 +59,7 @@ FinishedTimeMap FinishedTimeMapOf(const FinishedTitleLayout& title);
 // video_attr_t: MPEG-2, NTSC, 720 × 480; 4:3 (43 00), or 16:9 letterbox only
 // (4E 00: the films carry no pan-scan vectors).
 std::array<uint8_t, 2> FinishedVideoAttributes(film::DisplayAspect aspect);
-// audio_attr_t: AC-3 (DRC) or 16-bit LPCM, 48 kHz, the channels, the
+// audio_attr_t: AC-3 (DRC) or 16-bit LPCM, 48 kHz (LPCM also 96 kHz), the channels, the
 // language code with lang_type 1 when the stream has one, application mode
 // 0 (not specified).
 std::array<uint8_t, 8> FinishedAudioAttributes(const film::AudioStreamInfo& audio);
@@ -98,10 +98,10 @@ inline constexpr int kFinishedTitleUnusable = 4;  // FinishedTitleProblem: Finis
 // Writes VTS_01_0.IFO/BUP … VTS_nn_0.IFO/BUP (titles[v] is title set v + 1),
 // then VIDEO_TS.IFO/BUP reading the attributes back from the VTS files, into
 // the host folder hostFolder. On a failure failedName is the host path of
-// the file concerned (the VTS_nn_0.IFO of an unusable title); the files
-// written before it stay.
+// the file concerned (the VTS_nn_0.IFO of an unusable title; problem, when
+// given, then says what is wrong with it); the files written before it stay.
 int WriteFinishedInformation(const Project& project, const MenuLayout& menus,
                              const std::vector<FinishedTitleLayout>& titles, const FinishedDiscSettings& settings,
-                             const std::string& hostFolder, std::string& failedName);
+                             const std::string& hostFolder, std::string& failedName, std::string* problem = nullptr);
 
 }  // namespace brambling

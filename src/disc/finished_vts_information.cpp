@@ -1,6 +1,6 @@
 // VTS_nn_0.IFO of the finished disc: the title as the multiplexer laid it
-// out, the menus as the specified writer writes them with the finished
-// disc's rules.
+// out, the menus as the intermediate disc's writer writes them with the
+// finished disc's rules.
 #include <algorithm>
 #include <cstring>
 
@@ -202,15 +202,7 @@ std::vector<uint8_t> WriteFinishedVtsiMat(const Project& project, const Finished
 
 // --- Times ---------------------------------------------------------------------
 
-BcdTime PlaybackTimeOf(int64_t ticks) {
-  if (ticks < 0) ticks = 0;
-  const int64_t seconds = ticks / kTicksPerSecond;
-  const int frames = static_cast<int>((ticks % kTicksPerSecond) / film::kTicksPerFrame);
-  // Two BCD digits of hours: a longer time is held at 99:59:59.
-  if (seconds >= 100 * 3600) return MakeBcdTime(99, 59, 59, 29);
-  return MakeBcdTime(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                     static_cast<int>(seconds % 60), frames);
-}
+BcdTime PlaybackTimeOf(int64_t ticks) { return BcdTimeFromClockTicks(ticks); }
 
 FinishedTimeMap FinishedTimeMapOf(const FinishedTitleLayout& title) {
   FinishedTimeMap map;
@@ -258,8 +250,9 @@ std::array<uint8_t, 8> FinishedAudioAttributes(const film::AudioStreamInfo& audi
   // application_mode 0
   a[0] = static_cast<uint8_t>((lpcm ? 0x80 : 0x00) | (language ? 0x04 : 0x00));
   // quantization 3 (DRC) for AC-3, 0 (16 bits) for LPCM; sample_frequency 0
-  // (48 kHz); channels - 1
-  a[1] = static_cast<uint8_t>((lpcm ? 0x00 : 0xC0) | (channels - 1));
+  // (48 kHz) or 1 (96 kHz, LPCM only); channels - 1
+  const uint8_t frequency = lpcm && audio.sampleRate == 96000 ? 0x10 : 0x00;
+  a[1] = static_cast<uint8_t>((lpcm ? 0x00 : 0xC0) | frequency | (channels - 1));
   if (language) {
     a[2] = static_cast<uint8_t>(audio.language[0]);  // lang_code
     a[3] = static_cast<uint8_t>(audio.language[1]);

@@ -54,7 +54,7 @@ struct VmgTableSectors : InformationTablePlan<8> {
 };
 
 // Where the video managers of the two outputs differ; the defaults are
-// those of the specified build.
+// those of the intermediate disc (`brambling build`).
 struct VmgRules {
   uint8_t regionMask = 0xFD;  // vmg_category: bit r set = not for region r + 1
   int menuAudioStreams = 1;   // nr_of_vmgm_audio_streams: 0, or 1 AC-3 stereo

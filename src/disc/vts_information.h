@@ -118,7 +118,7 @@ struct MenuChain {
 };
 
 // How the menu chains of a domain are written; the defaults are those of
-// the specified build, whose pages that are no menu's entry carry 0x80.
+// the intermediate disc (`brambling build`), whose pages that are no menu's entry carry 0x80.
 struct MenuChainRules {
   uint8_t laterPageEntry = 0x80;  // entry_id of a page that is no menu's entry
   bool studioRangePalette = false;
