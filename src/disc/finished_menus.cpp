@@ -8,6 +8,7 @@
 #include "base/text_fields.h"
 #include "disc/build_messages.h"
 #include "disc/build_run.h"
+#include "mux/finished_menu_vob.h"
 #include "mux/vob_builders.h"
 #include "nav/button_command.h"
 #include "platform/jpeg_module.h"
@@ -41,7 +42,8 @@ DiscTargets FinishedDiscTargets(const Project& project, const FilmList& films, i
   return disc;
 }
 
-// The pages through the menu builder of the specified build.
+// The pages through the menu builder in its finished profile (studio
+// range), then re-timed.
 FinishedMenuResult BuildFinishedMenus(Project& project, const HostContext& host, const FinishedMenuRequest& request,
                                       MenuLayout& layout) {
   FinishedMenuResult result;
@@ -62,8 +64,19 @@ FinishedMenuResult BuildFinishedMenus(Project& project, const HostContext& host,
   loader.SetMovedPictureFolder(request.pictureFolder, request.pictureFound);
   CancelHost ui(request.cancelled);
   VobBuilders builders(host, nullptr, run.vobs, ui, loader);
+  builders.SetMenuProfile(MenuProfile::Finished);
   const int code = builders.BuildMenuVobs(project, layout);
-  if (code == 0) return result;
+  if (code == 0) {
+    // Re-timed for a player: the mux rate, arrival before decoding, VOBU times, still headers.
+    const std::optional<std::string> folder = host.drives.ToHost(request.discFolderDos);
+    std::string error;
+    if (!folder || !RetimeFinishedMenuVobs(layout, *folder, error)) {
+      result.ok = false;
+      result.message = "メニューの作成でエラーが発生しました.";
+      result.reason = folder ? error : request.discFolderDos + ": no host folder";
+    }
+    return result;
+  }
   result.ok = false;
   if (code == kVobAborted) {
     result.cancelled = true;
