@@ -74,8 +74,7 @@ int RunCheck(const CliArgs& args) {
   TerminalMessageSink messages;
   std::unique_ptr<Project> project = NewZeroedProject();
   FilmList films;
-  if (ReadProjectFile(*project, films, AbsoluteNormalHostPath(args.positional[0]), messages) != kProjectFileOk)
-    return kExitFailure;
+  if (ReadProjectFile(*project, films, args.positional[0], messages) != kProjectFileOk) return kExitFailure;
   uint64_t sizeSectors = kSingleLayerSectors;
   if (auto size = args.Get("--size")) {
     const std::optional<uint64_t> sectors = DiscSizeSectors(*size);

@@ -24,9 +24,7 @@ int RunExport(const CliArgs& args) {
   auto project = NewZeroedProject();
   FilmList films;
   int version = 0;
-  if (ReadProjectFile(*project, films, AbsoluteNormalHostPath(args.positional[0]), messages, &version) !=
-      kProjectFileOk)
-    return kExitFailure;
+  if (ReadProjectFile(*project, films, args.positional[0], messages, &version) != kProjectFileOk) return kExitFailure;
 
   const std::optional<std::string> out = args.Get("--out");
   const std::string outFile = out ? AbsoluteNormalHostPath(*out) : std::string();

@@ -237,8 +237,7 @@ int RunInfo(const CliArgs& args) {
   std::unique_ptr<Project> project = NewZeroedProject();
   FilmList films;
   int version = 0;
-  if (ReadProjectFile(*project, films, AbsoluteNormalHostPath(args.positional[0]), sink, &version) != kProjectFileOk)
-    return kExitFailure;
+  if (ReadProjectFile(*project, films, args.positional[0], sink, &version) != kProjectFileOk) return kExitFailure;
 
   if (!args.Has("--json")) {
     PrintSummary(*project, host->drives, version);
