@@ -4,10 +4,16 @@
 // was when a run does not finish.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "model/page_store.h"
+#include "model/project.h"
+#include "model/project_file.h"
+#include "nav/button_command.h"
+#include "support/driver_discs.h"
 #include "support/outside_program.h"
 #include "support/temp_folder.h"
 #include "support/test_files.h"
@@ -226,6 +232,23 @@ TEST_F(FinishedCliTest, AnImageAloneLeavesNoFolder) {
   // Options of the finished disc only go with --finished.
   EXPECT_EQ(Run("build ex.prj --iso x.iso").exitCode, 2);
   EXPECT_EQ(Run("build ex.prj --finished --size 1x").exitCode, 2);
+}
+
+TEST_F(FinishedCliTest, TypedCodesAPlayerCannotFollowStopTheBuildUnlessKept) {
+  auto project = test::NewDriverProject();
+  const int page = test::AppendPage(*project, TitleMenu, 0, KindRoot, {{PlayTitle, 0}, {HexCommand}});
+  // JumpTT 9 on a disc of one title.
+  const uint8_t jump[8] = {0x30, 0x02, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00};
+  std::memcpy(project->slotCommand[FirstSlotOf(*project, page) + kMenuSlotBase + 1].command, jump, 8);
+  ASSERT_EQ(WriteProjectFile(*project, temp / "typed.prj"), kProjectFileOk);
+  ASSERT_EQ(Run("titles typed.prj --vts 1 --video short.mp4").exitCode, 0);
+  const CommandResult refused = Run("build typed.prj --finished --output typed");
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("プレーヤーが従えない直接指定のコマンドがあります."), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("menu button 2"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(temp / "typed"));
+  const CommandResult kept = Run("build typed.prj --finished --output typed --keep-typed-codes");
+  EXPECT_EQ(kept.exitCode, 0) << kept.err;
 }
 
 }  // namespace

@@ -274,6 +274,24 @@ TEST_F(FinishedDiscTest, LibdvdreadAndLsdvdReadTheTitlesAndChapters) {
   EXPECT_NE(listed.out.find("Language: ja - Japanese"), std::string::npos) << listed.out;
 }
 
+TEST_F(FinishedDiscTest, MediainfoReadsEveryTitleSetWithoutAWord) {
+  for (int v = 1; v <= kTitles; ++v) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/VTS_%02d_0.IFO", v);
+    const CommandResult read = RunCommand("mediainfo " + ShellQuote(Disc() + name));
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.err, "") << v;
+    EXPECT_TRUE(std::regex_search(read.out, std::regex("Format +: DVD Video"))) << read.out;
+    EXPECT_TRUE(std::regex_search(read.out, std::regex("Format +: MPEG Video"))) << read.out;
+    EXPECT_TRUE(std::regex_search(read.out, std::regex("Width +: 720 pixels"))) << read.out;
+    EXPECT_TRUE(std::regex_search(read.out, std::regex("Frame rate +: 29.970"))) << read.out;
+    std::ptrdiff_t ac3 = 0;
+    const std::regex ac3Format("Format +: AC-3");
+    for (std::sregex_iterator it(read.out.begin(), read.out.end(), ac3Format), end; it != end; ++it) ++ac3;
+    EXPECT_EQ(ac3, kFilms[v - 1].audioStreams) << read.out;
+  }
+}
+
 TEST_F(FinishedDiscTest, TheImageHoldsVideoTsInDvdVideoOrderUnderTheProjectsName) {
   const std::string iso = *temp_ / "film_night.iso";
   const CommandResult described = RunCommand("isoinfo -d -i " + ShellQuote(iso));
