@@ -325,7 +325,7 @@ TEST(FinishedProgram, TheMainProgramLinksNoFilmLibrary) {
   const CommandResult needed = RunCommand("readelf -d " + ShellQuote(Exe()));
   ASSERT_EQ(needed.exitCode, 0);
   ASSERT_NE(needed.out.find("NEEDED"), std::string::npos);
-  for (const char* library : {"libavformat", "libavfilter", "libswscale", "libswresample"})
+  for (const char* library : {"libavformat", "libavcodec", "libavfilter", "libswscale", "libswresample", "libavutil"})
     EXPECT_EQ(needed.out.find(library), std::string::npos) << library << "\n" << needed.out;
 }
 
