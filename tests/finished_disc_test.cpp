@@ -274,6 +274,14 @@ TEST_F(FinishedDiscTest, LibdvdreadAndLsdvdReadTheTitlesAndChapters) {
   EXPECT_NE(listed.out.find("Language: ja - Japanese"), std::string::npos) << listed.out;
 }
 
+TEST_F(FinishedDiscTest, CheckSeesTheButtonsAgainstTheFinishedDisc) {
+  // Title 3 and the third chapter of title 2 exist only through the films.
+  const CommandResult checked =
+      RunCommand(Exe() + " check " + ShellQuote(Project()) + " --json --home " + ShellQuote(*temp_ / "home"));
+  const nlohmann::json j = nlohmann::json::parse(checked.out);
+  for (const auto& f : j["findings"]) EXPECT_NE(f["kind"], "missingTarget") << f.dump();
+}
+
 TEST_F(FinishedDiscTest, MediainfoReadsEveryTitleSetWithoutAWord) {
   for (int v = 1; v <= kTitles; ++v) {
     char name[32];

@@ -12,6 +12,7 @@
 #include "cli/cli_common.h"
 #include "disc/disc_check.h"
 #include "disc/finished_build.h"
+#include "disc/finished_menus.h"
 #include "model/project.h"
 #include "model/project_file.h"
 
@@ -85,7 +86,10 @@ int RunCheck(const CliArgs& args) {
     sizeSectors = *sectors;
   }
 
-  std::vector<CheckFinding> findings = CheckProject(*project, *host);
+  // With films the buttons are checked against the finished disc they make.
+  CheckOptions options;
+  if (!films.empty()) options.targets = FinishedDiscTargets(*project, films, FinishedTitleSetCount(*project, films));
+  std::vector<CheckFinding> findings = CheckProject(*project, *host, options);
   for (CheckFinding& f : CheckFilms(*project, films, sizeSectors)) findings.push_back(std::move(f));
   if (args.Has("--json")) {
     nlohmann::json list = nlohmann::json::array();

@@ -155,7 +155,7 @@ class Checker {
       : project_(project),
         host_(host),
         options_(options),
-        disc_(DiscTargetsOf(project)),
+        disc_(options.targets ? *options.targets : DiscTargetsOf(project)),
         crossing_(CrossingChainsOf(project, disc_)) {}
 
   std::vector<CheckFinding> Run() {

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/film_list.h"
+#include "nav/button_command.h"
 
 #include "model/project.h"
 #include "platform/host_paths.h"
@@ -90,6 +92,9 @@ struct CheckFinding {
 struct CheckOptions {
   // Full host path of the JPEG module; empty: the one the build loads.
   std::string jpegModulePath;
+  // The disc the buttons are checked against; nullopt: the one `brambling
+  // build` makes of the project (the finished disc passes its own).
+  std::optional<DiscTargets> targets;
 };
 
 // The finished disc's films: each film as the film helper probes it (a film

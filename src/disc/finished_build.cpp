@@ -151,6 +151,7 @@ class FinishedBuild {
     if (request_.keepTypedCodes) return std::nullopt;
     CheckOptions options;
     options.jpegModulePath = request_.jpegModulePath;
+    options.targets = FinishedDiscTargets(project_, films_, FinishedTitleSetCount(project_, films_));
     std::string lines;
     for (const CheckFinding& f : CheckProject(project_, host_, options))
       if (IsTypedCodePlayersRefuse(f.kind)) lines += (lines.empty() ? "" : "\n") + FindingLine(f);
@@ -247,6 +248,12 @@ class FinishedBuild {
     std::snprintf(folder, sizeof folder, "vts_%02d", v);
     encode.outFolder = work_ + folder;
     encode.videoBitRate = videoRate_;
+    // A film that stops the encoder without an error still ends: five
+    // minutes and ten seconds of work for every second of film.
+    const auto probe = probes_.find(v);
+    encode.budgetSeconds =
+        300 + 10.0 * (probe == probes_.end() ? kPlainTitleSeconds
+                                             : static_cast<double>(probe->second.durationTicks) / kFilmTicksPerSecond);
     const Film* film = films_.Find(v);
     if (film) {
       encode.filmHostPath = film->hostPath;
