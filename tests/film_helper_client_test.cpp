@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "film/film_helper_client.h"
-#include "platform/helper_run.h"
+#include "platform/child_process.h"
 #include "support/temp_folder.h"
 
 namespace brambling {

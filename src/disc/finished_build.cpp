@@ -17,7 +17,7 @@
 #include "film/film_helper_client.h"
 #include "mux/finished_title_mux.h"
 #include "nav/button_command.h"
-#include "platform/helper_run.h"
+#include "platform/child_process.h"
 #include "platform/host_failure.h"
 #include "platform/host_files.h"
 #include "platform/jpeg_module.h"

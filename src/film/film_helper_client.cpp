@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "platform/helper_run.h"
+#include "platform/child_process.h"
 #include "platform/install_paths.h"
 
 namespace brambling::film {
