@@ -57,6 +57,10 @@ constexpr FixtureFilm kFilms[] = {
     {"seven_one.mkv",
      "-f lavfi -i testsrc2=size=320x240:rate=30000/1001:duration=1 -f lavfi -i sine=duration=1:sample_rate=48000 "
      "-c:v libx264 -preset ultrafast -af 'pan=7.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0|c6=c0|c7=c0' -c:a flac"},
+    // For bench/bench_film_encode: a minute of high definition with stereo sound.
+    {"bench_1080p_60s.mp4",
+     "-f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=60 -f lavfi -i sine=duration=60 "
+     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2"},
     {"long_small.mp4", "-f lavfi -i testsrc2=size=160x120:rate=30000/1001:duration=60 -c:v libx264 -preset ultrafast"},
 };
 
