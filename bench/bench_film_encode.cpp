@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fcntl.h>
+#include <chrono>
 #include <filesystem>
 
 #include "film/title_streams.h"
@@ -48,9 +48,8 @@ void BM_EncodeOneMinuteOf1080p(benchmark::State& state) {
     pictures = title.video.frameCount;
   }
   state.counters["pictures"] = static_cast<double>(pictures);
-  state.counters["pictures_per_s"] =
-      benchmark::Counter(static_cast<double>(pictures) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["pictures_per_s"] = benchmark::Counter(
+      static_cast<double>(pictures) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["peak_rss_MiB"] = static_cast<double>(peakKilobytes) / 1024.0;
 }
 BENCHMARK(BM_EncodeOneMinuteOf1080p)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
