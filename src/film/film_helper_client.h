@@ -111,10 +111,6 @@ EncodeResult EncodeTitle(const EncodeRequest& request, const ProgressCallback& p
                          const CancelCheck& cancel = {}, const std::string& helperPath = {});
 HelperOutcome MakeThumbnail(const std::string& hostPath, int64_t atTicks, const std::string& outJpegPath, int width = 0,
                             double budgetSeconds = 60, const std::string& helperPath = {});
-EncodeResult EncodeTitle(const EncodeRequest& request, const ProgressCallback& progress = {},
-                         const CancelCheck& cancel = {});
-HelperOutcome MakeThumbnail(const std::string& hostPath, int64_t atTicks, const std::string& outJpegPath, int width = 0,
-                            double budgetSeconds = 60);
 
 // The helper's command line for a request (as passed, without the program).
 std::vector<std::string> EncodeArguments(const EncodeRequest& request);
