@@ -478,6 +478,58 @@ TEST(FilmHelperBadInput, EveryCommandRefusesAFilmItCannotUseWithTheFileAndTheRea
   }
 }
 
+TEST(FilmHelperBadInput, AFilmDamagedInsideGivesATitleOrAMessageNeverACrash) {
+  // Bytes of the pictures and sound overwritten, the index left whole.
+  for (const char* name : {"h264_two_audio.mp4", "dvd.mpg", "hd1080i.ts"}) {
+    SCOPED_TRACE(name);
+    test::TempFolder folder;
+    const std::string damaged = folder / ("damaged_" + std::string(name));
+    std::filesystem::copy_file(MadeFilm(name), damaged);
+    {
+      std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+      const auto size = static_cast<int64_t>(std::filesystem::file_size(damaged));
+      uint32_t state = 99;
+      for (int64_t at = size / 10; at < size * 6 / 10; at += 97) {
+        state = state * 1664525u + 1013904223u;
+        file.seekp(at);
+        file.put(static_cast<char>(state >> 24));
+      }
+    }
+    const std::string out = folder / "title";
+    const Clock::time_point start = Clock::now();
+    const CommandResult run = Helper("encode " + ShellQuote(damaged) + " --out " + ShellQuote(out));
+    EXPECT_LT(SecondsSince(start), 60.0);
+    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode << " " << run.err;
+    if (run.exitCode == 1) {
+      EXPECT_EQ(MessageLines(run.err).size(), 2u) << run.err;
+      EXPECT_FALSE(std::filesystem::exists(out));
+    } else {
+      const Json video = test::ProbeWithFfprobe(out + "/video.m2v");
+      ASSERT_EQ(video["streams"].size(), 1u);
+      EXPECT_EQ(video["streams"][0]["width"], 720);
+    }
+  }
+}
+
+TEST(FilmHelperEncode, AClockJumpInATransportStreamJoinsItsTwoSides) {
+  // Two one-second pieces, the second's clock 500 s on, one after the other.
+  test::TempFolder folder;
+  const std::string make =
+      "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=30000/1001:duration=1 "
+      "-f lavfi -i sine=duration=1:sample_rate=48000 -c:v mpeg2video -c:a mp2 ";
+  ASSERT_EQ(RunCommand(make + ShellQuote(folder / "a.ts")).exitCode, 0);
+  ASSERT_EQ(RunCommand(make + "-output_ts_offset 500 " + ShellQuote(folder / "b.ts")).exitCode, 0);
+  ASSERT_EQ(RunCommand("cat " + ShellQuote(folder / "a.ts") + " " + ShellQuote(folder / "b.ts") + " > " +
+                       ShellQuote(folder / "joined.ts"))
+                .exitCode,
+            0);
+  const film::TitleStreams title = Encode(folder / "joined.ts", folder / "title");
+  EXPECT_NEAR(title.video.frameCount, 60, 2);
+  ASSERT_EQ(title.audio.size(), 1u);
+  const Json sound = test::ProbeWithFfprobe(title.audio[0].file);
+  EXPECT_NEAR(std::stod(sound["format"]["duration"].get<std::string>()), title.durationTicks / 90000.0, 0.04);
+}
+
 TEST(FilmHelperBadInput, UsageErrorsExitTwo) {
   for (const std::string arguments :
        {"", "play x.mp4", "probe", "encode x.mp4", "encode x.mp4 --out d --aspect 5:4",
