@@ -2,6 +2,7 @@
 // ffmpeg command line; what it writes is read back by ffprobe and ffmpeg.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -599,6 +600,36 @@ TEST(FilmHelperStop, SigtermStopsAnEncodeWithinASecondAndRemovesWhatItWrote) {
       EXPECT_FALSE(std::filesystem::exists(out));
     }
   }
+}
+
+TEST(FilmHelperStop, AReadThatNeverReturnsStillEndsOnSigtermAndPastTheBudget) {
+  // A named pipe nobody writes to: opening it waits for ever.
+  test::TempFolder folder;
+  const std::string pipe = folder / "film.mpg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const Clock::time_point start = Clock::now();
+  const CommandResult timed = Helper("probe " + ShellQuote(pipe) + " --budget 0.5");
+  EXPECT_LT(SecondsSince(start), 5.0);
+  EXPECT_EQ(timed.exitCode, 1);
+  const std::vector<std::string> lines = MessageLines(timed.err);
+  ASSERT_EQ(lines.size(), 2u) << timed.err;
+  EXPECT_EQ(lines[0], "映像の処理が時間内に終わりません.");
+  EXPECT_EQ(lines[1], pipe + ": time budget exceeded");
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(kHelper.c_str(), kHelper.c_str(), "probe", pipe.c_str(), nullptr);
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const Clock::time_point stopped = Clock::now();
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_LT(SecondsSince(stopped), 1.0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
 }
 
 TEST(FilmHelperStop, TheClientsCancelStopsTheHelperWithinASecond) {
