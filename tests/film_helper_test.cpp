@@ -531,6 +531,22 @@ TEST(FilmHelperEncode, AClockJumpInATransportStreamJoinsItsTwoSides) {
   EXPECT_NEAR(std::stod(sound["format"]["duration"].get<std::string>()), title.durationTicks / 90000.0, 0.04);
 }
 
+TEST(FilmHelperBadInput, AnOutputThatCannotBeMadeIsRefusedWithItsReason) {
+  test::TempFolder folder;
+  std::ofstream(folder / "a file") << "x";
+  const std::string out = folder / "a file/title";
+  const CommandResult run = Helper("encode " + ShellQuote(MadeFilm("standard43.mp4")) + " --out " + ShellQuote(out));
+  EXPECT_EQ(run.exitCode, 1);
+  const std::vector<std::string> lines = MessageLines(run.err);
+  ASSERT_EQ(lines.size(), 2u) << run.err;
+  EXPECT_EQ(lines[0], "出力ファイルが書き込めません.");
+  EXPECT_EQ(lines[1].rfind(out + ": ", 0), 0u) << lines[1];
+  const CommandResult thumbnail = Helper("thumbnail " + ShellQuote(MadeFilm("standard43.mp4")) + " --at 0 --out " +
+                                         ShellQuote(folder / "a file/t.jpg"));
+  EXPECT_EQ(thumbnail.exitCode, 1);
+  EXPECT_EQ(MessageLines(thumbnail.err).front(), "出力ファイルが書き込めません.");
+}
+
 TEST(FilmHelperBadInput, UsageErrorsExitTwo) {
   for (const std::string arguments :
        {"", "play x.mp4", "probe", "encode x.mp4", "encode x.mp4 --out d --aspect 5:4",
