@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "film/film_helper_client.h"
@@ -90,6 +91,51 @@ TEST(FilmHelperClient, AnswersThatAreNoFilmDescriptionAreRefused) {
     EXPECT_FALSE(ReadProbeAnswer(answer, probe, error)) << answer;
     EXPECT_FALSE(error.empty()) << answer;
   }
+}
+
+TEST(FilmHelperClient, WithoutAHelperBesideTheProgramEveryCallSaysSo) {
+  // The test program's folder holds no helper (the build tree's is beside
+  // the main program, one folder up).
+  if (film::FindFilmHelper()) GTEST_SKIP() << "a helper is installed at " << *film::FindFilmHelper();
+  const film::ProbeResult probe = film::ProbeFilm("/films/a.mp4");
+  EXPECT_EQ(probe.end, film::HelperEnd::NotFound);
+  EXPECT_EQ(probe.message, "映像ツールが見つかりません.");
+  EncodeRequest request;
+  request.filmHostPath = "/films/a.mp4";
+  request.outFolder = "/nonexistent/out";
+  EXPECT_EQ(film::EncodeTitle(request).end, film::HelperEnd::NotFound);
+  EXPECT_EQ(film::MakeThumbnail("/films/a.mp4", 0, "/nonexistent/a.jpg").end, film::HelperEnd::NotFound);
+  for (const std::string& candidate : film::FilmHelperCandidates()) {
+    EXPECT_EQ(std::filesystem::path(candidate).filename(), "brambling-film");
+    EXPECT_TRUE(std::filesystem::path(candidate).is_absolute());
+  }
+}
+
+TEST(FilmHelperClient, AHelperThatCrashesOrAnswersNonsenseIsNotASuccess) {
+  test::TempFolder folder;
+  const struct {
+    const char* body;
+    film::HelperEnd end;
+    const char* message;
+  } cases[] = {
+      {"kill -SEGV $$\n", film::HelperEnd::Crashed, "映像ツールが異常終了しました."},
+      {"echo '{not json'\n", film::HelperEnd::Crashed, "映像ツールが異常終了しました."},
+      {"exit 7\n", film::HelperEnd::Crashed, "映像ツールが異常終了しました."},
+      {"printf 'progress 1 2\\n映像ファイルが開けません.\\n/f/a.mp4: No such file\\n' >&2; exit 1\n",
+       film::HelperEnd::Failed, "映像ファイルが開けません."},
+      {"exit 130\n", film::HelperEnd::Cancelled, "中止しました."},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string helper = Script(folder, "helper" + std::to_string(n++) + ".sh", c.body);
+    const film::ProbeResult result = film::ProbeFilm("/f/a.mp4", 10, helper);
+    EXPECT_EQ(result.end, c.end);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_FALSE(result.ok());
+  }
+  const film::ProbeResult failed = film::ProbeFilm("/f/a.mp4", 10, folder / "helper3.sh");
+  EXPECT_EQ(failed.reason, "/f/a.mp4: No such file");
 }
 
 TEST(ChildProcess, OutputAndErrorLinesAndExitStatusArrive) {

@@ -2,6 +2,7 @@
 // ffmpeg command line; what it writes is read back by ffprobe and ffmpeg.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +147,8 @@ TEST(FilmHelperEncode, EveryKindOfFilmBecomesDvdVideoOfTheSourcesLength) {
       {"pal25.mp4", "", "32:27", "16:9", {1}, {192000}, {""}},
       {"film23976.mkv", "", "8:9", "4:3", {6}, {384000}, {""}},
       {"hd1080i.ts", "", "32:27", "16:9", {1}, {192000}, {""}},
+      {"rate5994.mp4", "", "32:27", "16:9", {}, {}, {}},
+      {"variable.mkv", "", "8:9", "4:3", {}, {}, {}},
       {"standard43.mp4", "", "8:9", "4:3", {}, {}, {}},
       {"standard43.mp4", "--aspect 16:9", "32:27", "16:9", {}, {}, {}},
       {"seven_one.mkv", "--aspect 4:3", "8:9", "4:3", {6}, {448000}, {""}},
@@ -476,6 +479,74 @@ TEST(FilmHelperBadInput, EveryCommandRefusesAFilmItCannotUseWithTheFileAndTheRea
   }
 }
 
+TEST(FilmHelperBadInput, AFilmDamagedInsideGivesATitleOrAMessageNeverACrash) {
+  // Bytes of the pictures and sound overwritten, the index left whole.
+  for (const char* name : {"h264_two_audio.mp4", "dvd.mpg", "hd1080i.ts"}) {
+    SCOPED_TRACE(name);
+    test::TempFolder folder;
+    const std::string damaged = folder / ("damaged_" + std::string(name));
+    std::filesystem::copy_file(MadeFilm(name), damaged);
+    {
+      std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+      const auto size = static_cast<int64_t>(std::filesystem::file_size(damaged));
+      uint32_t state = 99;
+      for (int64_t at = size / 10; at < size * 6 / 10; at += 97) {
+        state = state * 1664525u + 1013904223u;
+        file.seekp(at);
+        file.put(static_cast<char>(state >> 24));
+      }
+    }
+    const std::string out = folder / "title";
+    const Clock::time_point start = Clock::now();
+    const CommandResult run = Helper("encode " + ShellQuote(damaged) + " --out " + ShellQuote(out));
+    EXPECT_LT(SecondsSince(start), 60.0);
+    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode << " " << run.err;
+    if (run.exitCode == 1) {
+      EXPECT_EQ(MessageLines(run.err).size(), 2u) << run.err;
+      EXPECT_FALSE(std::filesystem::exists(out));
+    } else {
+      const Json video = test::ProbeWithFfprobe(out + "/video.m2v");
+      ASSERT_EQ(video["streams"].size(), 1u);
+      EXPECT_EQ(video["streams"][0]["width"], 720);
+    }
+  }
+}
+
+TEST(FilmHelperEncode, AClockJumpInATransportStreamJoinsItsTwoSides) {
+  // Two one-second pieces, the second's clock 500 s on, one after the other.
+  test::TempFolder folder;
+  const std::string make =
+      "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=30000/1001:duration=1 "
+      "-f lavfi -i sine=duration=1:sample_rate=48000 -c:v mpeg2video -c:a mp2 ";
+  ASSERT_EQ(RunCommand(make + ShellQuote(folder / "a.ts")).exitCode, 0);
+  ASSERT_EQ(RunCommand(make + "-output_ts_offset 500 " + ShellQuote(folder / "b.ts")).exitCode, 0);
+  ASSERT_EQ(RunCommand("cat " + ShellQuote(folder / "a.ts") + " " + ShellQuote(folder / "b.ts") + " > " +
+                       ShellQuote(folder / "joined.ts"))
+                .exitCode,
+            0);
+  const film::TitleStreams title = Encode(folder / "joined.ts", folder / "title");
+  EXPECT_NEAR(title.video.frameCount, 60, 2);
+  ASSERT_EQ(title.audio.size(), 1u);
+  const Json sound = test::ProbeWithFfprobe(title.audio[0].file);
+  EXPECT_NEAR(std::stod(sound["format"]["duration"].get<std::string>()), title.durationTicks / 90000.0, 0.04);
+}
+
+TEST(FilmHelperBadInput, AnOutputThatCannotBeMadeIsRefusedWithItsReason) {
+  test::TempFolder folder;
+  std::ofstream(folder / "a file") << "x";
+  const std::string out = folder / "a file/title";
+  const CommandResult run = Helper("encode " + ShellQuote(MadeFilm("standard43.mp4")) + " --out " + ShellQuote(out));
+  EXPECT_EQ(run.exitCode, 1);
+  const std::vector<std::string> lines = MessageLines(run.err);
+  ASSERT_EQ(lines.size(), 2u) << run.err;
+  EXPECT_EQ(lines[0], "出力ファイルが書き込めません.");
+  EXPECT_EQ(lines[1].rfind(out + ": ", 0), 0u) << lines[1];
+  const CommandResult thumbnail = Helper("thumbnail " + ShellQuote(MadeFilm("standard43.mp4")) + " --at 0 --out " +
+                                         ShellQuote(folder / "a file/t.jpg"));
+  EXPECT_EQ(thumbnail.exitCode, 1);
+  EXPECT_EQ(MessageLines(thumbnail.err).front(), "出力ファイルが書き込めません.");
+}
+
 TEST(FilmHelperBadInput, UsageErrorsExitTwo) {
   for (const std::string arguments :
        {"", "play x.mp4", "probe", "encode x.mp4", "encode x.mp4 --out d --aspect 5:4",
@@ -545,6 +616,36 @@ TEST(FilmHelperStop, SigtermStopsAnEncodeWithinASecondAndRemovesWhatItWrote) {
       EXPECT_FALSE(std::filesystem::exists(out));
     }
   }
+}
+
+TEST(FilmHelperStop, AReadThatNeverReturnsStillEndsOnSigtermAndPastTheBudget) {
+  // A named pipe nobody writes to: opening it waits for ever.
+  test::TempFolder folder;
+  const std::string pipe = folder / "film.mpg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const Clock::time_point start = Clock::now();
+  const CommandResult timed = Helper("probe " + ShellQuote(pipe) + " --budget 0.5");
+  EXPECT_LT(SecondsSince(start), 5.0);
+  EXPECT_EQ(timed.exitCode, 1);
+  const std::vector<std::string> lines = MessageLines(timed.err);
+  ASSERT_EQ(lines.size(), 2u) << timed.err;
+  EXPECT_EQ(lines[0], "映像の処理が時間内に終わりません.");
+  EXPECT_EQ(lines[1], pipe + ": time budget exceeded");
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(kHelper.c_str(), kHelper.c_str(), "probe", pipe.c_str(), nullptr);
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const Clock::time_point stopped = Clock::now();
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_LT(SecondsSince(stopped), 1.0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
 }
 
 TEST(FilmHelperStop, TheClientsCancelStopsTheHelperWithinASecond) {

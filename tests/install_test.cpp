@@ -79,8 +79,8 @@ class InstallTest : public ::testing::Test {
 };
 
 TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
-  for (const char* file : {"bin/brambling", "lib/brambling/bl_ext.so", "lib/brambling/brambling-film",
-                           "lib/brambling/brambling-preview",
+  for (const char* file : {"bin/brambling", "lib/brambling/bl_ext.so", "lib/brambling/brambling-preview",
+                           "lib/brambling/brambling-film",
                            "share/brambling/LOGO.BMP",
                            "share/brambling/README.HTM", "share/brambling/main_window.png",
                            "share/applications/brambling.desktop", "share/icons/hicolor/256x256/apps/brambling.png"})

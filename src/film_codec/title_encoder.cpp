@@ -569,6 +569,9 @@ void WriteManifest(const std::string& folder, const film::TitleStreams& title) {
 // A film whose pictures stop well before the length its own index gives
 // (a file cut short) is refused rather than made into a shorter title.
 void RequireWholeFilm(const FilmInput& input, int64_t videoEndPts) {
+  // A stream format's length is its clock's span, which a jump makes long:
+  // only an index says how long the pictures are.
+  if (input.format()->iformat->flags & AVFMT_TS_DISCONT) return;
   const AVStream* stream = input.videoStream();
   if (stream->duration <= 0 || stream->duration == AV_NOPTS_VALUE) return;
   const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
@@ -582,6 +585,63 @@ void RequireWholeFilm(const FilmInput& input, int64_t videoEndPts) {
     throw FilmFailure(kCannotReadFilm, input.path() + text);
   }
 }
+
+// Packet times as the title uses them. In a stream format whose clock may
+// jump (MPEG program and transport streams), a jump of more than 10 s
+// between packets is a discontinuity: later packets are moved back onto the
+// clock (as ffmpeg does by its dts_delta_threshold). In every format, a
+// packet whose time lies more than 10 s past the film's own length is
+// damage and left out, so that a broken time can neither make hours of
+// repeated pictures or silence nor make the encode run without end.
+class TimestampGuard {
+ public:
+  explicit TimestampGuard(const FilmInput& input)
+      : format_(input.format()),
+        discontinuous_(input.format()->iformat->flags & AVFMT_TS_DISCONT),
+        length_(input.durationTicks()) {
+    const AVStream* video = input.videoStream();
+    if (video->start_time != AV_NOPTS_VALUE) start_ = av_rescale_q(video->start_time, video->time_base, kTicks);
+  }
+
+  // A decoded picture's time (ticks): false when it lies past the length.
+  bool AdmitPicture(int64_t ticks) const {
+    return length_ <= 0 || start_ == AV_NOPTS_VALUE || ticks - start_ <= length_ + kJumpTicks;
+  }
+
+  bool Admit(AVPacket* packet) {
+    const AVStream* stream = format_->streams[packet->stream_index];
+    // A presentation time far from its decoding time is broken: the
+    // decoder then goes by the decoding time.
+    if (packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE &&
+        std::abs(av_rescale_q(packet->pts - packet->dts, stream->time_base, kTicks)) > kJumpTicks) {
+      packet->pts = AV_NOPTS_VALUE;
+    }
+    const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (stamp == AV_NOPTS_VALUE) return true;
+    int64_t ticks = av_rescale_q(stamp, stream->time_base, kTicks) + offset_;
+    if (discontinuous_ && last_ != AV_NOPTS_VALUE && std::abs(ticks - last_) > kJumpTicks) {
+      offset_ -= ticks - last_;
+      ticks = last_;
+    }
+    if (offset_ != 0) {
+      const int64_t shift = av_rescale_q(offset_, kTicks, stream->time_base);
+      if (packet->pts != AV_NOPTS_VALUE) packet->pts += shift;
+      if (packet->dts != AV_NOPTS_VALUE) packet->dts += shift;
+    }
+    if (length_ > 0 && start_ != AV_NOPTS_VALUE && ticks - start_ > length_ + kJumpTicks) return false;
+    last_ = ticks;
+    return true;
+  }
+
+ private:
+  static constexpr int64_t kJumpTicks = 10 * 90000;
+  const AVFormatContext* format_;
+  bool discontinuous_;
+  int64_t length_;
+  int64_t start_ = AV_NOPTS_VALUE;
+  int64_t offset_ = 0;
+  int64_t last_ = AV_NOPTS_VALUE;
+};
 
 film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& progress) {
   const TimeBudget budget(request.budgetSeconds);
@@ -627,6 +687,7 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   FrameHandle filtered = NewFrame();
   PacketHandle packet = NewPacket();
 
+  TimestampGuard timestamps(input);
   auto drainChain = [&] {
     while (chain->Pull(filtered.get(), input.path())) {
       if (firstOutputPts == AV_NOPTS_VALUE) {
@@ -648,6 +709,10 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
       if (result < 0) return;  // a damaged picture: skipped
       int64_t pts = decoded->best_effort_timestamp;
       if (pts == AV_NOPTS_VALUE) pts = lastPts == AV_NOPTS_VALUE ? 0 : lastPts + 1;
+      if (!timestamps.AdmitPicture(av_rescale_q(pts, videoStream->time_base, kTicks))) {
+        av_frame_unref(decoded.get());
+        continue;
+      }
       if (lastPts != AV_NOPTS_VALUE && pts <= lastPts) pts = lastPts + 1;
       lastPts = pts;
       decoded->pts = pts;
@@ -676,6 +741,10 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
     if (result < 0) {
       budget.Check(input.path());
       throw FilmFailure(kCannotReadFilm, ReasonOf(input.path(), result));
+    }
+    if (!timestamps.Admit(packet.get())) {
+      av_packet_unref(packet.get());
+      continue;
     }
     if (packet->stream_index == videoIndex) {
       // A damaged packet is skipped; the pictures around it still decode.

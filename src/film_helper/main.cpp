@@ -10,13 +10,18 @@
 //
 // Exit 0 done; 1 failed (stderr: the message, then "HOSTPATH: reason");
 // 2 usage; 130 stopped by SIGTERM/SIGINT, what was written removed.
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -146,6 +151,7 @@ class OutputGuard {
  public:
   // An encode's folder: made when it is not there.
   void MakeFolder(const std::string& folder) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) {
       folder_ = folder;
@@ -157,9 +163,18 @@ class OutputGuard {
     folder_ = folder;
     madeFolder_ = true;
   }
-  void AddFile(const std::string& file) { files_.push_back(file); }
-  void Keep() { kept_ = true; }
-  ~OutputGuard() {
+  void AddFile(const std::string& file) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    files_.push_back(file);
+  }
+  void Keep() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    kept_ = true;
+  }
+  ~OutputGuard() { Remove(); }
+  // What was written goes (again harmless: nothing left to remove).
+  void Remove() {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (kept_) return;
     std::error_code error;
     if (madeFolder_) {
@@ -181,22 +196,68 @@ class OutputGuard {
   bool madeFolder_ = false;
   std::vector<std::string> files_;
   bool kept_ = false;
+  std::mutex mutex_;  // the watchdog may remove while the work goes on
+};
+
+// The last word when the work itself cannot answer (a decoder that never
+// returns on a hostile film): half a second after SIGTERM or SIGINT, or two
+// seconds past the budget, the output is removed and the process ends.
+class Watchdog {
+ public:
+  Watchdog(OutputGuard& output, double budgetSeconds, std::string file)
+      : output_(output), budgetSeconds_(budgetSeconds), file_(std::move(file)), thread_([this] { Watch(); }) {}
+  ~Watchdog() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Watch() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point signalled{};
+    while (!done_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const Clock::time_point now = Clock::now();
+      if (gStopSignal && signalled == Clock::time_point{}) signalled = now;
+      if (signalled != Clock::time_point{} && now - signalled > std::chrono::milliseconds(500)) {
+        output_.Remove();
+        std::_Exit(130);
+      }
+      if (budgetSeconds_ > 0 && std::chrono::duration<double>(now - start).count() > budgetSeconds_ + 2) {
+        output_.Remove();
+        const std::string text = std::string(kFilmTookTooLong) + "\n" + file_ + ": time budget exceeded\n";
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+      }
+    }
+  }
+
+  OutputGuard& output_;
+  double budgetSeconds_;
+  std::string file_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
 };
 
 int Run(const Arguments& arguments) {
+  OutputGuard output;
+  const double budget = arguments.budget > 0            ? arguments.budget
+                        : arguments.command == "encode" ? 0
+                                                        : kProbeBudgetSeconds;
+  const Watchdog watchdog(output, budget, arguments.file.empty() ? arguments.out : arguments.file);
   if (arguments.command == "probe") {
-    const TimeBudget budget(arguments.budget > 0 ? arguments.budget : kProbeBudgetSeconds);
-    const FilmInput input(arguments.file, budget);
+    const TimeBudget timeBudget(budget);
+    const FilmInput input(arguments.file, timeBudget);
     const std::string answer = ProbeJson(input);
-    RequireFirstPicture(input, budget);
+    RequireFirstPicture(input, timeBudget);
     std::cout << answer << std::flush;
     return 0;
   }
-  OutputGuard output;
   if (arguments.command == "thumbnail") {
     output.AddFile(arguments.out);
-    WriteThumbnail(arguments.file, arguments.at, arguments.out, arguments.width,
-                   arguments.budget > 0 ? arguments.budget : kProbeBudgetSeconds);
+    WriteThumbnail(arguments.file, arguments.at, arguments.out, arguments.width, budget);
     output.Keep();
     return 0;
   }

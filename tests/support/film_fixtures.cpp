@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <system_error>
@@ -36,6 +38,12 @@ constexpr FixtureFilm kFilms[] = {
     {"film23976.mkv",
      "-f lavfi -i testsrc2=size=640x480:rate=24000/1001:duration=2 -f lavfi -i sine=duration=2:sample_rate=48000 "
      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -ac 6 -c:a ac3 -b:a 384k"},
+    {"rate5994.mp4",
+     "-f lavfi -i testsrc2=size=640x360:rate=60000/1001:duration=2 -c:v libx264 -preset ultrafast -pix_fmt yuv420p"},
+    // Every fifth picture of a 30 Hz film left out: pictures 33 and 67 ms apart.
+    {"variable.mkv",
+     "-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -vf \"select=not(eq(mod(n\\,5)\\,2))\" "
+     "-fps_mode vfr -c:v libx264 -preset ultrafast"},
     {"hd1080i.ts",
      "-f lavfi -i testsrc2=size=1920x1080:rate=60000/1001:duration=2 -f lavfi -i sine=duration=2 "
      "-vf interlace=scan=tff -flags +ildct+ilme -c:v mpeg2video -b:v 8M -c:a mp2"},
@@ -57,6 +65,10 @@ constexpr FixtureFilm kFilms[] = {
     {"seven_one.mkv",
      "-f lavfi -i testsrc2=size=320x240:rate=30000/1001:duration=1 -f lavfi -i sine=duration=1:sample_rate=48000 "
      "-c:v libx264 -preset ultrafast -af 'pan=7.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0|c6=c0|c7=c0' -c:a flac"},
+    // For bench/bench_film_encode: a minute of high definition with stereo sound.
+    {"bench_1080p_60s.mp4",
+     "-f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=60 -f lavfi -i sine=duration=60 "
+     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2"},
     {"long_small.mp4", "-f lavfi -i testsrc2=size=160x120:rate=30000/1001:duration=60 -c:v libx264 -preset ultrafast"},
 };
 
@@ -71,7 +83,10 @@ std::string FixtureFolder() {
 std::string MadeFilm(const std::string& name) {
   for (const FixtureFilm& film : kFilms) {
     if (name != film.name) continue;
-    const std::string path = FixtureFolder() + "/" + film.name;
+    // The name carries the command line's hash: a changed fixture is made anew.
+    char key[20];
+    std::snprintf(key, sizeof key, "%016zx", std::hash<std::string>{}(film.arguments));
+    const std::string path = FixtureFolder() + "/" + key + "_" + film.name;
     std::error_code error;
     if (std::filesystem::exists(path, error)) return path;
     // Made under a name of this process, then renamed: a parallel test sees
