@@ -210,6 +210,16 @@ TEST_F(FinishedTitleMux, TitleVobsPassTheSystemTargetDecoderModel) {
   }
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(test::CheckTimeMap(report, 1, entries), "");
+  // The same through libdvdread's structure of a VTS time map.
+  vts_tmap_t map{};
+  map.tmu = 1;
+  map.nr_of_entries = static_cast<uint16_t>(entries.size());
+  map.map_ent = entries.data();
+  vts_tmapt_t tmapt{};
+  tmapt.nr_of_tmaps = 1;
+  tmapt.tmap = &map;
+  EXPECT_EQ(test::CheckTimeMap(report, &tmapt), "");
+  EXPECT_EQ(test::CheckTimeMap(report, nullptr), "no time map");
   std::vector<uint32_t> shifted = entries;
   shifted.insert(shifted.begin(), 0);
   shifted.pop_back();
@@ -372,6 +382,56 @@ TEST_F(FinishedTitleMux, TitleSplitsIntoVobFilesAtVobuBoundaries) {
   EXPECT_EQ(layout.vobus.size(), whole.vobus.size());
   const test::SystemTargetReport report = CheckSystemTargetModel(files);
   EXPECT_TRUE(report.ok) << report.violation;
+}
+
+// repeat_first_field set on every fourth picture in decode order, in a
+// sequence made interlaced (progressive_sequence 0): the pictures are
+// progressive frames, so a decoder shows a third field, as 3:2 pulldown does.
+int RepeatFields(std::vector<uint8_t>& es) {
+  int picture = 0, repeated = 0;
+  for (std::size_t i = 0; i + 9 < es.size(); ++i) {
+    if (es[i] != 0 || es[i + 1] != 0 || es[i + 2] != 1 || es[i + 3] != 0xB5) continue;
+    if ((es[i + 4] >> 4) == 1) es[i + 5] &= 0xF7;  // progressive_sequence 0
+    if ((es[i + 4] >> 4) != 8) continue;
+    EXPECT_TRUE(es[i + 8] & 0x80) << "progressive_frame";
+    if (picture++ % 4 == 1) {
+      es[i + 7] |= 0x02;  // repeat_first_field
+      ++repeated;
+    }
+  }
+  return repeated;
+}
+
+TEST_F(FinishedTitleMux, RepeatedFieldsKeepTimesExact) {
+  test::TempFolder out;
+  std::vector<uint8_t> es = ReadAll(folder_->File("v.m2v"));
+  const int repeated = RepeatFields(es);
+  ASSERT_GT(repeated, 10);
+  {
+    std::ofstream file(out.File("rff.m2v"), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(es.data()), static_cast<std::streamsize>(es.size()));
+  }
+  VideoElementaryStream video;
+  std::string error;
+  ASSERT_TRUE(ReadVideoElementaryStream(es, video, error)) << error;
+  EXPECT_EQ(video.displayedFields, 180 + repeated);
+  film::TitleStreams title = Streams();
+  title.video.file = out.File("rff.m2v");
+  title.audio.resize(1);
+  const FinishedTitleLayout layout = Mux(title, out.path());
+  // Half-frame times: 1,501.5 ticks a field, counted over the whole title.
+  EXPECT_EQ(layout.durationTicks, FieldTicks(180 + repeated));
+  const test::SystemTargetReport report = CheckSystemTargetModel({out.File("VTS_01_1.VOB")});
+  EXPECT_TRUE(report.ok) << report.violation;
+  ASSERT_EQ(report.vobus.size(), layout.vobus.size());
+  for (std::size_t v = 0; v < layout.vobus.size(); ++v) {
+    EXPECT_NEAR(static_cast<double>(report.vobus[v].startPts), static_cast<double>(layout.vobus[v].startPts), 1) << v;
+    EXPECT_NEAR(static_cast<double>(report.vobus[v].endPts), static_cast<double>(layout.vobus[v].endPts), 1) << v;
+  }
+  const test::CommandResult decode =
+      RunCommand("ffmpeg -v error -i " + ShellQuote(out.File("VTS_01_1.VOB")) + " -f null - 2>&1");
+  EXPECT_EQ(decode.exitCode, 0);
+  EXPECT_EQ(decode.out, "");
 }
 
 TEST_F(FinishedTitleMux, UnusableInputsAreNamedWithTheReason) {
