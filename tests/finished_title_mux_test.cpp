@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -199,17 +200,31 @@ TEST_F(FinishedTitleMux, TitleVobsPassTheSystemTargetDecoderModel) {
   EXPECT_EQ(layout.cells[1].cellId, 2);
   EXPECT_EQ(layout.durationTicks, 90 * 3003);
   EXPECT_EQ(layout.firstPts, layout.vobus[0].startPts);
-  // Time map of a 1-second unit built from the layout meets the rule: the
-  // title's end (3 s here) counts as held by the last VOBU.
-  std::vector<uint32_t> entries;
-  for (int64_t t = 90090; t <= layout.durationTicks; t += 90090) {
-    uint32_t sector = layout.vobus.back().firstSector;
-    for (const FinishedVobu& v : layout.vobus)
-      if (v.startPts <= layout.firstPts + t && layout.firstPts + t < v.endPts) sector = v.firstSector;
-    entries.push_back(sector);
+  // Cell elapsed time (PCI e_eltm, DSI c_eltm): clock seconds, then the
+  // frames of the second begun, 30 fps flag.
+  const std::vector<uint8_t> vob = ReadAll(out.File("VTS_01_1.VOB"));
+  struct Elapsed {
+    int vobu;
+    std::array<uint8_t, 4> bcd;
+  };
+  for (const Elapsed& e : {Elapsed{0, {0, 0, 0, 0xC0}}, Elapsed{2, {0, 0, 1, 0xC0}}, Elapsed{3, {0, 0, 0, 0xC0}},
+                           Elapsed{4, {0, 0, 0, 0xC0 | 0x15}}, Elapsed{5, {0, 0, 1, 0xC0}}}) {
+    const uint8_t* nav = vob.data() + std::size_t{layout.vobus[e.vobu].firstSector} * 2048;
+    EXPECT_EQ((std::array<uint8_t, 4>{nav[1031 + 28], nav[1031 + 29], nav[1031 + 30], nav[1031 + 31]}), e.bcd)
+        << e.vobu;
+    EXPECT_EQ((std::array<uint8_t, 4>{nav[45 + 24], nav[45 + 25], nav[45 + 26], nav[45 + 27]}), e.bcd) << e.vobu;
   }
+  // Time map of a 1-second unit built from the layout meets the rule: the
+  // times 1, 2 and 3 s of the 3.003-second title.
+  std::vector<uint32_t> entries;
+  for (int64_t t = 90000; t < layout.durationTicks; t += 90000)
+    for (const FinishedVobu& v : layout.vobus)
+      if (v.startPts <= layout.firstPts + t && layout.firstPts + t < v.endPts) entries.push_back(v.firstSector);
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(test::CheckTimeMap(report, 1, entries), "");
+  std::vector<uint32_t> tooMany = entries;
+  tooMany.push_back(layout.vobus.back().firstSector);
+  EXPECT_EQ(test::CheckTimeMap(report, 1, tooMany), "4 entries, the title holds 3 whole units");
   // The same through libdvdread's structure of a VTS time map.
   vts_tmap_t map{};
   map.tmu = 1;

@@ -232,6 +232,16 @@ class TitleMultiplexer {
   const film::TitleStreams& streams_;
 };
 
+// Cell elapsed time as the information files count the playback times:
+// clock seconds of 90,000 ticks, then the whole frames (3,003 ticks) of the
+// second begun, with the 30 fps flag; held at 99:59:59.29.
+BcdTime ElapsedTime(int64_t ticks) {
+  const int64_t seconds = std::max<int64_t>(ticks, 0) / 90000;
+  if (seconds >= int64_t{100} * 3600) return MakeBcdTime(99, 59, 59, 29);
+  return MakeBcdTime(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                     static_cast<int>(seconds % 60), static_cast<int>(std::max<int64_t>(ticks, 0) % 90000 / 3003));
+}
+
 void WriteBufferFields(uint8_t* p, bool video) {
   p[0] = 0x1E;  // PES_private_data_flag 0, pack_header_field_flag 0, sequence counter 0, P-STD_buffer_flag 1, reserved,
                 // PES_extension_flag_2 0
@@ -389,7 +399,7 @@ class PackWriter {
     const VobuInfo& info = vobus_[v];
     const PlannedPack& pack = plan_.packs[info.firstPack];
     const int64_t cellStart = vobus_[cellFirstVobu_[static_cast<std::size_t>(info.cell)]].startPts;
-    const BcdTime elapsed = BcdTimeFromFrames(static_cast<long>((info.startPts - cellStart) / kFrameTicks));
+    const BcdTime elapsed = ElapsedTime(info.startPts - cellStart);
     PciFields pci;
     pci.navPackSector = titleSector;
     pci.vobuStartTime = static_cast<uint32_t>(info.startPts);
