@@ -200,9 +200,32 @@ TEST_F(FinishedTitleMux, TitleVobsPassTheSystemTargetDecoderModel) {
   EXPECT_EQ(layout.cells[1].cellId, 2);
   EXPECT_EQ(layout.durationTicks, 90 * 3003);
   EXPECT_EQ(layout.firstPts, layout.vobus[0].startPts);
+  const std::vector<uint8_t> vob = ReadAll(out.File("VTS_01_1.VOB"));
+  // Search pointers by presentation time within the cell: VOBUs of
+  // 0.5005 s; the 0.5 s and 1 s pointers name the neighbour, 1.5 s reaches
+  // past the cell of three VOBUs.
+  auto dsi32 = [&](int vobu, int at) {
+    const uint8_t* d = vob.data() + std::size_t{layout.vobus[vobu].firstSector} * 2048 + 1031 + at;
+    return uint32_t{d[0]} << 24 | uint32_t{d[1]} << 16 | uint32_t{d[2]} << 8 | d[3];
+  };
+  auto to = [&](int from, int vobu) {
+    const uint32_t a = layout.vobus[from].firstSector, b = layout.vobus[vobu].firstSector;
+    return (a < b ? b - a : a - b) | 0x80000000u;
+  };
+  constexpr int kFwda = 238, kNext = 314, kPrev = 318, kBwda = 322;
+  struct Pointer {
+    int vobu, at;
+    uint32_t value;
+  };
+  for (const Pointer& p :
+       {Pointer{0, kFwda + 4 * 18, to(0, 1)}, Pointer{0, kFwda + 4 * 17, to(0, 1)},
+        Pointer{0, kFwda + 4 * 16, 0x3FFFFFFF}, Pointer{0, kFwda, 0x3FFFFFFF}, Pointer{0, kNext, to(0, 1)},
+        Pointer{0, kPrev, 0x3FFFFFFF}, Pointer{0, kBwda, 0x3FFFFFFF}, Pointer{2, kBwda, to(2, 1)},
+        Pointer{2, kBwda + 4, to(2, 1)}, Pointer{2, kBwda + 8, 0x3FFFFFFF}, Pointer{2, kNext, 0x3FFFFFFF},
+        Pointer{3, kPrev, 0x3FFFFFFF}, Pointer{4, kNext, to(4, 5)}, Pointer{4, kPrev, to(4, 3)}})
+    EXPECT_EQ(dsi32(p.vobu, p.at), p.value) << "VOBU " << p.vobu << ", DSI byte " << p.at;
   // Cell elapsed time (PCI e_eltm, DSI c_eltm): clock seconds, then the
   // frames of the second begun, 30 fps flag.
-  const std::vector<uint8_t> vob = ReadAll(out.File("VTS_01_1.VOB"));
   struct Elapsed {
     int vobu;
     std::array<uint8_t, 4> bcd;

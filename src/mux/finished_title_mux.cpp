@@ -363,7 +363,9 @@ class PackWriter {
     std::size_t previous = i;
     for (int k = 0; k < kSearchPointerCount; ++k) {
       const int64_t reach = kSearchIntervals[static_cast<std::size_t>(k)];
-      // The farthest VOBU of the cell whose start lies within reach.
+      // The farthest VOBU of the cell whose start lies within reach, at
+      // least the neighbour (a VOBU of 15 frames lasts 0.5005 s: the 0.5 s
+      // pointer names the next one).
       std::size_t named = i;
       bool beyond = true;  // the cell ends within reach
       for (std::size_t j = i;;) {
@@ -385,11 +387,11 @@ class PackWriter {
         for (++k; k < kSearchPointerCount; ++k) pointers[static_cast<std::size_t>(k)] = kEndOfCell;
         break;
       }
+      if (named == i) named = step > 0 ? i + 1 : i - 1;
       const std::size_t gap = named > previous ? named - previous : previous - named;
       const uint32_t offset = static_cast<uint32_t>(step > 0 ? vobus_[named].firstPack - vobus_[i].firstPack
                                                              : vobus_[i].firstPack - vobus_[named].firstPack);
-      pointers[static_cast<std::size_t>(k)] =
-          named == i ? kEndOfCell : (offset | kPointerValid | (gap > 1 ? kPointerSkipped : 0));
+      pointers[static_cast<std::size_t>(k)] = offset | kPointerValid | (gap > 1 ? kPointerSkipped : 0);
       previous = named;
     }
     return pointers;
