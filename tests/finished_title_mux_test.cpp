@@ -224,6 +224,23 @@ TEST_F(FinishedTitleMux, TitleVobsPassTheSystemTargetDecoderModel) {
         Pointer{2, kBwda + 4, to(2, 1)}, Pointer{2, kBwda + 8, 0x3FFFFFFF}, Pointer{2, kNext, 0x3FFFFFFF},
         Pointer{3, kPrev, 0x3FFFFFFF}, Pointer{4, kNext, to(4, 5)}, Pointer{4, kPrev, to(4, 3)}})
     EXPECT_EQ(dsi32(p.vobu, p.at), p.value) << "VOBU " << p.vobu << ", DSI byte " << p.at;
+  // a_synca: the first pack of each audio stream in the VOBU.
+  for (std::size_t v = 0; v < layout.vobus.size(); ++v) {
+    const uint32_t first = layout.vobus[v].firstSector;
+    const uint8_t* synci = vob.data() + std::size_t{first} * 2048 + 1031 + 402;
+    for (int a = 0; a < 2; ++a) {
+      uint32_t expected = 0x3FFF;
+      for (uint32_t s = first; s <= layout.vobus[v].lastSector; ++s) {
+        const uint8_t* p = vob.data() + std::size_t{s} * 2048;
+        if (p[17] == 0xBD && p[23 + p[22]] == 0x80 + a) {
+          expected = s - first;
+          break;
+        }
+      }
+      EXPECT_EQ((synci[2 * a] << 8) | synci[2 * a + 1], static_cast<int>(expected)) << "VOBU " << v << ", stream " << a;
+      EXPECT_NE(expected, 0x3FFFu) << "VOBU " << v << ", stream " << a;
+    }
+  }
   // Cell elapsed time (PCI e_eltm, DSI c_eltm): clock seconds, then the
   // frames of the second begun, 30 fps flag.
   struct Elapsed {
