@@ -489,6 +489,38 @@ TEST_F(FinishedTitleMux, RepeatedFieldsKeepTimesExact) {
   EXPECT_EQ(decode.out, "");
 }
 
+// Chapter starts forced as key frames leave short GOPs before them (GOPs
+// of 15, 5, 15, 15, 15, 4, 15 and 6 frames): they join the VOBU before, so
+// every VOBU lasts 0.4 to 1.0 s and every chapter opens its own cell.
+TEST_F(FinishedTitleMux, ShortGopsJoinTheVobuBefore) {
+  test::TempFolder out;
+  ASSERT_EQ(
+      RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 3 -c:v mpeg2video "
+                 "-g 15 -flags +cgop -sc_threshold 1000000000 -force_key_frames 0.6673,2.3023 -b:v 6M -maxrate 9M "
+                 "-bufsize 1835008 -f mpeg2video " +
+                 ShellQuote(out.File("k.m2v")))
+          .exitCode,
+      0);
+  film::TitleStreams title = Streams();
+  title.video.file = out.File("k.m2v");
+  title.chapterFrames = {0, 20, 69};
+  const FinishedTitleLayout layout = Mux(title, out.path());
+  std::vector<int64_t> frames;
+  for (const FinishedVobu& v : layout.vobus) {
+    frames.push_back((v.endPts - v.startPts) / 3003);
+    EXPECT_GE(v.endPts - v.startPts, 36000) << "VOBU " << frames.size() - 1;
+    EXPECT_LE(v.endPts - v.startPts, 90000) << "VOBU " << frames.size() - 1;
+  }
+  EXPECT_EQ(frames, (std::vector<int64_t>{20, 15, 15, 19, 21}));
+  ASSERT_EQ(layout.cells.size(), 3u);
+  EXPECT_EQ(layout.cells[1].firstSector, layout.vobus[1].firstSector);
+  EXPECT_EQ(layout.cells[2].firstSector, layout.vobus[4].firstSector);
+  EXPECT_EQ(layout.cells[2].startPts - layout.cells[0].startPts, 69 * 3003);
+  const test::SystemTargetReport report = CheckSystemTargetModel({out.File("VTS_01_1.VOB")});
+  EXPECT_TRUE(report.ok) << report.violation;
+  EXPECT_EQ(report.vobus.size(), 5u);
+}
+
 TEST_F(FinishedTitleMux, UnusableInputsAreNamedWithTheReason) {
   test::TempFolder out;
   struct Case {
@@ -519,11 +551,16 @@ TEST_F(FinishedTitleMux, UnusableInputsAreNamedWithTheReason) {
 TEST_F(FinishedTitleMux, ChaptersOnlyAtGopStartsAndCancelLeavesNoFile) {
   test::TempFolder out;
   film::TitleStreams title = Streams();
-  title.chapterFrames = {0, 20};
   FinishedTitleLayout layout;
   std::string error;
-  EXPECT_EQ(WriteFinishedTitleVobs(title, out.path(), 1, layout, {}, error), FinishedMuxStatus::Failed);
-  EXPECT_NE(error.find("frame 20"), std::string::npos) << error;
+  for (const auto& [chapters, message] :
+       {std::pair{std::vector<int64_t>{0, 20}, "chapter at frame 20 is not the first picture of a GOP"},
+        std::pair{std::vector<int64_t>{0, 30, 15}, "chapter at frame 15: chapter frames are not ascending"},
+        std::pair{std::vector<int64_t>{0, 90}, "chapter at frame 90 is past the title's end"}}) {
+    title.chapterFrames = chapters;
+    EXPECT_EQ(WriteFinishedTitleVobs(title, out.path(), 1, layout, {}, error), FinishedMuxStatus::Failed) << message;
+    EXPECT_EQ(error, message);
+  }
 
   int progressCalls = 0;
   FinishedMuxHooks hooks;

@@ -56,7 +56,7 @@ struct Input {
   VideoElementaryStream video;
   std::vector<AudioInput> audio;
   std::vector<int64_t> audioOffsets;  // startOffsetTicks per stream
-  std::vector<int> gopFirstUnit;      // decode-order unit opening GOP g; one past the end last
+  std::vector<int> gopFirstUnit;      // decode-order unit opening VOBU v (whole GOPs); one past the end last
 };
 
 // One pack of the plan: a NAV pack or a stream's bytes [begin, begin + payload).
@@ -508,6 +508,59 @@ class PackWriter {
   std::vector<std::size_t> cellFirstVobu_;
 };
 
+// VOBUs of whole GOPs: a new one at every chapter start and once the one
+// being filled lasts 0.4 s, never past 1.0 s; a GOP too short to be a VOBU
+// of 0.4 s before a chapter start or the end joins the one before when it
+// fits (a GOP of 15 frames is a VOBU of its own).
+bool GroupVobus(const film::TitleStreams& streams, Input& in, std::string& error) {
+  constexpr int64_t kFullFields = 24;  // 0.4004 s
+  constexpr int64_t kMaxFields = 59;   // 0.984 s
+  const std::vector<int>& gops = in.gopFirstUnit;
+  const std::size_t count = gops.size() - 1;
+  std::vector<int64_t> gopFields(count, 0);
+  std::vector<bool> chapterStart(count, false);
+  const std::vector<int64_t>& marks = streams.chapterFrames;
+  std::size_t chapter = 0;
+  int64_t shown = 0;
+  for (std::size_t g = 0; g < count; ++g) {
+    for (int u = gops[g]; u < gops[g + 1]; ++u) gopFields[g] += in.video.units[static_cast<std::size_t>(u)].fields;
+    while (chapter < marks.size() && marks[chapter] < shown) {
+      error = "chapter at frame " + std::to_string(marks[chapter]) +
+              (chapter > 0 && marks[chapter] <= marks[chapter - 1] ? ": chapter frames are not ascending"
+                                                                   : " is not the first picture of a GOP");
+      return false;
+    }
+    if (chapter < marks.size() && marks[chapter] == shown) {
+      if (g > 0 && !in.video.units[static_cast<std::size_t>(gops[g])].closedGop) {
+        error = "chapter at frame " + std::to_string(shown) + " opens a GOP that is not closed";
+        return false;
+      }
+      chapterStart[g] = true;
+      ++chapter;
+    }
+    shown += gops[g + 1] - gops[g];
+  }
+  if (chapter < marks.size()) {
+    error = "chapter at frame " + std::to_string(marks[chapter]) + " is past the title's end";
+    return false;
+  }
+  std::vector<int> vobus;
+  int64_t fields = 0;
+  for (std::size_t g = 0; g < count; ++g) {
+    const bool lastBeforeBoundary = g + 1 == count || chapterStart[g + 1];
+    const bool shortTail = lastBeforeBoundary && gopFields[g] < kFullFields && fields + gopFields[g] <= kMaxFields;
+    if (vobus.empty() || chapterStart[g] || (fields >= kFullFields && !shortTail) ||
+        fields + gopFields[g] > kMaxFields) {
+      vobus.push_back(gops[g]);
+      fields = 0;
+    }
+    fields += gopFields[g];
+  }
+  vobus.push_back(gops.back());
+  in.gopFirstUnit = std::move(vobus);
+  return true;
+}
+
 bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error) {
   std::string reason;
   in.videoFile = MappedFile::Open(streams.video.file, reason);
@@ -561,7 +614,7 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
       return false;
     }
   }
-  return true;
+  return GroupVobus(streams, in, error);
 }
 
 }  // namespace
