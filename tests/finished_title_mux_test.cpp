@@ -224,9 +224,11 @@ TEST_F(FinishedTitleMux, TitleVobsPassTheSystemTargetDecoderModel) {
         Pointer{2, kBwda + 4, to(2, 1)}, Pointer{2, kBwda + 8, 0x3FFFFFFF}, Pointer{2, kNext, 0x3FFFFFFF},
         Pointer{3, kPrev, 0x3FFFFFFF}, Pointer{4, kNext, to(4, 5)}, Pointer{4, kPrev, to(4, 3)}})
     EXPECT_EQ(dsi32(p.vobu, p.at), p.value) << "VOBU " << p.vobu << ", DSI byte " << p.at;
-  // a_synca: the first pack of each audio stream in the VOBU.
+  // a_synca: the first pack of each audio stream in the VOBU; the NAV pack
+  // is followed by the GOP's first video pack.
   for (std::size_t v = 0; v < layout.vobus.size(); ++v) {
     const uint32_t first = layout.vobus[v].firstSector;
+    EXPECT_EQ(vob[(std::size_t{first} + 1) * 2048 + 17], 0xE0) << "VOBU " << v;
     const uint8_t* synci = vob.data() + std::size_t{first} * 2048 + 1031 + 402;
     for (int a = 0; a < 2; ++a) {
       uint32_t expected = 0x3FFF;

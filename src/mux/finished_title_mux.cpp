@@ -174,8 +174,8 @@ class TitleMultiplexer {
       ++nextGop;
     };
     emitNav();
-    for (;;) {
-      if (cancelled && plan.packs.size() % 4096 == 0 && cancelled()) return -1;
+    for (int64_t round = 1;; ++round) {
+      if (cancelled && round % 4096 == 0 && cancelled()) return -1;
       int chosen = -1;
       int64_t chosenTime = INT64_MAX, chosenDeadline = INT64_MAX;
       for (int s = 0; s < StreamCount(); ++s) {
@@ -184,8 +184,9 @@ class TitleMultiplexer {
         // Video of the next GOP waits for its VOBU's NAV pack.
         const bool opensGop = s == kVideo && nextGop < in_.gopFirstUnit.size() - 1 &&
                               b.sentBytes() == static_cast<int64_t>(in_.video.units[in_.gopFirstUnit[nextGop]].offset);
-        const Shape shape =
-            ShapeOf(s, b.sentBytes(), opensGop || bufferFieldsDue[static_cast<std::size_t>(s)], Limit(s, b, nextGop));
+        // (Its pack then runs up to the GOP after.)
+        const Shape shape = ShapeOf(s, b.sentBytes(), opensGop || bufferFieldsDue[static_cast<std::size_t>(s)],
+                                    Limit(s, b, opensGop ? nextGop + 1 : nextGop));
         int64_t when = b.EarliestTime(shape.payload, t);
         if (opensGop && when != INT64_MAX)
           when = b.EarliestTime(shape.payload, when + kPackTransferTime) - kPackTransferTime;
