@@ -550,6 +550,17 @@ TEST_F(FinishedTitleMux, UnusableInputsAreNamedWithTheReason) {
   }
 }
 
+TEST_F(FinishedTitleMux, AFolderThatCannotBeWrittenIsNamed) {
+  test::TempFolder out;
+  FinishedTitleLayout layout;
+  std::string error;
+  EXPECT_EQ(WriteFinishedTitleVobs(Streams(), out.File("missing"), 1, layout, {}, error), FinishedMuxStatus::Failed);
+  EXPECT_EQ(error, out.File("missing/VTS_01_1.VOB") + ": cannot be written");
+  EXPECT_TRUE(layout.vobus.empty());
+  EXPECT_EQ(WriteFinishedTitleVobs(Streams(), out.path(), 100, layout, {}, error), FinishedMuxStatus::Failed);
+  EXPECT_EQ(error, "title set number out of range");
+}
+
 TEST_F(FinishedTitleMux, ChaptersOnlyAtGopStartsAndCancelLeavesNoFile) {
   test::TempFolder out;
   film::TitleStreams title = Streams();
