@@ -7,6 +7,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "base/sjis.h"
 #include "model/project.h"
@@ -73,6 +74,16 @@ class FinishedMenus : public ::testing::Test {
     return modes;
   }
 
+  // Subpicture units spuunmux (dvdauthor) finds in a VOB: its script's
+  // <spu> entries (the highlight's pattern contrast is 0, so it draws no
+  // picture of them).
+  int SubpictureCount(const std::string& vob) {
+    const test::CommandResult spu =
+        RunCommand("cd " + ShellQuote(setup.folder.path()) + " && rm -f sp.xml && spuunmux -o sp " + ShellQuote(vob) +
+                   " >/dev/null 2>&1 && grep -o '<spu ' sp.xml | wc -l");
+    return spu.exitCode == 0 ? std::atoi(spu.out.c_str()) : -1;
+  }
+
   test::VobBuildSetup setup;
   test::RecordingBuildHost ui;
   PictureLoader loader{setup.host, nullptr};
@@ -83,6 +94,9 @@ TEST_F(FinishedMenus, MenusPassTheModelWithTheSpecifiedSectors) {
   MenuLayout specified;
   ASSERT_EQ(Build(MenuProfile::Specified, specified), kVobOk);
   const std::vector<uint8_t> specifiedTitleMenu = ReadAll(setup.Output("VIDEO_TS.VOB"));
+  std::map<std::string, int> specifiedSubpictures;
+  for (const char* name : {"VIDEO_TS.VOB", "VTS_01_0.VOB"})
+    specifiedSubpictures[name] = SubpictureCount(setup.Output(name));
   // The specified menus are outside the model: the SCR runs faster than the mux rate.
   const test::SystemTargetReport before = test::CheckSystemTargetModel(specifiedTitleMenu);
   EXPECT_FALSE(before.ok);
@@ -105,6 +119,32 @@ TEST_F(FinishedMenus, MenusPassTheModelWithTheSpecifiedSectors) {
     const test::SystemTargetReport report = test::CheckSystemTargetModel(ReadAll(vob));
     EXPECT_TRUE(report.ok) << report.violation;
     EXPECT_GT(report.pictures, 0);
+    // Picture, subpicture and highlight start together with the VOBU.
+    const std::vector<uint8_t> bytes = ReadAll(vob);
+    int64_t vobuStart = -1;
+    int stamped = 0;
+    for (std::size_t at = 0; at + 2048 <= bytes.size(); at += 2048) {
+      const uint8_t* p = bytes.data() + at;
+      auto be32 = [](const uint8_t* q) {
+        return int64_t{q[0]} << 24 | int64_t{q[1]} << 16 | int64_t{q[2]} << 8 | q[3];
+      };
+      auto pts = [](const uint8_t* q) {
+        return (int64_t{(q[0] >> 1) & 7} << 30) | (int64_t{q[1]} << 22) | (int64_t{q[2] >> 1} << 15) |
+               (int64_t{q[3]} << 7) | (q[4] >> 1);
+      };
+      if (p[17] == 0xBB) {
+        vobuStart = be32(p + 45 + 12);
+        EXPECT_EQ(be32(p + 45 + 96 + 2), vobuStart) << "hli_s_ptm, sector " << at / 2048;
+      } else if ((p[17] == 0xE0 || p[17] == 0xBD) && (p[21] & 0x80)) {
+        EXPECT_EQ(pts(p + 23), vobuStart) << "PTS of stream " << int(p[17]) << ", sector " << at / 2048;
+        ++stamped;
+      }
+    }
+    EXPECT_GE(stamped, 2);
+    // spuunmux (dvdauthor) finds every page's highlight (in the specified
+    // menus it finds none).
+    EXPECT_EQ(specifiedSubpictures[name], 0);
+    EXPECT_EQ(SubpictureCount(vob), finished.domains[name[1] == 'I' ? 0 : 1].pageCount);
     // ffmpeg finds nothing to say (no "invalid DC quantizer").
     const test::CommandResult decode =
         RunCommand("ffmpeg -nostdin -v warning -i " + ShellQuote(vob) + " -map 0:v -f null - 2>&1");
@@ -164,6 +204,28 @@ TEST_F(FinishedMenus, SamplesAreInStudioRange) {
   EXPECT_EQ(StudioRangePaletteEntry({0, 0, 0, 0}), (std::array<uint8_t, 4>{0, 16, 16, 16}));
   EXPECT_EQ(StudioRangePaletteEntry({0, 255, 255, 255}), (std::array<uint8_t, 4>{0, 235, 240, 240}));
   EXPECT_EQ(StudioRangePaletteEntry({0, 255, 128, 128}), (std::array<uint8_t, 4>{0, 235, 128, 128}));
+}
+
+TEST_F(FinishedMenus, FirstPlayPageOfManyGopsPassesTheModel) {
+  const int firstPlay = setup.AddPage(TitleMenu, 0);
+  setup.project->pages[firstPlay].firstPlay = static_cast<int32_t>(0x80000001u);  // shown 2 s
+  setup.AddPage(TitleMenu, 0);
+  MenuLayout layout;
+  ASSERT_EQ(Build(MenuProfile::Finished, layout), kVobOk);
+  std::string error;
+  ASSERT_TRUE(RetimeFinishedMenuVobs(layout, setup.folder.File("out"), error)) << error;
+  const std::string vob = setup.Output("VIDEO_TS.VOB");
+  const test::SystemTargetReport report = test::CheckSystemTargetModel(ReadAll(vob));
+  EXPECT_TRUE(report.ok) << report.violation;
+  EXPECT_GT(report.vobus.size(), 2u);
+  EXPECT_GT(report.pictures, 15);
+  // The First Play page's VOBUs follow one another without a gap.
+  for (std::size_t v = 1; v + 1 < report.vobus.size(); ++v)
+    EXPECT_EQ(report.vobus[v].startPts, report.vobus[v - 1].endPts) << v;
+  const test::CommandResult decode =
+      RunCommand("ffmpeg -nostdin -v warning -i " + ShellQuote(vob) + " -map 0:v -f null - 2>&1");
+  EXPECT_EQ(decode.exitCode, 0);
+  EXPECT_EQ(decode.out, "");
 }
 
 TEST_F(FinishedMenus, ForeignBytesAreRefusedWithThePlace) {

@@ -130,6 +130,12 @@ bool RetimeSegment(std::vector<uint8_t>& vob, const std::vector<std::size_t>& na
     }
     if (packet.id != kVideoStream) continue;
     if (packet.ptsAt >= 0) {
+      // The picture before ends in this packet unless the packet opens
+      // with a start code (the picture's own, or its sequence or GOP header).
+      const uint8_t* payload = pack(s) + packet.payload;
+      const bool opens = packet.end - packet.payload >= 4 && payload[0] == 0 && payload[1] == 0 && payload[2] == 1 &&
+                         (payload[3] == 0x00 || payload[3] == 0xB3 || payload[3] == 0xB8);
+      if (!opens && !pictures.empty()) pictures.back().lastPack = s;
       Picture picture;
       picture.firstPack = picture.lastPack = s;
       picture.pts = static_cast<int64_t>(ReadTimestamp(pack(s) + packet.ptsAt));
@@ -139,11 +145,43 @@ bool RetimeSegment(std::vector<uint8_t>& vob, const std::vector<std::size_t>& na
       pictures.back().lastPack = s;
     }
   }
-  // One delay for the whole VOB id: the latest picture arrives by its DTS.
+  // A subpicture is shown from its VOBU's start: its times move with the
+  // VOBU's start time (the first picture's PTS, by how far the written
+  // start time lay before it).
+  std::vector<int64_t> lead(v1 - v0, 0);
+  for (std::size_t v = v0; v < v1; ++v) {
+    const std::size_t s0 = navs[v];
+    const std::size_t s1 = v + 1 < navs.size() ? navs[v + 1] : sectors;
+    int64_t start = INT64_MAX;
+    for (const Picture& picture : pictures)
+      if (picture.firstPack >= s0 && picture.firstPack < s1) start = std::min(start, picture.pts);
+    if (start != INT64_MAX) lead[v - v0] = start - static_cast<int64_t>(GetBe32(pack(s0) + kPciDataOffset + 12));
+  }
+  // One delay for the whole VOB id: the latest picture arrives by its DTS,
+  // every subpicture pack by its unit's PTS.
   int64_t delay = 0;
   for (const Picture& picture : pictures) {
     const int64_t arrived = scr[picture.lastPack - first] + kPackTransferTime;
     delay = std::max(delay, (arrived - picture.dts * 300 + 299) / 300);
+  }
+  std::vector<int64_t> shift(end - first, 0);  // of each pack's timestamps, beyond the delay
+  {
+    std::size_t v = v0;
+    int64_t subpicturePts = -1;
+    for (std::size_t s = first; s < end; ++s) {
+      while (v + 1 < v1 && s >= navs[v + 1]) {
+        ++v;
+        subpicturePts = -1;
+      }
+      Packet packet;
+      ReadPacket(pack(s), packet);
+      if (packet.id != kPrivateStream1 || packet.substream < 0x20 || packet.substream > 0x3F) continue;
+      shift[s - first] = lead[v - v0];
+      if (packet.ptsAt >= 0) subpicturePts = static_cast<int64_t>(ReadTimestamp(pack(s) + packet.ptsAt));
+      if (subpicturePts < 0) continue;
+      const int64_t arrived = scr[s - first] + kPackTransferTime;
+      delay = std::max(delay, (arrived - (subpicturePts + lead[v - v0]) * 300 + 299) / 300);
+    }
   }
   for (std::size_t s = first; s < end; ++s) {
     uint8_t* p = pack(s);
@@ -152,8 +190,8 @@ bool RetimeSegment(std::vector<uint8_t>& vob, const std::vector<std::size_t>& na
     Packet packet;
     ReadPacket(p, packet);
     if (packet.id != kVideoStream && packet.id != kPrivateStream1) continue;
-    if (packet.ptsAt >= 0) Shift(p, packet.ptsAt, delay);
-    if (packet.dtsAt >= 0) Shift(p, packet.dtsAt, delay);
+    if (packet.ptsAt >= 0) Shift(p, packet.ptsAt, delay + shift[s - first]);
+    if (packet.dtsAt >= 0) Shift(p, packet.dtsAt, delay + shift[s - first]);
   }
   const int64_t titleStart = pictures.empty() ? 0 : pictures.front().pts + delay;
   int64_t titleEnd = titleStart;
