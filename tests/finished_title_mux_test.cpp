@@ -3,6 +3,7 @@
 // them; VOBs broken by hand fail the replay at the place of the break.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -335,6 +336,69 @@ TEST_F(FinishedTitleMux, StreamsAboveTheMuxRateAreRefusedWithTheReason) {
   EXPECT_EQ(WriteFinishedTitleVobs(title, work.path(), 2, layout, {}, error), FinishedMuxStatus::Failed);
   EXPECT_NE(error.find("mux rate"), std::string::npos) << error;
   EXPECT_FALSE(test::RunCommand("test -e " + ShellQuote(work.File("VTS_02_1.VOB"))).exitCode == 0);
+}
+
+TEST_F(FinishedTitleMux, TitleSplitsIntoVobFilesAtVobuBoundaries) {
+  test::TempFolder out;
+  FinishedTitleLayout whole = Mux(Streams(), out.path());
+  const std::vector<uint8_t> one = ReadAll(out.File("VTS_01_1.VOB"));
+  // A limit that three VOBUs never fit: one or two per file.
+  FinishedMuxHooks hooks;
+  hooks.vobFileSectorLimit = 450;
+  FinishedTitleLayout layout;
+  std::string error;
+  ASSERT_EQ(WriteFinishedTitleVobs(Streams(), out.path(), 1, layout, hooks, error), FinishedMuxStatus::Done) << error;
+  ASSERT_GE(layout.vobFileSectors.size(), 3u);
+  std::vector<uint8_t> joined;
+  std::vector<std::string> files;
+  uint32_t first = 0;
+  for (std::size_t f = 0; f < layout.vobFileSectors.size(); ++f) {
+    const std::string name = out.File("VTS_01_" + std::to_string(f + 1) + ".VOB");
+    files.push_back(name);
+    const std::vector<uint8_t> part = ReadAll(name);
+    EXPECT_EQ(part.size(), std::size_t{layout.vobFileSectors[f]} * 2048) << name;
+    EXPECT_LE(layout.vobFileSectors[f], 450u) << name;
+    // Each file opens with a VOBU's NAV pack.
+    EXPECT_TRUE(std::any_of(layout.vobus.begin(), layout.vobus.end(), [&](const FinishedVobu& v) {
+      return v.firstSector == first;
+    })) << name;
+    first += layout.vobFileSectors[f];
+    joined.insert(joined.end(), part.begin(), part.end());
+  }
+  EXPECT_NE(
+      RunCommand("test -e " + ShellQuote(out.File("VTS_01_" + std::to_string(files.size() + 1) + ".VOB"))).exitCode, 0);
+  // The same sectors as one file, and the files in order pass as one title.
+  EXPECT_EQ(joined, one);
+  EXPECT_EQ(layout.vobus.size(), whole.vobus.size());
+  const test::SystemTargetReport report = CheckSystemTargetModel(files);
+  EXPECT_TRUE(report.ok) << report.violation;
+}
+
+TEST_F(FinishedTitleMux, UnusableInputsAreNamedWithTheReason) {
+  test::TempFolder out;
+  struct Case {
+    const char* what;
+    std::function<void(film::TitleStreams&)> change;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a missing video", [&](film::TitleStreams& t) { t.video.file = out.File("none.m2v"); },
+       out.File("none.m2v") + ": No such file or directory"},
+      {"a folder as audio", [&](film::TitleStreams& t) { t.audio[1].file = out.path(); }, out.path() + ": a folder"},
+      {"AC-3 bytes as video", [&](film::TitleStreams& t) { t.video.file = t.audio[0].file; },
+       ": video stream, byte 0: no sequence header"},
+      {"LPCM audio", [&](film::TitleStreams& t) { t.audio[0].coding = film::AudioCoding::Lpcm; }, "only AC-3"},
+      {"nine audio streams", [&](film::TitleStreams& t) { t.audio.resize(9, t.audio[0]); }, "more than 8"},
+  };
+  for (const Case& c : cases) {
+    film::TitleStreams title = Streams();
+    c.change(title);
+    FinishedTitleLayout layout;
+    std::string error;
+    EXPECT_EQ(WriteFinishedTitleVobs(title, out.path(), 1, layout, {}, error), FinishedMuxStatus::Failed) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    EXPECT_NE(RunCommand("test -e " + ShellQuote(out.File("VTS_01_1.VOB"))).exitCode, 0) << c.what;
+  }
 }
 
 TEST_F(FinishedTitleMux, ChaptersOnlyAtGopStartsAndCancelLeavesNoFile) {

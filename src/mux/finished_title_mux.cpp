@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "base/big_endian.h"
 #include "base/sector.h"
@@ -15,6 +16,7 @@
 #include "mux/system_target_model.h"
 #include "mux/video_elementary_stream.h"
 #include "platform/host_files.h"
+#include "platform/mapped_file.h"
 
 namespace brambling {
 namespace {
@@ -43,12 +45,14 @@ constexpr uint32_t kEndOfCellSkipped = 0x7FFFFFFF;
 constexpr uint16_t kNoAudioPack = 0x3FFF;
 
 struct AudioInput {
-  std::vector<uint8_t> bytes;
+  std::optional<MappedFile> file;
+  std::span<const uint8_t> bytes;
   Ac3ElementaryStream es;
 };
 
 struct Input {
-  std::vector<uint8_t> videoBytes;
+  std::optional<MappedFile> videoFile;
+  std::span<const uint8_t> videoBytes;
   VideoElementaryStream video;
   std::vector<AudioInput> audio;
   std::vector<int64_t> audioOffsets;  // startOffsetTicks per stream
@@ -493,12 +497,13 @@ class PackWriter {
 };
 
 bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error) {
-  std::optional<std::vector<uint8_t>> video = ReadWholeFile(streams.video.file);
-  if (!video) {
-    error = streams.video.file + ": cannot be read";
+  std::string reason;
+  in.videoFile = MappedFile::Open(streams.video.file, reason);
+  if (!in.videoFile) {
+    error = streams.video.file + ": " + reason;
     return false;
   }
-  in.videoBytes = std::move(*video);
+  in.videoBytes = in.videoFile->bytes();
   if (!ReadVideoElementaryStream(in.videoBytes, in.video, error)) {
     error = streams.video.file + ": " + error;
     return false;
@@ -522,12 +527,12 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
       return false;
     }
     AudioInput audio;
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(info.file);
-    if (!bytes) {
-      error = info.file + ": cannot be read";
+    audio.file = MappedFile::Open(info.file, reason);
+    if (!audio.file) {
+      error = info.file + ": " + reason;
       return false;
     }
-    audio.bytes = std::move(*bytes);
+    audio.bytes = audio.file->bytes();
     if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error)) {
       error = info.file + ": " + error;
       return false;
@@ -586,7 +591,7 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
     if (hooks.cancelled && hooks.cancelled()) return FinishedMuxStatus::Cancelled;
     const auto& info = vobus[v];
     const uint32_t size = static_cast<uint32_t>(info.endPack - info.firstPack);
-    if (fileSectors + size > kMaxVobFileSectors && fileSectors > 0) {
+    if (fileSectors + size > hooks.vobFileSectorLimit && fileSectors > 0) {
       layout.vobFileSectors.push_back(fileSectors);
       fileSectors = 0;
       if (++file >= kMaxTitleVobFiles) {

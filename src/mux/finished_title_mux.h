@@ -22,6 +22,8 @@ struct FinishedMuxHooks {
   // Asked at least once per VOBU (a VOBU is at most a second of film, a few
   // milliseconds of work); true stops the run within it.
   std::function<bool()> cancelled;
+  // Sectors a VOB file may hold; smaller only to try the split on short films.
+  uint32_t vobFileSectorLimit = kMaxVobFileSectors;
 };
 
 // Writes the title's VOB files into hostFolder as VTS_nn_1.VOB, ... (nn =

@@ -66,7 +66,8 @@ struct Nav {
 
 class Checker {
  public:
-  explicit Checker(const std::vector<uint8_t>& bytes) : b_(bytes) {}
+  // bytes: one VOB id's packs (one system clock); base: the sector number of its first pack.
+  Checker(const std::vector<uint8_t>& bytes, uint32_t base) : b_(bytes), base_(base) {}
 
   SystemTargetReport Run() {
     const uint32_t sectors = static_cast<uint32_t>(b_.size() / kSector);
@@ -96,10 +97,10 @@ class Checker {
   void Fail(uint32_t sector, const std::string& field, const std::string& what) {
     if (!r_.ok) return;
     r_.ok = false;
-    r_.sector = sector;
+    r_.sector = sector + base_;
     r_.field = field;
-    r_.violation =
-        "sector " + std::to_string(sector) + " (pack " + std::to_string(sector) + "): " + field + ": " + what;
+    r_.violation = "sector " + std::to_string(r_.sector) + " (pack " + std::to_string(sector) +
+                   " of its VOB id): " + field + ": " + what;
   }
 
   void Pack(uint32_t s) {
@@ -376,7 +377,7 @@ class Checker {
       const Nav& nav = navs_[v];
       const uint32_t end = v + 1 < navs_.size() ? navs_[v + 1].sector : sectors;
       CheckedVobu vobu;
-      vobu.sector = nav.sector;
+      vobu.sector = nav.sector + base_;
       vobu.sectors = end - nav.sector;
       vobu.cellId = nav.cellId;
       int64_t first = INT64_MAX, last = INT64_MIN;
@@ -390,9 +391,9 @@ class Checker {
       vobu.startPts = first;
       vobu.endPts = last;
       r_.vobus.push_back(vobu);
-      if (nav.pciLbn != nav.sector || nav.dsiLbn != nav.sector)
+      if (nav.pciLbn != vobu.sector || nav.dsiLbn != vobu.sector)
         return Fail(nav.sector, "nv_pck_lbn",
-                    std::to_string(nav.pciLbn) + ", the pack is at " + std::to_string(nav.sector));
+                    std::to_string(nav.pciLbn) + ", the pack is at " + std::to_string(vobu.sector));
       if (std::llabs(nav.sPtm - first) > 1)
         return Fail(nav.sector, "vobu_s_ptm",
                     std::to_string(nav.sPtm) + ", the first picture is shown at " + std::to_string(first));
@@ -410,6 +411,7 @@ class Checker {
   }
 
   const std::vector<uint8_t>& b_;
+  const uint32_t base_;
   SystemTargetReport r_;
   int64_t lastScr_ = 0;
   Stream video_;
@@ -427,7 +429,43 @@ class Checker {
 
 }  // namespace
 
-SystemTargetReport CheckSystemTargetModel(const std::vector<uint8_t>& bytes) { return Checker(bytes).Run(); }
+// Each VOB id (vobu_vob_idn of its NAV packs) has a system clock of its own:
+// the VOB ids are replayed one after another.
+SystemTargetReport CheckSystemTargetModel(const std::vector<uint8_t>& bytes) {
+  const std::size_t sectors = bytes.size() / kSector;
+  std::vector<std::size_t> starts{0};
+  int vobId = -1;
+  for (std::size_t s = 0; s < sectors; ++s) {
+    const uint8_t* p = bytes.data() + s * kSector;
+    if (p[14] != 0 || p[15] != 0 || p[16] != 1 || p[17] != 0xBB) continue;
+    const int id = (p[1031 + 24] << 8) | p[1031 + 25];
+    if (vobId >= 0 && id != vobId) starts.push_back(s);
+    vobId = id;
+  }
+  starts.push_back(sectors);
+  SystemTargetReport all;
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    const std::vector<uint8_t> part(
+        bytes.begin() + static_cast<std::ptrdiff_t>(starts[i] * kSector),
+        i + 2 == starts.size() ? bytes.end() : bytes.begin() + static_cast<std::ptrdiff_t>(starts[i + 1] * kSector));
+    SystemTargetReport r = Checker(part, static_cast<uint32_t>(starts[i])).Run();
+    all.vobus.insert(all.vobus.end(), r.vobus.begin(), r.vobus.end());
+    all.pictures += r.pictures;
+    if (all.audioFrames.size() < r.audioFrames.size()) all.audioFrames.resize(r.audioFrames.size());
+    for (std::size_t a = 0; a < r.audioFrames.size(); ++a) all.audioFrames[a] += r.audioFrames[a];
+    all.peakVideoBytes = std::max(all.peakVideoBytes, r.peakVideoBytes);
+    all.peakAudioBytes = std::max(all.peakAudioBytes, r.peakAudioBytes);
+    all.minArrivalMargin = std::min(all.minArrivalMargin, r.minArrivalMargin);
+    if (!r.ok) {
+      all.ok = false;
+      all.violation = r.violation;
+      all.sector = r.sector;
+      all.field = r.field;
+      return all;
+    }
+  }
+  return all;
+}
 
 SystemTargetReport CheckSystemTargetModel(const std::vector<std::string>& vobFiles) {
   std::vector<uint8_t> bytes;
