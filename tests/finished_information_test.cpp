@@ -11,6 +11,7 @@
 
 #include "disc/build_messages.h"
 #include "disc/vts_information.h"
+#include "mux/finished_menu_vob.h"
 #include "support/ifo_disc.h"
 #include "support/ifo_dvdread.h"
 #include "support/outside_program.h"
@@ -201,9 +202,12 @@ TEST(FinishedPalette, StudioRangeKeepsEveryEntryInsideTheVideoLevels) {
   const std::array<PaletteEntry, 16> entries = ConvertPaletteStudioRange(rgb);
   EXPECT_EQ(entries[0], (PaletteEntry{0, 16, 128, 128}));   // black
   EXPECT_EQ(entries[1], (PaletteEntry{0, 235, 128, 128}));  // white
-  EXPECT_EQ(entries[2], (PaletteEntry{0, 82, 240, 90}));    // red: Cr at its top
-  EXPECT_EQ(entries[3], (PaletteEntry{0, 41, 110, 240}));   // blue: Cb at its top
-  EXPECT_EQ(entries[4], (PaletteEntry{0, 144, 34, 54}));
+  EXPECT_EQ(entries[2], (PaletteEntry{0, 82, 240, 92}));    // red: Cr at its top
+  EXPECT_EQ(entries[3], (PaletteEntry{0, 41, 111, 240}));   // blue: Cb at its top
+  EXPECT_EQ(entries[4], (PaletteEntry{0, 144, 35, 55}));
+  // Each entry is the full-range one mapped as the menus' samples are.
+  const std::array<PaletteEntry, 16> full = ConvertPalette(rgb);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(entries[i], StudioRangePaletteEntry(full[i])) << i;
   // Beside the page's four colours the finished palette is black.
   MenuPage page{};
   page.menuButtons.selectColour = 0xFF0000;

@@ -11,6 +11,7 @@
 #include "disc/main_feature_settings.h"
 #include "model/page_store.h"
 #include "mux/disc_file_names.h"
+#include "mux/finished_menu_vob.h"
 
 namespace brambling {
 
@@ -142,15 +143,10 @@ std::array<PaletteEntry, 16> ConvertPalette(const RgbPalette& rgb) {
 }
 
 std::array<PaletteEntry, 16> ConvertPaletteStudioRange(const RgbPalette& rgb) {
-  std::array<PaletteEntry, 16> entries;
-  for (int i = 0; i < 16; ++i) {
-    int r = rgb[i].red, g = rgb[i].green, b = rgb[i].blue;
-    // BT.601 in 8 bits; the shifts floor, so every result stays in range.
-    int y = 16 + ((66 * r + 129 * g + 25 * b + 128) >> 8);
-    int cr = 128 + ((112 * r - 94 * g - 18 * b + 128) >> 8);
-    int cb = 128 + ((-38 * r - 74 * g + 112 * b + 128) >> 8);
-    entries[i] = {0, static_cast<uint8_t>(y), static_cast<uint8_t>(cr), static_cast<uint8_t>(cb)};
-  }
+  // As the finished menus' samples: the full-range conversion, then the
+  // studio-range mapping, so a highlight shows the colour the page has.
+  std::array<PaletteEntry, 16> entries = ConvertPalette(rgb);
+  for (PaletteEntry& entry : entries) entry = StudioRangePaletteEntry(entry);
   return entries;
 }
 

@@ -62,8 +62,9 @@ RgbPalette PagePalette(const MenuPage& page);
 RgbPalette PagePaletteOnBlack(const MenuPage& page);
 // Y, Cr and Cb limited to 0..255.
 std::array<PaletteEntry, 16> ConvertPalette(const RgbPalette& rgb);
-// BT.601 in studio range, as a player's subpicture decoder expects: Y
-// 16..235, Cr and Cb 16..240.
+// In studio range, as the finished menus' samples and a player's
+// subpicture decoder expect: ConvertPalette's entries brought to Y 16..235,
+// Cr and Cb 16..240.
 std::array<PaletteEntry, 16> ConvertPaletteStudioRange(const RgbPalette& rgb);
 
 // --- Commands ----------------------------------------------------------------
