@@ -243,11 +243,7 @@ TEST_F(FinishedDiscTest, EveryVobKeepsTheSystemTargetDecoderModel) {
   }
 }
 
-// Disabled while the information files and the checker count a time-map
-// second differently: the writer as 90,000 ticks of the clock, the checker
-// as 30 frames (90,090 ticks); with GOPs of 15 frames a whole second then
-// falls on the last picture of one VOBU or on the first of the next.
-TEST_F(FinishedDiscTest, DISABLED_EveryTitlesTimeMapPointsAtTheVobuOfEachUnit) {
+TEST_F(FinishedDiscTest, EveryTitlesTimeMapPointsAtTheVobuOfEachUnit) {
   test::DvdReadFolder dvd(Disc());
   ASSERT_TRUE(dvd.opened());
   for (int v = 1; v <= kTitles; ++v) {
