@@ -65,6 +65,12 @@ std::string CopyWriteFailureText(std::string_view vobName);
 std::string VtsInformationFailureText(std::string_view ifoName);
 std::string VmgVtsInformationUnreadableText(std::string_view ifoName);
 std::string VmgInformationFailureText(std::string_view ifoName);
+// The finished disc: a title whose layout its information file cannot
+// describe (no cells or VOBUs, more than 99 chapters, sectors outside its
+// VOB files), and the text for every code of WriteFinishedInformation
+// (fileName: the host path it names).
+std::string FinishedTitleUnusableText(std::string_view ifoName);
+std::string FinishedInformationFailureText(int code, std::string_view fileName);
 inline constexpr const char* kVobuFixupFailureText = "VOBファイルの作成に失敗しました（VOBUポインタ設定時）.";
 
 inline constexpr const char* kSuccessText = "正常終了しました.";
