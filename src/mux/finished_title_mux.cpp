@@ -56,7 +56,9 @@ struct Input {
   VideoElementaryStream video;
   std::vector<AudioInput> audio;
   std::vector<int64_t> audioOffsets;  // startOffsetTicks per stream
-  std::vector<int> gopFirstUnit;      // decode-order unit opening VOBU v (whole GOPs); one past the end last
+  // Decode-order unit opening each GOP (as read), then each VOBU (whole
+  // GOPs, GroupVobus); one past the last unit at the end.
+  std::vector<int> vobuFirstUnit;
 };
 
 // One pack of the plan: a NAV pack or a stream's bytes [begin, begin + payload).
@@ -133,10 +135,10 @@ class TitleMultiplexer {
     return shape;
   }
 
-  // A video pack ends at the next GOP: each GOP is a VOBU of its own.
-  int64_t Limit(int s, const StreamBuffer& b, std::size_t nextGop) const {
-    if (s != kVideo || nextGop + 1 >= in_.gopFirstUnit.size()) return INT64_MAX;
-    return static_cast<int64_t>(in_.video.units[static_cast<std::size_t>(in_.gopFirstUnit[nextGop])].offset) -
+  // A video pack ends where the next VOBU begins.
+  int64_t Limit(int s, const StreamBuffer& b, std::size_t nextVobu) const {
+    if (s != kVideo || nextVobu + 1 >= in_.vobuFirstUnit.size()) return INT64_MAX;
+    return static_cast<int64_t>(in_.video.units[static_cast<std::size_t>(in_.vobuFirstUnit[nextVobu])].offset) -
            b.sentBytes();
   }
 
@@ -157,21 +159,21 @@ class TitleMultiplexer {
   }
 
   // Earliest-deadline-first over the streams whose buffers have room; a
-  // NAV pack opens each GOP's VOBU. Returns the lateness (27 MHz) of the
+  // NAV pack opens each VOBU, right before its first video pack. Returns the lateness (27 MHz) of the
   // first pack that cannot arrive in time, or 0 when the plan holds.
   int64_t Schedule(int64_t start, Plan& plan, std::string& where, const std::function<bool()>& cancelled) {
     plan = {};
     plan.startTicks = start;
     std::vector<StreamBuffer> buffers = Buffers(start);
     std::vector<bool> bufferFieldsDue(static_cast<std::size_t>(StreamCount()), true);
-    std::size_t nextGop = 0;
+    std::size_t nextVobu = 0;
     int64_t t = 0;
     auto emitNav = [&]() {
       plan.vobuFirstPack.push_back(plan.packs.size());
       plan.packs.push_back({t, kNavStream, 0, 0, false});
       t += kPackTransferTime;
       std::fill(bufferFieldsDue.begin(), bufferFieldsDue.end(), true);
-      ++nextGop;
+      ++nextVobu;
     };
     emitNav();
     for (int64_t round = 1;; ++round) {
@@ -181,14 +183,15 @@ class TitleMultiplexer {
       for (int s = 0; s < StreamCount(); ++s) {
         const StreamBuffer& b = buffers[static_cast<std::size_t>(s)];
         if (b.done()) continue;
-        // Video of the next GOP waits for its VOBU's NAV pack.
-        const bool opensGop = s == kVideo && nextGop < in_.gopFirstUnit.size() - 1 &&
-                              b.sentBytes() == static_cast<int64_t>(in_.video.units[in_.gopFirstUnit[nextGop]].offset);
-        // (Its pack then runs up to the GOP after.)
-        const Shape shape = ShapeOf(s, b.sentBytes(), opensGop || bufferFieldsDue[static_cast<std::size_t>(s)],
-                                    Limit(s, b, opensGop ? nextGop + 1 : nextGop));
+        // Video of the next VOBU waits for its NAV pack.
+        const bool opensVobu =
+            s == kVideo && nextVobu < in_.vobuFirstUnit.size() - 1 &&
+            b.sentBytes() == static_cast<int64_t>(in_.video.units[in_.vobuFirstUnit[nextVobu]].offset);
+        // (Its pack then runs up to the VOBU after.)
+        const Shape shape = ShapeOf(s, b.sentBytes(), opensVobu || bufferFieldsDue[static_cast<std::size_t>(s)],
+                                    Limit(s, b, opensVobu ? nextVobu + 1 : nextVobu));
         int64_t when = b.EarliestTime(shape.payload, t);
-        if (opensGop && when != INT64_MAX)
+        if (opensVobu && when != INT64_MAX)
           when = b.EarliestTime(shape.payload, when + kPackTransferTime) - kPackTransferTime;
         const int64_t deadline = b.NextDeadline();
         if (when < chosenTime || (when == chosenTime && deadline < chosenDeadline)) {
@@ -204,13 +207,13 @@ class TitleMultiplexer {
       }
       t = chosenTime;
       StreamBuffer& b = buffers[static_cast<std::size_t>(chosen)];
-      if (chosen == kVideo && nextGop < in_.gopFirstUnit.size() - 1 &&
-          b.sentBytes() == static_cast<int64_t>(in_.video.units[in_.gopFirstUnit[nextGop]].offset)) {
+      if (chosen == kVideo && nextVobu < in_.vobuFirstUnit.size() - 1 &&
+          b.sentBytes() == static_cast<int64_t>(in_.video.units[in_.vobuFirstUnit[nextVobu]].offset)) {
         emitNav();
-        t = b.EarliestTime(ShapeOf(kVideo, b.sentBytes(), true, Limit(kVideo, b, nextGop)).payload, t);
+        t = b.EarliestTime(ShapeOf(kVideo, b.sentBytes(), true, Limit(kVideo, b, nextVobu)).payload, t);
       }
       const bool fields = bufferFieldsDue[static_cast<std::size_t>(chosen)];
-      const Shape shape = ShapeOf(chosen, b.sentBytes(), fields, Limit(chosen, b, nextGop));
+      const Shape shape = ShapeOf(chosen, b.sentBytes(), fields, Limit(chosen, b, nextVobu));
       const int64_t deadline = b.NextDeadline();
       if (t + kPackTransferTime > deadline) {
         where = (chosen == kVideo ? std::string("video") : "audio stream " + std::to_string(chosen)) + ", VOBU " +
@@ -275,7 +278,7 @@ class PackWriter {
       info.firstPack = plan_.vobuFirstPack[v];
       info.endPack = v + 1 < count ? plan_.vobuFirstPack[v + 1] : plan_.packs.size();
       int64_t first = INT64_MAX, last = INT64_MIN;
-      for (int u = in_.gopFirstUnit[v]; u < in_.gopFirstUnit[v + 1]; ++u) {
+      for (int u = in_.vobuFirstUnit[v]; u < in_.vobuFirstUnit[v + 1]; ++u) {
         const VideoAccessUnit& unit = in_.video.units[static_cast<std::size_t>(u)];
         first = std::min(first, unit.presentationField);
         last = std::max(last, unit.presentationField + unit.fields);
@@ -297,9 +300,9 @@ class PackWriter {
         if (sync == kNoAudioPack) sync = static_cast<uint16_t>(std::min<std::size_t>(p - vobus_[v].firstPack, 0x3FFE));
         continue;
       }
-      // Reference pictures (I, P) of this VOBU's GOP that end in this pack.
+      // Reference pictures (I, P) of this VOBU that end in this pack.
       const int64_t end = pack.begin + pack.payload;
-      for (int u = in_.gopFirstUnit[v]; u < in_.gopFirstUnit[v + 1] && refsSeen[v] < 3; ++u) {
+      for (int u = in_.vobuFirstUnit[v]; u < in_.vobuFirstUnit[v + 1] && refsSeen[v] < 3; ++u) {
         const VideoAccessUnit& unit = in_.video.units[static_cast<std::size_t>(u)];
         if (unit.type == 'B') continue;
         const int64_t unitEnd = static_cast<int64_t>(unit.offset + unit.size);
@@ -313,22 +316,22 @@ class PackWriter {
         }
       }
     }
-    // Cells: one per chapter, each opening at a GOP.
-    std::vector<int64_t> gopDisplayIndex(count);
+    // Cells: one per chapter, each opening at a VOBU (GroupVobus starts one at every chapter).
+    std::vector<int64_t> vobuDisplayIndex(count);
     int64_t shown = 0;
     for (std::size_t g = 0; g < count; ++g) {
-      gopDisplayIndex[g] = shown;
-      shown += in_.gopFirstUnit[g + 1] - in_.gopFirstUnit[g];
+      vobuDisplayIndex[g] = shown;
+      shown += in_.vobuFirstUnit[g + 1] - in_.vobuFirstUnit[g];
     }
     cellFirstVobu_.clear();
     for (int64_t frame : mux_.streams().chapterFrames) {
-      auto it = std::find(gopDisplayIndex.begin(), gopDisplayIndex.end(), frame);
-      if (it == gopDisplayIndex.end()) {
+      auto it = std::find(vobuDisplayIndex.begin(), vobuDisplayIndex.end(), frame);
+      if (it == vobuDisplayIndex.end()) {
         error = "chapter at frame " + std::to_string(frame) + " is not the first picture of a GOP";
         return false;
       }
-      const std::size_t g = static_cast<std::size_t>(it - gopDisplayIndex.begin());
-      if (g > 0 && !in_.video.units[static_cast<std::size_t>(in_.gopFirstUnit[g])].closedGop) {
+      const std::size_t g = static_cast<std::size_t>(it - vobuDisplayIndex.begin());
+      if (g > 0 && !in_.video.units[static_cast<std::size_t>(in_.vobuFirstUnit[g])].closedGop) {
         error = "chapter at frame " + std::to_string(frame) + " opens a GOP that is not closed";
         return false;
       }
@@ -348,7 +351,7 @@ class PackWriter {
 
   int RefIndex(std::size_t v, int u) const {
     int index = 0;
-    for (int k = in_.gopFirstUnit[v]; k < u; ++k)
+    for (int k = in_.vobuFirstUnit[v]; k < u; ++k)
       if (in_.video.units[static_cast<std::size_t>(k)].type != 'B') ++index;
     return index;
   }
@@ -516,7 +519,7 @@ class PackWriter {
 bool GroupVobus(const film::TitleStreams& streams, Input& in, std::string& error) {
   constexpr int64_t kFullFields = 24;  // 0.4004 s
   constexpr int64_t kMaxFields = 59;   // 0.984 s
-  const std::vector<int>& gops = in.gopFirstUnit;
+  const std::vector<int>& gops = in.vobuFirstUnit;
   const std::size_t count = gops.size() - 1;
   std::vector<int64_t> gopFields(count, 0);
   std::vector<bool> chapterStart(count, false);
@@ -558,7 +561,7 @@ bool GroupVobus(const film::TitleStreams& streams, Input& in, std::string& error
     fields += gopFields[g];
   }
   vobus.push_back(gops.back());
-  in.gopFirstUnit = std::move(vobus);
+  in.vobuFirstUnit = std::move(vobus);
   return true;
 }
 
@@ -607,10 +610,10 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
     in.audioOffsets.push_back(info.startOffsetTicks);
   }
   for (std::size_t u = 0; u < in.video.units.size(); ++u)
-    if (in.video.units[u].gopStart) in.gopFirstUnit.push_back(static_cast<int>(u));
-  in.gopFirstUnit.push_back(static_cast<int>(in.video.units.size()));
-  for (std::size_t g = 0; g + 1 < in.gopFirstUnit.size(); ++g) {
-    if (!in.video.units[static_cast<std::size_t>(in.gopFirstUnit[g])].sequenceHeader) {
+    if (in.video.units[u].gopStart) in.vobuFirstUnit.push_back(static_cast<int>(u));
+  in.vobuFirstUnit.push_back(static_cast<int>(in.video.units.size()));
+  for (std::size_t g = 0; g + 1 < in.vobuFirstUnit.size(); ++g) {
+    if (!in.video.units[static_cast<std::size_t>(in.vobuFirstUnit[g])].sequenceHeader) {
       error = streams.video.file + ": GOP " + std::to_string(g) + " has no sequence header before it";
       return false;
     }
