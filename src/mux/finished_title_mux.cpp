@@ -22,9 +22,14 @@ namespace brambling {
 namespace {
 
 constexpr int kNavStream = -1;
-constexpr int kVideo = 0;                       // stream index; audio streams follow from 1
-constexpr int kPesFixedHeader = 9;              // start code, stream id, length, two flag bytes, header length
-constexpr int kSubstreamHeader = 4;             // substream id, frame count, first access unit pointer
+constexpr int kVideo = 0;                  // stream index; audio streams follow from 1
+constexpr int kPesFixedHeader = 9;         // start code, stream id, length, two flag bytes, header length
+constexpr int kSubstreamHeader = 4;        // substream id, frame count, first access unit pointer
+constexpr int kLpcmHeaderExtra = 3;        // LPCM: frame number, sample format, dynamic range
+constexpr int kFirstLpcmSubstream = 0xA0;  // LPCM stream n is substream 0xA0 + n
+constexpr int64_t kLpcmFrameTicks = 150;   // an LPCM frame: 1/600 s, 80 samples at 48 kHz
+constexpr int kLpcmFrameSamples = 80;
+constexpr int kLpcmFramesPerGroup = 20;         // audio_frame_number counts 0..19
 constexpr int kBufferFieldsBytes = 3;           // PES extension flags and P-STD_buffer_scale/size
 constexpr int kMaxPesStuffing = 5;              // more spare bytes go into a padding packet
 constexpr int kFirstAudioSubstream = 0x80;      // AC-3 stream n is substream 0x80 + n
@@ -47,7 +52,12 @@ constexpr uint16_t kNoAudioPack = 0x3FFF;
 struct AudioInput {
   std::optional<MappedFile> file;
   std::span<const uint8_t> bytes;
-  Ac3ElementaryStream es;
+  Ac3ElementaryStream es;  // its frames (LPCM: frames of 80 samples)
+  bool lpcm = false;
+  int channels = 2;  // LPCM: 16-bit big-endian samples, channels interleaved
+  int64_t frameTicks = kAc3FrameTicks;
+  int headerBytes() const { return kSubstreamHeader + (lpcm ? kLpcmHeaderExtra : 0); }
+  int sampleBytes() const { return lpcm ? 2 * channels : 1; }
 };
 
 struct Input {
@@ -92,7 +102,8 @@ class TitleMultiplexer {
   }
   int64_t VideoDts(const VideoAccessUnit& u, int64_t start) const { return start + FieldTicks(u.decodingField + 2); }
   int64_t AudioPts(int a, std::size_t frame, int64_t start) const {
-    return start + kFrameTicks + in_.audioOffsets[a] + static_cast<int64_t>(frame) * kAc3FrameTicks;
+    return start + kFrameTicks + in_.audioOffsets[a] +
+           static_cast<int64_t>(frame) * in_.audio[static_cast<std::size_t>(a)].frameTicks;
   }
 
   int StreamCount() const { return 1 + static_cast<int>(in_.audio.size()); }
@@ -106,7 +117,7 @@ class TitleMultiplexer {
     Shape shape;
     const int remaining = static_cast<int>(std::min({StreamSize(s) - pos, limit, int64_t{kSectorSize}}));
     const int room = kSectorSize - kPackHeaderSize - kPesFixedHeader - (bufferFields ? kBufferFieldsBytes : 0) -
-                     (s == kVideo ? 0 : kSubstreamHeader);
+                     (s == kVideo ? 0 : in_.audio[static_cast<std::size_t>(s - 1)].headerBytes());
     if (s == kVideo) {
       const auto& units = in_.video.units;
       auto it = std::lower_bound(units.begin(), units.end(), static_cast<std::size_t>(pos),
@@ -121,11 +132,14 @@ class TitleMultiplexer {
       }
       return shape;
     }
-    const auto& frames = in_.audio[s - 1].es.frames;
+    const AudioInput& audio = in_.audio[static_cast<std::size_t>(s - 1)];
+    const auto& frames = audio.es.frames;
     auto it = std::lower_bound(frames.begin(), frames.end(), static_cast<std::size_t>(pos),
                                [](const Ac3Frame& f, std::size_t p) { return f.offset < p; });
     const bool starts = it != frames.end() && it->offset < static_cast<std::size_t>(pos + std::min(room, remaining));
     shape.payload = std::min(room - (starts ? 5 : 0), remaining);
+    // LPCM packets hold whole samples of every channel.
+    if (shape.payload < remaining) shape.payload -= shape.payload % audio.sampleBytes();
     if (starts && it->offset < static_cast<std::size_t>(pos + shape.payload)) {
       shape.timestampBytes = 5;
       shape.firstUnit = static_cast<std::size_t>(it - frames.begin());
@@ -452,13 +466,13 @@ class PackWriter {
     const bool video = pack.stream == kVideo;
     const Shape shape = mux_.ShapeOf(pack.stream, pack.begin, pack.bufferFields, pack.payload);
     const int optional = shape.timestampBytes + (pack.bufferFields ? kBufferFieldsBytes : 0);
-    int spare =
-        kSectorSize - kPackHeaderSize - kPesFixedHeader - optional - (video ? 0 : kSubstreamHeader) - pack.payload;
+    const int substreamBytes = video ? 0 : in_.audio[static_cast<std::size_t>(pack.stream - 1)].headerBytes();
+    int spare = kSectorSize - kPackHeaderSize - kPesFixedHeader - optional - substreamBytes - pack.payload;
     const int stuffing = spare <= kMaxPesStuffing ? spare : 0;
     spare -= stuffing;
     const int headerLength = optional + stuffing;
     uint8_t* p = sector + kPackHeaderSize;
-    const int packetLength = 3 + headerLength + (video ? 0 : kSubstreamHeader) + pack.payload;
+    const int packetLength = 3 + headerLength + substreamBytes + pack.payload;
     WritePesStart(p, video ? kVideoStream : kPrivateStream1, packetLength);
     p[6] = 0x81;  // '10', not scrambled, priority 0, alignment 0, copyright 0, original_or_copy 1
     const int ptsDtsFlags = shape.timestampBytes == 10 ? 3 : shape.timestampBytes == 5 ? 2 : 0;
@@ -492,12 +506,23 @@ class PackWriter {
     } else {
       const AudioInput& audio = in_.audio[static_cast<std::size_t>(pack.stream - 1)];
       data = audio.bytes.data();
-      q[0] = static_cast<uint8_t>(kFirstAudioSubstream + pack.stream - 1);  // substream id
-      q[1] = static_cast<uint8_t>(shape.unitStarts);                        // number of frame headers
+      q[0] = static_cast<uint8_t>((audio.lpcm ? kFirstLpcmSubstream : kFirstAudioSubstream) + pack.stream -
+                                  1);                 // substream id
+      q[1] = static_cast<uint8_t>(shape.unitStarts);  // number of frame headers
+      // Counted from the pointer's last byte (LPCM's three header bytes lie between).
       const uint32_t pointer =
-          shape.unitStarts ? static_cast<uint32_t>(audio.es.frames[shape.firstUnit].offset - pack.begin + 1) : 0;
+          shape.unitStarts
+              ? static_cast<uint32_t>(audio.es.frames[shape.firstUnit].offset - pack.begin + audio.headerBytes() - 3)
+              : 0;
       PutBe16(q + 2, pointer);  // first access unit pointer
-      q += kSubstreamHeader;
+      if (audio.lpcm) {
+        // The frame the packet's first byte belongs to.
+        const std::size_t frame = static_cast<std::size_t>(pack.begin) / audio.es.frames[0].size;
+        q[4] = static_cast<uint8_t>(frame % kLpcmFramesPerGroup);  // emphasis 0, mute 0, audio_frame_number
+        q[5] = static_cast<uint8_t>(audio.channels - 1);           // 16 bits, 48 kHz, number_of_audio_channels - 1
+        q[6] = 0x80;                                               // dynamic_range_control: none
+      }
+      q += audio.headerBytes();
     }
     std::memcpy(q, data + pack.begin, static_cast<std::size_t>(pack.payload));
     q += pack.payload;
@@ -587,8 +612,9 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
     return false;
   }
   for (const film::AudioStreamInfo& info : streams.audio) {
-    if (info.coding != film::AudioCoding::Ac3) {
-      error = info.file + ": only AC-3 audio is multiplexed";
+    if (info.coding == film::AudioCoding::Lpcm &&
+        (info.sampleRate != 48000 || info.channels < 1 || info.channels > 8)) {
+      error = info.file + ": LPCM is multiplexed at 48 kHz with 1 to 8 channels";
       return false;
     }
     if (info.startOffsetTicks < -static_cast<int64_t>(kFrameTicks) || info.startOffsetTicks > kFrameTicks * 30) {
@@ -602,7 +628,18 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
       return false;
     }
     audio.bytes = audio.file->bytes();
-    if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error)) {
+    if (info.coding == film::AudioCoding::Lpcm) {
+      audio.lpcm = true;
+      audio.channels = info.channels;
+      audio.frameTicks = kLpcmFrameTicks;
+      const std::size_t frameBytes = static_cast<std::size_t>(kLpcmFrameSamples * audio.sampleBytes());
+      if (audio.bytes.empty() || audio.bytes.size() % static_cast<std::size_t>(audio.sampleBytes()) != 0) {
+        error = info.file + ": not whole 16-bit samples of " + std::to_string(info.channels) + " channels";
+        return false;
+      }
+      for (std::size_t at = 0; at < audio.bytes.size(); at += frameBytes)
+        audio.es.frames.push_back({at, std::min(frameBytes, audio.bytes.size() - at)});
+    } else if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error)) {
       error = info.file + ": " + error;
       return false;
     }

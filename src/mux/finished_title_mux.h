@@ -1,5 +1,5 @@
 // The finished disc's title multiplexer: one title's elementary streams
-// (MPEG-2 video, AC-3 audio) become VTS_nn_1.VOB ... VTS_nn_9.VOB, a VOBU
+// (MPEG-2 video, AC-3 or 16-bit LPCM audio at 48 kHz) become VTS_nn_1.VOB ... VTS_nn_9.VOB, a VOBU
 // per GOP opening with its NAV pack, every pack scheduled by the system
 // target decoder model (SystemTargetModel), and the VOBUs and cells are
 // recorded for the information files.
