@@ -63,6 +63,17 @@ std::optional<int64_t> HostLastWriteTime(const std::string& hostPath) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+std::optional<HostFileVersion> HostFileVersionOf(const std::string& hostPath) {
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) != 0) return std::nullopt;
+  HostFileVersion version;
+  version.device = static_cast<uint64_t>(st.st_dev);
+  version.inode = static_cast<uint64_t>(st.st_ino);
+  version.size = static_cast<uint64_t>(st.st_size);
+  version.lastWrite = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return version;
+}
+
 std::optional<std::string> AbsoluteHostPath(const std::string& hostPath) {
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(hostPath, error);
