@@ -297,6 +297,10 @@ void MainWindow::CreateMenuBar() {
   QAction* preview = project->addAction("ディスクのプレビュー...");
   preview->setObjectName("previewCommand");
   connect(preview, &QAction::triggered, this, &MainWindow::OnPreview);
+  project->addSeparator();
+  QAction* films = project->addAction("タイトル映像の設定...");
+  films->setObjectName("titleFilmsCommand");
+  connect(films, &QAction::triggered, this, &MainWindow::OnTitleFilms);
   QMenu* help = menuBar()->addMenu("ﾍﾙﾌﾟ(&H)");
   menuBar()->installEventFilter(this);
   add(help, 1910, "ﾍﾙﾌﾟ(&H)", &MainWindow::OnHelp);
@@ -530,6 +534,12 @@ void MainWindow::OpenFindingPage(const CheckFinding& finding) {
   const FindingSelection selection = SelectionOfFinding(finding);
   OpenMenuEditor(this, *document_, host_, *messages_, finding.page, selection.kind, selection.index);
   RefreshMainWindow();
+}
+
+void MainWindow::OnTitleFilms() {
+  if (Building()) return;
+  TitleFilmsWindow window(this, host_, films_, options_.titleFilms);
+  if (window.exec() == QDialog::Accepted) StoreTitleFilms(window.values(), films_);
 }
 
 // --- The disc preview --------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "model/film_list.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
+#include "ui/app/title_films_window.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -49,6 +50,8 @@ struct MainWindowOptions {
   // Opens the help page in the desktop's browser; false when none answers
   // (the program's own help window opens instead). Unset: QDesktopServices.
   std::function<bool(const QUrl& page)> openInBrowser;
+  // "タイトル映像の設定": the film helper and the film chooser.
+  TitleFilmsOptions titleFilms;
 };
 
 class MainWindow : public QMainWindow {
@@ -74,6 +77,8 @@ class MainWindow : public QMainWindow {
   // The open project's document: the editor's undo and redo live as long
   // as the project stays open.
   Document& document() { return *document_; }
+  // The films of the open project, saved in its sidecar.
+  FilmList& films() { return films_; }
   const MainWindowOptions& options() const { return options_; }
 
  protected:
@@ -108,6 +113,7 @@ class MainWindow : public QMainWindow {
   void OnVersion();
   void OnCheck();
   void OnPreview();
+  void OnTitleFilms();
 
   // The check of `brambling check` on the Project as it stands.
   std::vector<CheckFinding> CheckFindings();
