@@ -25,6 +25,8 @@
 #include "base/dos_path.h"
 #include "base/sjis.h"
 #include "disc/build_driver.h"
+#include "disc/build_messages.h"
+#include "disc/finished_build.h"
 #include "edit/check_rules.h"
 #include "edit/dialog_fields.h"
 #include "edit/document.h"
@@ -301,6 +303,12 @@ void MainWindow::CreateMenuBar() {
   QAction* films = project->addAction("タイトル映像の設定...");
   films->setObjectName("titleFilmsCommand");
   connect(films, &QAction::triggered, this, &MainWindow::OnTitleFilms);
+  QAction* finished = project->addAction("完成ディスク作成...");
+  finished->setObjectName("finishedDiscCommand");
+  connect(finished, &QAction::triggered, this, &MainWindow::OnFinishedDisc);
+  QAction* iso = project->addAction("ISOイメージ作成...");
+  iso->setObjectName("isoImageCommand");
+  connect(iso, &QAction::triggered, this, &MainWindow::OnIsoImage);
   QMenu* help = menuBar()->addMenu("ﾍﾙﾌﾟ(&H)");
   menuBar()->installEventFilter(this);
   add(help, 1910, "ﾍﾙﾌﾟ(&H)", &MainWindow::OnHelp);
@@ -540,6 +548,71 @@ void MainWindow::OnTitleFilms() {
   if (Building()) return;
   TitleFilmsWindow window(this, host_, films_, options_.titleFilms);
   if (window.exec() == QDialog::Accepted) StoreTitleFilms(window.values(), films_);
+}
+
+// --- The finished disc -------------------------------------------------------
+
+void MainWindow::OnFinishedDisc() { StartFinishedBuild({}, false); }
+
+void MainWindow::OnIsoImage() {
+  if (finishedBuild_ && finishedBuild_->Running()) return;
+  const QString start = QString::fromStdString(host_.programDirectory.host) + "disc.iso";
+  const QString chosen = options_.chooseIsoImage
+                             ? options_.chooseIsoImage(this, start)
+                             : QFileDialog::getSaveFileName(this, "ISOイメージ作成", start, "ISO(*.iso)");
+  if (chosen.isEmpty()) return;
+  StartFinishedBuild(QFile::encodeName(chosen).toStdString(), false);
+}
+
+void MainWindow::StartFinishedBuild(const std::string& iso, bool replaceDisc) {
+  if (Building() || (finishedBuild_ && finishedBuild_->Running())) return;
+  CaptureAspectChecks(project_, Checks());
+  FinishedBuildJob job;
+  job.isoHostPath = iso;
+  job.replaceDisc = replaceDisc;
+  job.homeHostFolder = host_.programDirectory.host;
+  if (iso.empty()) {
+    const std::string dos = OutputFolderText();
+    const std::optional<std::string> where =
+        IsFullDosPath(dos) ? host_.drives.ToHost(EnsureTrailingBackslash(dos)) : std::nullopt;
+    if (!where) {
+      messages_->Show(kErrorTitle, MessageIcon::Warning, WithDriveMapLine(kOutputFolderNotFullText),
+                      MessageButtons::Ok);
+      return;
+    }
+    job.outputHostFolder = *where;
+  }
+  if (!finishedBuild_) {
+    const std::string program = !options_.bramblingProgram.empty()
+                                    ? options_.bramblingProgram
+                                    : QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    finishedBuild_ = new FinishedBuildWindow(this, program);
+  }
+  std::string error;
+  const bool started = finishedBuild_->Start(
+      project_, films_, host_.drives, job,
+      [this, iso](const FinishedBuildOutcome& outcome) {
+        using End = FinishedBuildOutcome::End;
+        switch (outcome.end) {
+          case End::Done:
+            messages_->Show("完成ディスク作成", MessageIcon::Information, kFinishedDoneMessage, MessageButtons::Ok);
+            return;
+          case End::Cancelled:
+            messages_->Show("完成ディスク作成", MessageIcon::Information, kFinishedCancelledMessage,
+                            MessageButtons::Ok);
+            return;
+          case End::DiscThere:
+            if (messages_->Show(kQuestionTitle, MessageIcon::Question, kOldOutputQuestion, MessageButtons::YesNo) ==
+                MessageAnswer::Yes)
+              StartFinishedBuild(iso, true);
+            return;
+          case End::Failed:
+            messages_->Show(kErrorTitle, MessageIcon::Warning, outcome.message, MessageButtons::Ok);
+            return;
+        }
+      },
+      error);
+  if (!started) messages_->Show(kErrorTitle, MessageIcon::Warning, error, MessageButtons::Ok);
 }
 
 // --- The disc preview --------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "model/film_list.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
+#include "ui/app/finished_build_window.h"
 #include "ui/app/title_films_window.h"
 
 class QCheckBox;
@@ -52,6 +53,12 @@ struct MainWindowOptions {
   std::function<bool(const QUrl& page)> openInBrowser;
   // "タイトル映像の設定": the film helper and the film chooser.
   TitleFilmsOptions titleFilms;
+  // The program the finished build runs as a child: a full path; empty:
+  // this program's own.
+  std::string bramblingProgram;
+  // "ISOイメージ作成...": the image's host path, empty on cancel. Unset: the
+  // desktop's save dialog with the filter "ISO(*.iso)".
+  std::function<QString(QWidget* parent, const QString& start)> chooseIsoImage;
 };
 
 class MainWindow : public QMainWindow {
@@ -79,6 +86,8 @@ class MainWindow : public QMainWindow {
   Document& document() { return *document_; }
   // The films of the open project, saved in its sidecar.
   FilmList& films() { return films_; }
+  // The finished build's progress window; null before the first one.
+  FinishedBuildWindow* finishedBuild() { return finishedBuild_; }
   const MainWindowOptions& options() const { return options_; }
 
  protected:
@@ -114,6 +123,11 @@ class MainWindow : public QMainWindow {
   void OnCheck();
   void OnPreview();
   void OnTitleFilms();
+  void OnFinishedDisc();
+  void OnIsoImage();
+  // The finished build of the project as it stands into the output folder
+  // or (iso not empty) the image alone.
+  void StartFinishedBuild(const std::string& iso, bool replaceDisc);
 
   // The check of `brambling check` on the Project as it stands.
   std::vector<CheckFinding> CheckFindings();
@@ -138,6 +152,7 @@ class MainWindow : public QMainWindow {
   std::array<QCheckBox*, kVtsRows> rowWide_{};
   QLineEdit* outputFolder_ = nullptr;
   QPointer<QDialog> helpWindow_;
+  FinishedBuildWindow* finishedBuild_ = nullptr;
 };
 
 }  // namespace brambling

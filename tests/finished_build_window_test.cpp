@@ -1,0 +1,180 @@
+// "完成ディスク作成..." and "ISOイメージ作成..." from the main window, offscreen:
+// the build runs as a child on a copy of the project while the window
+// stays usable, its disc is the same bytes as `brambling build --finished`
+// of the same project, an old disc is replaced only when the question is
+// answered Yes, and cancelling stops the child within a second and leaves
+// the old disc as it was.
+#include "ui/app/finished_build_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "model/project.h"
+#include "platform/host_paths.h"
+#include "support/outside_program.h"
+#include "support/recorders.h"
+#include "support/temp_folder.h"
+#include "support/test_files.h"
+#include "support/widget_fixtures.h"
+#include "ui/app/main_window.h"
+
+namespace brambling {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Find;
+using test::ReadText;
+using test::RunCommand;
+using test::ShellQuote;
+using test::TempFolder;
+
+class FinishedBuildWindowTest : public ::testing::Test {
+ protected:
+  FinishedBuildWindowTest() : host_(*HostContext::Create(temp_ / "home")), project_(NewZeroedProject()) {
+    test::TestApplication();
+  }
+  void SetUp() override {
+    ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=30000/1001:duration=2 "
+                         "-f lavfi -i sine=duration=2 -c:v mpeg4 -c:a aac -shortest " +
+                         ShellQuote(temp_ / "short.mp4"))
+                  .exitCode,
+              0);
+    ASSERT_EQ(Cli("make-example ex.prj").exitCode, 0);
+    ASSERT_EQ(Cli("titles ex.prj --vts 1 --video short.mp4 --chapters 0:01").exitCode, 0);
+    options_.messages = &sink_;
+    options_.jpegModulePath = BRAMBLING_BL_EXT;
+    options_.bramblingProgram = BRAMBLING_EXE;
+    options_.titleFilms.filmHelperPath = BRAMBLING_FILM_HELPER;
+    window_ = std::make_unique<MainWindow>(*project_, host_, options_);
+    window_->show();
+    ASSERT_TRUE(window_->OpenProjectFile(QString::fromStdString(temp_ / "ex.prj")));
+    Find<QLineEdit>(window_.get(), "id114")->setText(QString::fromStdString(test::ZDrive(temp_ / "out/VIDEO_TS")));
+  }
+  test::CommandResult Cli(const std::string& arguments) const {
+    return RunCommand("cd " + ShellQuote(temp_.path()) + " && " + ShellQuote(BRAMBLING_EXE) + " " + arguments +
+                      " --home " + ShellQuote(temp_ / "home"));
+  }
+  void Trigger(const char* command) { Find<QAction>(window_.get(), command)->trigger(); }
+  // Waits for the build's last message (the one of its end).
+  std::string WaitForEnd() {
+    const size_t before = sink_.messages.size();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return window_->finishedBuild() && !window_->finishedBuild()->Running() && sink_.messages.size() > before;
+        },
+        60000));
+    return sink_.messages.empty() ? std::string() : sink_.messages.back().text;
+  }
+  std::string DiscBytes(const std::string& folder) const {
+    std::string bytes;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) bytes += file.filename().string() + ":" + ReadText(file.string());
+    return bytes;
+  }
+
+  TempFolder temp_;
+  HostContext host_;
+  std::unique_ptr<Project> project_;
+  test::RecordingSink sink_;
+  MainWindowOptions options_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(FinishedBuildWindowTest, TheWindowsDiscIsTheSameBytesAsTheCommandLinesAndAnOldOneIsReplacedOnYes) {
+  Trigger("finishedDiscCommand");
+  ASSERT_NE(window_->finishedBuild(), nullptr);
+  EXPECT_TRUE(window_->finishedBuild()->isVisible());
+  EXPECT_EQ(window_->finishedBuild()->windowTitle(), "完成ディスク作成");
+  // The editor answers while the child builds.
+  EXPECT_TRUE(window_->isEnabled());
+  EXPECT_EQ(WaitForEnd(), "ディスクを作成しました.");
+  EXPECT_FALSE(window_->finishedBuild()->isVisible());
+  EXPECT_EQ(window_->finishedBuild()->shown().percent, 100);
+  const test::CommandResult cli = Cli("build ex.prj --finished --output cli/VIDEO_TS");
+  ASSERT_EQ(cli.exitCode, 0) << cli.err;
+  EXPECT_EQ(DiscBytes(temp_ / "out/VIDEO_TS"), DiscBytes(temp_ / "cli/VIDEO_TS"));
+  const test::CommandResult read = RunCommand("lsdvd " + ShellQuote(temp_ / "out") + " 2>&1");
+  EXPECT_EQ(read.exitCode, 0) << read.out;
+
+  // Again: the old disc is there; Yes replaces it.
+  Trigger("finishedDiscCommand");
+  EXPECT_EQ(WaitForEnd(), "ディスクを作成しました.");
+  bool asked = false;
+  for (const test::RecordedMessage& m : sink_.messages) asked |= m.buttons == MessageButtons::YesNo;
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(DiscBytes(temp_ / "out/VIDEO_TS"), DiscBytes(temp_ / "cli/VIDEO_TS"));
+}
+
+TEST_F(FinishedBuildWindowTest, TheProjectIsHandedOverAsItStoodWhenTheBuildBegan) {
+  Trigger("finishedDiscCommand");
+  // Changed while the child runs: the disc does not see it.
+  window_->films().byTitleSet.clear();
+  EXPECT_EQ(WaitForEnd(), "ディスクを作成しました.");
+  const test::CommandResult cli = Cli("build ex.prj --finished --output cli/VIDEO_TS");
+  ASSERT_EQ(cli.exitCode, 0) << cli.err;
+  EXPECT_EQ(DiscBytes(temp_ / "out/VIDEO_TS"), DiscBytes(temp_ / "cli/VIDEO_TS"));
+}
+
+TEST_F(FinishedBuildWindowTest, AnImageAloneIsWrittenWhereTheUserChose) {
+  options_.chooseIsoImage = [this](QWidget*, const QString&) { return QString::fromStdString(temp_ / "disc.iso"); };
+  window_ = std::make_unique<MainWindow>(*project_, host_, options_);
+  window_->show();
+  ASSERT_TRUE(window_->OpenProjectFile(QString::fromStdString(temp_ / "ex.prj")));
+  Trigger("isoImageCommand");
+  EXPECT_EQ(window_->finishedBuild()->windowTitle(), "ISOイメージ作成");
+  EXPECT_EQ(WaitForEnd(), "ディスクを作成しました.");
+  const test::CommandResult listed = RunCommand("isoinfo -f -i " + ShellQuote(temp_ / "disc.iso"));
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find("VIDEO_TS.IFO"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("VTS_01_1.VOB"), std::string::npos) << listed.out;
+  EXPECT_FALSE(fs::exists(temp_ / "out"));
+}
+
+TEST_F(FinishedBuildWindowTest, CancelStopsTheChildWithinASecondAndLeavesTheOldDisc) {
+  Trigger("finishedDiscCommand");
+  ASSERT_EQ(WaitForEnd(), "ディスクを作成しました.");
+  const std::string old = DiscBytes(temp_ / "out/VIDEO_TS");
+  ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=60 "
+                       "-c:v mpeg4 -q:v 20 " +
+                       ShellQuote(temp_ / "long.mp4"))
+                .exitCode,
+            0);
+  window_->films().byTitleSet[1].hostPath = temp_ / "long.mp4";
+  window_->films().byTitleSet[1].chapterTicks = {0};
+  struct Case {
+    const char* how;
+    void (*cancel)(FinishedBuildWindow&);
+  } cases[] = {
+      {"Esc", [](FinishedBuildWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+      {"close box", [](FinishedBuildWindow& w) { w.close(); }},
+      {"button",
+       [](FinishedBuildWindow& w) { QTest::mouseClick(Find<QPushButton>(&w, "finishedCancel"), Qt::LeftButton); }},
+  };
+  for (const Case& c : cases) {
+    Trigger("finishedDiscCommand");  // asks, and Yes starts it with --yes
+    FinishedBuildWindow& progress = *window_->finishedBuild();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.Running() && progress.shown().stage == "encoding"; }, 30000))
+        << c.how;
+    EXPECT_FALSE(Find<QLabel>(&progress, "finishedTime")->text().isEmpty());
+    EXPECT_EQ(Find<QLabel>(&progress, "finishedTitle")->text(), "タイトルセット 1/2");
+    QElapsedTimer timer;
+    timer.start();
+    c.cancel(progress);
+    EXPECT_EQ(WaitForEnd(), "処理を中止しました.") << c.how;
+    EXPECT_LT(timer.elapsed(), 1500) << c.how;
+    EXPECT_EQ(DiscBytes(temp_ / "out/VIDEO_TS"), old) << c.how;
+  }
+}
+
+}  // namespace
+}  // namespace brambling
