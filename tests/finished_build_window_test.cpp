@@ -173,6 +173,9 @@ TEST_F(FinishedBuildWindowTest, CancelStopsTheChildWithinASecondAndLeavesTheOldD
     EXPECT_EQ(WaitForEnd(), "処理を中止しました.") << c.how;
     EXPECT_LT(timer.elapsed(), 1500) << c.how;
     EXPECT_EQ(DiscBytes(temp_ / "out/VIDEO_TS"), old) << c.how;
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(temp_ / "out")) beside.push_back(e.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"VIDEO_TS"}) << c.how;
   }
 }
 

@@ -345,7 +345,7 @@ ChildEnd RunChild(const ChildRun& run) {
         end.timedOut = true;
       }
       if (end.stopped || end.timedOut) {
-        kill(pid, SIGTERM);
+        kill(pid, run.interruptToStop ? SIGINT : SIGTERM);
         termed = true;
         termSent = now;
       }

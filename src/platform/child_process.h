@@ -98,6 +98,9 @@ struct ChildRun {
   // Polled about every 50 ms; true stops the child.
   std::function<bool()> shouldStop;
   double budgetSeconds = 0;  // 0: no budget
+  // A stopped child gets SIGINT, as Ctrl-C at a terminal, instead of
+  // SIGTERM (for a child that cleans up on Ctrl-C).
+  bool interruptToStop = false;
 };
 
 struct ChildEnd {
@@ -112,7 +115,7 @@ struct ChildEnd {
   std::vector<std::string> errorLines;  // all of standard error, by line
 };
 
-// A stopped child gets SIGTERM, and SIGKILL when it has not ended a second
+// A stopped child gets SIGTERM (or SIGINT), and SIGKILL when it has not ended a second
 // later. Returns once the child has ended and been reaped.
 ChildEnd RunChild(const ChildRun& run);
 

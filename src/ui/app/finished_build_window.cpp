@@ -103,6 +103,8 @@ bool FinishedBuildWindow::Start(const Project& project, const FilmList& films, c
         Qt::QueuedConnection);
   };
   run.shouldStop = [stop = stop_] { return stop->load(); };
+  // Ctrl-C: the child removes its work folders before it ends.
+  run.interruptToStop = true;
   worker_ = std::thread([window, run] {
     const ChildEnd end = RunChild(run);
     QMetaObject::invokeMethod(

@@ -3,8 +3,8 @@
 // program named by its own full path) on a copy of the project written when
 // the build began, so the editor stays usable meanwhile. The window shows
 // the stage, the title set being encoded, a bar, the elapsed and remaining
-// time; Esc, the close box and "中止" stop the child (SIGTERM, SIGKILL a
-// second later). The disc takes the old one's place only when whole.
+// time; Esc, the close box and "中止" stop the child (SIGINT as Ctrl-C,
+// SIGKILL a second later). The disc takes the old one's place only when whole.
 #pragma once
 
 #include <QDialog>
