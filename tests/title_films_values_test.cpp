@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "disc/finished_build.h"
+
 namespace brambling {
 namespace {
 
@@ -119,6 +121,53 @@ TEST(TitleFilmsValues, AMarkShowsTheFrameItsGopStartsOn) {
   EXPECT_EQ(GopStartTicks(1501), 0);
   EXPECT_EQ(GopStartTicks(1502), 3003);
   EXPECT_EQ(GopStartText(3 * kMinute), "0:03:00.000 → 0:03:00.013 (#5395)");
+}
+
+TEST(TitleFilmsValues, TheGaugeFillsTheDiscAndWarnsWhenTheFilmsCannotFit) {
+  TitleFilmsValues values;
+  // Twenty minutes fill no disc: the rate stops at 8 Mbit/s and the disc is
+  // far from full.
+  ChooseTitleFilm(values, 1, "/f/a.mp4");
+  StoreProbeResult(values, 1, Probed("/f/a.mp4", 20 * kMinute));
+  DiscGauge gauge = DiscGaugeOf(values, 2, kSingleLayerSectors);
+  EXPECT_EQ(gauge.videoRate, kHighestAverageVideoRate);
+  EXPECT_TRUE(gauge.fits);
+  EXPECT_GT(gauge.estimatedBytes, 20ull * 60 * 8000000 / 8);
+  EXPECT_LT(gauge.estimatedBytes, gauge.discBytes / 2);
+  EXPECT_EQ(gauge.discBytes, kSingleLayerSectors * 2048);
+  EXPECT_EQ(gauge.text.substr(gauge.text.find(" / ")), " / 4.70 GB  平均 8.00 Mbit/s");
+  EXPECT_EQ(gauge.warning, "");
+
+  // Two hours take a lower rate that fills the disc.
+  StoreProbeResult(values, 1, Probed("/f/a.mp4", 120 * kMinute));
+  gauge = DiscGaugeOf(values, 2, kSingleLayerSectors);
+  EXPECT_LT(gauge.videoRate, kHighestAverageVideoRate);
+  EXPECT_GE(gauge.videoRate, kLowestFittingVideoRate);
+  EXPECT_LE(gauge.estimatedBytes, gauge.discBytes);
+  EXPECT_GT(gauge.estimatedBytes, gauge.discBytes * 95 / 100);
+
+  // Five hours cannot fit: the check's own words.
+  StoreProbeResult(values, 1, Probed("/f/a.mp4", 300 * kMinute));
+  gauge = DiscGaugeOf(values, 2, kSingleLayerSectors);
+  EXPECT_FALSE(gauge.fits);
+  EXPECT_GT(gauge.estimatedBytes, gauge.discBytes);
+  EXPECT_EQ(gauge.warning.rfind("映像がディスクに収まりません (平均 ", 0), 0u) << gauge.warning;
+}
+
+TEST(TitleFilmsValues, TheCheckReadsTheProbeAsItsOwn) {
+  const FilmProbeSummary opened = CheckSummaryOf(Probed("/f/a.mp4", kMinute));
+  EXPECT_TRUE(opened.opened);
+  EXPECT_TRUE(opened.hasVideo);
+  EXPECT_EQ(opened.durationTicks, kMinute);
+  EXPECT_EQ(opened.audioChannels, (std::vector<int>{2, 6}));
+  EXPECT_EQ(opened.audioBitRates, (std::vector<int64_t>{0, 384000}));
+  film::ProbeResult failed;
+  failed.end = film::HelperEnd::Failed;
+  failed.message = "映像ファイルが開けません.";
+  failed.reason = "/f/b.mp4: Invalid data found when processing input";
+  const FilmProbeSummary refused = CheckSummaryOf(failed);
+  EXPECT_FALSE(refused.opened);
+  EXPECT_EQ(refused.problem, "映像ファイルが開けません. (/f/b.mp4: Invalid data found when processing input)");
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +231,43 @@ TEST_F(TitleFilmsWindowTest, OkStoresTheFilmsIntoTheOpenProjectAndCancelLeavesTh
     EXPECT_EQ(main.films().byTitleSet.size(), std::string(button) == "filmsOk" ? 2u : 0u) << button;
   }
   EXPECT_GT(main.films().Find(2)->durationTicks, 0);
+}
+
+TEST_F(TitleFilmsWindowTest, TheGaugeShowsTheDiscAndTheRateItsFilmsTake) {
+  TitleFilmsWindow window(nullptr, host_, {}, options_);
+  window.show();
+  Drop(&window, {FilmPath("long.mp4")});
+  WaitForProbes(window);
+  const QString gauge = Find<QLabel>(&window, "discGauge")->text();
+  EXPECT_TRUE(gauge.endsWith(" / 4.70 GB  平均 8.00 Mbit/s")) << gauge.toStdString();
+  EXPECT_GT(Find<QProgressBar>(&window, "discGaugeBar")->value(), 0);
+  EXPECT_EQ(Find<QLabel>(&window, "discWarning")->text(), "");
+}
+
+TEST_F(TitleFilmsWindowTest, TheCheckWindowListsTheFilmsFindings) {
+  std::unique_ptr<Project> project = NewZeroedProject();
+  test::RecordingSink sink;
+  MainWindowOptions options;
+  options.messages = &sink;
+  options.jpegModulePath = BRAMBLING_BL_EXT;
+  options.titleFilms = options_;
+  MainWindow main(*project, host_, options);
+  main.films().byTitleSet[1].hostPath = FilmPath("junk.mp4");
+  main.films().byTitleSet[2].hostPath = FilmPath("one.mp4");
+  main.films().byTitleSet[2].chapterTicks = {0, 10 * kFilmTicksPerSecond};
+  QStringList rows;
+  test::WhenModalOpens([&rows](QWidget* check) {
+    auto* list = check->findChild<QTreeWidget*>();
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) rows << list->topLevelItem(i)->text(2);
+    check->close();
+  });
+  main.findChild<QAction*>("checkCommand")->trigger();
+  EXPECT_TRUE(
+      rows.filter("映像ファイルが開けないか、デコードできません: " + QString::fromStdString(FilmPath("junk.mp4")))
+          .size() == 1)
+      << rows.join("\n").toStdString();
+  EXPECT_EQ(rows.filter("チャプター 0:00:10.000 が映像の長さ").size(), 1) << rows.join("\n").toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "disc/finished_build.h"
 #include "film/title_streams.h"
 
 namespace brambling {
@@ -167,6 +168,78 @@ std::string GopStartText(int64_t markTicks) {
   const int64_t start = GopStartTicks(markTicks);
   return FilmTimeText(markTicks) + " → " + FilmTimeText(start) + " (#" + std::to_string(start / film::kTicksPerFrame) +
          ")";
+}
+
+FilmProbeSummary CheckSummaryOf(const film::ProbeResult& result) {
+  FilmProbeSummary summary;
+  if (!result.ok()) {
+    summary.problem = result.message + (result.reason.empty() ? "" : " (" + result.reason + ")");
+    return summary;
+  }
+  summary.opened = true;
+  summary.hasVideo = !result.probe.video.codec.empty() && result.probe.video.width > 0;
+  summary.durationTicks = result.probe.durationTicks;
+  for (const film::FilmAudioProbe& a : result.probe.audio) {
+    summary.audioCodecs.push_back(a.codec);
+    summary.audioChannels.push_back(a.channels);
+    summary.audioSampleRates.push_back(a.sampleRate);
+    summary.audioBitRates.push_back(a.bitRate);
+  }
+  return summary;
+}
+
+namespace {
+
+// Menus and information files, as the check counts them.
+constexpr uint64_t kMenuBytes = 8 * 1024 * 1024;
+// A pack carries at most 2,025 bytes of a stream's payload.
+constexpr double kPackOverhead = 2048.0 / 2025.0;
+
+std::string GigabyteText(uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f GB", double(bytes) / 1e9);
+  return text;
+}
+
+}  // namespace
+
+DiscGauge DiscGaugeOf(const TitleFilmsValues& values, int titleSets, uint64_t sizeSectors) {
+  std::vector<FittingTitle> titles(static_cast<size_t>(std::max(titleSets, 1)));
+  for (FittingTitle& t : titles) {
+    t.durationTicks = static_cast<int64_t>(kPlainTitleSeconds * kFilmTicksPerSecond);
+    t.audioRates = {192000};
+  }
+  for (const auto& [vts, film] : values.films.byTitleSet) {
+    if (vts < 1 || vts > int(titles.size())) continue;
+    FittingTitle& title = titles[static_cast<size_t>(vts - 1)];
+    if (film.durationTicks > 0) title.durationTicks = film.durationTicks;
+    auto probe = values.probes.find(vts);
+    if (probe == values.probes.end() || probe->second.stage != FilmProbeState::Stage::Probed) continue;
+    std::vector<FilmAudioSummary> audio;
+    for (const film::FilmAudioProbe& a : probe->second.probe.audio)
+      audio.push_back({a.codec, a.channels, a.sampleRate, a.bitRate});
+    title.audioRates = FinishedAudioRates(audio);
+  }
+  DiscGauge gauge;
+  gauge.discBytes = sizeSectors * kDiscSectorBytes;
+  gauge.videoRate = FittingVideoRate(titles, sizeSectors, kMenuBytes);
+  gauge.fits = gauge.videoRate >= kLowestFittingVideoRate;
+  const int64_t rate = std::max(gauge.videoRate, kLowestFittingVideoRate);
+  double bytes = kMenuBytes;
+  for (const FittingTitle& t : titles) {
+    int64_t bits = rate;
+    for (int64_t a : t.audioRates) bits += a;
+    bytes += double(t.durationTicks) / kFilmTicksPerSecond * double(bits) / 8 * kPackOverhead;
+  }
+  gauge.estimatedBytes = static_cast<uint64_t>(bytes);
+  char rateText[32];
+  std::snprintf(rateText, sizeof rateText, "%.2f", double(gauge.videoRate) / 1e6);
+  gauge.text = "推定 " + GigabyteText(gauge.estimatedBytes) + " / " + GigabyteText(gauge.discBytes) + "  平均 " +
+               rateText + " Mbit/s";
+  if (!gauge.fits)
+    gauge.warning =
+        std::string("映像がディスクに収まりません (平均 ") + rateText + " Mbit/s、2.00 Mbit/s 以上が必要です)";
+  return gauge;
 }
 
 }  // namespace brambling

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/disc_check.h"
 #include "film/film_helper_client.h"
 #include "model/film_list.h"
 
@@ -78,5 +79,23 @@ std::string ChapterLinesOf(const std::vector<int64_t>& ticks);
 int64_t GopStartTicks(int64_t markTicks);
 // "0:03:00.000 → 0:02:59.980 (#5394)": the mark, and its GOP's start and frame.
 std::string GopStartText(int64_t markTicks);
+
+// The probe as the check reads it.
+FilmProbeSummary CheckSummaryOf(const film::ProbeResult& result);
+
+// The disc gauge: the finished disc's estimated size against the disc, and
+// the average video rate that fills it.
+struct DiscGauge {
+  int64_t videoRate = 0;  // bits per second, at most kHighestAverageVideoRate
+  uint64_t estimatedBytes = 0;
+  uint64_t discBytes = 0;
+  bool fits = true;     // the rate is at least kLowestFittingVideoRate
+  std::string text;     // "推定 1.23 GB / 4.70 GB  平均 8.00 Mbit/s"
+  std::string warning;  // the check's words when the disc cannot fit
+};
+// From the probed durations and audio of the films (a film not probed yet
+// counts with its stored duration and one stereo stream); titleSets: the
+// disc's title sets (FinishedTitleSetCount).
+DiscGauge DiscGaugeOf(const TitleFilmsValues& values, int titleSets, uint64_t sizeSectors);
 
 }  // namespace brambling

@@ -27,9 +27,11 @@
 #include "disc/build_driver.h"
 #include "disc/build_messages.h"
 #include "disc/finished_build.h"
+#include "disc/finished_menus.h"
 #include "edit/check_rules.h"
 #include "edit/dialog_fields.h"
 #include "edit/document.h"
+#include "edit/title_films_values.h"
 #include "model/preferences.h"
 #include "model/project_file.h"
 #include "mux/disc_file_names.h"
@@ -531,7 +533,14 @@ std::vector<CheckFinding> MainWindow::CheckFindings() {
   CheckOptions check;
   check.jpegModulePath = options_.jpegModulePath;
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  // With films the buttons are checked against the finished disc they make.
+  if (!films_.empty()) check.targets = FinishedDiscTargets(project_, films_, FinishedTitleSetCount(project_, films_));
   std::vector<CheckFinding> findings = CheckProject(project_, host_, check);
+  const std::string helper = options_.titleFilms.filmHelperPath;
+  for (CheckFinding& f : CheckFilms(project_, films_, kSingleLayerSectors, [&helper](const std::string& path) {
+         return CheckSummaryOf(film::ProbeFilm(path, 60, helper));
+       }))
+    findings.push_back(std::move(f));
   QApplication::restoreOverrideCursor();
   return findings;
 }
@@ -546,7 +555,10 @@ void MainWindow::OpenFindingPage(const CheckFinding& finding) {
 
 void MainWindow::OnTitleFilms() {
   if (Building()) return;
-  TitleFilmsWindow window(this, host_, films_, options_.titleFilms);
+  TitleFilmsOptions options = options_.titleFilms;
+  if (!options.titleSetCount)
+    options.titleSetCount = [this](const FilmList& films) { return FinishedTitleSetCount(project_, films); };
+  TitleFilmsWindow window(this, host_, films_, options);
   if (window.exec() == QDialog::Accepted) StoreTitleFilms(window.values(), films_);
 }
 

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 #include <thread>
 
+#include "disc/finished_build.h"
 #include "ui/app/path_choosers.h"
 
 namespace brambling {
@@ -107,6 +109,22 @@ TitleFilmsWindow::TitleFilmsWindow(QWidget* parent, const HostContext& host, con
   chapterGrid->addWidget(chapterProblem_, 2, 1);
   layout->addLayout(chapterGrid);
 
+  auto* gauge = new QHBoxLayout;
+  gauge->addWidget(new QLabel("ディスク", this));
+  gaugeBar_ = new QProgressBar(this);
+  gaugeBar_->setObjectName("discGaugeBar");
+  gaugeBar_->setRange(0, 1000);
+  gaugeBar_->setTextVisible(false);
+  gauge_ = new QLabel(this);
+  gauge_->setObjectName("discGauge");
+  gauge->addWidget(gaugeBar_, 1);
+  gauge->addWidget(gauge_);
+  layout->addLayout(gauge);
+  gaugeWarning_ = new QLabel(this);
+  gaugeWarning_->setObjectName("discWarning");
+  gaugeWarning_->setStyleSheet("color: #c00000");
+  layout->addWidget(gaugeWarning_);
+
   auto* buttons = new QHBoxLayout;
   QPushButton* ok = NewButton(this, "filmsOk", "OK");
   QPushButton* cancel = NewButton(this, "filmsCancel", "キャンセル");
@@ -175,6 +193,7 @@ void TitleFilmsWindow::StartProbe(int vts) {
 void TitleFilmsWindow::OnProbed(int vts, const film::ProbeResult& result) {
   StoreProbeResult(values_, vts, result);
   ShowRow(vts);
+  ShowGauge();
   if (vts == shownVts_) ShowCurrentFilm();
 }
 
@@ -193,7 +212,20 @@ void TitleFilmsWindow::ShowRow(int vts) {
   }
 }
 
+void TitleFilmsWindow::ShowGauge() {
+  int titleSets = 1;
+  if (options_.titleSetCount)
+    titleSets = options_.titleSetCount(values_.films);
+  else if (!values_.films.empty())
+    titleSets = values_.films.byTitleSet.rbegin()->first;
+  const DiscGauge gauge = DiscGaugeOf(values_, titleSets, kSingleLayerSectors);
+  gauge_->setText(QString::fromStdString(gauge.text));
+  gaugeBar_->setValue(static_cast<int>(std::min<uint64_t>(1000, gauge.estimatedBytes * 1000 / gauge.discBytes)));
+  gaugeWarning_->setText(QString::fromStdString(gauge.warning));
+}
+
 void TitleFilmsWindow::ShowCurrentFilm() {
+  ShowGauge();
   const Film* film = values_.films.Find(shownVts_);
   chapters_->setEnabled(film != nullptr);
   aspect_->setEnabled(film != nullptr);

@@ -23,6 +23,7 @@ class QMimeData;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -35,6 +36,9 @@ struct TitleFilmsOptions {
   // "参照...": the chosen film's host path, nullopt on cancel. Unset: the
   // program's own file chooser.
   std::function<std::optional<std::string>(QWidget* parent)> chooseFilm;
+  // The disc's title sets for these films (the gauge counts a short plain
+  // title for each one without a film). Unset: up to the last film.
+  std::function<int(const FilmList& films)> titleSetCount;
 };
 
 class TitleFilmsWindow : public QDialog {
@@ -64,6 +68,7 @@ class TitleFilmsWindow : public QDialog {
   void OnProbed(int vts, const film::ProbeResult& result);
   void ShowRow(int vts);
   void ShowCurrentFilm();
+  void ShowGauge();
   // The chapter text into the current row's marks; false (with a message
   // under the list) when a line is not a time.
   bool TakeChapterText();
@@ -83,6 +88,9 @@ class TitleFilmsWindow : public QDialog {
   QSpinBox* minutes_ = nullptr;
   QListWidget* gopStarts_ = nullptr;
   QLabel* chapterProblem_ = nullptr;
+  QLabel* gauge_ = nullptr;
+  QProgressBar* gaugeBar_ = nullptr;
+  QLabel* gaugeWarning_ = nullptr;
 };
 
 // The host paths of the local files among dropped URLs, in order.
