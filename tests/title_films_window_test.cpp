@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "edit/chapter_menu_pages.h"
+#include "edit/document.h"
 #include "model/project_file.h"
 #include "platform/host_paths.h"
 #include "support/outside_program.h"
@@ -268,6 +270,44 @@ TEST_F(TitleFilmsWindowTest, TheCheckWindowListsTheFilmsFindings) {
           .size() == 1)
       << rows.join("\n").toStdString();
   EXPECT_EQ(rows.filter("チャプター 0:00:10.000 が映像の長さ").size(), 1) << rows.join("\n").toStdString();
+}
+
+TEST_F(TitleFilmsWindowTest, TheChapterMenuIsMadeFromTheFilmAsOneStep) {
+  std::unique_ptr<Project> project = NewZeroedProject();
+  test::RecordingSink sink;
+  MainWindowOptions options;
+  options.messages = &sink;
+  options.titleFilms = options_;
+  MainWindow main(*project, host_, options);
+  test::WhenModalOpens([this](QWidget* modal) {
+    auto* window = static_cast<TitleFilmsWindow*>(modal);
+    Drop(window, {FilmPath("long.mp4")});
+    WaitForProbes(*window);
+    Find<QSpinBox>(window, "chapterMinutes")->setValue(3);
+    Click(window, "chaptersEvery");
+    Click(window, "makeChapterMenu");
+    EXPECT_EQ(Find<QLabel>(window, "chapterProblem")->text(), "チャプターメニューを作成しました.");
+    Click(window, "filmsOk");
+  });
+  main.findChild<QAction*>("titleFilmsCommand")->trigger();
+  ASSERT_EQ(project->pageCount, 1);
+  const MenuPage& page = project->pages[0];
+  EXPECT_EQ(page.kind, KindChapter);
+  EXPECT_EQ(page.vtsIndex, 0);
+  EXPECT_EQ(page.menuButtonCount, 2);
+  for (int chapter : {1, 2}) {
+    const std::string picture = host_.programDirectory.host + ChapterPictureName("", 1, chapter);
+    EXPECT_TRUE(fs::exists(picture)) << picture;
+    EXPECT_EQ(std::string(project->slotPath[LabelSlot(*project, 0, chapter)]), *host_.drives.ToDos(picture));
+    const test::CommandResult probed =
+        RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + ShellQuote(picture));
+    EXPECT_EQ(probed.out, "mjpeg\n");
+  }
+  EXPECT_EQ(main.films().Find(1)->chapterTicks, (std::vector<int64_t>{0, 3 * kMinute}));
+  ASSERT_TRUE(main.document().CanUndo());
+  EXPECT_EQ(main.document().UndoLabel(), "チャプターメニュー作成");
+  main.document().Undo();
+  EXPECT_EQ(project->pageCount, 0);
 }
 
 }  // namespace

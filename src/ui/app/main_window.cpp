@@ -28,6 +28,7 @@
 #include "disc/build_messages.h"
 #include "disc/finished_build.h"
 #include "disc/finished_menus.h"
+#include "edit/chapter_menu_pages.h"
 #include "edit/check_rules.h"
 #include "edit/dialog_fields.h"
 #include "edit/document.h"
@@ -558,8 +559,44 @@ void MainWindow::OnTitleFilms() {
   TitleFilmsOptions options = options_.titleFilms;
   if (!options.titleSetCount)
     options.titleSetCount = [this](const FilmList& films) { return FinishedTitleSetCount(project_, films); };
+  if (!options.makeChapterMenu)
+    options.makeChapterMenu = [this](int vts, const Film& film) { return MakeChapterMenu(vts, film); };
   TitleFilmsWindow window(this, host_, films_, options);
   if (window.exec() == QDialog::Accepted) StoreTitleFilms(window.values(), films_);
+}
+
+std::string MainWindow::MakeChapterMenu(int vts, const Film& film) {
+  // The pictures go beside the project, or into the program directory for
+  // a project not yet saved.
+  std::string folder = host_.programDirectory.host;
+  std::string stem;
+  if (const std::string_view dos = FieldText(project_.projectPath); !dos.empty())
+    if (const std::optional<std::string> host = host_.drives.ToHost(dos)) {
+      folder = HostFolderOf(*host);
+      stem = host->substr(folder.size());
+      if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".prj") == 0) stem.resize(stem.size() - 4);
+    }
+  ChapterMenuRequest request;
+  request.vts = vts;
+  request.chapters = static_cast<int>(film.chapterTicks.size());
+  std::string problem;
+  for (int c = 0; c < request.chapters; ++c) {
+    const std::string picture = folder + ChapterPictureName(stem, vts, c + 1);
+    const film::HelperOutcome made = film::MakeThumbnail(film.hostPath, GopStartTicks(film.chapterTicks[c]), picture, 0,
+                                                         60, options_.titleFilms.filmHelperPath);
+    const std::optional<std::string> dos = made.ok() ? host_.drives.ToDos(picture) : std::nullopt;
+    if (!made.ok() && problem.empty()) problem = made.message + " (" + made.reason + ")";
+    if (made.ok() && !dos && problem.empty()) problem = picture + ": no DOS path within 259 bytes";
+    request.pictureDosPaths.push_back(dos.value_or(""));
+  }
+  ChapterMenuResult result;
+  document_->Edit("チャプターメニュー作成", [&] {
+    result = MakeChapterMenuPages(project_, request);
+    return result.ok;
+  });
+  RefreshMainWindow();
+  if (!result.ok) return result.message;
+  return problem;
 }
 
 // --- The finished disc -------------------------------------------------------

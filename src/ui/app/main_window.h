@@ -123,6 +123,9 @@ class MainWindow : public QMainWindow {
   void OnCheck();
   void OnPreview();
   void OnTitleFilms();
+  // The chapter menu of title set vts from its film, as one step: a
+  // thumbnail per mark beside the project; "" when made, else why not.
+  std::string MakeChapterMenu(int vts, const Film& film);
   void OnFinishedDisc();
   void OnIsoImage();
   // The finished build of the project as it stands into the output folder

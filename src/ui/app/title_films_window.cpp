@@ -102,6 +102,8 @@ TitleFilmsWindow::TitleFilmsWindow(QWidget* parent, const HostContext& host, con
   every->addWidget(minutes_);
   every->addWidget(fill);
   every->addWidget(apply);
+  QPushButton* menu = NewButton(this, "makeChapterMenu", "チャプターメニュー作成");
+  every->addWidget(menu);
   every->addStretch(1);
   chapterGrid->addLayout(every, 2, 0);
   chapterProblem_ = new QLabel(this);
@@ -141,6 +143,7 @@ TitleFilmsWindow::TitleFilmsWindow(QWidget* parent, const HostContext& host, con
   connect(apply, &QPushButton::clicked, this, [this] {
     if (TakeChapterText()) ShowCurrentFilm();
   });
+  connect(menu, &QPushButton::clicked, this, &TitleFilmsWindow::OnMakeChapterMenu);
   connect(ok, &QPushButton::clicked, this, &TitleFilmsWindow::accept);
   connect(cancel, &QPushButton::clicked, this, &TitleFilmsWindow::reject);
   connect(table_, &QTableWidget::currentCellChanged, this,
@@ -340,6 +343,17 @@ void TitleFilmsWindow::OnChaptersEvery() {
   it->second.chapterTicks = marks;
   ShowRow(shownVts_);
   ShowCurrentFilm();
+}
+
+void TitleFilmsWindow::OnMakeChapterMenu() {
+  if (!TakeChapterText() || !options_.makeChapterMenu) return;
+  const Film* film = values_.films.Find(shownVts_);
+  if (!film) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::string problem = options_.makeChapterMenu(shownVts_, *film);
+  QApplication::restoreOverrideCursor();
+  chapterProblem_->setText(problem.empty() ? QString("チャプターメニューを作成しました.")
+                                           : QString::fromStdString(problem));
 }
 
 void TitleFilmsWindow::OnRowChanged(int row, int previousRow) {

@@ -39,6 +39,9 @@ struct TitleFilmsOptions {
   // The disc's title sets for these films (the gauge counts a short plain
   // title for each one without a film). Unset: up to the last film.
   std::function<int(const FilmList& films)> titleSetCount;
+  // "チャプターメニュー作成": makes the chapter menu of title set vts from its
+  // film as the window shows it; "" when made, else why not.
+  std::function<std::string(int vts, const Film& film)> makeChapterMenu;
 };
 
 class TitleFilmsWindow : public QDialog {
@@ -76,6 +79,7 @@ class TitleFilmsWindow : public QDialog {
   void OnClear();
   void OnAspectChosen(int index);
   void OnChaptersEvery();
+  void OnMakeChapterMenu();
   void OnRowChanged(int row, int previousRow);
 
   const HostContext& host_;
