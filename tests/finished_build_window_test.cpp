@@ -17,8 +17,11 @@
 #include <QTest>
 #include <filesystem>
 
+#include "model/page_store.h"
 #include "model/project.h"
+#include "nav/button_command.h"
 #include "platform/host_paths.h"
+#include "support/dvd_player.h"
 #include "support/outside_program.h"
 #include "support/recorders.h"
 #include "support/temp_folder.h"
@@ -177,6 +180,41 @@ TEST_F(FinishedBuildWindowTest, CancelStopsTheChildWithinASecondAndLeavesTheOldD
     for (const auto& e : fs::directory_iterator(temp_ / "out")) beside.push_back(e.path().filename().string());
     EXPECT_EQ(beside, std::vector<std::string>{"VIDEO_TS"}) << c.how;
   }
+}
+
+TEST_F(FinishedBuildWindowTest, TheChapterMenuMadeFromTheFilmPlaysIntoTitleOneAtAChapter) {
+  // The title menu's first button opens title set 1's chapter menu.
+  const MenuLocation titleMenu = FindMenu(*project_, TitleMenu, 0, KindRoot);
+  ASSERT_TRUE(titleMenu.found);
+  SlotCommand& command = project_->slotCommand[MenuButtonSlot(*project_, titleMenu.index, 0)];
+  command = SlotCommand{};
+  command.category = ChapterMenu;
+  test::WhenModalOpens([](QWidget* modal) {
+    auto* films = static_cast<TitleFilmsWindow*>(modal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !films->Probing(); }, 30000));
+    QTest::mouseClick(Find<QPushButton>(films, "makeChapterMenu"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(films, "filmsOk"), Qt::LeftButton);
+  });
+  Trigger("titleFilmsCommand");
+  const MenuLocation chapters = FindMenu(*project_, TitleSet, 0, KindChapter);
+  ASSERT_TRUE(chapters.found);
+  Trigger("finishedDiscCommand");
+  ASSERT_EQ(WaitForEnd(), "ディスクを作成しました.");
+
+  test::DvdPlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Open(temp_ / "out/VIDEO_TS", &error)) << error;
+  const test::DvdState start = player.Run();
+  ASSERT_TRUE(start.ok) << test::DescribeState(start);
+  ASSERT_EQ(start.domain, test::DvdDomain::VideoManagerMenu) << test::DescribeState(start);
+  const test::DvdState menu = player.Press(1);
+  ASSERT_EQ(menu.domain, test::DvdDomain::TitleSetMenu) << test::DescribeState(menu);
+  EXPECT_EQ(menu.buttonCount, 4) << "two chapter buttons and two link buttons";
+  const test::DvdState played = player.Press(2);
+  ASSERT_TRUE(played.ok) << test::DescribeState(played);
+  EXPECT_EQ(played.domain, test::DvdDomain::Title) << test::DescribeState(played);
+  EXPECT_EQ(played.vts, 1);
+  EXPECT_EQ(played.part, 2) << test::DescribeState(played);
 }
 
 }  // namespace
