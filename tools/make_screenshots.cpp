@@ -1,8 +1,9 @@
 // Takes the screenshots of docs/screenshots on an X display of 1024 x 768:
 // the editor on the example's first page with a menu button selected, and
 // the findings window of the check on the example with one button aimed at
-// a missing title. Run it through scripts/screenshots.sh (xvfb-run and
-// ImageMagick's import), then look at the pictures and commit them:
+// a missing title, and the films window with two films dropped onto it
+// (made with ffmpeg, probed by the film helper beside this program). Run it through scripts/screenshots.sh (xvfb-run
+// and ImageMagick's import), then look at the pictures and commit them:
 //   build/make_screenshots docs/screenshots
 #include <QApplication>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include "model/project.h"
 #include "platform/host_paths.h"
 #include "ui/app/check_window.h"
+#include "ui/app/title_films_window.h"
 #include "ui/editor/menu_editor_window.h"
 
 namespace {
@@ -80,6 +82,41 @@ int main(int argc, char** argv) {
     CheckWindow check(
         nullptr, [&] { return CheckProject(*project, *host); }, [](const CheckFinding&) {});
     ok = Shoot(check, folder + "/check_window.png") && ok;
+  }
+  {
+    std::vector<std::string> films;
+    for (const char* name : {"holiday.mp4", "garden.mp4"}) {
+      const std::string film = (home / name).string();
+      QProcess::execute("ffmpeg", {"-nostdin",
+                                   "-v",
+                                   "error",
+                                   "-y",
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   "testsrc=size=640x360:rate=30000/1001:duration=20",
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   "sine=duration=20",
+                                   "-c:v",
+                                   "mpeg4",
+                                   "-c:a",
+                                   "aac",
+                                   "-metadata:s:a:0",
+                                   "language=jpn",
+                                   "-shortest",
+                                   QString::fromStdString(film)});
+      films.push_back(film);
+    }
+    TitleFilmsWindow window(nullptr, *host, {});
+    window.DropFilms(films, 0);
+    for (int i = 0; i < 400 && window.Probing(); ++i) {
+      QApplication::processEvents();
+      QThread::msleep(25);
+    }
+    window.SelectTitleSet(1);
+    ok = Shoot(window, folder + "/title_films.png") && ok;
   }
   return ok ? 0 : 1;
 }
