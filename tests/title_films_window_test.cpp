@@ -154,6 +154,9 @@ TEST_F(TitleFilmsWindowTest, ChaptersEveryThreeMinutesAndTypedMarksShowWhereThei
   ASSERT_EQ(gops->count(), 2);
   EXPECT_EQ(gops->item(1)->text(), "0:03:00.000 → 0:03:00.013 (#5395)");
   EXPECT_EQ(Cell(window, 1, 5), "2 (0:00:00.000, 0:03:00.000)");
+  // Each mark's picture comes from the film helper.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.ThumbnailsDone() >= 2; }, 30000));
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(gops->item(i)->icon().isNull()) << i;
 
   auto* marks = Find<QPlainTextEdit>(&window, "chapterMarks");
   marks->selectAll();

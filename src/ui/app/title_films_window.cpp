@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -227,6 +228,56 @@ void TitleFilmsWindow::ShowGauge() {
   gaugeWarning_->setText(QString::fromStdString(gauge.warning));
 }
 
+namespace {
+
+std::string ThumbnailKey(const std::string& film, int64_t ticks) { return film + "@" + std::to_string(ticks); }
+
+}  // namespace
+
+void TitleFilmsWindow::StartThumbnails() {
+  const Film* film = values_.films.Find(shownVts_);
+  if (!film || !thumbnails_.isValid()) return;
+  gopStarts_->setIconSize(QSize(64, 48));
+  std::vector<std::pair<std::string, std::string>> jobs;  // key, JPEG
+  std::vector<int64_t> ticks;
+  for (const int64_t mark : film->chapterTicks) {
+    const std::string key = ThumbnailKey(film->hostPath, GopStartTicks(mark));
+    if (auto made = thumbnailFiles_.find(key); made != thumbnailFiles_.end()) {
+      ShowThumbnail(key, made->second);
+      continue;
+    }
+    if (!pendingThumbnails_.insert(key).second) continue;
+    jobs.emplace_back(
+        key, QFile::encodeName(thumbnails_.path()).toStdString() + "/" + std::to_string(++thumbnailCount_) + ".jpg");
+    ticks.push_back(GopStartTicks(mark));
+  }
+  if (jobs.empty()) return;
+  QPointer<TitleFilmsWindow> window(this);
+  std::thread([window, jobs, ticks, path = film->hostPath, helper = options_.filmHelperPath] {
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      const bool made = film::MakeThumbnail(path, ticks[i], jobs[i].second, 64, 30, helper).ok();
+      const std::string key = jobs[i].first;
+      const std::string jpeg = made ? jobs[i].second : std::string();
+      QMetaObject::invokeMethod(
+          qApp,
+          [window, key, jpeg] {
+            if (window) window->ShowThumbnail(key, jpeg);
+          },
+          Qt::QueuedConnection);
+    }
+  }).detach();
+}
+
+void TitleFilmsWindow::ShowThumbnail(const std::string& key, const std::string& jpegPath) {
+  thumbnailFiles_[key] = jpegPath;
+  pendingThumbnails_.erase(key);
+  const Film* film = values_.films.Find(shownVts_);
+  if (!film || jpegPath.empty()) return;
+  for (size_t i = 0; i < film->chapterTicks.size() && int(i) < gopStarts_->count(); ++i)
+    if (ThumbnailKey(film->hostPath, GopStartTicks(film->chapterTicks[i])) == key)
+      gopStarts_->item(int(i))->setIcon(QIcon(QString::fromStdString(jpegPath)));
+}
+
 void TitleFilmsWindow::ShowCurrentFilm() {
   ShowGauge();
   const Film* film = values_.films.Find(shownVts_);
@@ -239,6 +290,7 @@ void TitleFilmsWindow::ShowCurrentFilm() {
   for (int i = 0; i < 3; ++i)
     if (kAspects[i] == film->aspect) aspect_->setCurrentIndex(i);
   for (const int64_t mark : film->chapterTicks) gopStarts_->addItem(QString::fromStdString(GopStartText(mark)));
+  StartThumbnails();
 }
 
 bool TitleFilmsWindow::TakeChapterText() {

@@ -8,8 +8,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QTemporaryDir>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +63,8 @@ class TitleFilmsWindow : public QDialog {
   void DropFilms(const std::vector<std::string>& hostPaths, int vts);
   // True while some probe has not answered.
   bool Probing() const;
+  // The marks' pictures made so far (those that failed included).
+  int ThumbnailsDone() const { return static_cast<int>(thumbnailFiles_.size()); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +78,10 @@ class TitleFilmsWindow : public QDialog {
   void ShowRow(int vts);
   void ShowCurrentFilm();
   void ShowGauge();
+  // The pictures of the shown marks, made by the film helper on a worker
+  // thread and kept for the window's life.
+  void StartThumbnails();
+  void ShowThumbnail(const std::string& key, const std::string& jpegPath);
   // The chapter text into the current row's marks; false (with a message
   // under the list) when a line is not a time.
   bool TakeChapterText();
@@ -92,6 +102,10 @@ class TitleFilmsWindow : public QDialog {
   QSpinBox* minutes_ = nullptr;
   QListWidget* gopStarts_ = nullptr;
   QLabel* chapterProblem_ = nullptr;
+  QTemporaryDir thumbnails_;
+  std::map<std::string, std::string> thumbnailFiles_;  // "path@ticks" -> JPEG ("" failed)
+  std::set<std::string> pendingThumbnails_;
+  int thumbnailCount_ = 0;
   QLabel* gauge_ = nullptr;
   QProgressBar* gaugeBar_ = nullptr;
   QLabel* gaugeWarning_ = nullptr;
