@@ -206,6 +206,28 @@ TEST_F(FinishedMenus, SamplesAreInStudioRange) {
   EXPECT_EQ(StudioRangePaletteEntry({0, 255, 128, 128}), (std::array<uint8_t, 4>{0, 235, 128, 128}));
 }
 
+TEST_F(FinishedMenus, FirstPlayPageOfManyGopsPassesTheModel) {
+  const int firstPlay = setup.AddPage(TitleMenu, 0);
+  setup.project->pages[firstPlay].firstPlay = static_cast<int32_t>(0x80000001u);  // shown 2 s
+  setup.AddPage(TitleMenu, 0);
+  MenuLayout layout;
+  ASSERT_EQ(Build(MenuProfile::Finished, layout), kVobOk);
+  std::string error;
+  ASSERT_TRUE(RetimeFinishedMenuVobs(layout, setup.folder.File("out"), error)) << error;
+  const std::string vob = setup.Output("VIDEO_TS.VOB");
+  const test::SystemTargetReport report = test::CheckSystemTargetModel(ReadAll(vob));
+  EXPECT_TRUE(report.ok) << report.violation;
+  EXPECT_GT(report.vobus.size(), 2u);
+  EXPECT_GT(report.pictures, 15);
+  // The First Play page's VOBUs follow one another without a gap.
+  for (std::size_t v = 1; v + 1 < report.vobus.size(); ++v)
+    EXPECT_EQ(report.vobus[v].startPts, report.vobus[v - 1].endPts) << v;
+  const test::CommandResult decode =
+      RunCommand("ffmpeg -nostdin -v warning -i " + ShellQuote(vob) + " -map 0:v -f null - 2>&1");
+  EXPECT_EQ(decode.exitCode, 0);
+  EXPECT_EQ(decode.out, "");
+}
+
 TEST_F(FinishedMenus, ForeignBytesAreRefusedWithThePlace) {
   std::vector<uint8_t> bytes(2048 * 2, 0);
   std::string error;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -199,17 +200,83 @@ TEST_F(FinishedTitleMux, TitleVobsPassTheSystemTargetDecoderModel) {
   EXPECT_EQ(layout.cells[1].cellId, 2);
   EXPECT_EQ(layout.durationTicks, 90 * 3003);
   EXPECT_EQ(layout.firstPts, layout.vobus[0].startPts);
-  // Time map of a 1-second unit built from the layout meets the rule: the
-  // title's end (3 s here) counts as held by the last VOBU.
-  std::vector<uint32_t> entries;
-  for (int64_t t = 90090; t <= layout.durationTicks; t += 90090) {
-    uint32_t sector = layout.vobus.back().firstSector;
-    for (const FinishedVobu& v : layout.vobus)
-      if (v.startPts <= layout.firstPts + t && layout.firstPts + t < v.endPts) sector = v.firstSector;
-    entries.push_back(sector);
+  const std::vector<uint8_t> vob = ReadAll(out.File("VTS_01_1.VOB"));
+  // Search pointers by presentation time within the cell: VOBUs of
+  // 0.5005 s; the 0.5 s and 1 s pointers name the neighbour, 1.5 s reaches
+  // past the cell of three VOBUs.
+  auto dsi32 = [&](int vobu, int at) {
+    const uint8_t* d = vob.data() + std::size_t{layout.vobus[vobu].firstSector} * 2048 + 1031 + at;
+    return uint32_t{d[0]} << 24 | uint32_t{d[1]} << 16 | uint32_t{d[2]} << 8 | d[3];
+  };
+  auto to = [&](int from, int vobu) {
+    const uint32_t a = layout.vobus[from].firstSector, b = layout.vobus[vobu].firstSector;
+    return (a < b ? b - a : a - b) | 0x80000000u;
+  };
+  constexpr int kFwda = 238, kNext = 314, kPrev = 318, kBwda = 322;
+  struct Pointer {
+    int vobu, at;
+    uint32_t value;
+  };
+  for (const Pointer& p :
+       {Pointer{0, kFwda + 4 * 18, to(0, 1)}, Pointer{0, kFwda + 4 * 17, to(0, 1)},
+        Pointer{0, kFwda + 4 * 16, 0x3FFFFFFF}, Pointer{0, kFwda, 0x3FFFFFFF}, Pointer{0, kNext, to(0, 1)},
+        Pointer{0, kPrev, 0x3FFFFFFF}, Pointer{0, kBwda, 0x3FFFFFFF}, Pointer{2, kBwda, to(2, 1)},
+        Pointer{2, kBwda + 4, to(2, 1)}, Pointer{2, kBwda + 8, 0x3FFFFFFF}, Pointer{2, kNext, 0x3FFFFFFF},
+        Pointer{3, kPrev, 0x3FFFFFFF}, Pointer{4, kNext, to(4, 5)}, Pointer{4, kPrev, to(4, 3)}})
+    EXPECT_EQ(dsi32(p.vobu, p.at), p.value) << "VOBU " << p.vobu << ", DSI byte " << p.at;
+  // a_synca: the first pack of each audio stream in the VOBU; the NAV pack
+  // is followed by the GOP's first video pack.
+  for (std::size_t v = 0; v < layout.vobus.size(); ++v) {
+    const uint32_t first = layout.vobus[v].firstSector;
+    EXPECT_EQ(vob[(std::size_t{first} + 1) * 2048 + 17], 0xE0) << "VOBU " << v;
+    const uint8_t* synci = vob.data() + std::size_t{first} * 2048 + 1031 + 402;
+    for (int a = 0; a < 2; ++a) {
+      uint32_t expected = 0x3FFF;
+      for (uint32_t s = first; s <= layout.vobus[v].lastSector; ++s) {
+        const uint8_t* p = vob.data() + std::size_t{s} * 2048;
+        if (p[17] == 0xBD && p[23 + p[22]] == 0x80 + a) {
+          expected = s - first;
+          break;
+        }
+      }
+      EXPECT_EQ((synci[2 * a] << 8) | synci[2 * a + 1], static_cast<int>(expected)) << "VOBU " << v << ", stream " << a;
+      EXPECT_NE(expected, 0x3FFFu) << "VOBU " << v << ", stream " << a;
+    }
   }
+  // Cell elapsed time (PCI e_eltm, DSI c_eltm): clock seconds, then the
+  // frames of the second begun, 30 fps flag.
+  struct Elapsed {
+    int vobu;
+    std::array<uint8_t, 4> bcd;
+  };
+  for (const Elapsed& e : {Elapsed{0, {0, 0, 0, 0xC0}}, Elapsed{2, {0, 0, 1, 0xC0}}, Elapsed{3, {0, 0, 0, 0xC0}},
+                           Elapsed{4, {0, 0, 0, 0xC0 | 0x15}}, Elapsed{5, {0, 0, 1, 0xC0}}}) {
+    const uint8_t* nav = vob.data() + std::size_t{layout.vobus[e.vobu].firstSector} * 2048;
+    EXPECT_EQ((std::array<uint8_t, 4>{nav[1031 + 28], nav[1031 + 29], nav[1031 + 30], nav[1031 + 31]}), e.bcd)
+        << e.vobu;
+    EXPECT_EQ((std::array<uint8_t, 4>{nav[45 + 24], nav[45 + 25], nav[45 + 26], nav[45 + 27]}), e.bcd) << e.vobu;
+  }
+  // Time map of a 1-second unit built from the layout meets the rule: the
+  // times 1, 2 and 3 s of the 3.003-second title.
+  std::vector<uint32_t> entries;
+  for (int64_t t = 90000; t < layout.durationTicks; t += 90000)
+    for (const FinishedVobu& v : layout.vobus)
+      if (v.startPts <= layout.firstPts + t && layout.firstPts + t < v.endPts) entries.push_back(v.firstSector);
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(test::CheckTimeMap(report, 1, entries), "");
+  std::vector<uint32_t> tooMany = entries;
+  tooMany.push_back(layout.vobus.back().firstSector);
+  EXPECT_EQ(test::CheckTimeMap(report, 1, tooMany), "4 entries, the title holds 3 whole units");
+  // The same through libdvdread's structure of a VTS time map.
+  vts_tmap_t map{};
+  map.tmu = 1;
+  map.nr_of_entries = static_cast<uint16_t>(entries.size());
+  map.map_ent = entries.data();
+  vts_tmapt_t tmapt{};
+  tmapt.nr_of_tmaps = 1;
+  tmapt.tmap = &map;
+  EXPECT_EQ(test::CheckTimeMap(report, &tmapt), "");
+  EXPECT_EQ(test::CheckTimeMap(report, nullptr), "no time map");
   std::vector<uint32_t> shifted = entries;
   shifted.insert(shifted.begin(), 0);
   shifted.pop_back();
@@ -374,6 +441,88 @@ TEST_F(FinishedTitleMux, TitleSplitsIntoVobFilesAtVobuBoundaries) {
   EXPECT_TRUE(report.ok) << report.violation;
 }
 
+// repeat_first_field set on every fourth picture in decode order, in a
+// sequence made interlaced (progressive_sequence 0): the pictures are
+// progressive frames, so a decoder shows a third field, as 3:2 pulldown does.
+int RepeatFields(std::vector<uint8_t>& es) {
+  int picture = 0, repeated = 0;
+  for (std::size_t i = 0; i + 9 < es.size(); ++i) {
+    if (es[i] != 0 || es[i + 1] != 0 || es[i + 2] != 1 || es[i + 3] != 0xB5) continue;
+    if ((es[i + 4] >> 4) == 1) es[i + 5] &= 0xF7;  // progressive_sequence 0
+    if ((es[i + 4] >> 4) != 8) continue;
+    EXPECT_TRUE(es[i + 8] & 0x80) << "progressive_frame";
+    if (picture++ % 4 == 1) {
+      es[i + 7] |= 0x02;  // repeat_first_field
+      ++repeated;
+    }
+  }
+  return repeated;
+}
+
+TEST_F(FinishedTitleMux, RepeatedFieldsKeepTimesExact) {
+  test::TempFolder out;
+  std::vector<uint8_t> es = ReadAll(folder_->File("v.m2v"));
+  const int repeated = RepeatFields(es);
+  ASSERT_GT(repeated, 10);
+  {
+    std::ofstream file(out.File("rff.m2v"), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(es.data()), static_cast<std::streamsize>(es.size()));
+  }
+  VideoElementaryStream video;
+  std::string error;
+  ASSERT_TRUE(ReadVideoElementaryStream(es, video, error)) << error;
+  EXPECT_EQ(video.displayedFields, 180 + repeated);
+  film::TitleStreams title = Streams();
+  title.video.file = out.File("rff.m2v");
+  title.audio.resize(1);
+  const FinishedTitleLayout layout = Mux(title, out.path());
+  // Half-frame times: 1,501.5 ticks a field, counted over the whole title.
+  EXPECT_EQ(layout.durationTicks, FieldTicks(180 + repeated));
+  const test::SystemTargetReport report = CheckSystemTargetModel({out.File("VTS_01_1.VOB")});
+  EXPECT_TRUE(report.ok) << report.violation;
+  ASSERT_EQ(report.vobus.size(), layout.vobus.size());
+  for (std::size_t v = 0; v < layout.vobus.size(); ++v) {
+    EXPECT_NEAR(static_cast<double>(report.vobus[v].startPts), static_cast<double>(layout.vobus[v].startPts), 1) << v;
+    EXPECT_NEAR(static_cast<double>(report.vobus[v].endPts), static_cast<double>(layout.vobus[v].endPts), 1) << v;
+  }
+  const test::CommandResult decode =
+      RunCommand("ffmpeg -v error -i " + ShellQuote(out.File("VTS_01_1.VOB")) + " -f null - 2>&1");
+  EXPECT_EQ(decode.exitCode, 0);
+  EXPECT_EQ(decode.out, "");
+}
+
+// Chapter starts forced as key frames leave short GOPs before them (GOPs
+// of 15, 5, 15, 15, 15, 4, 15 and 6 frames): they join the VOBU before, so
+// every VOBU lasts 0.4 to 1.0 s and every chapter opens its own cell.
+TEST_F(FinishedTitleMux, ShortGopsJoinTheVobuBefore) {
+  test::TempFolder out;
+  ASSERT_EQ(
+      RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 3 -c:v mpeg2video "
+                 "-g 15 -flags +cgop -sc_threshold 1000000000 -force_key_frames 0.6673,2.3023 -b:v 6M -maxrate 9M "
+                 "-bufsize 1835008 -f mpeg2video " +
+                 ShellQuote(out.File("k.m2v")))
+          .exitCode,
+      0);
+  film::TitleStreams title = Streams();
+  title.video.file = out.File("k.m2v");
+  title.chapterFrames = {0, 20, 69};
+  const FinishedTitleLayout layout = Mux(title, out.path());
+  std::vector<int64_t> frames;
+  for (const FinishedVobu& v : layout.vobus) {
+    frames.push_back((v.endPts - v.startPts) / 3003);
+    EXPECT_GE(v.endPts - v.startPts, 36000) << "VOBU " << frames.size() - 1;
+    EXPECT_LE(v.endPts - v.startPts, 90000) << "VOBU " << frames.size() - 1;
+  }
+  EXPECT_EQ(frames, (std::vector<int64_t>{20, 15, 15, 19, 21}));
+  ASSERT_EQ(layout.cells.size(), 3u);
+  EXPECT_EQ(layout.cells[1].firstSector, layout.vobus[1].firstSector);
+  EXPECT_EQ(layout.cells[2].firstSector, layout.vobus[4].firstSector);
+  EXPECT_EQ(layout.cells[2].startPts - layout.cells[0].startPts, 69 * 3003);
+  const test::SystemTargetReport report = CheckSystemTargetModel({out.File("VTS_01_1.VOB")});
+  EXPECT_TRUE(report.ok) << report.violation;
+  EXPECT_EQ(report.vobus.size(), 5u);
+}
+
 TEST_F(FinishedTitleMux, UnusableInputsAreNamedWithTheReason) {
   test::TempFolder out;
   struct Case {
@@ -401,14 +550,30 @@ TEST_F(FinishedTitleMux, UnusableInputsAreNamedWithTheReason) {
   }
 }
 
+TEST_F(FinishedTitleMux, AFolderThatCannotBeWrittenIsNamed) {
+  test::TempFolder out;
+  FinishedTitleLayout layout;
+  std::string error;
+  EXPECT_EQ(WriteFinishedTitleVobs(Streams(), out.File("missing"), 1, layout, {}, error), FinishedMuxStatus::Failed);
+  EXPECT_EQ(error, out.File("missing/VTS_01_1.VOB") + ": cannot be written");
+  EXPECT_TRUE(layout.vobus.empty());
+  EXPECT_EQ(WriteFinishedTitleVobs(Streams(), out.path(), 100, layout, {}, error), FinishedMuxStatus::Failed);
+  EXPECT_EQ(error, "title set number out of range");
+}
+
 TEST_F(FinishedTitleMux, ChaptersOnlyAtGopStartsAndCancelLeavesNoFile) {
   test::TempFolder out;
   film::TitleStreams title = Streams();
-  title.chapterFrames = {0, 20};
   FinishedTitleLayout layout;
   std::string error;
-  EXPECT_EQ(WriteFinishedTitleVobs(title, out.path(), 1, layout, {}, error), FinishedMuxStatus::Failed);
-  EXPECT_NE(error.find("frame 20"), std::string::npos) << error;
+  for (const auto& [chapters, message] :
+       {std::pair{std::vector<int64_t>{0, 20}, "chapter at frame 20 is not the first picture of a GOP"},
+        std::pair{std::vector<int64_t>{0, 30, 15}, "chapter at frame 15: chapter frames are not ascending"},
+        std::pair{std::vector<int64_t>{0, 90}, "chapter at frame 90 is past the title's end"}}) {
+    title.chapterFrames = chapters;
+    EXPECT_EQ(WriteFinishedTitleVobs(title, out.path(), 1, layout, {}, error), FinishedMuxStatus::Failed) << message;
+    EXPECT_EQ(error, message);
+  }
 
   int progressCalls = 0;
   FinishedMuxHooks hooks;

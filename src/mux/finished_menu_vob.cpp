@@ -130,6 +130,12 @@ bool RetimeSegment(std::vector<uint8_t>& vob, const std::vector<std::size_t>& na
     }
     if (packet.id != kVideoStream) continue;
     if (packet.ptsAt >= 0) {
+      // The picture before ends in this packet unless the packet opens
+      // with a start code (the picture's own, or its sequence or GOP header).
+      const uint8_t* payload = pack(s) + packet.payload;
+      const bool opens = packet.end - packet.payload >= 4 && payload[0] == 0 && payload[1] == 0 && payload[2] == 1 &&
+                         (payload[3] == 0x00 || payload[3] == 0xB3 || payload[3] == 0xB8);
+      if (!opens && !pictures.empty()) pictures.back().lastPack = s;
       Picture picture;
       picture.firstPack = picture.lastPack = s;
       picture.pts = static_cast<int64_t>(ReadTimestamp(pack(s) + packet.ptsAt));

@@ -56,7 +56,7 @@ struct Input {
   VideoElementaryStream video;
   std::vector<AudioInput> audio;
   std::vector<int64_t> audioOffsets;  // startOffsetTicks per stream
-  std::vector<int> gopFirstUnit;      // decode-order unit opening GOP g; one past the end last
+  std::vector<int> gopFirstUnit;      // decode-order unit opening VOBU v (whole GOPs); one past the end last
 };
 
 // One pack of the plan: a NAV pack or a stream's bytes [begin, begin + payload).
@@ -174,8 +174,8 @@ class TitleMultiplexer {
       ++nextGop;
     };
     emitNav();
-    for (;;) {
-      if (cancelled && plan.packs.size() % 4096 == 0 && cancelled()) return -1;
+    for (int64_t round = 1;; ++round) {
+      if (cancelled && round % 4096 == 0 && cancelled()) return -1;
       int chosen = -1;
       int64_t chosenTime = INT64_MAX, chosenDeadline = INT64_MAX;
       for (int s = 0; s < StreamCount(); ++s) {
@@ -184,8 +184,9 @@ class TitleMultiplexer {
         // Video of the next GOP waits for its VOBU's NAV pack.
         const bool opensGop = s == kVideo && nextGop < in_.gopFirstUnit.size() - 1 &&
                               b.sentBytes() == static_cast<int64_t>(in_.video.units[in_.gopFirstUnit[nextGop]].offset);
-        const Shape shape =
-            ShapeOf(s, b.sentBytes(), opensGop || bufferFieldsDue[static_cast<std::size_t>(s)], Limit(s, b, nextGop));
+        // (Its pack then runs up to the GOP after.)
+        const Shape shape = ShapeOf(s, b.sentBytes(), opensGop || bufferFieldsDue[static_cast<std::size_t>(s)],
+                                    Limit(s, b, opensGop ? nextGop + 1 : nextGop));
         int64_t when = b.EarliestTime(shape.payload, t);
         if (opensGop && when != INT64_MAX)
           when = b.EarliestTime(shape.payload, when + kPackTransferTime) - kPackTransferTime;
@@ -231,6 +232,16 @@ class TitleMultiplexer {
   Input& in_;
   const film::TitleStreams& streams_;
 };
+
+// Cell elapsed time as the information files count the playback times:
+// clock seconds of 90,000 ticks, then the whole frames (3,003 ticks) of the
+// second begun, with the 30 fps flag; held at 99:59:59.29.
+BcdTime ElapsedTime(int64_t ticks) {
+  const int64_t seconds = std::max<int64_t>(ticks, 0) / 90000;
+  if (seconds >= int64_t{100} * 3600) return MakeBcdTime(99, 59, 59, 29);
+  return MakeBcdTime(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                     static_cast<int>(seconds % 60), static_cast<int>(std::max<int64_t>(ticks, 0) % 90000 / 3003));
+}
 
 void WriteBufferFields(uint8_t* p, bool video) {
   p[0] = 0x1E;  // PES_private_data_flag 0, pack_header_field_flag 0, sequence counter 0, P-STD_buffer_flag 1, reserved,
@@ -353,7 +364,9 @@ class PackWriter {
     std::size_t previous = i;
     for (int k = 0; k < kSearchPointerCount; ++k) {
       const int64_t reach = kSearchIntervals[static_cast<std::size_t>(k)];
-      // The farthest VOBU of the cell whose start lies within reach.
+      // The farthest VOBU of the cell whose start lies within reach, at
+      // least the neighbour (a VOBU of 15 frames lasts 0.5005 s: the 0.5 s
+      // pointer names the next one).
       std::size_t named = i;
       bool beyond = true;  // the cell ends within reach
       for (std::size_t j = i;;) {
@@ -375,11 +388,11 @@ class PackWriter {
         for (++k; k < kSearchPointerCount; ++k) pointers[static_cast<std::size_t>(k)] = kEndOfCell;
         break;
       }
+      if (named == i) named = step > 0 ? i + 1 : i - 1;
       const std::size_t gap = named > previous ? named - previous : previous - named;
       const uint32_t offset = static_cast<uint32_t>(step > 0 ? vobus_[named].firstPack - vobus_[i].firstPack
                                                              : vobus_[i].firstPack - vobus_[named].firstPack);
-      pointers[static_cast<std::size_t>(k)] =
-          named == i ? kEndOfCell : (offset | kPointerValid | (gap > 1 ? kPointerSkipped : 0));
+      pointers[static_cast<std::size_t>(k)] = offset | kPointerValid | (gap > 1 ? kPointerSkipped : 0);
       previous = named;
     }
     return pointers;
@@ -389,7 +402,7 @@ class PackWriter {
     const VobuInfo& info = vobus_[v];
     const PlannedPack& pack = plan_.packs[info.firstPack];
     const int64_t cellStart = vobus_[cellFirstVobu_[static_cast<std::size_t>(info.cell)]].startPts;
-    const BcdTime elapsed = BcdTimeFromFrames(static_cast<long>((info.startPts - cellStart) / kFrameTicks));
+    const BcdTime elapsed = ElapsedTime(info.startPts - cellStart);
     PciFields pci;
     pci.navPackSector = titleSector;
     pci.vobuStartTime = static_cast<uint32_t>(info.startPts);
@@ -496,6 +509,59 @@ class PackWriter {
   std::vector<std::size_t> cellFirstVobu_;
 };
 
+// VOBUs of whole GOPs: a new one at every chapter start and once the one
+// being filled lasts 0.4 s, never past 1.0 s; a GOP too short to be a VOBU
+// of 0.4 s before a chapter start or the end joins the one before when it
+// fits (a GOP of 15 frames is a VOBU of its own).
+bool GroupVobus(const film::TitleStreams& streams, Input& in, std::string& error) {
+  constexpr int64_t kFullFields = 24;  // 0.4004 s
+  constexpr int64_t kMaxFields = 59;   // 0.984 s
+  const std::vector<int>& gops = in.gopFirstUnit;
+  const std::size_t count = gops.size() - 1;
+  std::vector<int64_t> gopFields(count, 0);
+  std::vector<bool> chapterStart(count, false);
+  const std::vector<int64_t>& marks = streams.chapterFrames;
+  std::size_t chapter = 0;
+  int64_t shown = 0;
+  for (std::size_t g = 0; g < count; ++g) {
+    for (int u = gops[g]; u < gops[g + 1]; ++u) gopFields[g] += in.video.units[static_cast<std::size_t>(u)].fields;
+    while (chapter < marks.size() && marks[chapter] < shown) {
+      error = "chapter at frame " + std::to_string(marks[chapter]) +
+              (chapter > 0 && marks[chapter] <= marks[chapter - 1] ? ": chapter frames are not ascending"
+                                                                   : " is not the first picture of a GOP");
+      return false;
+    }
+    if (chapter < marks.size() && marks[chapter] == shown) {
+      if (g > 0 && !in.video.units[static_cast<std::size_t>(gops[g])].closedGop) {
+        error = "chapter at frame " + std::to_string(shown) + " opens a GOP that is not closed";
+        return false;
+      }
+      chapterStart[g] = true;
+      ++chapter;
+    }
+    shown += gops[g + 1] - gops[g];
+  }
+  if (chapter < marks.size()) {
+    error = "chapter at frame " + std::to_string(marks[chapter]) + " is past the title's end";
+    return false;
+  }
+  std::vector<int> vobus;
+  int64_t fields = 0;
+  for (std::size_t g = 0; g < count; ++g) {
+    const bool lastBeforeBoundary = g + 1 == count || chapterStart[g + 1];
+    const bool shortTail = lastBeforeBoundary && gopFields[g] < kFullFields && fields + gopFields[g] <= kMaxFields;
+    if (vobus.empty() || chapterStart[g] || (fields >= kFullFields && !shortTail) ||
+        fields + gopFields[g] > kMaxFields) {
+      vobus.push_back(gops[g]);
+      fields = 0;
+    }
+    fields += gopFields[g];
+  }
+  vobus.push_back(gops.back());
+  in.gopFirstUnit = std::move(vobus);
+  return true;
+}
+
 bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error) {
   std::string reason;
   in.videoFile = MappedFile::Open(streams.video.file, reason);
@@ -549,7 +615,7 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
       return false;
     }
   }
-  return true;
+  return GroupVobus(streams, in, error);
 }
 
 }  // namespace

@@ -485,11 +485,13 @@ SystemTargetReport CheckSystemTargetModel(const std::vector<std::string>& vobFil
 std::string CheckTimeMap(const SystemTargetReport& report, int unitSeconds, const std::vector<uint32_t>& entries) {
   if (report.vobus.empty()) return "no VOBUs";
   if (unitSeconds <= 0) return "time unit " + std::to_string(unitSeconds);
-  // A time-map second is 30 frames of the 29.97 Hz clock.
-  const int64_t unit = int64_t{unitSeconds} * 90090;
+  // A time-map second is 90,000 ticks, as players count it (libdvdnav:
+  // tmu x 1000 ms); the entries are the whole units that begin before the
+  // title's end.
+  const int64_t unit = int64_t{unitSeconds} * 90000;
   const int64_t start = report.vobus.front().startPts;
   const int64_t duration = report.vobus.back().endPts - start;
-  const std::size_t expected = static_cast<std::size_t>(duration / unit);
+  const std::size_t expected = duration > 0 ? static_cast<std::size_t>((duration - 1) / unit) : 0;
   if (entries.size() != expected)
     return std::to_string(entries.size()) + " entries, the title holds " + std::to_string(expected) + " whole units";
   for (std::size_t i = 0; i < entries.size(); ++i) {

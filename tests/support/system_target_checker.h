@@ -42,7 +42,8 @@ SystemTargetReport CheckSystemTargetModel(const std::vector<std::string>& vobFil
 SystemTargetReport CheckSystemTargetModel(const std::vector<uint8_t>& bytes);
 
 // The time map rule: entry i is the sector of the VOBU holding title time
-// (i + 1) x unit, as many entries as whole units of the title. Entries as
+// (i + 1) x unit (a unit of tmu seconds of 90,000 ticks), one entry for
+// every such time before the title's end. Entries as
 // the IFO holds them (bit 31, the discontinuity flag, ignored). Empty when
 // it holds, else the first wrong entry.
 std::string CheckTimeMap(const SystemTargetReport& report, int unitSeconds, const std::vector<uint32_t>& entries);
