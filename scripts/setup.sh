@@ -10,7 +10,7 @@ PACKAGES=(
   libjpeg62-turbo-dev nlohmann-json3-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   ffmpeg dvdauthor libdvdread-dev libdvdnav-dev lsdvd mediainfo
-  libavcodec-dev libavutil-dev libavformat-dev libswscale-dev libswresample-dev
+  libavcodec-dev libavutil-dev libavformat-dev libavfilter-dev libswscale-dev libswresample-dev
   genisoimage
   imagemagick desktop-file-utils shared-mime-info qt6-translations-l10n xvfb xauth
 )

@@ -104,7 +104,7 @@ class Checker {
       : project_(project),
         host_(host),
         options_(options),
-        disc_(DiscTargetsOf(project)),
+        disc_(options.targets ? *options.targets : DiscTargetsOf(project)),
         crossing_(CrossingChainsOf(project, disc_)) {}
 
   std::vector<CheckFinding> Run() {
@@ -438,6 +438,7 @@ std::string FindingItemText(const CheckFinding& f) {
     case FindingItem::TitleEnd: return CheckTitleEndWords(f.index);
     case FindingItem::MainFeature: return kCheckMainFeatureWord;
     case FindingItem::JpegModule: return kCheckJpegModuleWord;
+    case FindingItem::Film: return CheckFilmWords(f.index);
     case FindingItem::None: break;
   }
   return f.page < 0 ? kCheckSettingsWord : kCheckPageWord;

@@ -439,7 +439,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   TakeOverOutputFolder(project_, OutputFolderText());
   CaptureAspectChecks(project_, Checks());
-  SaveHistory(project_, host_.programDirectory.host);
+  SaveHistory(project_, films_, host_.programDirectory.host);
   WritePreferences(project_, PreferencesFilePath(host_.programDirectory.host));
   RemoveTemporaryFiles(host_.programDirectory.host);
   event->accept();
@@ -462,7 +462,7 @@ QString DialogStart(const Project& project, const HostContext& host) {
 void MainWindow::OnLoadHistory() {
   // The running build reads the Project: it is not replaced under it.
   if (Building()) return;
-  if (LoadHistory(project_, host_.programDirectory.host, *messages_) != kProjectFileOk) return;
+  if (LoadHistory(project_, films_, host_.programDirectory.host, *messages_) != kProjectFileOk) return;
   document_->ResetHistory();
   RefreshMainWindow();
   ShowOutputFolder();
@@ -480,7 +480,8 @@ void MainWindow::OnOpenProject() {
 
 bool MainWindow::OpenProjectFile(const QString& hostPath) {
   if (Building()) return false;
-  if (OpenProject(project_, host_.drives, QFile::encodeName(hostPath).toStdString(), *messages_) != kProjectFileOk)
+  if (OpenProject(project_, films_, host_.drives, QFile::encodeName(hostPath).toStdString(), *messages_) !=
+      kProjectFileOk)
     return false;
   document_->ResetHistory();
   RefreshMainWindow();
@@ -498,7 +499,7 @@ void MainWindow::OnSaveProject() {
                              ? options_.chooseProjectToSave(this, start)
                              : QFileDialog::getSaveFileName(this, "プロジェクトを保存", start, kProjectDialogFilter);
   if (chosen.isEmpty()) return;
-  SaveProject(project_, host_.drives, QFile::encodeName(chosen).toStdString(), *messages_);
+  SaveProject(project_, films_, host_.drives, QFile::encodeName(chosen).toStdString(), *messages_);
 }
 
 void MainWindow::OnVersion() {

@@ -19,6 +19,7 @@
 #include "disc/build_run.h"
 #include "disc/disc_check.h"
 #include "edit/main_window_rules.h"
+#include "model/film_list.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
 
@@ -120,6 +121,8 @@ class MainWindow : public QMainWindow {
   MessageSink* messages_;
   BuildRun run_;
   std::unique_ptr<Document> document_;
+  // The films of the open project (its sidecar); "全初期化(&A)" keeps them.
+  FilmList films_;
 
   QLabel* titlePageCount_ = nullptr;
   QLabel* firstPlay_ = nullptr;
