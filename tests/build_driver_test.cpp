@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -253,8 +255,44 @@ TEST_F(BuildDriverTest, MenuPictureFailuresNameThePageAndThePicture) {
     char text[512];
     std::snprintf(text, sizeof text, c.format, picture.c_str());
     ExpectError(run, text);
-    EXPECT_GT(FileSize(Out("VIDEO_TS.VOB")), 0u) << "page 1 stays written";
+    EXPECT_FALSE(fs::exists(Out("VIDEO_TS.VOB"))) << "the picture is tried before anything is written";
     EXPECT_FALSE(fs::exists(Out("VTS_01_1.VOB")));
+  }
+}
+
+// A picture the build cannot read stops it before the files of the last
+// build are deleted: the delete question is not asked and the disc stays.
+TEST_F(BuildDriverTest, APictureThatCannotBeReadKeepsTheLastGoodDisc) {
+  fs::create_directory(dir_ / "input");
+  test::WriteFile(dir_ / "input/A.BMP", std::string(200, 'x'));
+  SetFieldText(project_->inputFolder, ZDrive(dir_ / "input"));
+  struct Case {
+    const char* what;
+    std::function<void(Project&)> spoil;
+    std::string text;
+  };
+  const std::string absent = ZDrive(dir_ / "absent.bmp");
+  const Case cases[] = {
+      {"a background", [&](Project& p) { test::SetBackgroundPicture(p, 1, absent); },
+       "入力ファイルが見つかりません.\nメニュー画面No.：2\nファイル名：" + absent},
+      {"a main-feature picture",
+       [](Project& p) { p.mainFeatureSource = static_cast<int32_t>(0x80000000u); },
+       "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）.\nファイル名：" +
+           ZDrive(dir_ / "input/A.BMP")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto good = NewZeroedProject();
+    std::memcpy(static_cast<void*>(good.get()), project_.get(), kProjectSize);
+    fs::remove_all(Out());
+    ASSERT_EQ(Build().outcome, BuildOutcome::Success);
+    const uint64_t ifoSize = FileSize(Out("VIDEO_TS.IFO"));
+    ASSERT_GT(ifoSize, 0u);
+    c.spoil(*project_);
+    ExpectError(Build(MessageAnswer::Yes), c.text);
+    EXPECT_EQ(FileSize(Out("VIDEO_TS.IFO")), ifoSize) << "the last good disc stays";
+    EXPECT_GT(FileSize(Out("VTS_01_1.VOB")), 0u);
+    std::memcpy(static_cast<void*>(project_.get()), good.get(), kProjectSize);
   }
 }
 
@@ -327,7 +365,7 @@ TEST_F(BuildDriverTest, PictureSourceNeedsPicturesInTheInputFolder) {
   test::WriteFile(dir_ / "input/X.BMP", std::string(200, 'x'));
   ExpectError(Build(), "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）.\nファイル名：" +
                            ZDrive(dir_ / "input/X.BMP"));
-  EXPECT_GT(FileSize(Out("VIDEO_TS.VOB")), 0u) << "the menus stay";
+  EXPECT_FALSE(fs::exists(Out("VIDEO_TS.VOB"))) << "the pictures are tried before anything is written";
 }
 
 TEST_F(BuildDriverTest, MainFeatureLongerThanTheImageBoundIsRefused) {

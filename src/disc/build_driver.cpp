@@ -8,6 +8,7 @@
 #include "base/sjis.h"
 #include "base/text_fields.h"
 #include "disc/build_messages.h"
+#include "disc/build_preflight.h"
 #include "disc/vmg_information.h"
 #include "disc/vts_information.h"
 #include "mux/disc_file_names.h"
@@ -123,6 +124,32 @@ class Build {
     // module says where the module was expected.
     return Refuse(failure == JpegModuleFailure::NoEntryPoint ? std::string(kJpegModuleFormText)
                                                              : JpegModuleNotFoundText(tried));
+  }
+
+  // Every picture the run will load, with the JPEG module just loaded: the
+  // first that cannot be read stops the build with the run's own message
+  // before the output folder is touched.
+  std::optional<BuildOutcome> TryPictures() {
+    PictureLoader loader(host_, run_.conversionLibrary.get());
+    loader.SetMovedPictureFolder(request_.pictureFolder);
+    std::optional<BuildMessage> failure = FirstUnreadableBackground(project_, loader);
+    if (!failure) failure = FirstUnreadableMainFeaturePicture(project_, listFile_, loader);
+    if (!failure) return std::nullopt;
+    run_.ReleaseConversionLibrary();
+    messages_.Show(failure->title, MessageIcon::Warning, failure->text, MessageButtons::Ok);
+    return BuildOutcome::Failed;
+  }
+
+  // The caller's question, then the files of an earlier build; the module
+  // is let go when either stops the build.
+  std::optional<BuildOutcome> ConfirmAndClear() {
+    std::optional<BuildOutcome> stopped;
+    if (request_.confirmAfterChecks && !request_.confirmAfterChecks())
+      stopped = BuildOutcome::StoppedSilently;
+    else
+      stopped = ClearOutputFolder();
+    if (stopped) run_.ReleaseConversionLibrary();
+    return stopped;
   }
 
   void StartRun() {
@@ -281,8 +308,9 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
   // Before the run: each check stops with its own message.
   if (auto stopped = build.PrepareOutputFolder()) return *stopped;
   if (auto stopped = build.ListMainFeaturePictures()) return *stopped;
-  if (auto stopped = build.ClearOutputFolder()) return *stopped;
   if (auto stopped = build.LoadJpegModule()) return *stopped;
+  if (auto stopped = build.TryPictures()) return *stopped;
+  if (auto stopped = build.ConfirmAndClear()) return *stopped;
   // The run: from here on every ending closes the progress display.
   build.StartRun();
   if (auto stopped = build.BuildMenus()) return *stopped;
