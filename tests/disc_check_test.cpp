@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@
 #include "support/driver_discs.h"
 #include "support/outside_program.h"
 #include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
@@ -320,6 +322,27 @@ TEST_F(DiscCheck, TheBuildStopsWhereTheCheckSaysItWill) {
   EXPECT_NE(findings[0].text.find("ビルドは次のメッセージで止まります: " + message), std::string::npos)
       << findings[0].text << "\n"
       << message;
+}
+
+// A main-feature picture of the input folder that cannot be read stops the
+// build; the check lists the pictures as the build does and says so.
+TEST_F(DiscCheck, AnUnreadableMainFeaturePictureIsReported) {
+  auto project = CleanProject();
+  std::filesystem::create_directory(dir_ / "input");
+  test::WriteFile(dir_ / "input/A.BMP", std::string(200, 'x'));
+  SetFieldText(project->inputFolder, test::ZDrive(dir_ / "input"));
+  project->mainFeatureSource = static_cast<int32_t>(0x80000000u);
+  const std::vector<CheckFinding> findings = WithoutSelfLinks(Check(*project));
+  ASSERT_EQ(findings.size(), 1u) << (findings.empty() ? "" : FindingLine(findings[0]));
+  EXPECT_EQ(findings[0].kind, FindingKind::MainFeaturePictureUnreadable);
+  EXPECT_FALSE(findings[0].changesButton);
+  const std::string picture = test::ZDrive(dir_ / "input/A.BMP");
+  EXPECT_EQ(FindingLine(findings[0]),
+            "project: main feature: ビルドは次のメッセージで止まります: "
+            "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）. ファイル名：" +
+                picture);
+  const test::DriverRun run = test::BuildInProcess(*project, {test::ZDrive(dir_ / "out"), dir_.path()});
+  EXPECT_EQ(run.LastText(), "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）.\nファイル名：" + picture);
 }
 
 // The findings say where they are for a window that lists them.

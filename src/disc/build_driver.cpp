@@ -16,6 +16,7 @@
 #include "mux/vob_builders.h"
 #include "mux/vobu_fixup.h"
 #include "nav/button_command.h"
+#include "platform/folder_access.h"
 #include "platform/host_files.h"
 #include "platform/jpeg_module.h"
 
@@ -77,7 +78,7 @@ class Build {
       std::string bare = folder.substr(0, folder.size() - 1);
       if (!DosFolderExists(host_.drives, bare)) {
         MakePath(host_.drives, bare);
-        if (!DosFolderExists(host_.drives, bare)) return Refuse(kOutputFolderMissingText);
+        if (!DosFolderExists(host_.drives, bare)) return Refuse(FolderNotMadeText(bare));
       }
     }
     SetFieldText(project_.workInputFolder, EnsureTrailingBackslash(FieldText(project_.inputFolder)));
@@ -90,6 +91,15 @@ class Build {
       for (int row = 0; row < 5; ++row) project_.menuAspect[scroll + 1 + row] = boxes[1 + row] ? Aspect16x9 : Aspect4x3;
     }
     return std::nullopt;
+  }
+
+  // Why the output folder is not there after MakePath: a folder above it
+  // that this user may not write to has its own message; anything else
+  // (a file in the way, a drive that cannot be read) is "does not exist".
+  std::string FolderNotMadeText(std::string_view folder) const {
+    const std::optional<FolderBlocked> blocked = WhatBlocksFolder(host_.drives, folder);
+    if (!blocked || blocked->why != FolderBlock::ReadOnlyFolder) return kOutputFolderMissingText;
+    return OutputFolderReadOnlyText(Utf8(blocked->dosPath));
   }
 
   // TMP_FILE.lst when the main feature shows pictures, and its length.

@@ -6,19 +6,23 @@
 #include <memory>
 #include <optional>
 
+#include "base/dos_path.h"
 #include "base/sjis.h"
 #include "base/text_fields.h"
 #include "disc/build_messages.h"
+#include "disc/build_preflight.h"
 #include "disc/main_feature_settings.h"
 #include "disc/page_reach.h"
 #include "disc/vts_information.h"
 #include "encode/subpicture_encoder.h"
 #include "model/item_boxes.h"
 #include "model/page_store.h"
+#include "mux/source_list.h"
 #include "mux/vob_builders.h"
 #include "nav/button_command.h"
 #include "picture/picture_input.h"
 #include "platform/jpeg_module.h"
+#include "platform/scratch_folder.h"
 #include "render/appearance.h"
 #include "render/page_renderer.h"
 #include "render/text_fit.h"
@@ -175,6 +179,7 @@ class Checker {
     }
     StartAndTitleEnds();
     MainFeature();
+    MainFeaturePictures(loader);
     if (jpegMessage_) Add(Whole(FindingItem::JpegModule, 0, FindingKind::JpegModuleMissing, false, *jpegMessage_));
     return std::move(findings_);
   }
@@ -484,6 +489,24 @@ class Checker {
       Add(Whole(FindingItem::MainFeature, 0, FindingKind::TitleCountAboveTitles, false,
                 Printf("タイトル数 %d はディスクのタイトル数 %d より多いため, タイトル %d の次はタイトル 1 になります.",
                        project_.titleCount, titles, titles)));
+  }
+
+  // The pictures of the input folder as the build lists and loads them,
+  // the lists written to a folder of the check's own.
+  void MainFeaturePictures(PictureLoader& loader) {
+    if ((static_cast<uint32_t>(project_.mainFeatureSource) & 0x80000000u) == 0) return;
+    std::optional<ScratchFolder> scratch = ScratchFolder::Create();
+    if (!scratch) return;
+    const SourceListFiles files{scratch->path() + kDirListName, scratch->path() + kFileListName};
+    const FolderLister lister = [this](std::string_view folder, std::string_view pattern) {
+      return ListFolder(host_.drives, folder, pattern);
+    };
+    const std::string input = EnsureTrailingBackslash(FieldText(project_.inputFolder));
+    if (MakeSourceList(lister, files, input, project_.sourceListMode) <= 0) return;
+    const std::optional<BuildMessage> failure = FirstUnreadableMainFeaturePicture(project_, files.fileListHost, loader);
+    if (!failure) return;
+    Add(Whole(FindingItem::MainFeature, 0, FindingKind::MainFeaturePictureUnreadable, false,
+              "ビルドは次のメッセージで止まります: " + OneLine(failure->text)));
   }
 
   const Project& project_;
