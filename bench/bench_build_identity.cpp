@@ -6,7 +6,11 @@
 // of every output file and of the trace log DEBUG.TXT. A speed change of the
 // build must leave the printout unchanged: run it before and after, diff.
 //
-//   build/bench/bench_build_identity > hashes.txt
+//   build/bench/bench_build_identity [--untraced] > hashes.txt
+//
+// --untraced builds without the trace log (whose absence lets the encoder
+// stop and speculate): the hashes must be those of the traced run without
+// its DEBUG.TXT lines.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -366,8 +370,9 @@ std::vector<Disc> Discs() {
 }  // namespace
 }  // namespace brambling
 
-int main() {
+int main(int argc, char** argv) {
   using namespace brambling;
+  const bool traced = !(argc > 1 && std::string(argv[1]) == "--untraced");
   namespace fs = std::filesystem;
   char pattern[] = "/tmp/brambling-identity-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
@@ -376,7 +381,7 @@ int main() {
   for (const Disc& disc : Discs()) {
     const fs::path dir = root / disc.name;
     fs::create_directories(dir);
-    std::ofstream(dir / "B_LING.OBJ") << "";
+    if (traced) std::ofstream(dir / "B_LING.OBJ") << "";
     auto project = brambling::test::NewDriverProject(10, 4);
     disc.make(*project, dir);
     if (WriteProjectFile(*project, (dir / "disc.prj").string()) != 0) return 1;
@@ -390,7 +395,7 @@ int main() {
       for (const auto& entry : fs::recursive_directory_iterator(dir / "out"))
         if (entry.is_regular_file()) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    files.push_back(dir / "DEBUG.TXT");
+    if (traced) files.push_back(dir / "DEBUG.TXT");
     for (const fs::path& file : files) {
       std::vector<char> bytes = ReadAll(file);
       // The trace names the pictures by path: the temporary folder's name

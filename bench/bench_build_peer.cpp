@@ -8,15 +8,21 @@
 // and titles with dvdauthor. Both start from the same pages: the peer gets
 // each page composited and its highlight mask from `brambling render` (made
 // before timing; the peer has no renderer), our build renders them itself.
-// Prints per case the best wall time of each, our time per page, the ratio
-// and our build's peak memory.
+// The two run in turn (ours, the peer, ours, ...); printed per case and per
+// set of processors: the median wall time of each, our time per page, the
+// ratio and our build's peak memory (the largest of the runs).
 //
-//   build/bench/bench_build_peer [--repetitions N] [--no-peer] [CASE...]
+//   build/bench/bench_build_peer [--repetitions N] [--no-peer] [--cores LIST]...
+//                                [--pictures N] [--exe PATH] [CASE...]
 //
 // CASE is 1, 10, 40, 128 (title-menu pages) or vts99; all of them when none
-// is named. The pictures are kept in /tmp/brambling-bench-photos between
-// runs (made once, in parallel). Run it pinned (taskset -c 0,1 ...) for the
-// figures on fewer processors: the children inherit the mask.
+// is named. --cores pins both to the processors of LIST (as taskset -c takes
+// them: "0-7", "0,1", "0"), each --cores one more set; without it they run
+// on the processors the bench may use. --pictures N cycles N photos over
+// the pages instead of one of its own for every page. --exe builds with
+// another brambling (a copy of an older build, for before and after; its
+// JPEG module beside it). The pictures are kept in
+// /tmp/brambling-bench-photos between runs (made once, in parallel).
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -93,7 +99,10 @@ ChildResult Shell(const std::string& command, const std::string& logPath) {
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 // The photo of page p: its own plasma seed, the sizes in turn.
+int photoCycle = 0;  // pictures cycled over the pages; 0: one per page
+
 std::string PhotoPath(int p) {
+  if (photoCycle > 0) p %= photoCycle;
   const int* size = kPhotoSizes[p % 3];
   return std::string(kPhotoCache) + "/plasma" + std::to_string(p + 1) + "_" + std::to_string(size[0]) + "x" +
          std::to_string(size[1]) + ".jpg";
@@ -103,6 +112,7 @@ std::string PhotoPath(int p) {
 bool MakePhotos(int count, const std::string& log) {
   fs::create_directories(kPhotoCache);
   std::string jobs;
+  if (photoCycle > 0) count = std::min(count, photoCycle);
   for (int p = 0; p < count; ++p) {
     if (fs::exists(PhotoPath(p))) continue;
     const int* size = kPhotoSizes[p % 3];
@@ -231,8 +241,9 @@ struct Bench {
     WriteText(File("peer.sh"), script);
   }
 
+  std::string exe = BRAMBLING_EXE;
   ChildResult Ours() {
-    return RunChild({BRAMBLING_EXE, "build", File("disc.prj"), "--output", File("ours"), "--yes", "--home", dir}, log);
+    return RunChild({exe, "build", File("disc.prj"), "--output", File("ours"), "--yes", "--home", dir}, log);
   }
   ChildResult Peer() { return Shell("sh '" + File("peer.sh") + "'", log); }
 
@@ -244,26 +255,60 @@ struct Bench {
   }
 };
 
+// "0-7", "0,1", "3": the processors of a taskset -c list.
+bool ParseCpuList(const std::string& list, cpu_set_t& set) {
+  CPU_ZERO(&set);
+  std::size_t at = 0;
+  while (at < list.size()) {
+    std::size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string part = list.substr(at, end - at);
+    const std::size_t dash = part.find('-');
+    const int first = std::atoi(part.substr(0, dash).c_str());
+    const int last = dash == std::string::npos ? first : std::atoi(part.substr(dash + 1).c_str());
+    if (part.empty() || first < 0 || last < first || last >= CPU_SETSIZE) return false;
+    for (int c = first; c <= last; ++c) CPU_SET(c, &set);
+    at = end + 1;
+  }
+  return CPU_COUNT(&set) > 0;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 }  // namespace
 }  // namespace brambling
 
 int main(int argc, char** argv) {
   using namespace brambling;
-  int repetitions = 3;
+  int repetitions = 5;
   bool peer = true;
   std::vector<Case> cases;
+  std::vector<std::string> coreLists;
+  std::string exe = BRAMBLING_EXE;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--repetitions" && i + 1 < argc) {
       repetitions = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--no-peer") {
       peer = false;
+    } else if (a == "--cores" && i + 1 < argc) {
+      coreLists.push_back(argv[++i]);
+    } else if (a == "--pictures" && i + 1 < argc) {
+      photoCycle = std::max(0, std::atoi(argv[++i]));
+    } else if (a == "--exe" && i + 1 < argc) {
+      exe = argv[++i];
     } else if (a == "vts99") {
       cases.push_back({"99 title sets", 99, true});
     } else if (const int pages = std::atoi(a.c_str()); pages >= 1 && pages <= kMaxPages) {
       cases.push_back({std::to_string(pages) + " pages", pages, false});
     } else {
-      std::fprintf(stderr, "usage: bench_build_peer [--repetitions N] [--no-peer] [1|10|40|128|vts99 ...]\n");
+      std::fprintf(stderr,
+                   "usage: bench_build_peer [--repetitions N] [--no-peer] [--cores LIST]... [--pictures N] "
+                   "[--exe PATH] [1|10|40|128|vts99 ...]\n");
       return 2;
     }
   }
@@ -274,39 +319,61 @@ int main(int argc, char** argv) {
              {"128 pages", 128, false},
              {"99 title sets", 99, true}};
 
-  cpu_set_t cpus;
-  const int processors = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+  cpu_set_t all;
+  if (sched_getaffinity(0, sizeof all, &all) != 0) CPU_ZERO(&all);
+  std::vector<cpu_set_t> sets;
+  for (const std::string& list : coreLists) {
+    cpu_set_t set;
+    if (!ParseCpuList(list, set)) {
+      std::fprintf(stderr, "bench_build_peer: not a processor list: %s\n", list.c_str());
+      return 2;
+    }
+    sets.push_back(set);
+  }
+  if (sets.empty()) sets.push_back(all);
   std::printf(
-      "photo pages (plasma JPEGs 2400x1500, 1280x800, 720x480 in turn), 4 menu + 2 link buttons each,\n"
-      "one 5 s main feature; best of %d; %d processors\n\n",
-      repetitions, processors);
-  std::printf("%-14s %10s %9s %12s %8s %10s\n", "case", "brambling", "ms/page", "peer", "ratio", "peak");
+      "photo pages (plasma JPEGs 2400x1500, 1280x800, 720x480 in turn, %s), 4 menu + 2 link buttons\n"
+      "each, one 5 s main feature; medians of %d runs of each, in turn\n\n",
+      photoCycle > 0 ? (std::to_string(photoCycle) + " photos cycled").c_str() : "one per page", repetitions);
+  std::printf("%-14s %5s %10s %9s %12s %8s %10s\n", "case", "cpus", "brambling", "ms/page", "peer", "ratio", "peak");
   for (const Case& c : cases) {
     Bench bench;
     bench.what = c;
+    bench.exe = exe;
     if (!bench.Prepare()) return 1;
-    double ours = 1e30, theirs = 1e30;
-    long peakKiB = 0;
-    for (int r = 0; r < repetitions; ++r) {
-      ChildResult a = bench.Ours();
-      if (a.status != 0) return bench.Fail("brambling build"), 1;
-      ours = std::min(ours, a.milliseconds);
-      peakKiB = std::max(peakKiB, a.peakKiB);
-      if (!peer) continue;
-      ChildResult b = bench.Peer();
-      if (b.status != 0) return bench.Fail("the peer pipeline"), 1;
-      theirs = std::min(theirs, b.milliseconds);
+    for (const cpu_set_t& set : sets) {
+      // The children inherit the mask.
+      if (sched_setaffinity(0, sizeof set, &set) != 0) {
+        std::fprintf(stderr, "bench_build_peer: cannot run on those processors\n");
+        return 1;
+      }
+      std::vector<double> ours, theirs;
+      long peakKiB = 0;
+      for (int r = 0; r < repetitions; ++r) {
+        ChildResult a = bench.Ours();
+        if (a.status != 0) return bench.Fail("brambling build"), 1;
+        ours.push_back(a.milliseconds);
+        peakKiB = std::max(peakKiB, a.peakKiB);
+        if (!peer) continue;
+        ChildResult b = bench.Peer();
+        if (b.status != 0) return bench.Fail("the peer pipeline"), 1;
+        theirs.push_back(b.milliseconds);
+      }
+      sched_setaffinity(0, sizeof all, &all);
+      const double mine = Median(ours);
+      const int cpus = CPU_COUNT(&set);
+      if (peer)
+        std::printf("%-14s %5d %7.1f ms %9.2f %9.1f ms %7.1fx %6.1f MiB\n", c.name.c_str(), cpus, mine, mine / c.pages,
+                    Median(theirs), Median(theirs) / mine, peakKiB / 1024.0);
+      else
+        std::printf("%-14s %5d %7.1f ms %9.2f %12s %8s %6.1f MiB\n", c.name.c_str(), cpus, mine, mine / c.pages, "-",
+                    "-", peakKiB / 1024.0);
+      std::fflush(stdout);
     }
-    if (peer)
-      std::printf("%-14s %7.1f ms %9.2f %9.1f ms %7.1fx %6.1f MiB\n", c.name.c_str(), ours, ours / c.pages, theirs,
-                  theirs / ours, peakKiB / 1024.0);
-    else
-      std::printf("%-14s %7.1f ms %9.2f %12s %8s %6.1f MiB\n", c.name.c_str(), ours, ours / c.pages, "-", "-",
-                  peakKiB / 1024.0);
-    std::fflush(stdout);
   }
   std::printf(
-      "\ngoals: >= 25x the peer at 10 and 40 pages; 128 pages within 1,000 ms (16 processors) and\n"
-      "25 ms a page on one; peak memory of 128 pages <= 150 MB\n");
+      "\ngoals: 10 pages >= 25x the peer on 8 processors and >= 12x on 2; 40 pages >= 40x on 8;\n"
+      "128 pages <= 150 ms on 8 and <= 5 ms a page on one; 1 page <= 35 ms; peak memory of 128 pages\n"
+      "<= 120 MB at any number of processors\n");
   return 0;
 }

@@ -196,5 +196,35 @@ int main(int argc, char** argv) {
                 loop / attempts / once, loopThreaded / once);
   }
 #endif
+
+  // A noise page: the rate control rises from q 2 through many rejected
+  // attempts. Traced, every attempt is coded whole, one after another;
+  // untraced, a rejected attempt stops once it must fail, and on a pool the
+  // quantisers after it are tried at once.
+  auto noise = std::make_unique<SampleFrame>();
+  test::NoiseFrame(*noise, 3, 112);
+  struct NullTrace : TraceSink {
+    void Write(const std::string&) override {}
+  } nullTrace;
+  auto rise = [&](Mpeg2StillEncoder& e) {
+    int q = 2;
+    e.LoadFrame(*noise);
+    e.EncodeGop(Aspect4x3, 1, true, q, *stream);
+    return q;
+  };
+  Mpeg2StillEncoder traced(&nullTrace);
+  const int noiseQ = rise(traced);
+  std::printf("\nrate control on noise from q 2 to q %d (%d attempts):\n", noiseQ, traced.lastReports()[0].attempts);
+  std::printf("  traced, one thread:        %8.3f ms\n", BestTime(repetitions, 2, [&] { rise(traced); }));
+  Mpeg2StillEncoder untraced;
+  std::printf("  untraced, one thread:      %8.3f ms\n", BestTime(repetitions, 2, [&] { rise(untraced); }));
+  for (int threads : {2, 4, 8}) {
+    WorkerPool noisePool(threads);
+    Mpeg2StillEncoder tracedOnPool(&nullTrace, Mpeg2EncoderConfig{.pool = &noisePool, .reuseSlices = false});
+    Mpeg2StillEncoder onPool(nullptr, Mpeg2EncoderConfig{.pool = &noisePool, .reuseSlices = false});
+    const double tracedMs = BestTime(repetitions, 2, [&] { rise(tracedOnPool); });
+    const double untracedMs = BestTime(repetitions, 2, [&] { rise(onPool); });
+    std::printf("  pool of %d: traced %8.3f ms, untraced %8.3f ms\n", threads, tracedMs, untracedMs);
+  }
   return 0;
 }

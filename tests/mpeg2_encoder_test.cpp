@@ -284,6 +284,66 @@ TEST(RateControl, StrictBitLimitBoundsTheLargestMacroblock) {
   EXPECT_EQ(overLines, limited->q - 2);
 }
 
+// Without a trace, an attempt that must be rejected stops early: the GOP,
+// the final q and what the rate control reports of every picture are those
+// of the traced encode, which codes every attempt whole.
+TEST(RateControl, AttemptsStoppedEarlyWithoutATraceGiveTheTracedResult) {
+  std::vector<std::pair<std::string, SampleFrame>> frames(4);
+  frames[0].first = "luma noise";
+  LumaNoiseFrame(frames[0].second);
+  frames[1].first = "binary noise";
+  BinaryNoiseFrame(frames[1].second);
+  frames[2].first = "one busy macroblock";
+  FlatWithOneBusyMacroblock(frames[2].second);
+  frames[3].first = "noise";
+  test::NoiseFrame(frames[3].second, 7);
+  // With a pool the quantisers after a rejected one are tried at once.
+  WorkerPool pool(4), two(2), wide(9);
+  struct Setup {
+    const char* name;
+    Mpeg2EncoderConfig config;
+  };
+  const Setup setups[] = {{"one thread", {}},
+                          {"pool", {.pool = &pool}},
+                          {"pool, no kept slices", {.pool = &pool, .reuseSlices = false}},
+                          {"two workers", {.pool = &two, .reuseSlices = false}},
+                          {"nine workers", {.pool = &wide, .reuseSlices = false}}};
+  for (const auto& [name, frame] : frames)
+    for (const Setup& setup : setups)
+      for (int pictureCount : {1, 15})
+        for (int strict : {0, 1}) {
+          SCOPED_TRACE(name + ", " + setup.name + ", " + std::to_string(pictureCount) + " pictures, strict " +
+                       std::to_string(strict));
+          EncodeOptions options;
+          options.strictBitLimit = strict;
+          const int startQ = name == "binary noise" ? 26 : 2;
+          const auto traced = Encode(frame, Aspect4x3, pictureCount, pictureCount == 1, startQ, options, setup.config);
+          Encoded untraced;
+          Mpeg2StillEncoder encoder(nullptr, setup.config);
+          encoder.SetOptions(options);
+          encoder.LoadFrame(frame);
+          untraced.q = startQ;
+          encoder.EncodeGop(Aspect4x3, pictureCount, pictureCount == 1, untraced.q, untraced.stream);
+          ASSERT_EQ(untraced.stream.length(), traced->stream.length());
+          EXPECT_EQ(0, std::memcmp(untraced.stream.data(), traced->stream.data(), traced->stream.length()));
+          EXPECT_EQ(untraced.q, traced->q);
+          EXPECT_EQ(untraced.stream.pictureOffset, traced->stream.pictureOffset);
+          const std::vector<PictureReport>& reports = encoder.lastReports();
+          ASSERT_EQ(reports.size(), traced->reports.size());
+          for (std::size_t k = 0; k < reports.size(); ++k) {
+            EXPECT_EQ(reports[k].quantiserScaleCode, traced->reports[k].quantiserScaleCode) << k;
+            EXPECT_EQ(reports[k].attempts, traced->reports[k].attempts) << k;
+            EXPECT_EQ(reports[k].refresh, traced->reports[k].refresh) << k;
+            EXPECT_EQ(reports[k].bits, traced->reports[k].bits) << k;
+            EXPECT_EQ(reports[k].maxMacroblockBits, traced->reports[k].maxMacroblockBits) << k;
+            EXPECT_EQ(reports[k].overflow, traced->reports[k].overflow) << k;
+          }
+          // Nothing of a stopped attempt is left past the GOP.
+          for (std::size_t i = untraced.stream.length(); i < untraced.stream.dirtyBytes; ++i)
+            ASSERT_EQ(untraced.stream.bytes[i], 0) << i;
+        }
+}
+
 TEST(RateControl, TendencyChangesTheQuantisingNotTheHeader) {
   SampleFrame frame;
   test::DetailedFrame(frame);

@@ -1,6 +1,7 @@
 #include "encode/mpeg2_encoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -414,9 +415,16 @@ void Mpeg2StillEncoder::CodeSlice(BitWriter& w, int row, int k, bool refresh, in
   }
 }
 
-void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int q, SliceResult& result) {
+bool Mpeg2StillEncoder::SurelyRejected(uint64_t bits, const SliceResult& result) const {
+  // The picture's headers and alignment only add to the slices' bits.
+  return bits > kPictureBitLimit || result.overflow ||
+         (options_.strictBitLimit == 1 && result.maxMacroblockBits > kMacroblockBitLimit);
+}
+
+void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int q, bool stopRejected,
+                                          SliceResult& result) {
   if (!config_.reuseSlices || config_.reference) {
-    CodePictureSlicesAnew(w, k, refresh, q, result);
+    CodePictureSlicesAnew(w, k, refresh, q, stopRejected, result);
     return;
   }
   const PictureType codingType = kGopPattern[k].codingType;
@@ -437,9 +445,9 @@ void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int
     result = kept.result;
     return;
   }
-  CodePictureSlicesAnew(w, k, refresh, q, result);
+  CodePictureSlicesAnew(w, k, refresh, q, stopRejected, result);
   // Slices that ran out of room depend on where they were written.
-  if (w.exhausted() || result.overflow) return;
+  if (w.exhausted() || result.overflow || result.stopped) return;
   w.Flush();
   if (codedSlices_.size() >= kKeptSliceSets) codedSlices_.erase(codedSlices_.begin());
   CodedSlices& kept = codedSlices_.emplace_back();
@@ -450,11 +458,19 @@ void Mpeg2StillEncoder::CodePictureSlices(BitWriter& w, int k, bool refresh, int
   kept.result = result;
 }
 
-void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh, int q, SliceResult& result) {
+void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh, int q, bool stopRejected,
+                                              SliceResult& result) {
   const Quantiser quantiser(q, IntraMatrixForTendency(options_.qualityTendency));
   const int groups = config_.pool ? std::min(kSliceGroups, config_.pool->threadCount()) : 1;
   if (groups <= 1) {
-    for (int row = 0; row < kMacroblocksDown; ++row) CodeSlice(w, row, k, refresh, q, quantiser, result);
+    const uint64_t start = w.position();
+    for (int row = 0; row < kMacroblocksDown; ++row) {
+      CodeSlice(w, row, k, refresh, q, quantiser, result);
+      if (stopRejected && SurelyRejected(w.position() - start, result)) {
+        result.stopped = true;
+        return;
+      }
+    }
     return;
   }
   // Every slice starts byte-aligned with its own predictors, so groups of
@@ -469,15 +485,34 @@ void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh,
   std::vector<SliceResult> results(groups);
   std::vector<uint64_t> bits(groups);
   std::vector<char> exhausted(groups);
+  // Bits of the slices coded so far in all groups, for an attempt that may
+  // stop once it is sure to be rejected.
+  std::atomic<uint64_t> counted{0};
+  std::atomic<bool> stop{false};
   auto codeGroup = [&](int g) {
     BitWriter gw(sliceBuffers_[g].get(), scratchSize);
-    for (int row = g * kMacroblocksDown / groups; row < (g + 1) * kMacroblocksDown / groups; ++row)
+    for (int row = g * kMacroblocksDown / groups; row < (g + 1) * kMacroblocksDown / groups; ++row) {
+      if (stopRejected && stop.load(std::memory_order_relaxed)) break;
+      const uint64_t before = gw.position();
       CodeSlice(gw, row, k, refresh, q, quantiser, results[g]);
+      if (!stopRejected) continue;
+      const uint64_t sum =
+          counted.fetch_add(gw.position() - before, std::memory_order_relaxed) + gw.position() - before;
+      if (SurelyRejected(sum, results[g])) stop.store(true, std::memory_order_relaxed);
+    }
+    gw.Flush();
     bits[g] = gw.position();
     exhausted[g] = gw.exhausted();
   };
   config_.pool->ParallelFor(groups, codeGroup);
 
+  if (stop.load()) {
+    for (int g = 0; g < groups; ++g)
+      std::fill(sliceBuffers_[g].get(), sliceBuffers_[g].get() + static_cast<std::size_t>((bits[g] + 7) / 8),
+                uint8_t{0});
+    result.stopped = true;
+    return;
+  }
   for (int g = 0; g < groups; ++g) {
     w.Align();
     const std::size_t bytes = static_cast<std::size_t>((bits[g] + 7) / 8);
@@ -496,6 +531,68 @@ void Mpeg2StillEncoder::CodePictureSlicesAnew(BitWriter& w, int k, bool refresh,
   }
 }
 
+uint8_t* AttemptBuffers::Take() {
+  std::lock_guard lock(mutex_);
+  if (!idle_.empty()) {
+    uint8_t* buffer = idle_.back();
+    idle_.pop_back();
+    return buffer;
+  }
+  // Zeroed by calloc, so that only the pages written are ever touched.
+  std::unique_ptr<uint8_t[], FreeBuffer> made(
+      static_cast<uint8_t*>(std::calloc(GopStream::kCapacity + BitWriter::kSlackBytes, 1)));
+  if (!made) throw std::bad_alloc();
+  made_.push_back(std::move(made));
+  return made_.back().get();
+}
+
+void AttemptBuffers::Return(uint8_t* buffer, uint64_t bits) {
+  // Whole words: the writer ORs eight bytes at a time.
+  std::fill(buffer, buffer + std::min<std::size_t>((bits + 63) / 64 * 8, GopStream::kCapacity), uint8_t{0});
+  std::lock_guard lock(mutex_);
+  idle_.push_back(buffer);
+}
+
+Mpeg2StillEncoder::Attempt Mpeg2StillEncoder::CodeLowestAccepted(int k, bool refresh, int q, uint64_t headerBits) {
+  const int count = 31 - q + 1;
+  std::vector<Attempt> attempts(static_cast<std::size_t>(count));
+  std::atomic<int> lowestAccepted{32};
+  const std::array<uint8_t, 64>& matrix = IntraMatrixForTendency(options_.qualityTendency);
+  // The loop begins its bodies in order, so on a busy pool the quantisers
+  // are tried one after another and none past the accepted one is begun.
+  config_.pool->ParallelFor(count, [&](int i) {
+    Attempt& attempt = attempts[static_cast<std::size_t>(i)];
+    attempt.q = q + i;
+    if (lowestAccepted.load() < attempt.q) return;
+    attempt.buffer = Buffers().Take();
+    const Quantiser quantiser(attempt.q, matrix);
+    BitWriter w(attempt.buffer, GopStream::kCapacity);
+    bool stopped = false;
+    for (int row = 0; row < kMacroblocksDown && !stopped; ++row) {
+      CodeSlice(w, row, k, refresh, attempt.q, quantiser, attempt.result);
+      stopped = lowestAccepted.load(std::memory_order_relaxed) < attempt.q ||
+                (attempt.q < 31 && SurelyRejected(headerBits + w.position(), attempt.result));
+    }
+    w.Flush();
+    attempt.bits = w.position();
+    attempt.exhausted = w.exhausted();
+    attempt.result.stopped = stopped;
+    // As the picture would end: its slices, then Align.
+    const uint64_t pictureBits = headerBits + (attempt.bits + 7) / 8 * 8;
+    const bool accepted = attempt.q == 31 || (!stopped && !attempt.exhausted && pictureBits <= kPictureBitLimit &&
+                                              !SurelyRejected(attempt.bits, attempt.result));
+    if (!accepted) return;
+    int lowest = lowestAccepted.load();
+    while (attempt.q < lowest && !lowestAccepted.compare_exchange_weak(lowest, attempt.q)) {
+    }
+  });
+  const int chosen = lowestAccepted.load() - q;
+  for (int i = 0; i < count; ++i)
+    if (i != chosen && attempts[static_cast<std::size_t>(i)].buffer)
+      Buffers().Return(attempts[static_cast<std::size_t>(i)].buffer, attempts[static_cast<std::size_t>(i)].bits);
+  return attempts[static_cast<std::size_t>(chosen)];
+}
+
 void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence, int& q, GopStream& stream) {
   aspect = aspect == Aspect16x9 ? Aspect16x9 : Aspect4x3;
   pictureCount = pictureCount == kGopPictureCount ? kGopPictureCount : 1;
@@ -512,6 +609,11 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
   WriteSequenceExtension(w);
   WriteGopHeader(w);
 
+  // Without a trace no one sees a rejected attempt whole: it may stop
+  // early, and after two with idle workers the next quantisers are tried
+  // at once.
+  const bool untraced = trace_ == nullptr;
+  const bool speculate = untraced && config_.pool && config_.pool->threadCount() > 1 && !config_.reference;
   bool refresh = false;
   for (int k = 0; k < pictureCount; ++k) {
     const GopPicture& picture = kGopPattern[k];
@@ -526,29 +628,60 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
       SliceResult result;
       WritePictureHeader(w, picture);
       WritePictureCodingExtension(w, picture.codingType);
-      CodePictureSlices(w, k, refresh, q, result);
+      CodePictureSlices(w, k, refresh, q, untraced && q < 31, result);
       w.Align();
       markDirty();
       if (w.exhausted()) result.overflow = true;
-      for (int i = 0; i < result.dcFaults; ++i)
-        TraceLine(trace_, "Block DC\x88\xd9\x8f\xed\n");  // "Block DC異常" in CP932
-      const uint64_t bits = w.position() - start;
-      report.quantiserScaleCode = q;
-      report.bits = bits;
-      report.maxMacroblockBits = result.maxMacroblockBits;
-      report.overflow = result.overflow;
-      const bool accepted = bits <= kPictureBitLimit &&
-                            (options_.strictBitLimit != 1 || result.maxMacroblockBits <= kMacroblockBitLimit) &&
-                            !result.overflow;
-      if (accepted) break;
-      TraceLine(trace_, "Bit Rate Over %d, MB_BitsMax=%d, OverFlow=%d, Quantiser_scale_code=%d\n",
-                static_cast<int>(bits), result.maxMacroblockBits, result.overflow ? 1 : 0, q);
-      if (q >= 31) break;
+      if (!result.stopped) {
+        for (int i = 0; i < result.dcFaults; ++i)
+          TraceLine(trace_, "Block DC\x88\xd9\x8f\xed\n");  // "Block DC異常" in CP932
+        const uint64_t bits = w.position() - start;
+        report.quantiserScaleCode = q;
+        report.bits = bits;
+        report.maxMacroblockBits = result.maxMacroblockBits;
+        report.overflow = result.overflow;
+        const bool accepted = bits <= kPictureBitLimit &&
+                              (options_.strictBitLimit != 1 || result.maxMacroblockBits <= kMacroblockBitLimit) &&
+                              !result.overflow;
+        if (accepted) break;
+        TraceLine(trace_, "Bit Rate Over %d, MB_BitsMax=%d, OverFlow=%d, Quantiser_scale_code=%d\n",
+                  static_cast<int>(bits), result.maxMacroblockBits, result.overflow ? 1 : 0, q);
+        if (q >= 31) break;
+      }
       ++q;
       const uint64_t end = w.position();
       w.SetPosition(start);  // the held-back bits go in first, then the picture is cleared
       std::fill(stream.bytes.begin() + static_cast<std::ptrdiff_t>(start / 8),
                 stream.bytes.begin() + static_cast<std::ptrdiff_t>(end / 8), uint8_t{0});
+      // Most pictures that fail once fit at the next step, which the slice
+      // groups code soonest; the ones after it are tried at once only when
+      // that one fails too.
+      if (!speculate || report.attempts < 2) continue;
+
+      WritePictureHeader(w, picture);
+      WritePictureCodingExtension(w, picture.codingType);
+      w.Align();
+      const uint64_t slicesStart = w.position();
+      Attempt best = CodeLowestAccepted(k, refresh, q, slicesStart - start);
+      report.attempts += best.q - q + 1;
+      q = best.q;
+      const std::size_t bytes = static_cast<std::size_t>((best.bits + 7) / 8);
+      const std::size_t at = static_cast<std::size_t>(slicesStart / 8);
+      if (best.exhausted || at + bytes > GopStream::kCapacity) {
+        best.result.overflow = true;
+      } else {
+        uint8_t* target = stream.bytes.data() + at;
+        for (std::size_t i = 0; i < bytes; ++i) target[i] |= best.buffer[i];
+        w.SetPosition(slicesStart + best.bits);
+      }
+      Buffers().Return(best.buffer, best.bits);
+      w.Align();
+      markDirty();
+      report.quantiserScaleCode = q;
+      report.bits = w.position() - start;
+      report.maxMacroblockBits = best.result.maxMacroblockBits;
+      report.overflow = best.result.overflow;
+      break;
     }
     const uint64_t position = w.position();
     refresh = static_cast<uint64_t>(k + 1) * kRefreshBitsPerPicture > position;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <utility>
@@ -113,6 +114,24 @@ struct PictureReport {
   bool overflow = false;
 };
 
+// Zero buffers of GopStream::kCapacity bytes (and the writer's slack) for
+// attempts coded apart from the stream, shared by the encoders that run at
+// once: as many are made as attempts ran at the same time. Thread-safe.
+class AttemptBuffers {
+ public:
+  uint8_t* Take();
+  // Given back zeroed: the writer wrote `bits` bits from its start.
+  void Return(uint8_t* buffer, uint64_t bits);
+
+ private:
+  struct FreeBuffer {
+    void operator()(uint8_t* buffer) const { std::free(buffer); }
+  };
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<uint8_t[], FreeBuffer>> made_;
+  std::vector<uint8_t*> idle_;
+};
+
 struct Mpeg2EncoderConfig {
   // The plain reference path: reference DCT, quantiser with divisions, the
   // coefficient walk of every position. Gives the same bytes, only slower.
@@ -126,6 +145,9 @@ struct Mpeg2EncoderConfig {
   // pictures of a GOP and the GOPs of a main-feature chapter repeat). Off on
   // the reference path.
   bool reuseSlices = true;
+  // Where attempts at several quantisers at once are coded; null: buffers
+  // of the encoder's own.
+  AttemptBuffers* attemptBuffers = nullptr;
 };
 
 class Mpeg2StillEncoder {
@@ -161,6 +183,9 @@ class Mpeg2StillEncoder {
     int maxMacroblockBits = 0;
     bool overflow = false;
     int dcFaults = 0;
+    // Coding stopped once the attempt was sure to be rejected; the slices
+    // are incomplete and nothing of them is in the stream.
+    bool stopped = false;
   };
 
   // What the slices of a picture depend on besides the loaded frame and
@@ -183,8 +208,29 @@ class Mpeg2StillEncoder {
   static constexpr int kSliceGroups = 4;
 
   void TransformMacroblockRow(int m, const int16_t* rows);
-  void CodePictureSlices(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
-  void CodePictureSlicesAnew(BitWriter& writer, int k, bool refresh, int q, SliceResult& result);
+  // stopRejected: an attempt no one will see whole (no trace is written,
+  // and a larger q is left to try) may stop as soon as it must be rejected.
+  void CodePictureSlices(BitWriter& writer, int k, bool refresh, int q, bool stopRejected, SliceResult& result);
+  void CodePictureSlicesAnew(BitWriter& writer, int k, bool refresh, int q, bool stopRejected, SliceResult& result);
+  // Whether slices of `bits` bits in all with that result make the picture
+  // one the rate control rejects whatever follows.
+  bool SurelyRejected(uint64_t bits, const SliceResult& result) const;
+  // The slices of one picture at the quantiser the rate control accepts,
+  // coded into a buffer of their own.
+  struct Attempt {
+    int q = 0;
+    SliceResult result;
+    uint64_t bits = 0;  // of the slices, from a byte boundary
+    bool exhausted = false;
+    uint8_t* buffer = nullptr;
+  };
+  // Untraced, after q - 2 and q - 1 were rejected: the quantisers from q up are tried
+  // at once on idle workers, each coded in a buffer of its own and stopped
+  // once it must be rejected or a lower one was accepted; the lowest one
+  // accepted is the rate control's own answer (31 is accepted whatever its
+  // size). headerBits: the picture's bits before its slices.
+  Attempt CodeLowestAccepted(int k, bool refresh, int q, uint64_t headerBits);
+  AttemptBuffers& Buffers() { return config_.attemptBuffers ? *config_.attemptBuffers : ownAttemptBuffers_; }
   void CodeSlice(BitWriter& writer, int row, int k, bool refresh, int q, const Quantiser& quantiser,
                  SliceResult& result) const;
   void CodeIntraBlock(BitWriter& writer, const int16_t* coefficients, int& predictor, const VlcCode* dcSizeTable,
@@ -205,6 +251,7 @@ class Mpeg2StillEncoder {
     void operator()(uint8_t* buffer) const { std::free(buffer); }
   };
   std::vector<std::unique_ptr<uint8_t[], FreeBuffer>> sliceBuffers_;
+  AttemptBuffers ownAttemptBuffers_;
   std::vector<PictureReport> reports_;
   std::vector<CodedSlices> codedSlices_;                 // of the loaded frame, oldest first
   std::optional<std::array<int16_t, 3>> loadedUniform_;  // the loaded frame's one colour

@@ -30,11 +30,16 @@ bool IsFirstPlayPage(const MenuPage& page) {
 // pages after. A still page is coded once: its encoder keeps no slices for
 // a repeat.
 struct MenuPagePipeline::Workspace {
-  Workspace(const PictureLoader& model, WorkerPool& pool, const EncodeOptions& options)
+  Workspace(const PictureLoader& model, FittedPictureCache& pictures, const std::unordered_map<std::string, int>& uses,
+            AttemptBuffers& attempts, WorkerPool& pool, const EncodeOptions& options)
       : loader(model.host(), model.jpegModule()),
         renderer(false),
-        encoder(nullptr, Mpeg2EncoderConfig{.pool = &pool, .reuseSlices = false}) {
+        encoder(nullptr, Mpeg2EncoderConfig{.pool = &pool, .reuseSlices = false, .attemptBuffers = &attempts}) {
     encoder.SetOptions(options);
+    loader.SetSharedCache(&pictures, [&uses](std::string_view dosPath) {
+      const auto it = uses.find(std::string(dosPath));
+      return it != uses.end() && it->second > 1;
+    });
     if (!model.movedPictureFolder().empty())
       loader.SetMovedPictureFolder(model.movedPictureFolder(),
                                    [this](std::string_view dosPath, const std::string& host) {
@@ -60,6 +65,8 @@ MenuPagePipeline::MenuPagePipeline(const Project& project, const PictureLoader& 
       pool_(pool),
       pageCount_(static_cast<int>(aspects.size())),
       slots_(static_cast<std::size_t>(std::clamp(window, 1, std::max(pageCount_, 1)))) {
+  for (int p = 0; p < pageCount_; ++p)
+    for (std::string_view path : PageRenderer::DiscPicturePaths(project_, p)) ++pictureUses_[std::string(path)];
   if (pageCount_ > 0) WarmUpText();
   while (started_ < pageCount_ && started_ < static_cast<int>(slots_.size())) Start(started_++);
 }
@@ -120,7 +127,8 @@ std::unique_ptr<MenuPagePipeline::Workspace> MenuPagePipeline::TakeWorkspace() {
       return workspace;
     }
   }
-  return std::make_unique<Workspace>(loader_, pool_, EncodeOptionsOf(project_));
+  return std::make_unique<Workspace>(loader_, pictures_, pictureUses_, attemptBuffers_, pool_,
+                                     EncodeOptionsOf(project_));
 }
 
 void MenuPagePipeline::ReturnWorkspace(std::unique_ptr<Workspace> workspace) {

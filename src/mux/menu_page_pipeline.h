@@ -13,12 +13,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/frame_buffers.h"
 #include "encode/mpeg2_encoder.h"
 #include "encode/subpicture_encoder.h"
 #include "model/project.h"
+#include "picture/fitted_picture_cache.h"
 #include "picture/picture_input.h"
 #include "platform/host_failure.h"
 #include "platform/text_rasteriser.h"
@@ -94,6 +96,12 @@ class MenuPagePipeline {
 
   const Project& project_;
   const PictureLoader& loader_;  // the builder's: module and moved-picture folder
+  // Every distinct picture of the pages fitted once, for all the workers;
+  // kept there are those more than one load asks for (by DOS path).
+  FittedPictureCache pictures_;
+  std::unordered_map<std::string, int> pictureUses_;
+  // The encoders' attempts at several quantisers at once, coded apart.
+  AttemptBuffers attemptBuffers_;
   const std::vector<int>& aspects_;
   const bool tracing_;
   WorkerPool& pool_;

@@ -74,12 +74,32 @@ int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int ta
     return kPictureOk;
   }
 
-  if (int code = ReadPicture(*hostPath, HasJpegExtension(dosPath), targetWidth, targetHeight, aspectCode, border);
-      code != kPictureOk)
+  const bool jpeg = HasJpegExtension(dosPath);
+  auto fit = [&](PageRaster& out) {
+    if (int code = ReadPicture(*hostPath, jpeg, targetWidth, targetHeight, aspectCode, border); code != kPictureOk)
+      return code;
+    out.width = fitted_.width;
+    out.height = fitted_.height;
+    std::swap(out.data, fitted_.data);
+    return static_cast<int>(kPictureOk);
+  };
+  const std::optional<HostFileVersion> version = shared_ ? HostFileVersionOf(*hostPath) : std::nullopt;
+  if (version) {
+    FittedPictureCache::Key key;
+    key.hostPath = *hostPath;
+    key.device = version->device;
+    key.inode = version->inode;
+    key.size = version->size;
+    key.lastWrite = version->lastWrite;
+    key.jpeg = jpeg;
+    key.targetWidth = targetWidth;
+    key.targetHeight = targetHeight;
+    key.aspectCode = aspectCode;
+    key.border = border;
+    if (int code = shared_->Load(key, raster, fit, !reused_ || reused_(dosPath)); code != kPictureOk) return code;
+  } else if (int code = fit(raster); code != kPictureOk) {
     return code;
-  raster.width = fitted_.width;
-  raster.height = fitted_.height;
-  std::swap(raster.data, fitted_.data);
+  }
 
   if (useCache) {
     cache_.path.assign(dosPath);

@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/aspect_code.h"
 #include "base/frame_buffers.h"
+#include "picture/fitted_picture_cache.h"
 #include "picture/picture_fitting.h"
 #include "platform/host_paths.h"
 
@@ -68,6 +70,16 @@ class PictureLoader {
   using PictureFound = std::function<void(std::string_view dosPath, const std::string& hostPath)>;
   void SetMovedPictureFolder(std::string folder, PictureFound found = {});
   const std::string& movedPictureFolder() const { return movedFolder_; }
+
+  // Pictures fitted by any loader that shares cache are taken from it, and
+  // those this loader fits are kept there (null: none shared), all of them
+  // or those whose DOS path `reused` names as asked for again. The cache
+  // must outlive the loads.
+  using ReusedPicture = std::function<bool(std::string_view dosPath)>;
+  void SetSharedCache(FittedPictureCache* cache, ReusedPicture reused = {}) {
+    shared_ = cache;
+    reused_ = std::move(reused);
+  }
   const PictureFound& movedPictureFound() const { return movedFound_; }
 
  private:
@@ -81,7 +93,7 @@ class PictureLoader {
     int targetHeight = 0;
     int aspectCode = 0;
     PictureBorder border;
-    PageRaster raster;
+    PageRaster raster{0, 0, {}};  // made when first kept
   };
   int ReadPicture(const std::string& hostPath, bool jpeg, int targetWidth, int targetHeight, int aspectCode,
                   PictureBorder border);
@@ -94,6 +106,8 @@ class PictureLoader {
   const JpegModule* jpeg_;
   std::string movedFolder_;
   PictureFound movedFound_;
+  FittedPictureCache* shared_ = nullptr;
+  ReusedPicture reused_;
   Cache cache_;
   // A BMP read whole (bottom-up BGR rows, raster stride) and the scratch
   // area for palette expansion; kept between loads.

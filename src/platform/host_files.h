@@ -69,6 +69,15 @@ std::optional<uint64_t> HostFileSize(const std::string& hostPath);
 // Last modification in nanoseconds since the epoch; nullopt when there is
 // no such file.
 std::optional<int64_t> HostLastWriteTime(const std::string& hostPath);
+// What tells one version of a file from another; nullopt when there is no
+// such file.
+struct HostFileVersion {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t lastWrite = 0;  // nanoseconds since the epoch
+};
+std::optional<HostFileVersion> HostFileVersionOf(const std::string& hostPath);
 
 // Host path arithmetic for the command-line front end: a path made absolute
 // against the working folder (nullopt when that cannot be read), "." and ".."

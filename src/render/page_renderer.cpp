@@ -194,6 +194,18 @@ int PageRenderer::LoadDiscBackground(const Project& project, int page, PictureLo
   return code;
 }
 
+std::vector<std::string_view> PageRenderer::DiscPicturePaths(const Project& project, int page) {
+  std::vector<std::string_view> paths;
+  if (!ValidPage(page)) return paths;
+  const MenuPage& p = project.pages[page];
+  const int64_t base = SlotBase(project, page);
+  for (int i = 0; i < LabelCountOf(p); ++i)
+    if (UsesPicture(p.labelBackColour[i]) && p.labelWidth[i] > 0 && p.labelHeight[i] > 0)
+      paths.push_back(SlotPath(project, base + i));
+  if (UsesPicture(p.background)) paths.push_back(FieldText(p.backgroundPath));
+  return paths;
+}
+
 int PageRenderer::RenderPageForDisc(const Project& project, int page, PictureLoader& loader, PageRaster& raster,
                                     HighlightMask& mask) {
   LoadLabelImages(project, page, loader);

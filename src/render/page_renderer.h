@@ -91,6 +91,9 @@ class PageRenderer {
   // Disc form of the background: the picture (TV border on, no cache) or
   // the page colour. Returns the loader's code (0 = success).
   static int LoadDiscBackground(const Project& project, int page, PictureLoader& loader, PageRaster& raster);
+  // The DOS paths of the pictures LoadLabelImages and LoadDiscBackground
+  // ask the loader for on a disc page (a path may come more than once).
+  static std::vector<std::string_view> DiscPicturePaths(const Project& project, int page);
 
   // Labels, then menu buttons, then link buttons over the raster, which
   // holds the background layer; writes the mask inside button boxes only.
