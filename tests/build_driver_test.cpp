@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "base/sjis.h"
@@ -308,8 +308,7 @@ TEST_F(BuildDriverTest, APictureThatCannotBeReadKeepsTheLastGoodDisc) {
   const Case cases[] = {
       {"a background", [&](Project& p) { test::SetBackgroundPicture(p, 1, absent); },
        "入力ファイルが見つかりません.\nメニュー画面No.：2\nファイル名：" + absent},
-      {"a main-feature picture",
-       [](Project& p) { p.mainFeatureSource = static_cast<int32_t>(0x80000000u); },
+      {"a main-feature picture", [](Project& p) { p.mainFeatureSource = static_cast<int32_t>(0x80000000u); },
        "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）.\nファイル名：" +
            ZDrive(dir_ / "input/A.BMP")},
   };

@@ -342,7 +342,8 @@ TEST_F(DiscCheck, AnUnreadableMainFeaturePictureIsReported) {
             "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）. ファイル名：" +
                 picture);
   const test::DriverRun run = test::BuildInProcess(*project, {test::ZDrive(dir_ / "out"), dir_.path()});
-  EXPECT_EQ(run.LastText(), "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）.\nファイル名：" + picture);
+  EXPECT_EQ(run.LastText(),
+            "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）.\nファイル名：" + picture);
 }
 
 // The findings say where they are for a window that lists them.

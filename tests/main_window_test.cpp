@@ -510,7 +510,8 @@ TEST_F(MainWindowCheckTest, AWrongOutputFolderIsSaidBeforeTheQuestion) {
   AimAtAMissingTitle(*project_);
   Find<QLineEdit>(&Window(), "id114")->setText("VIDEO_TS");
   Click(112);
-  EXPECT_EQ(sink_.Texts(), (std::vector<std::string>{"出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください."}));
+  EXPECT_EQ(sink_.Texts(),
+            (std::vector<std::string>{"出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください."}));
 }
 
 // The bundled example has no finding that changes a button: it builds

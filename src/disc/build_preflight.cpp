@@ -36,7 +36,8 @@ std::optional<BuildMessage> FirstUnreadableMainFeaturePicture(const Project& pro
   for (const std::string& path : MainFeaturePicturePaths(project, list)) {
     const int code =
         loader.LoadPicture(path, kFrameWidth, kFrameHeight, project.mainFeatureAspect, border, false, raster);
-    if (code != kPictureOk) return MainStageMessage(kVobPictureBase + code, Cp932ToUtf8Lossy(path), project.mainFeatureAspect);
+    if (code != kPictureOk)
+      return MainStageMessage(kVobPictureBase + code, Cp932ToUtf8Lossy(path), project.mainFeatureAspect);
   }
   return std::nullopt;
 }

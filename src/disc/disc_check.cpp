@@ -139,7 +139,7 @@ bool TypedMenuExists(const NavCommand& bytes, const PagePosition& position, cons
   }
   int titleSet = bytes[4];
   if (bytes[1] == 0x08 || titleSet == 0) titleSet = position.titleSet;  // CallSS: the own title set
-  if (!InRange(titleSet, 1, disc.titleSetCount)) return true;  // DiscHasTarget's to say
+  if (!InRange(titleSet, 1, disc.titleSetCount)) return true;           // DiscHasTarget's to say
   for (int kind = KindRoot; kind <= KindAngle; ++kind)
     if (kVtsMenuIdOfKind[kind] == id) return (disc.menuKinds[static_cast<std::size_t>(titleSet)] >> kind) & 1;
   return false;
@@ -149,7 +149,8 @@ bool TypedMenuExists(const NavCommand& bytes, const PagePosition& position, cons
 // title set" (title set 0) from a title-set menu names the page's own.
 NavCommand WithOwnTitleSet(NavCommand bytes, const PagePosition& position) {
   const bool currentTitleSet = bytes[0] == 0x30 && bytes[1] == 0x06 && (bytes[5] & 0xC0) == 0x80 && bytes[4] == 0;
-  if (currentTitleSet && position.domain == CommandDomain::TitleSetMenu) bytes[4] = static_cast<uint8_t>(position.titleSet);
+  if (currentTitleSet && position.domain == CommandDomain::TitleSetMenu)
+    bytes[4] = static_cast<uint8_t>(position.titleSet);
   return bytes;
 }
 
