@@ -346,6 +346,25 @@ TEST_F(DiscCheck, AnUnreadableMainFeaturePictureIsReported) {
             "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）.\nファイル名：" + picture);
 }
 
+// What the question before a build lists: the findings of changed buttons,
+// the same as the whole check gives, without its other findings.
+TEST_F(DiscCheck, TheButtonsOnlyCheckGivesTheChangedButtonsOfTheWholeOne) {
+  auto project = CleanProject();
+  SetCommand(*project, kTop, kMenuSlotBase + 1, PlayTitle, 4);
+  SetTyped(*project, kRoot, kMenuSlotBase + 0, {0x30, 0x06, 0x00, 0x00, 0x00, 0x43, 0x00, 0x00});
+  project->pages[kTop].labelX[0] = 700;
+  test::SetBackgroundPicture(*project, kRoot, "Z:\\nowhere\\back.bmp");
+  std::vector<std::string> changed;
+  for (const CheckFinding& f : Check(*project))
+    if (f.changesButton) changed.push_back(FindingLine(f));
+  ASSERT_EQ(changed.size(), 2u);
+  std::optional<HostContext> host = HostContext::Create(dir_.path());
+  ASSERT_TRUE(host);
+  CheckOptions buttons;
+  buttons.changedButtonsOnly = true;
+  EXPECT_EQ(Lines(CheckProject(*project, *host, buttons)), changed);
+}
+
 // The findings say where they are for a window that lists them.
 TEST_F(DiscCheck, AFindingNamesItsPageAndItem) {
   auto project = CleanProject();

@@ -76,8 +76,10 @@ int RunBuild(const CliArgs& args) {
   // The buttons that will not do what their commands say, as the window's
   // question lists them; the build goes on.
   request.confirmAfterChecks = [&] {
-    for (const CheckFinding& f : CheckProject(*project, *host))
-      if (f.changesButton) std::fprintf(stderr, "brambling build: warning: %s\n", FindingLine(f).c_str());
+    CheckOptions buttons;
+    buttons.changedButtonsOnly = true;
+    for (const CheckFinding& f : CheckProject(*project, *host, buttons))
+      std::fprintf(stderr, "brambling build: warning: %s\n", FindingLine(f).c_str());
     return true;
   };
 

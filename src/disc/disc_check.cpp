@@ -164,8 +164,13 @@ class Checker {
         crossing_(CrossingChainsOf(project, disc_)) {}
 
   std::vector<CheckFinding> Run() {
-    LoadJpegModule();
     const int count = PagesInUse(project_);
+    if (options_.changedButtonsOnly) {
+      for (int p = 0; p < count; ++p) Buttons(p);
+      std::erase_if(findings_, [](const CheckFinding& f) { return !f.changesButton; });
+      return std::move(findings_);
+    }
+    LoadJpegModule();
     const std::vector<bool> reached = ReachablePages(project_, disc_, crossing_);
     PictureLoader loader(host_, jpeg_.get());
     PageRenderer renderer;

@@ -80,6 +80,10 @@ struct CheckFinding {
 struct CheckOptions {
   // Full host path of the JPEG module; empty: the one the build loads.
   std::string jpegModulePath;
+  // Only the findings of buttons that will not do what their commands say
+  // (changesButton): what the question before a build lists, without
+  // rendering a page or loading a picture.
+  bool changedButtonsOnly = false;
 };
 
 // In page order, project-wide findings last.

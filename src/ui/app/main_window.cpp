@@ -366,7 +366,11 @@ void MainWindow::OnBuild() {
   // question about the check's findings comes once the build's own checks
   // before the run have passed.
   MakeMenusRequest request;
-  request.confirmAfterChecks = [this] { return ConfirmBuildAfterCheck(CheckFindings(), *messages_); };
+  request.confirmAfterChecks = [this] {
+    CheckOptions buttons;
+    buttons.changedButtonsOnly = true;
+    return ConfirmBuildAfterCheck(CheckProject(project_, host_, buttons), *messages_);
+  };
   request.outputFolderText = OutputFolderText();
   request.wideBoxes = WideBoxesOf(Checks());
   request.debugLog = options_.debugLog;
