@@ -124,7 +124,9 @@ TEST_F(BuildDriverTest, ADriveRootIsTakenAsItIsAndAColourMainFeatureIgnoresAnOld
 }
 
 TEST_F(BuildDriverTest, OutputFolderIsCheckedBeforeAnythingIsTouched) {
-  const std::string fullPath = "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.";
+  const std::string fullPath =
+      "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.\n（C: はホームフォルダ, Z: は / を指します. / "
+      "や ~/ で始まるパスもそのまま使えます.）";
   test::WriteFile(dir_ / "plain.txt", "not a folder");
   struct Case {
     std::string typed;
@@ -534,7 +536,7 @@ TEST_F(BuildCommandTest, AButtonThatWillNotDoWhatItSaysIsAWarning) {
   std::memcpy(c.command, videoManagerMenu3, 8);
   test::CommandResult run = RunCli("--yes", Out());
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.err.find("brambling build: warning: page 1 (title menu, page 1 of 2): menu button 1: "
+  EXPECT_NE(run.err.find("brambling build: warning: ページ 1（タイトルメニュー 1/2）：メニューボタン 1："
                          "入力したコマンド（30 06 00 00 00 43 00 00）の飛び先はディスクにありません."),
             std::string::npos)
       << run.err;
