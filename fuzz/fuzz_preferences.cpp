@@ -1,18 +1,40 @@
 // The preferences file (brambling.DAT): any bytes read over the start-up
-// defaults; whatever is taken must leave a project the renderer can draw.
+// defaults of the bundled example; whatever is taken must leave a project
+// the renderer can draw, so every page is then rendered as the disc shows
+// it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "fuzz_common.h"
+#include "model/example_project.h"
 #include "model/preferences.h"
 #include "model/project.h"
+#include "picture/picture_input.h"
+#include "render/page_renderer.h"
 
 using namespace brambling;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::EnsureGui();
+  static const std::unique_ptr<Project> base = [] {
+    auto project = NewZeroedProject();
+    ApplyStartupDefaults(*project, fuzz::ScratchHost().programDirectory.dos.c_str());
+    if (MakeExampleProject(*project) != 0) std::abort();
+    return project;
+  }();
   const std::string path = fuzz::WriteScratchFile("fuzz.DAT", data, size);
   static auto project = NewZeroedProject();
-  ApplyStartupDefaults(*project, fuzz::ScratchHost().programDirectory.dos.c_str());
+  std::memcpy(static_cast<void*>(project.get()), base.get(), kProjectSize);
   ReadPreferences(*project, path);
+
+  static PictureLoader loader(fuzz::ScratchHost(), nullptr);
+  static PageRenderer renderer;
+  static auto raster = std::make_unique<PageRaster>();
+  static auto mask = std::make_unique<HighlightMask>();
+  for (int page = 0; page < project->pageCount && page < kMaxPages; ++page)
+    renderer.RenderPageForDisc(*project, page, loader, *raster, *mask);
   return 0;
 }

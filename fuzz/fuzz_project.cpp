@@ -19,6 +19,7 @@
 #include "disc/build_run.h"
 #include "disc/main_feature_settings.h"
 #include "edit/encode_options_values.h"
+#include "edit/main_feature_dialog_values.h"
 #include "fuzz_common.h"
 #include "model/example_project.h"
 #include "model/page_store.h"

@@ -6,8 +6,10 @@
 #   scripts/fuzz.sh --list                  the targets
 #
 # Builds with clang into build-fuzz/ (ASan + UBSan + coverage), makes the
-# seeds, and keeps each target's corpus in build-fuzz/corpus/TARGET; a crash
-# is written to build-fuzz/crashes/ and fails the run.
+# seeds, and keeps each target's corpus in build-fuzz/corpus/TARGET (the
+# inputs of fuzz/corpus/TARGET and fuzz/reproducers/TARGET are read too); a
+# crash is written to build-fuzz/crashes/ and fails the run: keep it in
+# fuzz/reproducers/TARGET/ with its fix, where the suite replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -23,10 +25,22 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 out=build-fuzz
+# The configure and build output is shown only when they fail.
+quiet() {
+  local log
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "fuzz.sh: failed: $*" >&2
+    exit 1
+  fi
+  rm -f "$log"
+}
 if [ ! -f "$out/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAMBLING_FUZZ=ON >/dev/null
+  CC=clang CXX=clang++ quiet cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAMBLING_FUZZ=ON
 fi
-cmake --build "$out" --parallel "$(nproc)" >/dev/null
+quiet cmake --build "$out" --parallel "${FUZZ_BUILD_JOBS:-4}"
 
 targets=$(cd "$out/fuzz" && ls fuzz_* 2>/dev/null | grep -v '\.' || true)
 if [ "${1:-}" = "--list" ]; then
@@ -65,7 +79,9 @@ run() {  # target seconds jobs
   echo "== $target ($seconds s, $jobs jobs)"
   # A run of several jobs reports its totals on "#N: cov: ..." lines, one per
   # finished job: only the last is kept.
-  "$out/fuzz/$target" "${args[@]}" "$corpus" "$seeds/$target" 2>&1 |
+  local kept=()
+  for d in "fuzz/corpus/$target" "fuzz/reproducers/$target"; do [ -d "$d" ] && kept+=("$d"); done
+  "$out/fuzz/$target" "${args[@]}" "$corpus" "$seeds/$target" "${kept[@]}" 2>&1 |
     grep -E '^(#[0-9]+ *(DONE|INITED)|#[0-9]+: cov|stat::|==[0-9]+==ERROR|SUMMARY|.*Test unit written)' |
     awk '/^#[0-9]+: cov/ { last = $0; next } { print } END { if (last != "") print last }' || true
   # libFuzzer's exit status is lost in the pipe: a crash leaves an artifact.

@@ -56,6 +56,18 @@ std::unique_ptr<Project> CleanProject() {
 }
 constexpr int kTop = 0, kRoot = 1;
 
+// The findings but those of links to their own page: every menu of one
+// page has two (the new page's "previous/next page" links).
+// For the command's output: the pages without their link buttons.
+void DropLinkButtons(Project& project) {
+  for (int p = 0; p < project.pageCount; ++p) project.pages[p].linkButtonCount = 0;
+}
+
+std::vector<CheckFinding> WithoutSelfLinks(std::vector<CheckFinding> findings) {
+  std::erase_if(findings, [](const CheckFinding& f) { return f.kind == FindingKind::SelfLink; });
+  return findings;
+}
+
 // A second title-menu page (a new page's defaults) before title set 1's
 // root page, which becomes page 3.
 void InsertTitleMenuPage(Project& project) { ASSERT_EQ(InsertPage(project, 1, TitleMenu, 0, KindRoot), kInsertDone); }
@@ -111,7 +123,30 @@ class DiscCheck : public ::testing::Test {
 
 TEST_F(DiscCheck, TheCleanProjectHasNoFindings) {
   auto project = CleanProject();
-  EXPECT_EQ(Lines(Check(*project)), std::vector<std::string>{});
+  EXPECT_EQ(Lines(WithoutSelfLinks(Check(*project))), std::vector<std::string>{});
+}
+
+// " 前ﾍﾟｰｼﾞ" on a menu's first page and " 次ﾍﾟｰｼﾞ" on its last link to the
+// page itself; between the pages of a menu they are no finding.
+TEST_F(DiscCheck, LinksToTheirOwnPageAreReported) {
+  const std::string previous = "メニューの最初のページのため, 前ページへのボタンはこのページに留まります.";
+  const std::string next = "メニューの最後のページのため, 次ページへのボタンはこのページに留まります.";
+  auto project = CleanProject();
+  InsertTitleMenuPage(*project);
+  SetCommand(*project, 2, kMenuSlotBase + 1, PageOrPgc, PreviousPage);  // the root page's second button
+  std::vector<std::string> lines;
+  for (const CheckFinding& f : Check(*project)) {
+    if (f.kind != FindingKind::SelfLink) continue;
+    EXPECT_FALSE(f.changesButton) << FindingLine(f);
+    lines.push_back(FindingLine(f));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "page 1 (title menu, page 1 of 2): link button 1: " + previous,
+                       "page 2 (title menu, page 2 of 2): link button 2: " + next,
+                       "page 3 (VTS 1 root menu, page 1 of 1): menu button 2: " + previous,
+                       "page 3 (VTS 1 root menu, page 1 of 1): link button 1: " + previous,
+                       "page 3 (VTS 1 root menu, page 1 of 1): link button 2: " + next,
+                   }));
 }
 
 struct Case {
@@ -241,6 +276,10 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
        {"page 2 (VTS 1 root menu, page 1 of 1): page: ボタンのハイライトの副映像が 88504 バイトになり, 64,000 "
         "バイトを超えます. ビルドは次のメッセージで止まります: ハイライトパターンが作成できません. "
         "メニューボタンの数を減らすか、ハイライト指定を『矩形領域』に設定してください."}},
+      {"a title-set menu of a title its title set lacks",
+       [](Project& p) { SetCommand(p, kTop, kMenuSlotBase + 0, RootMenu, 0, 1); },
+       {"page 1 (title menu, page 1 of 1): menu button 1: VTS内タイトル 2 は VTS 1 にありません（VTSのタイトルは 1 "
+        "つです）. メニューは開きますが, ほかのオーサリングソフトがこのディスクを読めないことがあります."}},
       {"more than 99 chapters",
        [](Project& p) {
          p.mainFeatureLength = 110;
@@ -260,7 +299,7 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
     SCOPED_TRACE(c.what);
     auto project = CleanProject();
     c.change(*project);
-    const std::vector<CheckFinding> findings = Check(*project, c.jpegModule);
+    const std::vector<CheckFinding> findings = WithoutSelfLinks(Check(*project, c.jpegModule));
     EXPECT_EQ(Lines(findings), c.lines);
     for (const CheckFinding& f : findings) EXPECT_EQ(f.changesButton, c.changesButton) << FindingLine(f);
   }
@@ -271,7 +310,7 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
 TEST_F(DiscCheck, TheBuildStopsWhereTheCheckSaysItWill) {
   auto project = CleanProject();
   FillWithStrokes(*project);
-  const std::vector<CheckFinding> findings = Check(*project);
+  const std::vector<CheckFinding> findings = WithoutSelfLinks(Check(*project));
   ASSERT_EQ(findings.size(), 1u);
   const test::DriverRun run = test::BuildInProcess(*project, {test::ZDrive(dir_ / "out"), dir_.path()});
   EXPECT_EQ(run.outcome, BuildOutcome::Failed);
@@ -287,7 +326,7 @@ TEST_F(DiscCheck, TheBuildStopsWhereTheCheckSaysItWill) {
 TEST_F(DiscCheck, AFindingNamesItsPageAndItem) {
   auto project = CleanProject();
   SetCommand(*project, kRoot, kLinkSlotBase + 0, PlayVtsChapter, 0, 7);
-  const std::vector<CheckFinding> findings = Check(*project);
+  const std::vector<CheckFinding> findings = WithoutSelfLinks(Check(*project));
   ASSERT_EQ(findings.size(), 1u);
   const CheckFinding& f = findings[0];
   EXPECT_EQ(f.page, kRoot);
@@ -311,6 +350,7 @@ TEST_F(DiscCheck, TheCommandPrintsTheLinesAndTheJsonObject) {
     return test::RunCommand(Quoted(BRAMBLING_EXE) + " check " + arguments + " --home " + Quoted(dir_ / "home"));
   };
   auto clean = CleanProject();
+  DropLinkButtons(*clean);
   ASSERT_EQ(WriteProjectFile(*clean, dir_ / "clean.prj"), 0);
   const test::CommandResult none = run(Quoted(dir_ / "clean.prj"));
   EXPECT_EQ(none.exitCode, 0) << none.err;
@@ -319,6 +359,7 @@ TEST_F(DiscCheck, TheCommandPrintsTheLinesAndTheJsonObject) {
   auto flawed = CleanProject();
   SetCommand(*flawed, kTop, kMenuSlotBase + 1, PlayTitle, 4);
   flawed->pages[kTop].labelX[0] = 700;
+  DropLinkButtons(*flawed);
   ASSERT_EQ(WriteProjectFile(*flawed, dir_ / "flawed.prj"), 0);
   const std::string lines =
       "page 1 (title menu, page 1 of 1): menu button 2: 飛び先（タイトル 5）はディスクにありません. "

@@ -79,7 +79,8 @@ class InstallTest : public ::testing::Test {
 };
 
 TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
-  for (const char* file : {"bin/brambling", "lib/brambling/bl_ext.so", "share/brambling/LOGO.BMP",
+  for (const char* file : {"bin/brambling", "lib/brambling/bl_ext.so", "lib/brambling/brambling-preview",
+                           "share/brambling/LOGO.BMP",
                            "share/brambling/README.HTM", "share/brambling/main_window.png",
                            "share/applications/brambling.desktop", "share/icons/hicolor/256x256/apps/brambling.png"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + file)) << file;
@@ -99,6 +100,20 @@ TEST_F(InstallTest, InstalledProgramBuildsADiscWithJpegPicturesFromAnyFolder) {
   EXPECT_NE(said.find("正常終了しました."), std::string::npos) << said;
   for (const char* file : {"VIDEO_TS.IFO", "VIDEO_TS.VOB", "VTS_01_0.IFO", "VTS_01_1.VOB"})
     EXPECT_GT(fs::file_size(dir / "out/" + file), 0u) << file;
+}
+
+TEST_F(InstallTest, InstalledProgramPlaysTheDiscWithItsOwnPreviewHelper) {
+  TempFolder dir;
+  fs::create_directories(dir / "home");
+  test::CommandResult result;
+  const std::string said = Build(prefix_ + "/bin/brambling", JpegProject(dir), dir / "out", dir, result);
+  ASSERT_EQ(result.exitCode, 0) << said;
+  // Without the build tree's helper named in the environment: the
+  // installed program finds lib/brambling/brambling-preview by itself.
+  const test::CommandResult played = RunCommand("env -u BRAMBLING_PREVIEW_HELPER " + ShellQuote(prefix_ + "/bin/brambling") +
+                                                " play " + ShellQuote(dir / "out") + " --home " + ShellQuote(dir / "home"));
+  EXPECT_EQ(played.exitCode, 0) << played.out << played.err;
+  EXPECT_NE(played.out.find("\nend "), std::string::npos) << played.out;
 }
 
 TEST_F(InstallTest, ProgramCopiedAwayFromItsModuleNamesTheModuleFiles) {

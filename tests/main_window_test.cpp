@@ -381,9 +381,17 @@ TEST_F(MainWindowTest, BuildFromTheWindowWritesTheDiscOfTheCommandLine) {
 // After the window has cleared the page store: a title menu page (menu
 // buttons: title set 1's root menu, title 1) and title set 1's root page
 // (the title menu, its title); a one-second plain main feature.
+// Their link buttons lead to the other page (a new page's "previous/next
+// page" links lead, on a menu of one page, to the page itself).
 void MakeCleanProject(Project& project) {
-  test::AppendPage(project, TitleMenu, 0, KindRoot, {{RootMenu, 0}, {PlayTitle, 0}});
-  test::AppendPage(project, TitleSet, 0, KindRoot, {{TitleMenuOrVmgmPgc, 0}, {PlayVtsTitle, 0}});
+  const int top = test::AppendPage(project, TitleMenu, 0, KindRoot, {{RootMenu, 0}, {PlayTitle, 0}});
+  const int root = test::AppendPage(project, TitleSet, 0, KindRoot, {{TitleMenuOrVmgmPgc, 0}, {PlayVtsTitle, 0}});
+  for (int link = 0; link < 2; ++link) {
+    project.slotCommand[FirstSlotOf(project, top) + kLinkSlotBase + link] = SlotCommand{};
+    project.slotCommand[FirstSlotOf(project, top) + kLinkSlotBase + link].category = RootMenu;
+    project.slotCommand[FirstSlotOf(project, root) + kLinkSlotBase + link] = SlotCommand{};
+    project.slotCommand[FirstSlotOf(project, root) + kLinkSlotBase + link].category = TitleMenuOrVmgmPgc;
+  }
   project.mainFeatureLength = 2;
   project.chapterInterval = 1;
   project.mainFeatureSource = 0x203040;
@@ -448,6 +456,10 @@ TEST_F(MainWindowCheckTest, EnterOnAFindingOpensItsPageInTheEditor) {
   SlotCommand& next = project_->slotCommand[FirstSlotOf(*project_, 0) + kLinkSlotBase + 1];
   next = SlotCommand{};
   next.category = ButtonDisabled;
+  // The new page's " 次ﾍﾟｰｼﾞ" would link to itself: a finding of its own.
+  SlotCommand& own = project_->slotCommand[FirstSlotOf(*project_, 1) + kLinkSlotBase + 1];
+  own = SlotCommand{};
+  own.category = ButtonDisabled;
   QString row, editor;
   test::WhenModalOpens([&](QWidget* window) {
     auto* list = Find<QTreeWidget>(window, "findingList");

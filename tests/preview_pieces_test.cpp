@@ -12,7 +12,7 @@
 #include "base/frame_buffers.h"
 #include "encode/subpicture_encoder.h"
 #include "picture/picture_input.h"
-#include "preview/command_text.h"
+#include "playback/command_text.h"
 #include "preview/pack_reader.h"
 #include "preview/picture_composer.h"
 #include "preview/subpicture_decoder.h"

@@ -10,14 +10,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "model/item_boxes.h"
 #include "model/project.h"
 #include "nav/button_command.h"
-#include "preview/disc_preview.h"
+#include "preview_client/preview_session.h"
 #include "support/driver_discs.h"
+#include "support/outside_program.h"
 #include "support/recorders.h"
 #include "support/temp_folder.h"
 #include "support/test_files.h"
@@ -51,7 +55,7 @@ class PreviewWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(built_) << *report_;
     std::string error;
-    auto engine = DiscPreview::Open(*dir_ / "VIDEO_TS", &error);
+    auto engine = PreviewSession::Open(*dir_ / "VIDEO_TS", &error);
     ASSERT_TRUE(engine) << error;
     window_ = std::make_unique<DiscPreviewWindow>(std::move(engine), QString::fromStdString(*dir_ / "VIDEO_TS"));
     window_->show();
@@ -136,6 +140,153 @@ TEST_F(PreviewWindowTest, ATitlePlaysAtItsSpeedAndReturnsToTheMenu) {
   EXPECT_EQ(window_->state().domain, PlaybackDomain::VideoManagerMenu);
 }
 
+TEST_F(PreviewWindowTest, AfterStopAnyKeyPlaysAgainFromFirstPlay) {
+  QTest::keyClick(window_.get(), Qt::Key_S);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->Ended(); }, 5000));
+  EXPECT_EQ(window_->state().domain, PlaybackDomain::Stopped);
+  EXPECT_EQ(Find<QLabel>(window_.get(), "statusLine")->text(),
+            "停止  |  再生は終了しました  |  何かキーを押すと最初から再生します");
+  EXPECT_TRUE(Find<QPushButton>(window_.get(), "playAgainButton")->isEnabled());
+  // Any key: the disc plays again from First Play and rests at its menu.
+  QTest::keyClick(window_.get(), Qt::Key_Down);
+  ASSERT_TRUE(WaitForRest());
+  EXPECT_FALSE(window_->Ended());
+  EXPECT_EQ(window_->state().domain, PlaybackDomain::VideoManagerMenu);
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_FALSE(Find<QPushButton>(window_.get(), "playAgainButton")->isEnabled());
+  // And again, by the remote's stop and the play button.
+  Find<QPushButton>(window_.get(), "stopButton")->click();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window_->Ended(); }, 5000));
+  Find<QPushButton>(window_.get(), "playAgainButton")->click();
+  ASSERT_TRUE(WaitForRest());
+  EXPECT_EQ(window_->state().domain, PlaybackDomain::VideoManagerMenu);
+}
+
+TEST_F(PreviewWindowTest, AHelperThatCrashesOrAbortsLeavesTheWindowWhichSaysSoAndPlaysAgain) {
+  struct Case {
+    int signal;
+    QString text;
+  } const cases[] = {
+      {SIGSEGV, "このディスクでプレビュー用のプログラムが異常終了しました."},
+      {SIGABRT, "このディスクはプレーヤー(libdvdnav)が再生を中止しました."},
+  };
+  for (const Case& c : cases) {
+    const int pid = window_->HelperProcessId();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, c.signal), 0);
+    QTest::keyClick(window_.get(), Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window_->Ended(); }, 5000)) << c.signal;
+    EXPECT_EQ(window_->HelperProcessId(), -1);
+    EXPECT_EQ(Find<QLabel>(window_.get(), "statusLine")->text(),
+              "停止  |  " + c.text + "  |  何かキーを押すと最初から再生します");
+    EXPECT_TRUE(Find<QPushButton>(window_.get(), "playAgainButton")->isEnabled());
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    ASSERT_TRUE(WaitForRest());
+    EXPECT_FALSE(window_->Ended());
+    EXPECT_EQ(window_->state().domain, PlaybackDomain::VideoManagerMenu);
+    EXPECT_NE(window_->HelperProcessId(), pid);
+  }
+}
+
+TEST_F(PreviewWindowTest, ADiscWhosePlayerAbortsEndsPlaybackInTheWindowOnly) {
+  // First Play jumps to title 5 of one: libdvdnav's machine asserts.
+  TempFolder copy;
+  std::filesystem::copy(*dir_ / "VIDEO_TS", copy / "VIDEO_TS", std::filesystem::copy_options::recursive);
+  const std::string jump = {0x30, 0x02, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00};
+  constexpr std::size_t kFirstPlayCommand = 0x400 + 0xEC + 8;
+  for (const char* name : {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS/VIDEO_TS.BUP"}) {
+    std::string bytes = test::ReadText(copy / name);
+    ASSERT_GT(bytes.size(), kFirstPlayCommand + 8);
+    bytes.replace(kFirstPlayCommand, 8, jump);
+    ASSERT_TRUE(test::WriteFile(copy / name, bytes));
+  }
+  std::string error;
+  auto engine = PreviewSession::Open(copy / "VIDEO_TS", &error);
+  ASSERT_TRUE(engine) << error;
+  DiscPreviewWindow window(std::move(engine), QString::fromStdString(copy / "VIDEO_TS"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Ended(); }, 5000));
+  const QString said =
+      "停止  |  このディスクはプレーヤー(libdvdnav)が再生を中止しました.  |  何かキーを押すと最初から再生します";
+  EXPECT_EQ(Find<QLabel>(&window, "statusLine")->text(), said);
+  // Playing again meets the same end, and the window is still there.
+  QTest::keyClick(&window, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Ended(); }, 5000));
+  EXPECT_EQ(Find<QLabel>(&window, "statusLine")->text(), said);
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(PreviewWindowTest, AHelperThatStopsAnsweringIsKilledAndTheWindowPlaysAgain) {
+  PreviewSessionOptions options = WindowPreviewOptions();
+  EXPECT_EQ(options.replyMilliseconds, 5000);
+  options.replyMilliseconds = 300;
+  std::string error;
+  auto engine = PreviewSession::Open(*dir_ / "VIDEO_TS", &error, nullptr, options);
+  ASSERT_TRUE(engine) << error;
+  DiscPreviewWindow window(std::move(engine), QString::fromStdString(*dir_ / "VIDEO_TS"), nullptr, options);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Resting(); }, 5000));
+  const int pid = window.HelperProcessId();
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  QElapsedTimer held;
+  held.start();
+  QTest::keyClick(&window, Qt::Key_Down);
+  EXPECT_LT(held.elapsed(), 3000);
+  ASSERT_TRUE(window.Ended());
+  EXPECT_EQ(Find<QLabel>(&window, "statusLine")->text(),
+            "停止  |  プレビュー用のプログラムが応答しないため, 停止しました.  |  何かキーを押すと最初から再生します");
+  EXPECT_NE(::kill(pid, 0), 0);  // killed and reaped
+  Find<QPushButton>(&window, "playAgainButton")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Resting(); }, 5000));
+  EXPECT_EQ(window.state().domain, PlaybackDomain::VideoManagerMenu);
+}
+
+TEST(PreviewWindowTexts, WhatAKeyDidIsSaidInJapanese) {
+  const std::pair<std::string, QString> cases[] = {
+      {"next chapter", "次のﾁｬﾌﾟﾀｰ"},
+      {"root menu called", "ﾙｰﾄﾒﾆｭｰを呼び出しました"},
+      {"playback has ended", "再生は終了しました"},
+      {"no buttons here", "ここにはﾎﾞﾀﾝがありません"},
+      {"button 3 stays selected", "ﾎﾞﾀﾝ 3 選択のまま"},
+      {"the title menu is prohibited here by the disc", "ﾀｲﾄﾙﾒﾆｭｰはこのディスクで禁止されています"},
+      {"no button at 12,34", "12,34 にﾎﾞﾀﾝはありません"},
+      {"button 2 cannot be activated: Error", "ﾎﾞﾀﾝ 2 を実行できません"},
+      {"no menu to call: no such menu", "呼び出せるﾒﾆｭｰがありません"},
+  };
+  for (const auto& [english, japanese] : cases) {
+    KeyOutcome outcome;
+    outcome.text = english;
+    EXPECT_EQ(PreviewActionText(outcome), japanese) << english;
+  }
+  EXPECT_EQ(PreviewFailureText(PreviewFailure::NoFolder, "/x", ""), "/x は存在しません.");
+  EXPECT_EQ(PreviewFailureText(PreviewFailure::HelperHung, "/x", ""),
+            "プレビュー用のプログラムが応答しないため, 停止しました.");
+}
+
+TEST(PreviewWindowOpen, ADiscThatCrashesThePlayerGetsAMessageAndTheProgramGoesOn) {
+  test::TestApplication();
+  TempFolder dir;
+  const std::string home = " --home " + test::ShellQuote(dir.path());
+  const std::string exe = test::ShellQuote(BRAMBLING_EXE);
+  ASSERT_EQ(test::RunCommand(exe + " make-example " + test::ShellQuote(dir / "ex.prj") + home).exitCode, 0);
+  ASSERT_EQ(test::RunCommand(exe + " build " + test::ShellQuote(dir / "ex.prj") + " --output " +
+                             test::ShellQuote(dir / "disc") + " --yes" + home)
+                .exitCode,
+            0);
+  // Two bytes of the menus' tables that make libdvdread crash.
+  for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
+    std::string bytes = test::ReadText(dir / "disc/" + name);
+    ASSERT_GT(bytes.size(), 0x1012u);
+    bytes.replace(0x1010, 2, std::string(2, static_cast<char>(0xFF)));
+    ASSERT_TRUE(test::WriteFile(dir / "disc/" + name, bytes));
+  }
+  test::RecordingSink sink;
+  EXPECT_EQ(OpenDiscPreview(nullptr, QString::fromStdString(dir / "disc"), sink), nullptr);
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0].text,
+            "ディスクのプレビューを開けません.\nこのディスクでプレビュー用のプログラムが異常終了しました.");
+}
+
 TEST(PreviewWindowOpen, AFolderThatIsNoDiscGetsAMessage) {
   test::TestApplication();
   TempFolder dir;
@@ -144,8 +295,8 @@ TEST(PreviewWindowOpen, AFolderThatIsNoDiscGetsAMessage) {
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].title, "エラー");
   EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
-  EXPECT_EQ(sink.messages[0].text,
-            "ディスクのプレビューを開けません.\n" + dir.path() + " is not a DVD-Video folder (it has no VIDEO_TS.IFO)");
+  EXPECT_EQ(sink.messages[0].text, "ディスクのプレビューを開けません.\n" + dir.path() +
+                                       " はDVD-Videoのフォルダではありません (VIDEO_TS.IFOがありません).");
 }
 
 }  // namespace

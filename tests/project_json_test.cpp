@@ -384,6 +384,10 @@ TEST_F(ProjectJsonTest, MistakesNameTheirPlaceAndChangeNothing) {
     std::string error;  // the start of the message
   } cases[] = {
       {"not JSON", "{\"menus\": [}", "parse error at line 1, column 12"},
+      {"number beyond a double", "{\"vtsScroll\":\n 1E400}",
+       "parse error at line 2, column 6: number overflow parsing '1E400'"},
+      {"negative number beyond a double", "[-1e999]", "parse error at line 1, column 7: number overflow"},
+      {"nothing at all", "", "parse error at line 1, column 1: syntax error"},
       {"unknown field", R"({"menu": []})", "menu: unknown field"},
       {"unknown field deep down",
        "{" + page + R"({"buttons": [{"command": {"category": "PlayTitle", "chapter": 2}}]}]}]})",

@@ -26,6 +26,8 @@ const char* KindName(FindingKind kind) {
     case FindingKind::LastPageInstead: return "lastPageInstead";
     case FindingKind::TypedJumpMissing: return "typedJumpMissing";
     case FindingKind::TypedJumpWrongDomain: return "typedJumpWrongDomain";
+    case FindingKind::MenuTitleMissing: return "menuTitleMissing";
+    case FindingKind::SelfLink: return "selfLink";
     case FindingKind::FirstPlayRedirected: return "firstPlayRedirected";
     case FindingKind::TitleEndRedirected: return "titleEndRedirected";
     case FindingKind::BlindPageShown: return "blindPageShown";
@@ -39,6 +41,7 @@ const char* KindName(FindingKind kind) {
     case FindingKind::BackgroundUnreadable: return "backgroundUnreadable";
     case FindingKind::LabelPictureUnreadable: return "labelPictureUnreadable";
     case FindingKind::SubpictureTooLarge: return "subpictureTooLarge";
+    case FindingKind::MainFeaturePictureUnreadable: return "mainFeaturePictureUnreadable";
     case FindingKind::TooManyChapters: return "tooManyChapters";
     case FindingKind::TitleCountAboveTitles: return "titleCountAboveTitles";
   }

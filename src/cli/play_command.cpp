@@ -2,7 +2,7 @@
 //   [--json] [--range full|studio] [--home DIR]
 //
 // Plays a disc from First Play as a player does (the preview engine over
-// libdvdnav) and applies the keys, one at each still the disc rests in.
+// libdvdnav, in the preview helper process) and applies the keys, one at each still the disc rests in.
 // Prints one line per state: where playback is (domain, title set, title,
 // chapter, program chain, cell), the buttons and the highlight; a line per
 // key with what it did; and how the run ended: playback stopped, the keys
@@ -10,12 +10,11 @@
 // without a still. --snap writes every still as shown, and the picture after
 // every key applied there (the new selection; for enter, the activated
 // button), as PNG files numbered in order; without --snap the video is
-// not decoded at all.
-#include <unistd.h>
-
+// not decoded at all. A disc that makes the player abort, crash or stall
+// ends the helper only: the run ends with "end error", the reason on
+// stderr and exit status 1.
 #include <QImage>
 #include <QString>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +27,7 @@
 
 #include "cli/cli_common.h"
 #include "platform/host_files.h"
-#include "preview/disc_preview.h"
+#include "preview_client/preview_session.h"
 
 namespace brambling::cli {
 
@@ -179,7 +178,7 @@ class Reporter {
 
   // One state line; with a snapshot label, a snapshot named after it when
   // there is a folder.
-  bool Line(const char* event, DiscPreview& preview, const std::string& extra, const std::string& snapLabel = "",
+  bool Line(const char* event, PreviewSession& preview, const std::string& extra, const std::string& snapLabel = "",
             const nlohmann::ordered_json& fields = nlohmann::ordered_json::object()) {
     std::string snapPath;
     if (!snapLabel.empty() && snapFolder_) {
@@ -232,14 +231,6 @@ class Reporter {
   int snaps_ = 0;
 };
 
-// libdvdnav stops the process with abort() on some discs it cannot play.
-void OnAbort(int) {
-  static const char kText[] = "brambling play: libdvdnav gave up on this disc (it aborted)\n";
-  ssize_t ignored = ::write(STDERR_FILENO, kText, sizeof kText - 1);
-  (void)ignored;
-  ::_exit(kExitFailure);
-}
-
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "brambling play: %s\nusage: brambling %s\n", problem.c_str(), kUsage);
   return kExitUsage;
@@ -271,14 +262,14 @@ int Play(const CliArgs& args) {
   }
 
   std::string error;
-  std::unique_ptr<DiscPreview> preview = DiscPreview::Open(args.positional[0], &error);
+  PreviewSessionOptions options;
+  // Without snapshots nobody looks at the pictures.
+  options.decodeVideo = snapFolder.has_value();
+  std::unique_ptr<PreviewSession> preview = PreviewSession::Open(args.positional[0], &error, nullptr, options);
   if (!preview) {
     std::fprintf(stderr, "brambling play: %s\n", error.c_str());
     return kExitFailure;
   }
-  std::signal(SIGABRT, OnAbort);
-  // Without snapshots nobody looks at the pictures.
-  preview->SetVideoDecoding(snapFolder.has_value());
 
   Reporter report(args.Has("--json"), snapFolder, range);
   std::size_t next = 0;
@@ -289,7 +280,10 @@ int Play(const CliArgs& args) {
     const PlaybackState& state = preview->state();
     switch (event.kind) {
       case PreviewEventKind::Stop: report.End("stopped", "", keys.size() - next); return kExitOk;
-      case PreviewEventKind::Error: report.End("error", event.error, keys.size() - next); return kExitFailure;
+      case PreviewEventKind::Error:
+        report.End("error", event.error, keys.size() - next);
+        std::fprintf(stderr, "brambling play: %s\n", event.error.c_str());
+        return kExitFailure;
       case PreviewEventKind::CellChange:
       case PreviewEventKind::TitleSetChange:
         if (!report.Line(PreviewEventName(event.kind), *preview, "")) return kExitFailure;

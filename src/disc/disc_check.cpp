@@ -29,6 +29,8 @@ namespace {
 
 int PagesInUse(const Project& project) { return std::clamp(project.pageCount, 0, kMaxPages); }
 
+bool InRange(int value, int first, int last) { return value >= first && value <= last; }
+
 std::string Printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -117,6 +119,34 @@ bool LinkFitsMenuChain(const NavCommand& bytes) {
     case 0x07: return bytes[7] == 1;           // LinkCN
     default: return true;
   }
+}
+
+// Whether a typed JumpSS or CallSS names a menu the disc has: the video
+// manager has only the title menu (its menu id 2), a title set only the
+// menu kinds it has pages for (ids 3..7); a player aborts on any other id.
+// Title set 0 is "the current title set" of a title-set menu.
+bool TypedMenuExists(const NavCommand& bytes, const PagePosition& position, const DiscTargets& disc) {
+  if (bytes[0] != 0x30 || (bytes[1] != 0x06 && bytes[1] != 0x08)) return true;
+  const int id = bytes[5] & 0x0F;
+  switch (bytes[5] & 0xC0) {
+    case 0x40: return id == kTitleMenuId;
+    case 0x80: break;
+    default: return true;
+  }
+  int titleSet = bytes[4];
+  if (bytes[1] == 0x08 || titleSet == 0) titleSet = position.titleSet;  // CallSS: the own title set
+  if (!InRange(titleSet, 1, disc.titleSetCount)) return true;  // DiscHasTarget's to say
+  for (int kind = KindRoot; kind <= KindAngle; ++kind)
+    if (kVtsMenuIdOfKind[kind] == id) return (disc.menuKinds[static_cast<std::size_t>(titleSet)] >> kind) & 1;
+  return false;
+}
+
+// bytes as the disc's targets read them: a JumpSS to a menu of "the current
+// title set" (title set 0) from a title-set menu names the page's own.
+NavCommand WithOwnTitleSet(NavCommand bytes, const PagePosition& position) {
+  const bool currentTitleSet = bytes[0] == 0x30 && bytes[1] == 0x06 && (bytes[5] & 0xC0) == 0x80 && bytes[4] == 0;
+  if (currentTitleSet && position.domain == CommandDomain::TitleSetMenu) bytes[4] = static_cast<uint8_t>(position.titleSet);
+  return bytes;
 }
 
 class Checker {
@@ -220,7 +250,10 @@ class Checker {
         case ButtonOutcome::UsersBytes:
           if (command.category == HexCommand) Typed(page, item, index, compiled.bytes, position);
           break;
-        default: break;
+        default:
+          MenuTitle(page, item, index, command);
+          SelfLink(page, item, index, command, position);
+          break;
       }
     };
     for (int i = 0; i < MenuButtonCountOf(p); ++i) check(FindingItem::MenuButton, i, kMenuSlotBase + i);
@@ -232,11 +265,37 @@ class Checker {
       Add(At(page, item, index, FindingKind::TypedJumpWrongDomain, true,
              "入力したコマンド（" + HexText(bytes) +
                  "）はこのメニューからは実行できない飛び先です. プレーヤーが止まることがあります."));
-    } else if (!DiscHasTarget(bytes, position, disc_) || !LinkFitsMenuChain(bytes)) {
+    } else if (!DiscHasTarget(WithOwnTitleSet(bytes, position), position, disc_) || !LinkFitsMenuChain(bytes) ||
+               !TypedMenuExists(bytes, position, disc_)) {
       Add(At(page, item, index, FindingKind::TypedJumpMissing, true,
              "入力したコマンド（" + HexText(bytes) +
                  "）の飛び先はディスクにありません. プレーヤーが止まることがあります."));
     }
+  }
+
+  // The title-set menu categories name a title of the title set (p2); the
+  // build writes it as given, the player opens the menu whatever it says,
+  // but a disc has one title per title set and other tools refuse the rest.
+  void MenuTitle(int page, FindingItem item, int index, const SlotCommand& command) {
+    if (command.category < RootMenu || command.category > AngleMenu) return;
+    const int title = (command.parameter2 + 1) & 0xFF;
+    if (InRange(title, 1, disc_.titlesPerTitleSet)) return;
+    Add(At(page, item, index, FindingKind::MenuTitleMissing, false,
+           Printf("VTS内タイトル %d は VTS %d にありません（VTSのタイトルは %d つです）. "
+                  "メニューは開きますが, ほかのオーサリングソフトがこのディスクを読めないことがあります.",
+                  title, (command.parameter1 + 1) & 0xFF, disc_.titlesPerTitleSet)));
+  }
+
+  // " 前ﾍﾟｰｼﾞ" on a menu's first page and " 次ﾍﾟｰｼﾞ" on its last link to the
+  // page itself: the button does nothing visible.
+  void SelfLink(int page, FindingItem item, int index, const SlotCommand& command, const PagePosition& position) {
+    if (command.category != PageOrPgc) return;
+    const bool first = command.parameter1 == PreviousPage && position.indexInMenu == 0;
+    const bool last = command.parameter1 == NextPage && position.indexInMenu == position.menuPageCount - 1;
+    if (!first && !last) return;
+    Add(At(page, item, index, FindingKind::SelfLink, false,
+           first ? "メニューの最初のページのため, 前ページへのボタンはこのページに留まります."
+                 : "メニューの最後のページのため, 次ページへのボタンはこのページに留まります."));
   }
 
   void BlindPage(int page) {

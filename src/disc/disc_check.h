@@ -21,6 +21,9 @@ enum class FindingKind {
   LastPageInstead,       // " 指定ﾍﾟｰｼﾞ" past the menu's pages: its last page
   TypedJumpMissing,      // a typed code names what the disc lacks
   TypedJumpWrongDomain,  // a typed code makes a jump its page's domain cannot make
+  // Surprises on a button (changesButton false):
+  MenuTitleMissing,  // a title-set menu category names a title its title set lacks
+  SelfLink,          // " 前ﾍﾟｰｼﾞ" on a menu's first page, " 次ﾍﾟｰｼﾞ" on its last: the page itself
   // Where the disc starts and where titles end (changesButton false):
   FirstPlayRedirected,  // First Play names what the disc lacks: it starts elsewhere
   TitleEndRedirected,   // the playback pattern calls a menu the disc lacks
@@ -38,6 +41,7 @@ enum class FindingKind {
   BackgroundUnreadable,
   LabelPictureUnreadable,
   SubpictureTooLarge,
+  MainFeaturePictureUnreadable,
   // Main-feature settings:
   TooManyChapters,
   TitleCountAboveTitles,

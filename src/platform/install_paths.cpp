@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/jpeg_module.h"
 
 namespace brambling {
@@ -34,6 +36,26 @@ std::vector<std::string> JpegModuleCandidates() {
   AddOnce(candidates, std::filesystem::path(BRAMBLING_LIBDIR) / kJpegModuleFileName);
 #endif
   return candidates;
+}
+
+std::vector<std::string> HelperProgramCandidates(const std::string& fileName) {
+  std::vector<std::string> candidates;
+  if (const std::string folder = ExecutableFolder(); !folder.empty()) {
+    AddOnce(candidates, std::filesystem::path(folder) / fileName);
+    AddOnce(candidates, std::filesystem::path(folder) / ".." / "lib" / "brambling" / fileName);
+  }
+#ifdef BRAMBLING_LIBDIR
+  AddOnce(candidates, std::filesystem::path(BRAMBLING_LIBDIR) / fileName);
+#endif
+  return candidates;
+}
+
+std::optional<std::string> FindHelperProgram(const std::string& fileName) {
+  for (const std::string& candidate : HelperProgramCandidates(fileName)) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> FindInstalledFile(const std::string& programDirectoryHost, const std::string& name) {

@@ -19,6 +19,13 @@ std::string ExecutableFolder();
 // library folder. Duplicates are left out.
 std::vector<std::string> JpegModuleCandidates();
 
+// A helper program's full paths in the order they are tried: beside the
+// program (the build tree, a portable install), in ../lib/brambling of the
+// program's folder, in the configured library folder.
+std::vector<std::string> HelperProgramCandidates(const std::string& fileName);
+// The first of them that is an executable file; nullopt when none is.
+std::optional<std::string> FindHelperProgram(const std::string& fileName);
+
 // A read-only file: program directory (programDirectoryHost ends in "/"),
 // beside the program, ../share/brambling of the program's folder, the
 // configured share folder. nullopt when none has it.

@@ -62,6 +62,7 @@ struct DiscPreview::Machine {
   PgcPalette palette{};
   int subpictureStream = -1;  // physical stream, bit 7: shown only when forced
   std::string failure;
+  PreviewFailure failureKind = PreviewFailure::None;
   std::deque<Deferred> deferred;
   std::optional<Deferred> cellWaitingForNav;
   uint8_t block[DVD_VIDEO_LB_LEN];

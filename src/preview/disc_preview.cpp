@@ -30,74 +30,30 @@ std::string FindEntry(const std::string& folder, const std::string& name) {
 }
 
 // A clear word for what the folder is, or "" when libdvdnav may try it.
-std::string FolderProblem(const std::string& folder) {
+std::string FolderProblem(const std::string& folder, PreviewFailure* failure) {
+  *failure = PreviewFailure::NoFolder;
   if (!HostPathExists(folder)) return folder + " does not exist";
   if (!HostFolderExists(folder)) return "";  // a disc image or a device: libdvdread decides
   if (!FindEntry(folder, VideoManagerFileName("IFO")).empty()) return "";
   const std::string inner = FindEntry(folder, "VIDEO_TS");
   if (!inner.empty() && HostFolderExists(inner) && !FindEntry(inner, VideoManagerFileName("IFO")).empty()) return "";
+  *failure = PreviewFailure::NotADisc;
   return folder + " is not a DVD-Video folder (it has no VIDEO_TS.IFO)";
 }
 
 }  // namespace
 
-const char* PlaybackDomainName(PlaybackDomain domain) {
-  switch (domain) {
-    case PlaybackDomain::FirstPlay: return "first-play";
-    case PlaybackDomain::VideoManagerMenu: return "vmg-menu";
-    case PlaybackDomain::TitleSetMenu: return "vts-menu";
-    case PlaybackDomain::Title: return "title";
-    case PlaybackDomain::Stopped: break;
-  }
-  return "stopped";
-}
-
-const char* HighlightKindName(HighlightKind kind) {
-  switch (kind) {
-    case HighlightKind::Selected: return "selected";
-    case HighlightKind::Activated: return "activated";
-    case HighlightKind::None: break;
-  }
-  return "none";
-}
-
-const char* PreviewEventName(PreviewEventKind kind) {
-  switch (kind) {
-    case PreviewEventKind::Picture: return "picture";
-    case PreviewEventKind::Still: return "still";
-    case PreviewEventKind::CellChange: return "cell";
-    case PreviewEventKind::TitleSetChange: return "title-set";
-    case PreviewEventKind::Highlight: return "highlight";
-    case PreviewEventKind::Stop: return "stop";
-    case PreviewEventKind::Error: break;
-  }
-  return "error";
-}
-
-const char* RemoteKeyName(RemoteKey key) {
-  switch (key) {
-    case RemoteKey::Up: return "up";
-    case RemoteKey::Down: return "down";
-    case RemoteKey::Left: return "left";
-    case RemoteKey::Right: return "right";
-    case RemoteKey::Enter: return "enter";
-    case RemoteKey::Menu: return "menu";
-    case RemoteKey::TitleMenu: return "title";
-    case RemoteKey::NextChapter: return "next";
-    case RemoteKey::PreviousChapter: return "prev";
-    case RemoteKey::Stop: return "stop";
-  }
-  return "?";
-}
-
 DiscPreview::DiscPreview() : machine_(std::make_unique<Machine>()) {}
 DiscPreview::~DiscPreview() = default;
 
-std::unique_ptr<DiscPreview> DiscPreview::Open(const std::string& folder, std::string* error) {
-  if (const std::string problem = FolderProblem(folder); !problem.empty()) {
+std::unique_ptr<DiscPreview> DiscPreview::Open(const std::string& folder, std::string* error, PreviewFailure* failure) {
+  PreviewFailure why = PreviewFailure::None;
+  if (const std::string problem = FolderProblem(folder, &why); !problem.empty()) {
     if (error) *error = problem;
+    if (failure) *failure = why;
     return nullptr;
   }
+  if (failure) *failure = PreviewFailure::CannotPlay;
   av_log_set_level(AV_LOG_QUIET);
   std::unique_ptr<DiscPreview> preview(new DiscPreview);
   Machine& m = *preview->machine_;
@@ -118,6 +74,7 @@ std::unique_ptr<DiscPreview> DiscPreview::Open(const std::string& folder, std::s
   dvdnav_set_readahead_flag(m.nav, 0);
   dvdnav_set_PGC_positioning_flag(m.nav, 1);
   m.reader = DVDOpen2(&m, &kReadLogger, folder.c_str());
+  if (failure) *failure = PreviewFailure::None;
   return preview;
 }
 
@@ -302,13 +259,24 @@ PreviewEvent DiscPreview::Next() {
   PreviewEvent event;
   if (!m.failure.empty()) {
     event.error = m.failure;
+    event.failure = m.failureKind;
     return event;
   }
   if (stopped_) {
     event.kind = PreviewEventKind::Stop;
     return event;
   }
+  // Blocks read in this call since playback last moved on (a picture, an
+  // event, or the NAV pack of another VOBU).
+  long idleBlocks = 0;
   for (;;) {
+    if (++idleBlocks > blockBudget_) {
+      m.failure = "no picture or still after " + std::to_string(blockBudget_) + " blocks";
+      m.failureKind = PreviewFailure::NoPicture;
+      event.error = m.failure;
+      event.failure = m.failureKind;
+      return event;
+    }
     const bool eventDue = !m.deferred.empty() && m.video.Consumed() >= m.deferred.front().picturesBefore;
     if (!eventDue && m.video.PicturesReady() > 0) {
       TakePictures(false);
@@ -323,7 +291,9 @@ PreviewEvent DiscPreview::Next() {
     int32_t code = 0, length = 0;
     if (dvdnav_get_next_block(m.nav, m.block, &code, &length) != DVDNAV_STATUS_OK) {
       m.failure = std::string("libdvdnav: ") + dvdnav_err_to_string(m.nav);
+      m.failureKind = PreviewFailure::PlayerError;
       event.error = m.failure;
+      event.failure = m.failureKind;
       return event;
     }
     if (code != DVDNAV_BLOCK_OK && code != DVDNAV_NOP) ++state_.vmSteps;
@@ -341,14 +311,17 @@ PreviewEvent DiscPreview::Next() {
           }
         }
         break;
-      case DVDNAV_NAV_PACKET:
+      case DVDNAV_NAV_PACKET: {
+        const uint32_t before = state_.navSector;
         ReadButtons();
+        if (state_.navSector != before) idleBlocks = 0;
         UpdateHighlight();
         if (m.cellWaitingForNav) {
           m.deferred.push_back(*m.cellWaitingForNav);
           m.cellWaitingForNav.reset();
         }
         break;
+      }
       case DVDNAV_STILL_FRAME: {
         if (inStill_) {
           // A command that left the disc where it was: the activated

@@ -2,7 +2,7 @@
 // the NAV pack in view, through libdvdnav, as a player's remote does.
 #include <string>
 
-#include "preview/command_text.h"
+#include "playback/command_text.h"
 #include "preview/disc_machine.h"
 #include "preview/disc_preview.h"
 

@@ -13,8 +13,6 @@ constexpr int kNtscLines = 480;
 constexpr uint8_t kBlackLuma = 16;
 constexpr uint8_t kNeutralChroma = 128;
 
-uint8_t Clamp(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
-
 // Which video column a frame column shows: 704- and 352-wide pictures fill
 // the middle 704 columns, other widths are scaled to the whole frame.
 int SourceColumn(int x, int videoWidth) {
@@ -28,12 +26,6 @@ int SourceColumn(int x, int videoWidth) {
 }
 
 }  // namespace
-
-int ShownPicture::DisplayWidth() const {
-  const int num = aspect == DisplayAspect::SixteenByNine ? 16 : 4;
-  const int den = aspect == DisplayAspect::SixteenByNine ? 9 : 3;
-  return (height * num + den / 2) / den;
-}
 
 void ComposePicture(const VideoPicture* video, const SubpictureBitmap* subpicture, const PgcPalette& palette,
                     const HighlightArea& highlight, DisplayAspect aspect, ShownPicture& out) {
@@ -85,29 +77,6 @@ void ComposePicture(const VideoPicture* video, const SubpictureBitmap* subpictur
       out.cb[at] = static_cast<uint8_t>(MixSample(out.cb[at], entry & 0xFF, contrast));
     }
   }
-}
-
-void SampleToRgb(int y, int cb, int cr, SampleRange range, uint8_t rgb[3]) {
-  // Coefficients in 1/65536.
-  const int u = cb - 128, v = cr - 128;
-  if (range == SampleRange::Full) {
-    const int l = y * 65536 + 32768;
-    rgb[0] = Clamp((l + 91881 * v) >> 16);
-    rgb[1] = Clamp((l - 22554 * u - 46802 * v) >> 16);
-    rgb[2] = Clamp((l + 116130 * u) >> 16);
-  } else {
-    const int l = (y - 16) * 76309 + 32768;
-    rgb[0] = Clamp((l + 104597 * v) >> 16);
-    rgb[1] = Clamp((l - 25675 * u - 53279 * v) >> 16);
-    rgb[2] = Clamp((l + 132201 * u) >> 16);
-  }
-}
-
-std::vector<uint8_t> ToRgb(const ShownPicture& picture, SampleRange range) {
-  std::vector<uint8_t> rgb(static_cast<std::size_t>(picture.width) * picture.height * 3);
-  for (std::size_t i = 0, n = static_cast<std::size_t>(picture.width) * picture.height; i < n; ++i)
-    SampleToRgb(picture.y[i], picture.cb[i], picture.cr[i], range, rgb.data() + 3 * i);
-  return rgb;
 }
 
 }  // namespace brambling

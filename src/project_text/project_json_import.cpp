@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/dos_path.h"
 #include "base/sjis.h"
@@ -426,6 +428,42 @@ void BuildProject(const Json& root, const ProjectJsonPlace& place, const Project
   reader.Finish();
 }
 
+// The parser's own reading of the text, every error of it with its place:
+// the library reports a number outside a double's range (out_of_range 406)
+// through the same error path as a syntax error, but only the syntax error's
+// message carries the line and column, so the place is taken from the
+// lexer's position for all of them.
+class PlacedDomParser : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  explicit PlacedDomParser(Json& root) : json_sax_dom_parser(root, false) {}
+
+  template <class Exception>
+  bool parse_error(const nlohmann::detail::position_t& position, const std::string&, const Exception& ex) {
+    // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+    std::string what = ex.what();
+    const std::size_t at = what.find("] ");
+    if (at != std::string::npos) what = what.substr(at + 2);
+    if (what.rfind("parse error", 0) != 0)
+      what = "parse error at line " + std::to_string(position.lines_read + 1) + ", column " +
+             std::to_string(position.chars_read_current_line) + ": " + what;
+    error = std::move(what);
+    return json_sax_dom_parser::parse_error(position, std::string(), ex);
+  }
+  // The form the library's interface check asks for (the binary readers').
+  bool parse_error(std::size_t position, const std::string& last, const nlohmann::detail::exception& ex) {
+    error = ex.what();
+    return json_sax_dom_parser::parse_error(position, last, ex);
+  }
+
+  std::optional<std::string> error;
+};
+
+std::optional<std::string> ParseJsonText(std::string_view text, Json& root) {
+  PlacedDomParser parser(root);
+  if (Json::sax_parse(text.begin(), text.end(), &parser) && !parser.error) return std::nullopt;
+  return parser.error ? parser.error : std::optional<std::string>("parse error: the text is not JSON");
+}
+
 }  // namespace project_json
 
 ProjectImportResult ImportProjectJson(std::string_view text, const ProjectJsonPlace& place,
@@ -433,13 +471,8 @@ ProjectImportResult ImportProjectJson(std::string_view text, const ProjectJsonPl
   using namespace project_json;
   ProjectImportResult result;
   Json root;
-  try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-    std::string what = e.what();
-    const std::size_t at = what.find("] ");
-    result.error = at == std::string::npos ? what : what.substr(at + 2);
+  if (std::optional<std::string> error = ParseJsonText(text, root)) {
+    result.error = std::move(*error);
     return result;
   }
   std::unique_ptr<Project> built = NewZeroedProject();

@@ -33,6 +33,8 @@ const char* EndingName(Ending ending) {
     case Ending::Rests: return "rests";
     case Ending::Stops: return "stops";
     case Ending::Aborts: return "aborts";
+    case Ending::Crashes: return "crashes";
+    case Ending::Hangs: return "hangs";
     case Ending::Fails: break;
   }
   return "fails";

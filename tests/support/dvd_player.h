@@ -3,6 +3,7 @@
 // plays a title, then press buttons and see where the disc goes.
 #pragma once
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,17 +89,23 @@ class DvdPlayer {
 const char* DomainName(DvdDomain domain);
 
 // How playing in a child process ended: resting in a menu, playback
-// stopped, the player aborted (libdvdnav asserts on some jumps), or the
-// child failed otherwise.
-enum class Ending { Rests, Stops, Aborts, Fails };
+// stopped, the player aborted (libdvdnav asserts on some jumps), crashed
+// (another signal), ran past the child's time limit, or the child failed
+// otherwise.
+enum class Ending { Rests, Stops, Aborts, Fails, Crashes, Hangs };
 const char* EndingName(Ending ending);
 
-// Runs play() in a forked child, since libdvdnav aborts on some discs, and
-// returns the Result it produced (plain data with an `ending`): a child
-// that aborted gives a default Result ending in Aborts, any other failure a
-// default Result.
+// The longest a child may play before it is killed (Ending::Hangs).
+inline constexpr int kChildMilliseconds = 60000;
+
+// Runs play() in a forked child, since libdvdnav aborts on some discs and
+// libdvdread crashes on some corrupt ones, and returns the Result it
+// produced (plain data with an `ending`): a child that aborted, crashed or
+// ran past the time limit gives a default Result ending in Aborts, Crashes
+// or Hangs, any other failure a default Result. The one driver for every
+// disc test that plays in a child.
 template <typename Result, typename Play>
-Result RunInChild(Play play) {
+Result RunInChild(Play play, int milliseconds = kChildMilliseconds) {
   static_assert(std::is_trivially_copyable_v<Result>);
   int fds[2];
   if (::pipe(fds) != 0) return {};
@@ -113,13 +120,19 @@ Result RunInChild(Play play) {
   }
   ::close(fds[1]);
   Result r{};
-  const ssize_t got = ::read(fds[0], &r, sizeof r);
+  pollfd watch{fds[0], POLLIN, 0};
+  const bool answered = ::poll(&watch, 1, milliseconds) > 0;
+  const ssize_t got = answered ? ::read(fds[0], &r, sizeof r) : -1;
   ::close(fds[0]);
+  if (!answered) ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) {
+  if (!answered) {
     r = Result{};
-    r.ending = Ending::Aborts;
+    r.ending = Ending::Hangs;
+  } else if (WIFSIGNALED(status)) {
+    r = Result{};
+    r.ending = WTERMSIG(status) == SIGABRT ? Ending::Aborts : Ending::Crashes;
   } else if (got != static_cast<ssize_t>(sizeof r)) {
     r = Result{};
   }

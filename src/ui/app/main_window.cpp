@@ -479,6 +479,10 @@ void MainWindow::OnPreview() {
   const std::optional<std::string> built =
       host_.drives.ToHost(EnsureTrailingBackslash(folder) + VideoManagerFileName("IFO"));
   if (!built || !HostFileExists(*built)) {
+    messages_->Show("ディスクのプレビュー", MessageIcon::Information,
+                    "出力先フォルダにはディスク (VIDEO_TS.IFO) がありません.\n"
+                    "プレビューするVIDEO_TSフォルダを選択してください.",
+                    MessageButtons::Ok);
     if (!ChooseFolder(this, host_, QString::fromUtf8(kPreviewFolderTitle), folder)) return;
   }
   const std::optional<std::string> host = host_.drives.ToHost(folder);

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "preview/picture_composer.h"
+#include "playback/playback_state.h"
 
 namespace brambling {
 

@@ -1,4 +1,4 @@
-#include "preview/command_text.h"
+#include "playback/command_text.h"
 
 #include <cstdio>
 

@@ -1,0 +1,231 @@
+// Typed codes (☆ ｺﾏﾝﾄﾞを16進数で指定) on a built disc, played by libdvdnav:
+// the build stores the user's bytes as typed, so a code that names what the
+// disc lacks, or that its page's domain cannot run, reaches the player as
+// it is, and libdvdnav aborts (an assertion) on many of them. For every
+// (domain, code) pair of the table, either the check reports the button
+// or the press does not abort the player. Every press runs in a child
+// process, so an abort shows as a result instead of ending the test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "disc/disc_check.h"
+#include "model/project.h"
+#include "nav/button_command.h"
+#include "platform/host_paths.h"
+#include "support/driver_discs.h"
+#include "support/dvd_player.h"
+#include "support/temp_folder.h"
+
+namespace brambling {
+namespace {
+
+using test::AppendPage;
+using test::DvdPlayer;
+using test::DvdState;
+using test::Ending;
+using test::TempFolder;
+
+struct TypedCase {
+  const char* what;
+  NavCommand code;
+};
+
+// The disc: a title menu of two pages (chains 2 and 3), title set 1 with a root menu (chain 1)
+// and a chapter menu (chain 2), title set 2 with a root menu; one title per
+// title set, two chapters each.
+//   Title menu: button 1 opens title set 1's root menu, kVideoManagerCases
+//   follow; its "next page" link opens the second page, kMoreVideoManagerCases.
+//   Title set 1 root menu: kTitleSetCases.
+const TypedCase kVideoManagerCases[] = {
+    {"title menu", {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00}},
+    {"First Play", {0x30, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {"video manager menu 3 (a root menu id)", {0x30, 0x06, 0x00, 0x00, 0x00, 0x43, 0x00, 0x00}},
+    {"video manager menu 0", {0x30, 0x06, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00}},
+    {"video manager menu 7", {0x30, 0x06, 0x00, 0x00, 0x00, 0x47, 0x00, 0x00}},
+    {"video manager menu 15", {0x30, 0x06, 0x00, 0x00, 0x00, 0x4F, 0x00, 0x00}},
+    {"video manager chain 2", {0x30, 0x06, 0x00, 0x02, 0x00, 0xC0, 0x00, 0x00}},
+    {"video manager chain 0", {0x30, 0x06, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00}},
+    {"video manager chain 9", {0x30, 0x06, 0x00, 0x09, 0x00, 0xC0, 0x00, 0x00}},
+    {"root menu of title set 1", {0x30, 0x06, 0x00, 0x01, 0x01, 0x83, 0x00, 0x00}},
+    {"chapter menu of title set 1", {0x30, 0x06, 0x00, 0x01, 0x01, 0x87, 0x00, 0x00}},
+    {"audio menu of title set 1 (none)", {0x30, 0x06, 0x00, 0x01, 0x01, 0x85, 0x00, 0x00}},
+    {"title-set menu id 2 of title set 1", {0x30, 0x06, 0x00, 0x01, 0x01, 0x82, 0x00, 0x00}},
+    {"title-set menu id 8 of title set 1", {0x30, 0x06, 0x00, 0x01, 0x01, 0x88, 0x00, 0x00}},
+    {"root menu of title set 3 (not built)", {0x30, 0x06, 0x00, 0x01, 0x03, 0x83, 0x00, 0x00}},
+    {"root menu of title set 0", {0x30, 0x06, 0x00, 0x01, 0x00, 0x83, 0x00, 0x00}},
+    {"title 2", {0x30, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00}},
+    {"title 0", {0x30, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {"title 3 (two title sets)", {0x30, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00}},
+    {"title 1 of the current title set", {0x30, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}},
+    {"chapter 1 of the current title set's title 1", {0x30, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00}},
+    {"CallSS the title menu", {0x30, 0x08, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00}},
+    {"CallSS First Play", {0x30, 0x08, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}},
+    {"LinkPGCN 0", {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {"LinkPGCN 2 (its own)", {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}},
+    {"LinkPGCN 3", {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}},
+    {"LinkPGCN 50", {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x32}},
+    {"LinkPTTN 1", {0x20, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}},
+    {"LinkPGN 2", {0x20, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}},
+    {"LinkCN 2", {0x20, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}},
+    {"LinkNextPGC", {0x20, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C}},
+    {"LinkPrevPGC", {0x20, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0E}},
+    {"LinkGoUpPGC", {0x20, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+};
+// On the title menu's second page (a page holds 36 buttons, its two links
+// among them).
+const TypedCase kMoreVideoManagerCases[] = {
+    {"LinkTailPGC", {0x20, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0D}},
+    {"exit", {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {"no operation", {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {"set GPRM0 to 5", {0x71, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00}},
+    {"jump group, operation 4", {0x30, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}},
+    {"jump group, operation 10", {0x30, 0x0A, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}},
+    {"JumpSS, no menu flag, id 5", {0x30, 0x06, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00}},
+};
+const TypedCase kTitleSetCases[] = {
+    {"own root menu (title set 0)", {0x30, 0x06, 0x00, 0x01, 0x00, 0x83, 0x00, 0x00}},
+    {"own chapter menu (title set 0)", {0x30, 0x06, 0x00, 0x01, 0x00, 0x87, 0x00, 0x00}},
+    {"own audio menu (none)", {0x30, 0x06, 0x00, 0x01, 0x00, 0x85, 0x00, 0x00}},
+    {"own subtitle menu (none)", {0x30, 0x06, 0x00, 0x01, 0x00, 0x84, 0x00, 0x00}},
+    {"own angle menu (none)", {0x30, 0x06, 0x00, 0x01, 0x00, 0x86, 0x00, 0x00}},
+    {"own menu id 2", {0x30, 0x06, 0x00, 0x01, 0x00, 0x82, 0x00, 0x00}},
+    {"own menu id 9", {0x30, 0x06, 0x00, 0x01, 0x00, 0x89, 0x00, 0x00}},
+    {"own root menu by number", {0x30, 0x06, 0x00, 0x01, 0x01, 0x83, 0x00, 0x00}},
+    {"root menu of title set 2", {0x30, 0x06, 0x00, 0x01, 0x02, 0x83, 0x00, 0x00}},
+    {"title menu", {0x30, 0x06, 0x00, 0x00, 0x00, 0x42, 0x00, 0x00}},
+    {"video manager menu 3", {0x30, 0x06, 0x00, 0x00, 0x00, 0x43, 0x00, 0x00}},
+    {"video manager menu 0", {0x30, 0x06, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00}},
+    {"video manager chain 2", {0x30, 0x06, 0x00, 0x02, 0x00, 0xC0, 0x00, 0x00}},
+    {"video manager chain 9", {0x30, 0x06, 0x00, 0x09, 0x00, 0xC0, 0x00, 0x00}},
+    {"First Play", {0x30, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {"title 1 of the title set", {0x30, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}},
+    {"title 2 of the title set (one)", {0x30, 0x03, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00}},
+    {"title 0 of the title set", {0x30, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {"chapter 2", {0x30, 0x05, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00}},
+    {"chapter 3 (two)", {0x30, 0x05, 0x00, 0x03, 0x00, 0x01, 0x00, 0x00}},
+    {"chapter 0", {0x30, 0x05, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}},
+    {"title 1 of the disc", {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}},
+    {"CallSS own root menu", {0x30, 0x08, 0x00, 0x00, 0x01, 0x83, 0x00, 0x00}},
+    {"CallSS the title menu", {0x30, 0x08, 0x00, 0x00, 0x01, 0x42, 0x00, 0x00}},
+    {"LinkPGCN 0", {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {"LinkPGCN 2 (the chapter menu)", {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}},
+    {"LinkPGCN 3", {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}},
+    {"LinkPGCN 50", {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x32}},
+    {"LinkPTTN 1", {0x20, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}},
+    {"LinkPGN 2", {0x20, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}},
+    {"LinkNextPGC", {0x20, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C}},
+    {"LinkGoUpPGC", {0x20, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+    {"set audio, link chain 50", {0x51, 0x04, 0x00, 0x80, 0x00, 0x00, 0x00, 0x32}},
+    {"exit", {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+};
+
+void TypeCodes(Project& project, int page, int firstButton, const TypedCase* cases, std::size_t count) {
+  project.pages[page].menuButtonCount = static_cast<int32_t>(firstButton + count);
+  for (std::size_t i = 0; i < count; ++i) {
+    SlotCommand& c = project.slotCommand[FirstSlotOf(project, page) + kMenuSlotBase + firstButton + int(i)];
+    c = SlotCommand{};
+    c.category = HexCommand;
+    std::memcpy(c.command, cases[i].code.data(), 8);
+  }
+}
+
+static_assert(1 + std::size(kVideoManagerCases) + 2 <= 36 && std::size(kTitleSetCases) + 2 <= 36);
+
+struct PressResult {
+  Ending ending = Ending::Fails;
+};
+
+PressResult PressInChild(const std::string& folder, const std::vector<int>& path, int button) {
+  return test::RunInChild<PressResult>([&] {
+    // libdvdnav loops for ever inside its machine on some links (a link to
+    // a previous chain that a menu chain does not name): the alarm ends the
+    // child, which then counts as a player that fails.
+    ::alarm(3);
+    PressResult r;
+    DvdPlayer player;
+    std::string error;
+    const bool ok = player.Open(folder, &error);
+    DvdState s = player.Run();
+    for (int b : path) s = ok && s.ok ? player.Press(b) : s;
+    if (!ok || !s.ok) return r;
+    s = player.Press(button);
+    r.ending = s.ok ? Ending::Rests : s.stopped ? Ending::Stops : Ending::Fails;
+    return r;
+  });
+}
+
+class TypedCodeDisc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project_ = test::NewDriverProject(4, 2);
+    titleMenu_ = AppendPage(*project_, TitleMenu, 0, KindRoot, {{RootMenu, 0}});
+    secondPage_ = AppendPage(*project_, TitleMenu, 0, KindRoot, {{EndPlayback}});
+    root_ = AppendPage(*project_, TitleSet, 0, KindRoot, {{EndPlayback}});
+    AppendPage(*project_, TitleSet, 0, KindChapter, {{EndPlayback}});
+    AppendPage(*project_, TitleSet, 1, KindRoot, {{EndPlayback}});
+    TypeCodes(*project_, titleMenu_, 1, kVideoManagerCases, std::size(kVideoManagerCases));
+    TypeCodes(*project_, secondPage_, 0, kMoreVideoManagerCases, std::size(kMoreVideoManagerCases));
+    TypeCodes(*project_, root_, 0, kTitleSetCases, std::size(kTitleSetCases));
+    auto host = HostContext::Create(home_.path());
+    ASSERT_TRUE(host);
+    findings_ = CheckProject(*project_, *host);
+    std::string report;
+    ASSERT_TRUE(test::BuildDiscInto(*project_, dir_, &report)) << report;
+  }
+
+  // Whether the check names the menu button (0-based) of page as one a
+  // player cannot follow.
+  bool Reported(int page, int button) const {
+    for (const CheckFinding& f : findings_)
+      if (f.page == page && f.item == FindingItem::MenuButton && f.index == button && f.changesButton) return true;
+    return false;
+  }
+
+  TempFolder home_, dir_;
+  std::unique_ptr<Project> project_;
+  int titleMenu_ = -1, secondPage_ = -1, root_ = -1;
+  std::vector<CheckFinding> findings_;
+};
+
+TEST_F(TypedCodeDisc, EveryCodeThePlayerAbortsOnIsReported) {
+  struct PageCases {
+    int page;
+    std::vector<int> path;
+    int firstButton;  // 0-based
+    const TypedCase* cases;
+    std::size_t count;
+  };
+  const PageCases pages[] = {
+      {titleMenu_, {}, 1, kVideoManagerCases, std::size(kVideoManagerCases)},
+      {secondPage_, {1 + int(std::size(kVideoManagerCases)) + 2}, 0, kMoreVideoManagerCases,
+       std::size(kMoreVideoManagerCases)},
+      {root_, {1}, 0, kTitleSetCases, std::size(kTitleSetCases)},
+  };
+  const std::string folder = dir_ / "VIDEO_TS";
+  int reported = 0, aborted = 0;
+  for (const PageCases& page : pages) {
+    for (std::size_t i = 0; i < page.count; ++i) {
+      const int button = page.firstButton + static_cast<int>(i);
+      const bool isReported = Reported(page.page, button);
+      const Ending ending = PressInChild(folder, page.path, button + 1).ending;
+      SCOPED_TRACE(std::string(page.page == root_ ? "title set 1 root menu: " : "title menu: ") +
+                   page.cases[i].what);
+      reported += isReported;
+      aborted += ending == Ending::Aborts;
+      const bool plays = ending == Ending::Rests || ending == Ending::Stops;
+      EXPECT_TRUE(isReported || plays) << "libdvdnav " << test::EndingName(ending) << " and the check says nothing";
+    }
+  }
+  // The table holds both kinds.
+  EXPECT_GT(aborted, 10);
+  EXPECT_GT(reported, aborted / 2);
+}
+
+}  // namespace
+}  // namespace brambling
