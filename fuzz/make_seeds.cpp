@@ -84,9 +84,27 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path dir = argv[1];
-  for (const char* target : {"fuzz_project", "fuzz_preferences", "fuzz_bmp", "fuzz_jpeg", "fuzz_command_text",
-                             "fuzz_font_list", "fuzz_drives", "fuzz_project_json", "fuzz_flow_in"})
+  for (const char* target :
+       {"fuzz_project", "fuzz_preferences", "fuzz_bmp", "fuzz_jpeg", "fuzz_command_text", "fuzz_font_list",
+        "fuzz_drives", "fuzz_project_json", "fuzz_flow_in", "fuzz_elementary_streams", "fuzz_film_probe"})
     fs::create_directories(dir / target);
+
+  // The finished disc's readers: each of the four entries (video, AC-3,
+  // title multiplexer, menu re-timer) with the start of what it reads.
+  const std::vector<uint8_t> sequenceHeader = {0x00, 0x00, 0x01, 0xB3, 0x2D, 0x01, 0xE0, 0x24, 0xFF, 0xFF, 0xE0, 0x18,
+                                               0x00, 0x00, 0x01, 0xB8, 0x00, 0x08, 0x00, 0x40, 0x00, 0x00, 0x01, 0x00};
+  const std::vector<uint8_t> ac3Frame = {0x0B, 0x77, 0x00, 0x00, 0x14, 0x40, 0x43, 0xFF};
+  for (uint8_t which = 0; which < 4; ++which) {
+    std::vector<uint8_t> seed{which};
+    const std::vector<uint8_t>& body = which == 1 ? ac3Frame : sequenceHeader;
+    seed.insert(seed.end(), body.begin(), body.end());
+    Write(dir / "fuzz_elementary_streams" / ("entry" + std::to_string(which)), seed);
+  }
+  // Films: nothing, a program stream's pack start, bytes of no container.
+  Write(dir / "fuzz_film_probe/empty", {});
+  Write(dir / "fuzz_film_probe/pack",
+        {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8});
+  Write(dir / "fuzz_film_probe/text", {'n', 'o', ' ', 'f', 'i', 'l', 'm'});
 
   // Project: no patch (the valid base), one patch per region, a short file.
   Write(dir / "fuzz_project/base", {});

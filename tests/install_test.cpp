@@ -80,14 +80,18 @@ class InstallTest : public ::testing::Test {
 
 TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
   for (const char* file : {"bin/brambling", "lib/brambling/bl_ext.so", "lib/brambling/brambling-preview",
+                           "lib/brambling/brambling-film",
                            "share/brambling/LOGO.BMP",
                            "share/brambling/README.HTM", "share/brambling/main_window.png",
-                           "share/applications/brambling.desktop", "share/icons/hicolor/256x256/apps/brambling.png"})
+                           "share/applications/brambling.desktop", "share/mime/packages/brambling-project.xml",
+                           "share/icons/hicolor/256x256/apps/brambling.png"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + file)) << file;
   EXPECT_EQ(fs::file_size(prefix_ + "/share/brambling/LOGO.BMP"), 14u + 40 + 1024 + 320 * 200);
   const test::CommandResult valid =
       RunCommand("desktop-file-validate " + ShellQuote(prefix_ + "/share/applications/brambling.desktop"));
   EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
+  // The film helper runs from its place (its libraries found): a usage error.
+  EXPECT_EQ(RunCommand(ShellQuote(prefix_ + "/lib/brambling/brambling-film")).exitCode, 2);
 }
 
 TEST_F(InstallTest, InstalledProgramBuildsADiscWithJpegPicturesFromAnyFolder) {

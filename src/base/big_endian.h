@@ -35,6 +35,18 @@ inline BcdTime BcdTimeFromFrames(long frames) {
   return MakeBcdTime(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
                      static_cast<int>(seconds % 60), static_cast<int>(frames % 30));
 }
+// From 90 kHz ticks of the 29.97 Hz film: the clock's hours, minutes and
+// seconds (90,000 ticks each), then the whole frames (3,003 ticks) of the
+// second begun, 0..29; held at 99:59:59.29. Players read the time so
+// (libdvdnav: a second is 90,000 ticks), and the time map counts its
+// seconds alike.
+inline BcdTime BcdTimeFromClockTicks(int64_t ticks) {
+  if (ticks < 0) ticks = 0;
+  const int64_t seconds = ticks / 90000;
+  if (seconds >= int64_t{100} * 3600) return MakeBcdTime(99, 59, 59, 29);
+  return MakeBcdTime(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                     static_cast<int>(seconds % 60), static_cast<int>(ticks % 90000 / 3003));
+}
 inline void PutBcdTime(uint8_t* p, BcdTime t) {
   for (int i = 0; i < 4; ++i) p[i] = t.bytes[i];
 }

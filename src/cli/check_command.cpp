@@ -1,6 +1,6 @@
 // brambling check PROJECT.prj [--json] [--home DIR]: what the build will
 // make differently from the project and what will surprise its author, one
-// finding a line ("page…: item…: text"), or with --json one object with the
+// finding a line ("ページ…：項目…：text"), or with --json one object with the
 // list. Exit 0 with no findings, 1 with findings (or when the project file
 // cannot be read: its message on stderr).
 #include <cstdio>
@@ -11,6 +11,8 @@
 #include "base/sjis.h"
 #include "cli/cli_common.h"
 #include "disc/disc_check.h"
+#include "disc/finished_build.h"
+#include "disc/finished_menus.h"
 #include "model/project.h"
 #include "model/project_file.h"
 
@@ -44,6 +46,10 @@ const char* KindName(FindingKind kind) {
     case FindingKind::MainFeaturePictureUnreadable: return "mainFeaturePictureUnreadable";
     case FindingKind::TooManyChapters: return "tooManyChapters";
     case FindingKind::TitleCountAboveTitles: return "titleCountAboveTitles";
+    case FindingKind::FilmUnreadable: return "filmUnreadable";
+    case FindingKind::FilmNoVideo: return "filmNoVideo";
+    case FindingKind::ChapterPastEnd: return "chapterPastEnd";
+    case FindingKind::DiscDoesNotFit: return "discDoesNotFit";
   }
   return "unknown";
 }
@@ -71,9 +77,20 @@ int RunCheck(const CliArgs& args) {
   if (!host) return kExitFailure;
   TerminalMessageSink messages;
   std::unique_ptr<Project> project = NewZeroedProject();
-  if (ReadProjectFile(*project, args.positional[0], messages) != kProjectFileOk) return kExitFailure;
+  FilmList films;
+  if (ReadProjectFile(*project, films, args.positional[0], messages) != kProjectFileOk) return kExitFailure;
+  uint64_t sizeSectors = kSingleLayerSectors;
+  if (auto size = args.Get("--size")) {
+    const std::optional<uint64_t> sectors = DiscSizeSectors(*size);
+    if (!sectors) ThrowUsage("--size: \"" + *size + "\" is neither 4.7G nor a number of bytes");
+    sizeSectors = *sectors;
+  }
 
-  const std::vector<CheckFinding> findings = CheckProject(*project, *host);
+  // With films the buttons are checked against the finished disc they make.
+  CheckOptions options;
+  if (!films.empty()) options.targets = FinishedDiscTargets(*project, films, FinishedTitleSetCount(*project, films));
+  std::vector<CheckFinding> findings = CheckProject(*project, *host, options);
+  for (CheckFinding& f : CheckFilms(*project, films, sizeSectors)) findings.push_back(std::move(f));
   if (args.Has("--json")) {
     nlohmann::json list = nlohmann::json::array();
     for (const CheckFinding& f : findings) list.push_back(FindingJson(f));
@@ -85,7 +102,8 @@ int RunCheck(const CliArgs& args) {
   return findings.empty() ? kExitOk : kExitFailure;
 }
 
-const CliCommandRegistrar kCheck{{"check", "check PROJECT.prj [--json] [--home DIR]", {"--json"}, RunCheck}};
+const CliCommandRegistrar kCheck{
+    {"check", "check PROJECT.prj [--json] [--size 4.7G|BYTES] [--home DIR]", {"--json"}, RunCheck}};
 
 }  // namespace
 }  // namespace brambling::cli

@@ -9,8 +9,8 @@
 #include "cli/cli_common.h"
 #include "model/project.h"
 #include "model/project_file.h"
-#include "project_text/project_json.h"
 #include "platform/host_files.h"
+#include "project_text/project_json.h"
 
 namespace brambling::cli {
 
@@ -22,8 +22,9 @@ int RunExport(const CliArgs& args) {
   if (!host) return kExitFailure;
   TerminalMessageSink messages;
   auto project = NewZeroedProject();
+  FilmList films;
   int version = 0;
-  if (ReadProjectFile(*project, args.positional[0], messages, &version) != kProjectFileOk) return kExitFailure;
+  if (ReadProjectFile(*project, films, args.positional[0], messages, &version) != kProjectFileOk) return kExitFailure;
 
   const std::optional<std::string> out = args.Get("--out");
   const std::string outFile = out ? AbsoluteNormalHostPath(*out) : std::string();
@@ -31,6 +32,7 @@ int RunExport(const CliArgs& args) {
   ProjectExportOptions options;
   options.fileVersion = version;
   options.fieldsOnly = args.Has("--fields-only");
+  options.films = &films;
   std::string text;
   try {
     text = ExportProjectJson(*project, place, options);

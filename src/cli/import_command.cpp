@@ -11,8 +11,8 @@
 #include "cli/cli_common.h"
 #include "model/project.h"
 #include "model/project_file.h"
-#include "project_text/project_json.h"
 #include "platform/host_files.h"
+#include "project_text/project_json.h"
 
 namespace brambling::cli {
 
@@ -49,6 +49,11 @@ int RunImport(const CliArgs& args) {
   TerminalMessageSink messages;
   if (!ReplaceWholeFile(outFile, file.data(), file.size())) {
     messages.Error(kProjectCannotCreateMessage);
+    return kExitFailure;
+  }
+  // The films go beside the project file (none: no sidecar).
+  if (!WriteFilmSidecar(outFile, result.films)) {
+    messages.Error(std::string(kProjectWriteErrorMessage) + HostFailureLine());
     return kExitFailure;
   }
   messages.Information(kProjectSavedMessage);

@@ -197,17 +197,51 @@ void PrintSummary(const Project& project, const DriveMap& drives, int version) {
   std::printf("\n");
 }
 
+double Seconds(int64_t ticks) { return static_cast<double>((ticks + 45) / 90) / 1000.0; }
+
+void PrintFilms(const FilmList& films) {
+  if (films.empty()) {
+    std::printf("films: none\n");
+    return;
+  }
+  for (const auto& [vts, film] : films.byTitleSet) {
+    std::printf("title set %d film: %s\n", vts, film.hostPath.c_str());
+    std::printf("  duration %s, aspect %s, %zu chapter%s:", FilmTimeText(film.durationTicks).c_str(),
+                FilmAspectName(film.aspect), film.chapterTicks.size(), film.chapterTicks.size() == 1 ? "" : "s");
+    for (int64_t t : film.chapterTicks) std::printf(" %s", FilmTimeText(t).c_str());
+    std::printf("\n");
+  }
+}
+
+nlohmann::json FilmsJson(const FilmList& films) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& [vts, film] : films.byTitleSet) {
+    nlohmann::json chapters = nlohmann::json::array();
+    for (int64_t t : film.chapterTicks) chapters.push_back(Seconds(t));
+    list.push_back({{"vts", vts},
+                    {"video", film.hostPath},
+                    {"duration", Seconds(film.durationTicks)},
+                    {"chapters", chapters},
+                    {"durationTicks", film.durationTicks},
+                    {"chapterTicks", film.chapterTicks},
+                    {"aspect", FilmAspectName(film.aspect)}});
+  }
+  return list;
+}
+
 int RunInfo(const CliArgs& args) {
   RequirePositional(args, {"PROJECT.prj"});
   std::optional<HostContext> host = HostContextFor(args);
   if (!host) return kExitFailure;
   TerminalMessageSink sink;
   std::unique_ptr<Project> project = NewZeroedProject();
+  FilmList films;
   int version = 0;
-  if (ReadProjectFile(*project, args.positional[0], sink, &version) != kProjectFileOk) return kExitFailure;
+  if (ReadProjectFile(*project, films, args.positional[0], sink, &version) != kProjectFileOk) return kExitFailure;
 
   if (!args.Has("--json")) {
     PrintSummary(*project, host->drives, version);
+    PrintFilms(films);
     return kExitOk;
   }
   const MenuPageCounts counts = CountMenuPages(*project);
@@ -236,6 +270,7 @@ int RunInfo(const CliArgs& args) {
       {"pages", pages},
       {"settings", SettingsJson(*project, host->drives)},
       {"fonts", FontsJson(*project)},
+      {"films", FilmsJson(films)},
   };
   std::printf("%s\n", out.dump(2).c_str());
   return kExitOk;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/aspect_code.h"
+#include "disc/finished_information.h"
 #include "mux/source_list.h"
 #include "platform/jpeg_module.h"
 
@@ -124,6 +125,13 @@ constexpr const char* kFileNameLine = "\nファイル名：";
 
 }  // namespace
 
+std::string WithDriveMapLine(std::string_view message) {
+  std::string text(message);
+  text += '\n';
+  text += kDriveMapLine;
+  return text;
+}
+
 std::string OldOutputIsFolderText(std::string_view path) {
   return std::string(path) + " はフォルダです。削除できません.";
 }
@@ -161,6 +169,18 @@ std::string VmgVtsInformationUnreadableText(std::string_view ifoName) {
 }
 std::string VmgInformationFailureText(std::string_view ifoName) {
   return "IFOファイルが作成できません（VMG作成時）." + (kFileNameLine + std::string(ifoName));
+}
+std::string FinishedTitleUnusableText(std::string_view ifoName) {
+  return "本編の構成が異常です（IFO作成時）." + (kFileNameLine + std::string(ifoName));
+}
+
+std::string FinishedInformationFailureText(int code, std::string_view fileName) {
+  switch (code) {
+    case kFinishedVtsNotCreated: return VtsInformationFailureText(fileName);
+    case kFinishedVtsUnreadable: return VmgVtsInformationUnreadableText(fileName);
+    case kFinishedVmgNotCreated: return VmgInformationFailureText(fileName);
+    default: return FinishedTitleUnusableText(fileName);
+  }
 }
 
 }  // namespace brambling

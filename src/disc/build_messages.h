@@ -29,6 +29,12 @@ BuildMessage MainStageMessage(int code, std::string_view fileName, int mainFeatu
 
 inline constexpr const char* kOutputFolderNotFullText =
     "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.";
+// The line every "must be a full path" message ends with: how the drives
+// of the project's paths map onto the host, and that host paths are taken.
+inline constexpr const char* kDriveMapLine =
+    "（C: はホームフォルダ, Z: は / を指します. / や ~/ で始まるパスもそのまま使えます.）";
+// A full-path message with kDriveMapLine as its last line.
+std::string WithDriveMapLine(std::string_view message);
 inline constexpr const char* kOutputFolderMissingText = "出力先フォルダは存在しません.";
 inline constexpr const char* kMainFeatureTooLargeText = "DVDイメージのサイズが大き過ぎます（本編）.";
 inline constexpr const char* kOldOutputQuestion =
@@ -59,6 +65,12 @@ std::string CopyWriteFailureText(std::string_view vobName);
 std::string VtsInformationFailureText(std::string_view ifoName);
 std::string VmgVtsInformationUnreadableText(std::string_view ifoName);
 std::string VmgInformationFailureText(std::string_view ifoName);
+// The finished disc: a title whose layout its information file cannot
+// describe (no cells or VOBUs, more than 99 chapters, sectors outside its
+// VOB files), and the text for every code of WriteFinishedInformation
+// (fileName: the host path it names).
+std::string FinishedTitleUnusableText(std::string_view ifoName);
+std::string FinishedInformationFailureText(int code, std::string_view fileName);
 inline constexpr const char* kVobuFixupFailureText = "VOBファイルの作成に失敗しました（VOBUポインタ設定時）.";
 
 inline constexpr const char* kSuccessText = "正常終了しました.";

@@ -5,8 +5,14 @@
 // pictures and changes nothing.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "model/film_list.h"
+#include "nav/button_command.h"
 
 #include "model/project.h"
 #include "platform/host_paths.h"
@@ -45,6 +51,11 @@ enum class FindingKind {
   // Main-feature settings:
   TooManyChapters,
   TitleCountAboveTitles,
+  // Films of the finished disc (CheckFilms):
+  FilmUnreadable,  // cannot be opened or decoded
+  FilmNoVideo,     // holds no video stream
+  ChapterPastEnd,  // a chapter mark at or past the film's end
+  DiscDoesNotFit,  // not even at the lowest average video rate
 };
 
 // The item a finding is about.
@@ -59,6 +70,7 @@ enum class FindingItem {
   TitleEnd,     // index: the title (1-based) whose end it is
   MainFeature,  // the main-feature settings
   JpegModule,
+  Film,  // index: the title set (1-based) whose film it is
 };
 
 struct CheckFinding {
@@ -80,14 +92,37 @@ struct CheckFinding {
 struct CheckOptions {
   // Full host path of the JPEG module; empty: the one the build loads.
   std::string jpegModulePath;
+  // The disc the buttons are checked against; nullopt: the one `brambling
+  // build` makes of the project (the finished disc passes its own).
+  std::optional<DiscTargets> targets;
 };
+
+// The finished disc's films: each film as the film helper probes it (a film
+// that cannot be opened or decoded, no video stream, chapter marks past the
+// end) and whether the titles fit sizeSectors at an average video rate of
+// 2.0 Mbit/s. Findings of the project as a whole, by title set.
+struct FilmProbeSummary {
+  bool opened = false;
+  std::string problem;  // the helper's message and reason when not opened
+  bool hasVideo = false;
+  int64_t durationTicks = 0;
+  std::vector<std::string> audioCodecs;
+  std::vector<int> audioChannels;
+  std::vector<int> audioSampleRates;
+  std::vector<int64_t> audioBitRates;
+};
+using FilmProber = std::function<FilmProbeSummary(const std::string& hostPath)>;
+// The film helper's probe.
+FilmProbeSummary ProbeFilmForCheck(const std::string& hostPath);
+std::vector<CheckFinding> CheckFilms(const Project& project, const FilmList& films, uint64_t sizeSectors,
+                                     const FilmProber& probe = ProbeFilmForCheck);
 
 // In page order, project-wide findings last.
 std::vector<CheckFinding> CheckProject(const Project& project, const HostContext& host,
                                        const CheckOptions& options = {});
 
-// "page 3 (VTS 1 root menu, page 1 of 2)", "page 1 (title menu, page 1 of
-// 1)", or "project".
+// "ページ 3（VTS 1 ルートメニュー 1/2）", "ページ 1（タイトルメニュー 1/1）", or
+// "プロジェクト".
 std::string FindingPageText(const CheckFinding& finding);
 // "menu button 2", "link button 1", "label 3", "background", "menu",
 // "First Play", "title 2 end", "main feature", "JPEG module", or "page".

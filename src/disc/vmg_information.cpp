@@ -90,7 +90,7 @@ VmgTableSectors PlanVmgTables(const Project& project, const TitleMenuPages& page
 }
 
 std::vector<uint8_t> WriteVmgiMat(const Project& project, const TitleMenuPages& pages, const VmgTableSectors& plan,
-                                  int titleSets, const NavCommand& firstPlayCommand) {
+                                  int titleSets, const NavCommand& firstPlayCommand, const VmgRules& rules) {
   std::vector<uint8_t> table(kSectorSize);
   uint8_t* mat = table.data();
   const uint32_t s = plan.Total();
@@ -99,7 +99,7 @@ std::vector<uint8_t> WriteVmgiMat(const Project& project, const TitleMenuPages& 
   PutBe32(mat + 0x00C, 2 * s + pages.sectors - 1);                             // vmg_last_sector
   PutBe32(mat + 0x01C, s - 1);                                                 // vmgi_last_sector
   PutBe16(mat + 0x020, 0x0010);                                                // specification_version
-  PutBe32(mat + 0x022, 0x00FD0000);                                            // vmg_category: region 2 only
+  PutBe32(mat + 0x022, uint32_t{rules.regionMask} << 16);                      // vmg_category: region mask
   PutBe16(mat + 0x026, 1);                                                     // vmg_nr_of_volumes
   PutBe16(mat + 0x028, 1);                                                     // vmg_this_volume_nr
   mat[0x02A] = 1;                                                              // disc_side
@@ -116,9 +116,9 @@ std::vector<uint8_t> WriteVmgiMat(const Project& project, const TitleMenuPages& 
   PutBe32(mat + 0x0D8, plan.StartOf(VmgTableSectors::MenuCellAddresses));      // vmgm_c_adt
   PutBe32(mat + 0x0DC, plan.StartOf(VmgTableSectors::MenuVobuMap));            // vmgm_vobu_admap
   PutBe16(mat + 0x100, project.menuAspect[0] == Aspect4x3 ? 0x4300 : 0x4E00);  // vmgm_video_attr
-  PutBe16(mat + 0x102, 1);                                                     // nr_of_vmgm_audio_streams
-  std::memcpy(mat + 0x104, kAc3StereoAttributes.data(), 8);                    // vmgm_audio_attr
-  PutBe16(mat + 0x154, menus ? 1 : 0);                                         // nr_of_vmgm_subp_streams
+  PutBe16(mat + 0x102, static_cast<uint32_t>(rules.menuAudioStreams));         // nr_of_vmgm_audio_streams
+  if (rules.menuAudioStreams > 0) std::memcpy(mat + 0x104, kAc3StereoAttributes.data(), 8);  // vmgm_audio_attr
+  PutBe16(mat + 0x154, menus ? 1 : 0);                                                       // nr_of_vmgm_subp_streams
 
   uint8_t* fp = mat + kFirstPlayChainOffset;             // First Play chain
   PutBe32(fp + 0x08, 0x01FFFFEF);                        // prohibited_ops
@@ -128,7 +128,7 @@ std::vector<uint8_t> WriteVmgiMat(const Project& project, const TitleMenuPages& 
 }
 
 std::vector<uint8_t> WriteTitleSearch(const std::vector<VmgTitleSet>& titleSets, const MenuLayout& menus,
-                                      uint32_t vmgSectors, uint32_t titleMenuSectors) {
+                                      uint32_t vmgSectors, uint32_t titleMenuSectors, uint8_t titleType) {
   const uint32_t v = static_cast<uint32_t>(titleSets.size());
   std::vector<uint8_t> table(8 + 12 * std::size_t{v});
   uint8_t* t = table.data();
@@ -137,8 +137,8 @@ std::vector<uint8_t> WriteTitleSearch(const std::vector<VmgTitleSet>& titleSets,
   uint32_t start = 2 * vmgSectors + titleMenuSectors;
   for (uint32_t i = 0; i < v; ++i) {
     uint8_t* e = t + 8 + 12 * i;
-    e[0] = 0x14;  // title[i].pb_ty: one sequential chain, commands allowed
-    e[1] = 0x01;  // nr_of_angles
+    e[0] = titleType;  // title[i].pb_ty: one sequential chain, commands in pre/post and the title domain
+    e[1] = 0x01;       // nr_of_angles
     PutBe16(e + 2, static_cast<uint32_t>(titleSets[i].chapterCount));  // nr_of_ptts
     PutBe16(e + 4, 0);                                                 // parental_id
     e[6] = static_cast<uint8_t>(i + 1);                                // title_set_nr
@@ -151,7 +151,7 @@ std::vector<uint8_t> WriteTitleSearch(const std::vector<VmgTitleSet>& titleSets,
 
 std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& menus, const TitleMenuPages& pages,
                                      int titles, int discTitles, const NavCommand& firstPlayJump,
-                                     const std::vector<NavCommand>& crossing) {
+                                     const std::vector<NavCommand>& crossing, const MenuChainRules& rules) {
   const uint32_t n = static_cast<uint32_t>(pages.count);
   const uint32_t c = static_cast<uint32_t>(crossing.size());
   const uint32_t q = static_cast<uint32_t>(NextTitleChainSize(titles));
@@ -205,7 +205,9 @@ std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& m
     chain.lastVobuSector = menus.pages[page].lastVobuSector;
     chain.lastSector = menus.pages[page].endSector - 1;
     chain.vobNumber = static_cast<uint16_t>(i + 1);
-    chain.palette = PagePalette(p);
+    chain.palette = rules.studioRangePalette ? PagePaletteOnBlack(p) : PagePalette(p);
+    chain.studioRangePalette = rules.studioRangePalette;
+    chain.audioControl0 = rules.audioControl0;
     if (firstPlay) {
       int seconds = FirstPlaySeconds(p);
       chain.playbackTime = MakeBcdTime(0, seconds / 60, seconds % 60, 0);
@@ -276,7 +278,7 @@ std::optional<int> FirstPlayPagePosition(const Project& project, const MenuLayou
 
 std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayout& menus,
                                          const std::vector<VmgTitleSet>& titleSets,
-                                         const std::vector<VtsAttributes>& attributes) {
+                                         const std::vector<VtsAttributes>& attributes, const VmgRules& rules) {
   assert(titleSets.size() <= kDomainCount - 1);
   const int v = static_cast<int>(titleSets.size());
   const int t = ChainTitleCount(project.titleCount, v);
@@ -297,9 +299,11 @@ std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayou
   if (pages.firstPlay)  // jump to the First Play page's chain j + 2
     firstPlayCommand = JumpSSVmgmPgcn(static_cast<uint8_t>(*pages.firstPlay + 2));
 
-  file.Place(VmgTableSectors::Mat, WriteVmgiMat(project, pages, plan, v, firstPlayCommand));
-  file.Place(VmgTableSectors::TitleSearch, WriteTitleSearch(titleSets, menus, plan.Total(), pages.sectors));
-  file.Place(VmgTableSectors::MenuPgciUt, WriteMenuPgciUt(project, menus, pages, t, v, firstPlayJump, crossing.jumps));
+  file.Place(VmgTableSectors::Mat, WriteVmgiMat(project, pages, plan, v, firstPlayCommand, rules));
+  file.Place(VmgTableSectors::TitleSearch,
+             WriteTitleSearch(titleSets, menus, plan.Total(), pages.sectors, rules.titleType));
+  file.Place(VmgTableSectors::MenuPgciUt,
+             WriteMenuPgciUt(project, menus, pages, t, v, firstPlayJump, crossing.jumps, rules.menuChains));
   file.Place(VmgTableSectors::VtsAttributeTable, WriteVtsAttributeTable(records));
   if (pages.count > 0) {
     file.Place(VmgTableSectors::MenuCellAddresses, WriteMenuCellAddresses(menus, pages.first, pages.count));

@@ -53,11 +53,20 @@ struct VmgTableSectors : InformationTablePlan<8> {
   };
 };
 
+// Where the video managers of the two outputs differ; the defaults are
+// those of the intermediate disc (`brambling build`).
+struct VmgRules {
+  uint8_t regionMask = 0xFD;  // vmg_category: bit r set = not for region r + 1
+  int menuAudioStreams = 1;   // nr_of_vmgm_audio_streams: 0, or 1 AC-3 stereo
+  uint8_t titleType = 0x14;   // pb_ty of every title
+  MenuChainRules menuChains;  // the title-menu pages' chains (their entry ids stay)
+};
+
 // The whole file, S sectors (empty when a table outgrew its plan): one
 // attribute block per title set, in order.
 std::vector<uint8_t> BuildVmgInformation(const Project& project, const MenuLayout& menus,
                                          const std::vector<VmgTitleSet>& titleSets,
-                                         const std::vector<VtsAttributes>& attributes);
+                                         const std::vector<VtsAttributes>& attributes, const VmgRules& rules = {});
 
 inline constexpr int kVmgInformationWritten = 0;
 inline constexpr int kVmgVtsInformationUnreadable = 1;

@@ -1,5 +1,6 @@
 #include "disc/vts_information.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "disc/main_feature_settings.h"
 #include "model/page_store.h"
 #include "mux/disc_file_names.h"
+#include "mux/finished_menu_vob.h"
 
 namespace brambling {
 
@@ -117,6 +119,14 @@ RgbPalette PagePalette(const MenuPage& page) {
   return palette;
 }
 
+RgbPalette PagePaletteOnBlack(const MenuPage& page) {
+  const RgbPalette colours = PagePalette(page);
+  RgbPalette palette;
+  palette.fill(RgbTriple{0, 0, 0});
+  for (int i : {1, 5, 9, 13}) palette[i] = colours[i];
+  return palette;
+}
+
 std::array<PaletteEntry, 16> ConvertPalette(const RgbPalette& rgb) {
   std::array<PaletteEntry, 16> entries;
   for (int i = 0; i < 16; ++i) {
@@ -129,6 +139,14 @@ std::array<PaletteEntry, 16> ConvertPalette(const RgbPalette& rgb) {
     entries[i] = {0, static_cast<uint8_t>(ClampInt(y, 0, 255)), static_cast<uint8_t>(ClampInt(cr, 0, 255)),
                   static_cast<uint8_t>(ClampInt(cb, 0, 255))};
   }
+  return entries;
+}
+
+std::array<PaletteEntry, 16> ConvertPaletteStudioRange(const RgbPalette& rgb) {
+  // As the finished menus' samples: the full-range conversion, then the
+  // studio-range mapping, so a highlight shows the colour the page has.
+  std::array<PaletteEntry, 16> entries = ConvertPalette(rgb);
+  for (PaletteEntry& entry : entries) entry = StudioRangePaletteEntry(entry);
   return entries;
 }
 
@@ -206,9 +224,10 @@ void WriteMenuChain(uint8_t* c, const MenuChain& m) {
   c[0x03] = 1;                           // nr_of_cells
   PutBcdTime(c + 0x04, m.playbackTime);  // playback_time
   PutBe32(c + 0x08, 0x00000001);         // prohibited_ops
-  PutBe16(c + 0x0C, 0x0000);             // audio_control[0]
+  PutBe16(c + 0x0C, m.audioControl0);    // audio_control[0]
   PutBe32(c + 0x1C, 0x80000000);         // subp_control[0]: available, stream 0
-  std::array<PaletteEntry, 16> palette = ConvertPalette(m.palette);
+  std::array<PaletteEntry, 16> palette =
+      m.studioRangePalette ? ConvertPaletteStudioRange(m.palette) : ConvertPalette(m.palette);
   for (int i = 0; i < 16; ++i) std::memcpy(c + 0xA4 + 4 * i, palette[i].data(), 4);  // palette
   PutBe16(c + 0xE4, 0x00EC);                                                         // command_tbl_offset
   PutBe16(c + 0xE6, 0x012C);                                                         // program_map_offset
@@ -402,7 +421,8 @@ std::vector<uint8_t> WritePgcit(const Project& project, const TitleLayout& title
   return table;
 }
 
-std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& menus, const VtsInputs& in) {
+std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& menus, const VtsInputs& in,
+                                     const MenuChainRules& rules) {
   const int count = in.pageCount;
   std::vector<uint8_t> table(24 + 338 * static_cast<std::size_t>(count));
   uint8_t* t = table.data();
@@ -424,7 +444,7 @@ std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& m
   for (int i = 0; i < count; ++i) {
     const int page = in.firstPage + i;
     const MenuPage& p = project.pages[page];
-    uint8_t category = 0x80;
+    uint8_t category = rules.laterPageEntry;
     if (p.kind >= 0 && p.kind < 5 && !kindSeen[p.kind]) {
       kindSeen[p.kind] = true;
       category = VtsMenuEntryOfKind(p.kind);
@@ -437,9 +457,12 @@ std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& m
     uint32_t start = MenuPageStart(menus, in.firstPage, page);
     chain.firstSector = start;
     chain.lastVobuSector = start;  // each menu page is one VOBU
+    if (rules.lastVobuOfLayout) chain.lastVobuSector = std::max(start, menus.pages[page].lastVobuSector);
     chain.lastSector = menus.pages[page].endSector - 1;
     chain.vobNumber = static_cast<uint16_t>(i + 1);
-    chain.palette = PagePalette(p);
+    chain.palette = rules.studioRangePalette ? PagePaletteOnBlack(p) : PagePalette(p);
+    chain.studioRangePalette = rules.studioRangePalette;
+    chain.audioControl0 = rules.audioControl0;
     if (std::optional<std::vector<NavCommand>> blind = BlindPagePreCommands(project, page)) {
       chain.preCommands = std::move(*blind);
     } else {
@@ -501,6 +524,31 @@ std::vector<uint8_t> WriteVobuMap(const TitleLayout& title) {
 
 }  // namespace
 
+std::vector<uint8_t> WriteVtsMenuPgciUt(const Project& project, const MenuLayout& menus, int vtsIndex, int firstPage,
+                                        int pageCount, const MenuChainRules& rules) {
+  VtsInputs in{};
+  in.v = vtsIndex;
+  in.d = vtsIndex + 1;
+  in.firstPage = firstPage;
+  in.pageCount = pageCount;
+  return WriteMenuPgciUt(project, menus, in, rules);
+}
+
+std::vector<uint8_t> WriteVtsMenuVobuMap(const MenuLayout& menus, int firstPage, int pageCount) {
+  std::vector<uint8_t> table(4);
+  auto add = [&table](uint32_t sector) {
+    table.resize(table.size() + 4);
+    PutBe32(table.data() + table.size() - 4, sector);  // vobu_start_sectors
+  };
+  for (int i = 0; i < pageCount; ++i) {
+    const uint32_t start = MenuPageStart(menus, firstPage, firstPage + i);
+    add(start);
+    if (menus.pages[firstPage + i].lastVobuSector > start) add(menus.pages[firstPage + i].lastVobuSector);
+  }
+  PutBe32(table.data(), static_cast<uint32_t>(table.size() - 1));  // last_byte
+  return table;
+}
+
 std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayout& menus, const TitleLayout& title,
                                          const TitleSetRecord& record, int vtsIndex, int titleSetCount) {
   assert(vtsIndex >= 0 && vtsIndex < kDomainCount - 1);
@@ -524,7 +572,7 @@ std::vector<uint8_t> BuildVtsInformation(const Project& project, const MenuLayou
   file.Place(VtsTableSectors::Mat, WriteVtsiMat(project, in, plan));
   file.Place(VtsTableSectors::PttSrpt, WritePttSrpt(TitleProgramCount(title)));
   file.Place(VtsTableSectors::Pgcit, WritePgcit(project, title, times, in, titleSetCount));
-  if (in.pageCount > 0) file.Place(VtsTableSectors::MenuPgciUt, WriteMenuPgciUt(project, menus, in));
+  if (in.pageCount > 0) file.Place(VtsTableSectors::MenuPgciUt, WriteMenuPgciUt(project, menus, in, MenuChainRules{}));
   file.Place(VtsTableSectors::TimeMaps, WriteTimeMaps(title));
   if (in.pageCount > 0) {
     file.Place(VtsTableSectors::MenuCellAddresses, WriteMenuCellAddresses(menus, in.firstPage, in.pageCount));

@@ -57,8 +57,15 @@ RgbPalette PaletteTemplate();
 // selected and activated and link-button selected and activated colours: the
 // highlight colours 1, 5, 9 and 13 of the page's NAV pack.
 RgbPalette PagePalette(const MenuPage& page);
+// As PagePalette, every other entry black (0, 0, 0): the template's
+// 16, 16, 16 is black only to the full-range conversion.
+RgbPalette PagePaletteOnBlack(const MenuPage& page);
 // Y, Cr and Cb limited to 0..255.
 std::array<PaletteEntry, 16> ConvertPalette(const RgbPalette& rgb);
+// In studio range, as the finished menus' samples and a player's
+// subpicture decoder expect: ConvertPalette's entries brought to Y 16..235,
+// Cr and Cb 16..240.
+std::array<PaletteEntry, 16> ConvertPaletteStudioRange(const RgbPalette& rgb);
 
 // --- Commands ----------------------------------------------------------------
 
@@ -105,8 +112,21 @@ struct MenuChain {
   uint32_t lastSector = 0;
   uint16_t vobNumber = 1;
   RgbPalette palette{};
+  bool studioRangePalette = false;       // ConvertPaletteStudioRange instead of ConvertPalette
+  uint16_t audioControl0 = 0;            // audio_control[0]: 0x8000 when the menu carries stream 0
   std::vector<NavCommand> preCommands;   // at most 7 together with
   std::vector<NavCommand> postCommands;  // the post commands
+};
+
+// How the menu chains of a domain are written; the defaults are those of
+// the intermediate disc (`brambling build`), whose pages that are no menu's entry carry 0x80.
+struct MenuChainRules {
+  uint8_t laterPageEntry = 0x80;  // entry_id of a page that is no menu's entry
+  bool studioRangePalette = false;
+  uint16_t audioControl0 = 0;
+  // last_vobu_start_sector as MenuLayout records it (a page of several
+  // VOBUs) instead of the page's start (every page one VOBU).
+  bool lastVobuOfLayout = false;
 };
 
 // Writes kMenuChainSize bytes at chain (which must be zero).
@@ -122,6 +142,13 @@ uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page);
 // The menu cell address table of a domain (VTSM_C_ADT, VMGM_C_ADT): one VOB
 // of one cell per page.
 std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPage, int pageCount);
+
+// The menu tables of title set index vtsIndex with pageCount > 0 pages from
+// firstPage: VTSM_PGCI_UT by rules, and VTSM_VOBU_ADMAP (a page's start, and
+// its last VOBU's when that starts later).
+std::vector<uint8_t> WriteVtsMenuPgciUt(const Project& project, const MenuLayout& menus, int vtsIndex, int firstPage,
+                                        int pageCount, const MenuChainRules& rules);
+std::vector<uint8_t> WriteVtsMenuVobuMap(const MenuLayout& menus, int firstPage, int pageCount);
 
 // --- The information file ---------------------------------------------------
 

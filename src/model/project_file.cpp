@@ -136,4 +136,62 @@ bool SaveHistory(const Project& project, const std::string& programDirectoryHost
   return WriteProjectFile(project, programDirectoryHost + kHistoryFileName) == kProjectFileOk;
 }
 
+namespace {
+
+// The films after a read of the project: its own when the body was read.
+void ReadFilmsAfter(int result, FilmList& films, const std::string& projectHostPath, MessageSink& sink) {
+  if (result == kProjectFileReadError) films = {};
+  if (result != kProjectFileOk) return;
+  std::string error;
+  if (ReadFilmSidecar(projectHostPath, films, error) == FilmSidecarRead::Broken)
+    sink.Error(std::string(kFilmListBrokenMessage) + "\n" + error);
+}
+
+}  // namespace
+
+int ReadProjectFile(Project& project, FilmList& films, const std::string& hostPath, MessageSink& sink, int* version) {
+  const int result = ReadProjectFile(project, hostPath, sink, version);
+  ReadFilmsAfter(result, films, hostPath, sink);
+  return result;
+}
+
+int OpenProject(Project& project, FilmList& films, const DriveMap& drives, const std::string& chosenHostPath,
+                MessageSink& sink) {
+  const int result = OpenProject(project, drives, chosenHostPath, sink);
+  ReadFilmsAfter(result, films, chosenHostPath, sink);
+  return result;
+}
+
+int LoadHistory(Project& project, FilmList& films, const std::string& programDirectoryHost, MessageSink& sink) {
+  const int result = LoadHistory(project, programDirectoryHost, sink);
+  ReadFilmsAfter(result, films, programDirectoryHost + kHistoryFileName, sink);
+  return result;
+}
+
+int WriteProjectFile(const Project& project, const FilmList& films, const std::string& hostPath) {
+  const int result = WriteProjectFile(project, hostPath);
+  if (result != kProjectFileOk) return result;
+  return WriteFilmSidecar(hostPath, films) ? kProjectFileOk : kProjectFileWriteError;
+}
+
+int SaveProject(Project& project, const FilmList& films, const DriveMap& drives, const std::string& chosenHostPath,
+                MessageSink& sink) {
+  std::optional<std::string> dos = ProjectPathFor(drives, chosenHostPath);
+  if (!dos) {
+    sink.Error(kProjectCannotCreateMessage);
+    return kProjectFileCannotCreate;
+  }
+  SetProjectPath(project, *dos);
+  const int result = WriteProjectFile(project, films, chosenHostPath);
+  if (result == kProjectFileCannotCreate) sink.Error(kProjectCannotCreateMessage);
+  if (result == kProjectFileWriteError) sink.Error(kProjectWriteErrorMessage);
+  if (result == kProjectFileOk) sink.Information(kProjectSavedMessage);
+  return result;
+}
+
+bool SaveHistory(const Project& project, const FilmList& films, const std::string& programDirectoryHost) {
+  if (project.pageCount == 0) return false;
+  return WriteProjectFile(project, films, programDirectoryHost + kHistoryFileName) == kProjectFileOk;
+}
+
 }  // namespace brambling

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/message_sink.h"
+#include "model/film_list.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
 
@@ -86,5 +87,23 @@ bool SaveHistory(const Project& project, const std::string& programDirectoryHost
 
 // The magic and body to the file, without messages: the shared writing steps.
 int WriteProjectFile(const Project& project, const std::string& hostPath);
+
+// The same operations with the project's films (its sidecar NAME.prj.films,
+// history.prj.films for the history). Opening replaces the films with the
+// file's own, none when it has no sidecar; a project that is not read (a
+// failure before its body) keeps the films too. A sidecar that cannot be
+// read does not stop the project: it opens without films, and
+// kFilmListBrokenMessage says why. Saving writes the project, then the
+// sidecar (removed when there are no films).
+inline constexpr const char* kFilmListBrokenMessage = "映像ファイルの一覧が読めません.\n映像なしで開きます.";
+int ReadProjectFile(Project& project, FilmList& films, const std::string& hostPath, MessageSink& sink,
+                    int* version = nullptr);
+int OpenProject(Project& project, FilmList& films, const DriveMap& drives, const std::string& chosenHostPath,
+                MessageSink& sink);
+int LoadHistory(Project& project, FilmList& films, const std::string& programDirectoryHost, MessageSink& sink);
+int SaveProject(Project& project, const FilmList& films, const DriveMap& drives, const std::string& chosenHostPath,
+                MessageSink& sink);
+bool SaveHistory(const Project& project, const FilmList& films, const std::string& programDirectoryHost);
+int WriteProjectFile(const Project& project, const FilmList& films, const std::string& hostPath);
 
 }  // namespace brambling

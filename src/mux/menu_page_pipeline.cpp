@@ -5,6 +5,7 @@
 
 #include "base/sjis.h"
 #include "base/trace_sink.h"
+#include "mux/finished_menu_vob.h"
 #include "render/page_renderer.h"
 
 namespace brambling {
@@ -57,12 +58,13 @@ struct MenuPagePipeline::Workspace {
 };
 
 MenuPagePipeline::MenuPagePipeline(const Project& project, const PictureLoader& loader, const std::vector<int>& aspects,
-                                   bool tracing, WorkerPool& pool, int window)
+                                   bool tracing, WorkerPool& pool, int window, MenuProfile profile)
     : project_(project),
       loader_(loader),
       aspects_(aspects),
       tracing_(tracing),
       pool_(pool),
+      profile_(profile),
       pageCount_(static_cast<int>(aspects.size())),
       slots_(static_cast<std::size_t>(std::clamp(window, 1, std::max(pageCount_, 1)))) {
   for (int p = 0; p < pageCount_; ++p)
@@ -243,12 +245,16 @@ void MenuPagePipeline::Prepare(int page, PreparedPage& out) {
   if (IsFirstPlayPage(project_.pages[page])) {
     out.frame = std::make_unique<SampleFrame>();
     ConvertRasterToSamples(w.raster, project_.brightness, project_.contrast, project_.saturation, *out.frame, &pool_);
+    if (profile_ == MenuProfile::Finished)
+      MapSamplesToStudioRange(out.frame->samples.data(), out.frame->samples.size());
     return;
   }
   // The samples go into the transform band by band.
   w.encoder.LoadFrameBands([&](int y0, int16_t* rows) {
     ConvertRasterRowsToSamples(w.raster, project_.brightness, project_.contrast, project_.saturation, y0,
                                y0 + Mpeg2StillEncoder::kBandRows, rows);
+    if (profile_ == MenuProfile::Finished)
+      MapSamplesToStudioRange(rows, std::size_t{SampleFrame::kStride} * Mpeg2StillEncoder::kBandRows);
   });
   w.trace.lines = &out.encoderTrace;
   w.encoder.SetTraceSink(tracing_ ? &w.trace : nullptr);

@@ -61,6 +61,9 @@ struct PreparedPage {
   std::optional<HostFailure> failure;
 };
 
+// The specified disc's menus, or the finished disc's (samples in studio range).
+enum class MenuProfile { Specified, Finished };
+
 // Whether the page is shown first on a title-menu page: bit 31 of firstPlay.
 bool IsFirstPlayPage(const MenuPage& page);
 
@@ -70,7 +73,7 @@ class MenuPagePipeline {
   // whether encoder trace lines are kept. window: pages prepared at most at
   // once beyond the one taken.
   MenuPagePipeline(const Project& project, const PictureLoader& loader, const std::vector<int>& aspects, bool tracing,
-                   WorkerPool& pool, int window);
+                   WorkerPool& pool, int window, MenuProfile profile = MenuProfile::Specified);
   // Stops: pages not begun are left, those in work are waited for.
   ~MenuPagePipeline();
   MenuPagePipeline(const MenuPagePipeline&) = delete;
@@ -105,6 +108,7 @@ class MenuPagePipeline {
   const std::vector<int>& aspects_;
   const bool tracing_;
   WorkerPool& pool_;
+  const MenuProfile profile_;
   const int pageCount_;
   std::vector<Slot> slots_;  // page p in slot p % size
   int next_ = 0;             // page Next() gives

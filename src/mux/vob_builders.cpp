@@ -180,7 +180,8 @@ int VobBuilders::WriteMenuPages(const Project& project, MenuLayout& layout, VobF
 
   // The text rasteriser's application object belongs to this thread.
   EnsureGuiApplication();
-  MenuPagePipeline pipeline(project, loader_, aspects, trace_ != nullptr, *pool_, 2 * pool_->threadCount());
+  MenuPagePipeline pipeline(project, loader_, aspects, trace_ != nullptr, *pool_, 2 * pool_->threadCount(),
+                            menuProfile_);
   VobuCounters counters;
   for (int p = 0; p < pageCount; ++p) {
     const MenuPage& page = project.pages[p];

@@ -15,6 +15,7 @@
 #include "encode/mpeg2_encoder.h"
 #include "encode/subpicture_encoder.h"
 #include "model/project.h"
+#include "mux/menu_page_pipeline.h"
 #include "mux/pack_writer.h"
 #include "mux/vob_layout.h"
 #include "picture/picture_input.h"
@@ -66,6 +67,10 @@ class VobBuilders {
   // calling thread page by page, so a failure or a cancel ends the run at
   // the same page, with the same files, as one page after another would.
   int BuildMenuVobs(const Project& project, MenuLayout& layout);
+  // The menu pages' samples for the next BuildMenuVobs: the specified
+  // disc's (the default) or the finished disc's (studio range; the files
+  // are then re-timed by RetimeFinishedMenuVobs).
+  void SetMenuProfile(MenuProfile profile) { menuProfile_ = profile; }
   // listFileHost: TMP_FILE.lst (read only when bit 31 of
   // mainFeatureSource is set). Writes VTS_01_1.VOB.
   int BuildMainFeatureVob(const Project& project, const std::string& listFileHost, TitleLayout& layout);
@@ -91,6 +96,7 @@ class VobBuilders {
   GopStream gop_;
   PackBuffer packs_;
   std::string picturePath_;
+  MenuProfile menuProfile_ = MenuProfile::Specified;
 };
 
 }  // namespace brambling

@@ -446,8 +446,9 @@ NavCommand EncodeCommand(const Project& project, int page, int position) {
   return CompileButton(project, page, position, disc, CrossingChainsOf(project, disc)).bytes;
 }
 
-void CompileButtonCommands(Project& project) {
-  const DiscTargets disc = DiscTargetsOf(project);
+void CompileButtonCommands(Project& project) { CompileButtonCommands(project, DiscTargetsOf(project)); }
+
+void CompileButtonCommands(Project& project, const DiscTargets& disc) {
   const CrossingChains crossing = CrossingChainsOf(project, disc);
   const int count = PagesInUse(project);
   int first = 0;

@@ -189,6 +189,9 @@ NavCommand EncodeCommand(const Project& project, int page, int position);
 // Rewrites bytes 0..7 of every SlotCommand of every page run in use with
 // what EncodeCommand (project, page, position) gives.
 void CompileButtonCommands(Project& project);
+// The same against the targets of another disc made of the project (the
+// finished disc: its titles and chapters are the films').
+void CompileButtonCommands(Project& project, const DiscTargets& disc);
 
 // Which command dialog a row belongs to, for the row's button number.
 enum class CommandDialogKind { MenuButtons, LinkButtons };

@@ -1,13 +1,16 @@
-// A helper program run as a child process, spoken to over one socket that
-// is its stdin and its stdout (stderr stays the program's). The program is
-// named by full path; nothing is looked up through a search path. Writing
-// to a child that has ended is a failed write, never SIGPIPE; every read
-// has a time limit, so a child that stops answering cannot hang its
-// parent.
+// Helper programs run as child processes, always named by full path
+// (nothing is looked up through a search path), started with the default
+// signal dispositions and an empty signal mask whatever the caller blocks.
+// Two ways to talk to one: ChildProcess, a conversation over one socket
+// that is the child's stdin and stdout (writing to a child that has ended
+// is a failed write, never SIGPIPE; every read has a time limit, so a child
+// that stops answering cannot hang its parent); and RunChild, a run to the
+// end with the output collected and standard error handed over by line.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,5 +87,33 @@ class ParentChannel {
 // (the kernel's parent-death signal), so a helper busy in a loop does not
 // outlive the program that started it.
 void EndWithParent();
+
+// A run to the end: standard output collected, standard error by line.
+
+struct ChildRun {
+  std::string program;  // full path
+  std::vector<std::string> arguments;
+  // Each complete line of standard error as it arrives (without "\n").
+  std::function<void(const std::string& line)> onErrorLine;
+  // Polled about every 50 ms; true stops the child.
+  std::function<bool()> shouldStop;
+  double budgetSeconds = 0;  // 0: no budget
+};
+
+struct ChildEnd {
+  bool started = false;
+  std::string startError;  // why it did not start (strerror text)
+  bool exited = false;     // ended by exit(); exitCode is valid
+  int exitCode = -1;
+  int signal = 0;                       // the signal that ended it, when not exited
+  bool stopped = false;                 // shouldStop said so
+  bool timedOut = false;                // the budget ran out
+  std::string output;                   // all of standard output
+  std::vector<std::string> errorLines;  // all of standard error, by line
+};
+
+// A stopped child gets SIGTERM, and SIGKILL when it has not ended a second
+// later. Returns once the child has ended and been reaped.
+ChildEnd RunChild(const ChildRun& run);
 
 }  // namespace brambling

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -49,6 +51,20 @@ std::vector<std::string> HostFolderNames(const std::string& hostPath) {
        !error && it != std::filesystem::directory_iterator(); it.increment(error))
     names.push_back(it->path().filename().string());
   return names;
+}
+
+bool RenameHostPath(const std::string& fromHostPath, const std::string& toHostPath) {
+  ClearHostFailure();
+  if (std::rename(fromHostPath.c_str(), toHostPath.c_str()) == 0) return true;
+  NoteHostFailure(toHostPath, errno);
+  return false;
+}
+
+bool RemoveHostTree(const std::string& hostPath) {
+  std::error_code error;
+  std::filesystem::remove_all(hostPath, error);
+  struct stat st;
+  return ::lstat(hostPath.c_str(), &st) != 0;
 }
 
 bool MakeHostFolders(const std::string& hostPath) {

@@ -61,6 +61,12 @@ bool HostFolderExists(const std::string& hostPath);
 // Names of the entries of a host folder ("." and ".." left out), as the
 // host lists them; empty when the folder cannot be read.
 std::vector<std::string> HostFolderNames(const std::string& hostPath);
+// Renames a file or a folder within one file system (rename(2): a folder
+// takes the place of an empty folder or of none); the failure is noted.
+bool RenameHostPath(const std::string& fromHostPath, const std::string& toHostPath);
+// Removes a folder with everything in it (links are removed, not followed);
+// true when nothing of that name is left.
+bool RemoveHostTree(const std::string& hostPath);
 // Makes the folder and every missing level above it; true when it is a
 // folder afterwards.
 bool MakeHostFolders(const std::string& hostPath);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/film_list.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
 
@@ -27,6 +28,9 @@ struct ProjectJsonPlace {
 struct ProjectExportOptions {
   int fileVersion = 0x141;  // the version in the project file's magic
   bool fieldsOnly = false;  // leave extraBytes out
+  // The films of the finished disc ("films": paths relative to the text's
+  // folder like pictures); no section when null or empty.
+  const FilmList* films = nullptr;
 };
 
 // The text (UTF-8, ending in a newline) of a project that passes
@@ -44,6 +48,7 @@ struct ProjectImportResult {
   // "menus[2].pages[0].buttons[5].command.category: unknown value ..."
   std::string error;
   int fileVersion = 0x141;
+  FilmList films;  // the "films" section
 };
 
 // On success every byte of project is replaced by what the text describes;

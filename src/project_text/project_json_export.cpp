@@ -278,6 +278,7 @@ std::string ExportProjectJson(const Project& project, const ProjectJsonPlace& pl
                               const ProjectExportOptions& options) {
   using namespace project_json;
   Json root = StructureToJson(project, place, options.fileVersion);
+  if (options.films && !options.films->empty()) root["films"] = FilmsToJsonList(*options.films, place.folder);
   if (!options.fieldsOnly) {
     // What the fields alone give, with the command bytes left zero and with
     // them compiled as a build does: the nearer one is written.

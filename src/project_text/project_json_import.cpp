@@ -387,7 +387,7 @@ class Builder {
 }  // namespace
 
 void BuildProject(const Json& root, const ProjectJsonPlace& place, const ProjectImportDefaults& defaults,
-                  bool withExtraBytes, Project& out, int& fileVersion) {
+                  bool withExtraBytes, Project& out, int& fileVersion, FilmList* films) {
   ObjectReader reader(root, "");
   if (const Json* version = reader.Get("version")) {
     if (version->is_number_integer() && version->get<int64_t>() > kProjectJsonVersion)
@@ -418,6 +418,12 @@ void BuildProject(const Json& root, const ProjectJsonPlace& place, const Project
     out.vtsScroll = static_cast<int32_t>(IntegerFrom(*scroll, "vtsScroll", 0, 94));
   if (const Json* menus = reader.Get("menus")) builder.Menus(*menus, "menus");
   if (const Json* clipboard = reader.Get("clipboard")) builder.Clipboard(*clipboard, "clipboard");
+  if (const Json* list = reader.Get("films")) {
+    FilmList read;
+    std::string error;
+    if (!FilmsFromJsonList(*list, place.folder, read, error)) Fail("", error);
+    if (films) *films = std::move(read);
+  }
   if (const Json* compiled = reader.Get("compiledCommands"); compiled && BoolFrom(*compiled, "compiledCommands"))
     CompileButtonCommands(out);
   if (const Json* extra = reader.Get("extraBytes"); extra && withExtraBytes) {
@@ -477,7 +483,7 @@ ProjectImportResult ImportProjectJson(std::string_view text, const ProjectJsonPl
   }
   std::unique_ptr<Project> built = NewZeroedProject();
   try {
-    BuildProject(root, place, defaults, true, *built, result.fileVersion);
+    BuildProject(root, place, defaults, true, *built, result.fileVersion, &result.films);
   } catch (const ImportError& e) {
     result.error = (e.path.empty() ? std::string() : e.path + ": ") + e.what;
     return result;

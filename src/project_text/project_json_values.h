@@ -145,7 +145,7 @@ extern const WordField kSettingWords[12];
 // new-project defaults, then every field the text gives, then (with
 // withExtraBytes) the extra bytes. Throws ImportError.
 void BuildProject(const Json& root, const ProjectJsonPlace& place, const ProjectImportDefaults& defaults,
-                  bool withExtraBytes, Project& out, int& fileVersion);
+                  bool withExtraBytes, Project& out, int& fileVersion, FilmList* films = nullptr);
 
 // The accepted magic versions, as the text writes them ("0141").
 std::string FileVersionName(int version);

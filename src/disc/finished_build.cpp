@@ -1,0 +1,462 @@
+#include "disc/finished_build.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "base/sjis.h"
+#include "base/text_fields.h"
+#include "disc/build_messages.h"
+#include "disc/build_run.h"
+#include "disc/disc_check.h"
+#include "disc/finished_information.h"
+#include "disc/finished_menus.h"
+#include "film/film_helper_client.h"
+#include "mux/finished_title_mux.h"
+#include "nav/button_command.h"
+#include "platform/child_process.h"
+#include "platform/host_failure.h"
+#include "platform/host_files.h"
+#include "platform/jpeg_module.h"
+
+namespace brambling {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Pack headers, PES headers and a NAV pack per VOBU, against the payload:
+// about 3 % for DVD streams; 5 % keeps a margin for the padding of short
+// packs.
+constexpr double kPackOverhead = 1.05;
+// Information files and their backups of 99 title sets stay below this.
+constexpr uint64_t kInformationReserveBytes = 4 * 1024 * 1024;
+
+// How much of the whole run each stage is, for the fraction and the time left.
+constexpr double kMenuShare = 0.05;
+constexpr double kTitleShare = 0.90;  // encoding and multiplexing of all titles
+constexpr double kEncodeOfTitle = 0.85;
+
+bool IsDiscFileName(const std::string& name) {
+  std::string upper;
+  for (char c : name) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (upper == "VIDEO_TS.IFO" || upper == "VIDEO_TS.BUP" || upper == "VIDEO_TS.VOB") return true;
+  // VTS_nn_m.IFO/BUP/VOB
+  if (upper.size() != 12 || upper.compare(0, 4, "VTS_") != 0 || upper[6] != '_' || upper[8] != '.') return false;
+  if (!isdigit(static_cast<unsigned char>(upper[4])) || !isdigit(static_cast<unsigned char>(upper[5])) ||
+      !isdigit(static_cast<unsigned char>(upper[7])))
+    return false;
+  const std::string ext = upper.substr(9);
+  return ext == "IFO" || ext == "BUP" || ext == "VOB";
+}
+
+std::string WithoutSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::string bare = WithoutSlash(path);
+  const std::size_t slash = bare.rfind('/');
+  return slash == 0 ? std::string("/") : bare.substr(0, slash + 1);
+}
+
+std::string LastNameOf(const std::string& path) {
+  const std::string bare = WithoutSlash(path);
+  return bare.substr(bare.rfind('/') + 1);
+}
+
+std::string FailureReason(const std::string& fallbackPath) {
+  const std::optional<HostFailure> failure = TakeHostFailure();
+  if (failure) return failure->path + ": " + failure->reason;
+  return fallbackPath + ": cannot be written";
+}
+
+// The typed codes a player cannot follow (the check's findings of them).
+bool IsTypedCodePlayersRefuse(FindingKind kind) {
+  return kind == FindingKind::TypedJumpMissing || kind == FindingKind::TypedJumpWrongDomain;
+}
+
+std::string RateText(int64_t bitsPerSecond) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f Mbit/s", static_cast<double>(bitsPerSecond) / 1e6);
+  return text;
+}
+
+class FinishedBuild {
+ public:
+  FinishedBuild(Project& project, const FilmList& films, const HostContext& host, const FinishedBuildRequest& request)
+      : project_(project), films_(films), host_(host), request_(request), start_(Clock::now()) {}
+
+  ~FinishedBuild() {
+    if (!root_.empty()) RemoveHostTree(root_);
+    if (!work_.empty()) RemoveHostTree(work_);
+  }
+
+  FinishedBuildResult Run() {
+    if (auto refused = CheckOutputFolder()) return *refused;
+    if (auto refused = CheckTypedCodes()) return *refused;
+    titleSets_ = FinishedTitleSetCount(project_, films_);
+    if (auto refused = ProbeFilms()) return *refused;
+    if (auto failed = MakeWorkFolders()) return *failed;
+    if (auto failed = BuildMenus()) return *failed;
+    if (auto refused = ChooseVideoRate()) return *refused;
+    for (int v = 1; v <= titleSets_; ++v)
+      if (auto failed = BuildTitle(v)) return *failed;
+    if (auto failed = WriteInformation()) return *failed;
+    if (!request_.isoHostPath.empty())
+      if (auto failed = WriteIso()) return *failed;
+    if (auto failed = PutInPlace()) return *failed;
+    Report("done", 0, 1.0);
+    return {FinishedBuildEnd::Done, kFinishedDoneMessage, ""};
+  }
+
+ private:
+  FinishedBuildResult Fail(const std::string& message, const std::string& reason) {
+    return {FinishedBuildEnd::Failed, message, reason};
+  }
+  bool Cancelled() const { return request_.cancelled && request_.cancelled(); }
+  FinishedBuildResult CancelledResult() { return {FinishedBuildEnd::Cancelled, kFinishedCancelledMessage, ""}; }
+
+  void Report(const std::string& stage, int titleSet, double fraction) {
+    if (!request_.progress) return;
+    FinishedProgress p;
+    p.stage = stage;
+    p.titleSet = titleSet;
+    p.titleSets = titleSets_;
+    p.fraction = std::clamp(fraction, 0.0, 1.0);
+    p.elapsedSeconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    if (p.fraction > 0.02) p.remainingSeconds = p.elapsedSeconds * (1 - p.fraction) / p.fraction;
+    request_.progress(p);
+  }
+
+  std::optional<FinishedBuildResult> CheckOutputFolder() {
+    if (request_.outputHostFolder.empty()) return std::nullopt;
+    const OutputFolderState state = InspectOutputFolder(request_.outputHostFolder);
+    if (!state.otherNames.empty()) {
+      std::string names;
+      for (const std::string& n : state.otherNames) names += (names.empty() ? "" : ", ") + n;
+      return Fail(kOutputNotEmptyMessage, WithoutSlash(request_.outputHostFolder) + ": " + names);
+    }
+    if (state.holdsDisc && !request_.replaceDisc)
+      return FinishedBuildResult{FinishedBuildEnd::DiscThere, kDiscThereMessage,
+                                 WithoutSlash(request_.outputHostFolder) + ": replaced only with --yes"};
+    return std::nullopt;
+  }
+
+  std::optional<FinishedBuildResult> CheckTypedCodes() {
+    if (request_.keepTypedCodes) return std::nullopt;
+    CheckOptions options;
+    options.jpegModulePath = request_.jpegModulePath;
+    options.targets = FinishedDiscTargets(project_, films_, FinishedTitleSetCount(project_, films_));
+    std::string lines;
+    for (const CheckFinding& f : CheckProject(project_, host_, options))
+      if (IsTypedCodePlayersRefuse(f.kind)) lines += (lines.empty() ? "" : "\n") + FindingLine(f);
+    if (lines.empty()) return std::nullopt;
+    return Fail(kTypedCodeMessage, lines + "\n(--keep-typed-codes keeps them)");
+  }
+
+  std::optional<FinishedBuildResult> ProbeFilms() {
+    for (const auto& [vts, film] : films_.byTitleSet) {
+      if (vts > titleSets_) continue;
+      const film::ProbeResult probed = film::ProbeFilm(film.hostPath);
+      if (!probed.ok()) return Fail(probed.message, probed.reason.empty() ? film.hostPath : probed.reason);
+      for (int64_t t : film.chapterTicks)
+        if (t > 0 && t >= probed.probe.durationTicks)
+          return Fail("チャプターが映像の長さを超えています.", film.hostPath + ": mark " + FilmTimeText(t) +
+                                                                   ", the film ends at " +
+                                                                   FilmTimeText(probed.probe.durationTicks));
+      probes_[vts] = probed.probe;
+    }
+    return std::nullopt;
+  }
+
+  // root_: beside the output folder (or the image), the disc in
+  // root_/VIDEO_TS as the image holds it; the encoded streams in work_ beside it.
+  std::optional<FinishedBuildResult> MakeWorkFolders() {
+    const std::string beside =
+        request_.outputHostFolder.empty() ? ParentOf(request_.isoHostPath) : ParentOf(request_.outputHostFolder);
+    // No part of the output's name in it: genisoimage takes the first
+    // "VIDEO_TS" of the path it is given for the disc's folder.
+    root_ = beside + ".brambling-finishing-" + std::to_string(::getpid()) + "/";
+    RemoveHostTree(root_);
+    disc_ = root_ + "VIDEO_TS/";
+    work_ = beside + ".brambling-work-" + std::to_string(::getpid()) + "/";
+    RemoveHostTree(work_);
+    if (!MakeHostFolders(disc_) || !MakeHostFolders(work_) || !MakeHostFolders(root_ + "AUDIO_TS/")) {
+      const std::string reason = FailureReason(root_);
+      return Fail(kWorkFolderMessage, reason);
+    }
+    discDos_ = host_.drives.ToDos(disc_).value_or("");
+    if (discDos_.empty() || discDos_.size() >= kPathSize)
+      return Fail(kWorkFolderMessage, disc_ + ": no DOS name for this folder");
+    return std::nullopt;
+  }
+
+  std::optional<FinishedBuildResult> BuildMenus() {
+    Report("menus", 0, 0);
+    FinishedMenuRequest menus;
+    menus.discFolderDos = discDos_;
+    menus.targets = FinishedDiscTargets(project_, films_, titleSets_);
+    menus.jpegModulePath = request_.jpegModulePath;
+    menus.pictureFolder = request_.pictureFolder;
+    menus.pictureFound = request_.pictureFound;
+    menus.cancelled = request_.cancelled;
+    const FinishedMenuResult built = BuildFinishedMenus(project_, host_, menus, menuLayout_);
+    if (built.cancelled) return CancelledResult();
+    if (!built.ok) return Fail(built.message, built.reason);
+    for (const std::string& name : HostFolderNames(disc_)) spentBytes_ += HostFileSize(disc_ + name).value_or(0);
+    Report("menus", 0, kMenuShare);
+    return std::nullopt;
+  }
+
+  std::optional<FinishedBuildResult> ChooseVideoRate() {
+    std::vector<FittingTitle> titles;
+    for (int v = 1; v <= titleSets_; ++v) {
+      FittingTitle t;
+      auto it = probes_.find(v);
+      if (it == probes_.end()) {
+        t.durationTicks = static_cast<int64_t>(kPlainTitleSeconds * kFilmTicksPerSecond);
+        t.audioRates = {192000};
+      } else {
+        t.durationTicks = it->second.durationTicks;
+        std::vector<FilmAudioSummary> audio;
+        for (const film::FilmAudioProbe& a : it->second.audio)
+          audio.push_back({a.codec, a.channels, a.sampleRate, a.bitRate});
+        t.audioRates = FinishedAudioRates(audio);
+      }
+      titles.push_back(t);
+    }
+    videoRate_ = FittingVideoRate(titles, request_.sizeSectors, spentBytes_ + kInformationReserveBytes);
+    if (videoRate_ < kLowestFittingVideoRate)
+      return Fail(kDiscTooLargeMessage, "the films need an average video rate of " + RateText(videoRate_) + " to fit " +
+                                            std::to_string(request_.sizeSectors) + " sectors; at least " +
+                                            RateText(kLowestFittingVideoRate) + " is needed");
+    return std::nullopt;
+  }
+
+  double TitleStart(int v) const { return kMenuShare + kTitleShare * (v - 1) / titleSets_; }
+  double TitleSpan() const { return kTitleShare / titleSets_; }
+
+  std::optional<FinishedBuildResult> BuildTitle(int v) {
+    if (Cancelled()) return CancelledResult();
+    film::EncodeRequest encode;
+    char folder[16];
+    std::snprintf(folder, sizeof folder, "vts_%02d", v);
+    encode.outFolder = work_ + folder;
+    encode.videoBitRate = videoRate_;
+    // A film that stops the encoder without an error still ends: five
+    // minutes and ten seconds of work for every second of film.
+    const auto probe = probes_.find(v);
+    encode.budgetSeconds =
+        300 + 10.0 * (probe == probes_.end() ? kPlainTitleSeconds
+                                             : static_cast<double>(probe->second.durationTicks) / kFilmTicksPerSecond);
+    const Film* film = films_.Find(v);
+    if (film) {
+      encode.filmHostPath = film->hostPath;
+      encode.chapterTicks = film->chapterTicks;
+      if (film->aspect == FilmAspect::Standard4x3) encode.aspect = film::DisplayAspect::Standard4x3;
+      if (film->aspect == FilmAspect::Wide16x9) encode.aspect = film::DisplayAspect::Wide16x9;
+    } else {
+      encode.colourRgb = 0x000000;
+      encode.colourSeconds = kPlainTitleSeconds;
+      encode.aspect =
+          project_.mainFeatureAspect == Aspect16x9 ? film::DisplayAspect::Wide16x9 : film::DisplayAspect::Standard4x3;
+    }
+    Report("encoding", v, TitleStart(v));
+    const film::EncodeResult encoded = film::EncodeTitle(
+        encode,
+        [&](int64_t done, int64_t total) {
+          if (total > 0) Report("encoding", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle * done / total);
+        },
+        [&] { return Cancelled(); });
+    if (encoded.end == film::HelperEnd::Cancelled || Cancelled()) return CancelledResult();
+    if (!encoded.ok())
+      return Fail(encoded.message.empty() ? std::string(kFilmUnusableMessage) : encoded.message,
+                  encoded.reason.empty() ? (film ? film->hostPath : encode.outFolder) : encoded.reason);
+
+    Report("multiplexing", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle);
+    FinishedTitleLayout layout;
+    FinishedMuxHooks hooks;
+    hooks.progress = [&](int done, int total) {
+      if (total > 0)
+        Report("multiplexing", v, TitleStart(v) + TitleSpan() * (kEncodeOfTitle + (1 - kEncodeOfTitle) * done / total));
+    };
+    hooks.cancelled = [&] { return Cancelled(); };
+    std::string error;
+    const FinishedMuxStatus muxed = WriteFinishedTitleVobs(encoded.title, disc_, v, layout, hooks, error);
+    if (muxed == FinishedMuxStatus::Cancelled) return CancelledResult();
+    if (muxed != FinishedMuxStatus::Done) return Fail(kDiscWriteMessage, error);
+    titles_.push_back(std::move(layout));
+    RemoveHostTree(encode.outFolder);  // the streams are in the VOBs now
+    return std::nullopt;
+  }
+
+  std::optional<FinishedBuildResult> WriteInformation() {
+    if (Cancelled()) return CancelledResult();
+    Report("information files", 0, kMenuShare + kTitleShare);
+    FinishedDiscSettings settings;
+    settings.menuSilentAc3 = FinishedMenusCarrySilentAudio();
+    std::string failedName;
+    const int code = WriteFinishedInformation(project_, menuLayout_, titles_, settings, disc_, failedName);
+    if (code != kFinishedInformationWritten)
+      return Fail(FinishedInformationFailureText(code, failedName), FailureReason(failedName));
+    return std::nullopt;
+  }
+
+  std::optional<FinishedBuildResult> WriteIso() {
+    if (Cancelled()) return CancelledResult();
+    Report("ISO image", 0, 0.97);
+    const std::string iso = AbsoluteNormalHostPath(request_.isoHostPath);
+    const std::string partial = iso + ".part";
+    ChildRun run;
+    run.program = request_.genisoimage;
+    run.arguments = {"-dvd-video", "-quiet",           "-V", DiscVolumeName(request_.projectHostPath), "-o",
+                     partial,      WithoutSlash(root_)};
+    run.shouldStop = [&] { return Cancelled(); };
+    const ChildEnd end = RunChild(run);
+    if (end.stopped || Cancelled()) {
+      DeleteHostFile(partial);
+      return CancelledResult();
+    }
+    if (!end.started) return Fail(kIsoMessage, request_.genisoimage + ": " + end.startError);
+    if (!end.exited || end.exitCode != 0) {
+      DeleteHostFile(partial);
+      std::string lines;
+      for (const std::string& l : end.errorLines) lines += (lines.empty() ? "" : " ") + l;
+      return Fail(kIsoMessage, request_.genisoimage + ": " + (lines.empty() ? "failed" : lines));
+    }
+    if (!RenameHostPath(partial, iso)) {
+      const std::string reason = FailureReason(iso);
+      DeleteHostFile(partial);
+      return Fail(kIsoMessage, reason);
+    }
+    return std::nullopt;
+  }
+
+  // The whole disc takes the output folder's place: the old one is moved
+  // aside first and removed once the new one is there.
+  std::optional<FinishedBuildResult> PutInPlace() {
+    if (request_.outputHostFolder.empty()) return std::nullopt;
+    if (Cancelled()) return CancelledResult();
+    const std::string out = WithoutSlash(request_.outputHostFolder);
+    const std::string old = root_ + "old";
+    const bool had = HostPathExists(out);
+    if (had && !RenameHostPath(out, old)) return Fail(kDiscWriteMessage, FailureReason(out));
+    if (!RenameHostPath(WithoutSlash(disc_), out)) {
+      const std::string reason = FailureReason(out);
+      if (had) RenameHostPath(old, out);
+      return Fail(kDiscWriteMessage, reason);
+    }
+    return std::nullopt;
+  }
+
+  Project& project_;
+  const FilmList& films_;
+  const HostContext& host_;
+  const FinishedBuildRequest& request_;
+  Clock::time_point start_;
+  int titleSets_ = 1;
+  std::map<int, film::FilmProbe> probes_;
+  std::string root_;
+  std::string disc_;
+  std::string discDos_;
+  std::string work_;
+  MenuLayout menuLayout_;
+  uint64_t spentBytes_ = 0;
+  int64_t videoRate_ = 0;
+  std::vector<FinishedTitleLayout> titles_;
+};
+
+}  // namespace
+
+std::optional<uint64_t> DiscSizeSectors(const std::string& text) {
+  if (text == "4.7G" || text == "4.7g") return kSingleLayerSectors;
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  uint64_t bytes = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    bytes = bytes * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (bytes < kDiscSectorBytes) return std::nullopt;
+  return bytes / kDiscSectorBytes;
+}
+
+std::string DiscVolumeName(const std::string& projectHostPath) {
+  std::string name = LastNameOf(projectHostPath);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  std::string volume;
+  for (char c : name) {
+    if (volume.size() == 32) break;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    volume += (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+  }
+  return volume.empty() ? "DVD" : volume;
+}
+
+int FinishedTitleSetCount(const Project& project, const FilmList& films) {
+  int highest = 1;
+  const int pages = std::clamp<int>(project.pageCount, 0, kMaxPages);
+  for (int p = 0; p < pages; ++p)
+    if (project.pages[p].domain == TitleSet)
+      highest = std::max(highest, std::clamp<int>(project.pages[p].vtsIndex, 0, kDomainCount - 2) + 1);
+  if (!films.empty()) highest = std::max(highest, films.byTitleSet.rbegin()->first);
+  return std::min(highest, kMaxFilmTitleSets);
+}
+
+std::vector<int64_t> FinishedAudioRates(const std::vector<FilmAudioSummary>& audio) {
+  std::vector<int64_t> rates;
+  for (const FilmAudioSummary& a : audio) {
+    if (rates.size() == 8) break;
+    const bool passes =
+        a.codec == "ac3" && a.sampleRate == 48000 && a.bitRate > 0 && a.bitRate <= 448000 && a.channels <= 6;
+    rates.push_back(passes ? a.bitRate : a.channels > 2 ? 448000 : 192000);
+  }
+  if (rates.empty()) rates.push_back(192000);
+  return rates;
+}
+
+int64_t FittingVideoRate(const std::vector<FittingTitle>& titles, uint64_t sizeSectors, uint64_t spentBytes) {
+  const double capacity = static_cast<double>(sizeSectors) * kDiscSectorBytes - static_cast<double>(spentBytes);
+  double seconds = 0;
+  double audioBits = 0;
+  for (const FittingTitle& t : titles) {
+    const double s = static_cast<double>(t.durationTicks) / kFilmTicksPerSecond;
+    seconds += s;
+    for (int64_t r : t.audioRates) audioBits += static_cast<double>(r) * s;
+  }
+  if (seconds <= 0) return kHighestAverageVideoRate;
+  const double videoBits = capacity * 8 / kPackOverhead - audioBits;
+  if (videoBits <= 0) return 0;
+  return std::min<int64_t>(kHighestAverageVideoRate, static_cast<int64_t>(videoBits / seconds));
+}
+
+OutputFolderState InspectOutputFolder(const std::string& hostFolder) {
+  OutputFolderState state;
+  const std::string folder = WithoutSlash(hostFolder);
+  if (!HostPathExists(folder)) return state;
+  state.exists = true;
+  if (!HostFolderExists(folder)) {
+    state.otherNames.push_back(LastNameOf(folder) + " (not a folder)");
+    return state;
+  }
+  for (const std::string& name : HostFolderNames(folder)) {
+    if (IsDiscFileName(name) && HostFileExists(folder + "/" + name))
+      state.holdsDisc = true;
+    else
+      state.otherNames.push_back(name);
+  }
+  std::sort(state.otherNames.begin(), state.otherNames.end());
+  return state;
+}
+
+FinishedBuildResult BuildFinishedDisc(Project& project, const FilmList& films, const HostContext& host,
+                                      const FinishedBuildRequest& request) {
+  FinishedBuild build(project, films, host, request);
+  return build.Run();
+}
+
+}  // namespace brambling

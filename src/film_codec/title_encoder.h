@@ -1,0 +1,40 @@
+// One title of the finished disc encoded from a film (or a plain colour):
+// DIR/video.m2v (MPEG-2, 720 x 480 at 29.97, closed GOPs of at most 15
+// pictures, one beginning at every chapter mark, a sequence header at every
+// GOP), DIR/audio_N.ac3 (AC-3 at 48 kHz, starting with the first picture to
+// within one frame and ending with the last) and DIR/title.json.
+//
+// The work runs as decode → filters → encode, a picture at a time, with the
+// stream files written as the encoders hand them over.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "film/title_streams.h"
+
+namespace brambling::film_codec {
+
+struct TitleRequest {
+  std::string filmPath;   // empty for a plain-colour title
+  std::string outFolder;  // exists
+  std::optional<film::DisplayAspect> aspect;
+  std::vector<int64_t> chapterTicks;  // source ticks from the first picture
+  int64_t videoBitRate = 0;           // 0: the default average
+  int64_t maxBitRate = 0;             // 0: what the mux rate leaves
+  double budgetSeconds = 0;           // 0: none
+  uint32_t colourRgb = 0;
+  double colourSeconds = 0;
+};
+
+// done and total in pictures; total is the estimate from the film's length.
+using ProgressSink = std::function<void(int64_t done, int64_t total)>;
+
+// Throws FilmFailure or StopRequested; on success title.json is written and
+// returned.
+film::TitleStreams EncodeTitle(const TitleRequest& request, const ProgressSink& progress);
+
+}  // namespace brambling::film_codec

@@ -1,0 +1,245 @@
+#include "mux/video_elementary_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace brambling {
+namespace {
+
+constexpr uint8_t kPictureStartCode = 0x00;
+constexpr uint8_t kLastSliceStartCode = 0xAF;
+constexpr uint8_t kSequenceHeaderCode = 0xB3;
+constexpr uint8_t kExtensionStartCode = 0xB5;
+constexpr uint8_t kSequenceEndCode = 0xB7;
+constexpr uint8_t kGroupStartCode = 0xB8;
+constexpr int kSequenceExtensionId = 1;
+constexpr int kPictureCodingExtensionId = 8;
+constexpr int kFramePicture = 3;
+constexpr int kMaxGopFields = 36;
+
+// Offset of the next start code prefix 00 00 01 at or after from, or size.
+std::size_t NextStartCode(std::span<const uint8_t> b, std::size_t from) {
+  const std::size_t n = b.size();
+  std::size_t i = from;
+  while (i + 3 <= n) {
+    const void* hit = std::memchr(b.data() + i + 2, 0x01, n - i - 2);
+    if (!hit) return n;
+    const std::size_t one = static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - b.data());
+    if (b[one - 1] == 0 && b[one - 2] == 0) return one - 2;
+    i = one - 1;
+  }
+  return n;
+}
+
+std::string At(std::size_t offset, const char* what) {
+  return "video stream, byte " + std::to_string(offset) + ": " + what;
+}
+
+class Reader {
+ public:
+  Reader(std::span<const uint8_t> bytes, VideoElementaryStream& out) : b_(bytes), out_(out) {}
+
+  bool Run(std::string& error) {
+    out_ = {};
+    std::size_t at = NextStartCode(b_, 0);
+    if (at != 0 || b_.size() < 4 || b_[3] != kSequenceHeaderCode) {
+      error = At(0, "no sequence header at the start");
+      return false;
+    }
+    while (at < b_.size()) {
+      if (at + 4 > b_.size()) break;
+      const uint8_t code = b_[at + 3];
+      const std::size_t body = at + 4;
+      if (!Header(code, at, body, error)) return false;
+      if (code == kSequenceEndCode) {
+        out_.sequenceEndOffset = at;
+        sawEnd_ = true;
+        break;
+      }
+      at = NextStartCode(b_, body);
+    }
+    if (out_.units.empty()) {
+      error = At(b_.size(), "no picture");
+      return false;
+    }
+    if (!sawEnd_) out_.sequenceEndOffset = b_.size();
+    const std::size_t end = sawEnd_ ? out_.sequenceEndOffset + 4 : b_.size();
+    out_.units.back().size = end - out_.units.back().offset;
+    return CloseGop(error) && Times(error);
+  }
+
+ private:
+  bool Need(std::size_t body, std::size_t count, std::size_t at, std::string& error) {
+    if (body + count <= b_.size()) return true;
+    error = At(at, "truncated header");
+    return false;
+  }
+
+  bool Header(uint8_t code, std::size_t at, std::size_t body, std::string& error) {
+    switch (code) {
+      case kSequenceHeaderCode: {
+        if (!Need(body, 8, at, error)) return false;
+        VideoSequenceInfo& s = out_.sequence;
+        s.width = (b_[body] << 4) | (b_[body + 1] >> 4);         // horizontal_size_value
+        s.height = ((b_[body + 1] & 0x0F) << 8) | b_[body + 2];  // vertical_size_value
+        s.aspectRatioCode = b_[body + 3] >> 4;                   // aspect_ratio_information
+        s.frameRateCode = b_[body + 3] & 0x0F;                   // frame_rate_code
+        const int64_t rate = (int64_t{b_[body + 4]} << 10) | (b_[body + 5] << 2) | (b_[body + 6] >> 6);
+        s.bitRate = rate * 400;                                                         // bit_rate_value
+        s.vbvBufferSize = (((b_[body + 6] & 0x1F) << 5) | (b_[body + 7] >> 3)) * 2048;  // vbv_buffer_size_value
+        MarkUnitStart(at);
+        pendingSequence_ = true;
+        return true;
+      }
+      case kExtensionStartCode: {
+        if (!Need(body, 1, at, error)) return false;
+        const int id = b_[body] >> 4;  // extension_start_code_identifier
+        if (id == kSequenceExtensionId) {
+          if (!Need(body, 2, at, error)) return false;
+          out_.sequence.progressiveSequence = (b_[body + 1] & 0x08) != 0;  // progressive_sequence
+        } else if (id == kPictureCodingExtensionId) {
+          if (!Need(body, 5, at, error)) return false;
+          if (out_.units.empty() || codingExtensionSeen_) {
+            error = At(at, "picture coding extension without its picture");
+            return false;
+          }
+          codingExtensionSeen_ = true;
+          const int structure = b_[body + 2] & 0x03;       // picture_structure
+          const bool topFieldFirst = b_[body + 3] & 0x80;  // top_field_first
+          const bool repeatFirst = b_[body + 3] & 0x02;    // repeat_first_field
+          if (structure != kFramePicture) {
+            error = At(at, "field pictures are not multiplexed (frame pictures only)");
+            return false;
+          }
+          VideoAccessUnit& unit = out_.units.back();
+          if (out_.sequence.progressiveSequence)
+            unit.fields = repeatFirst ? (topFieldFirst ? 6 : 4) : 2;
+          else
+            unit.fields = repeatFirst ? 3 : 2;
+        }
+        return true;
+      }
+      case kGroupStartCode: {
+        if (!Need(body, 4, at, error)) return false;
+        if (!sawSequence()) {
+          error = At(at, "GOP before a sequence header");
+          return false;
+        }
+        if (!CloseGop(error)) return false;
+        MarkUnitStart(at);
+        pendingGop_ = true;
+        pendingClosed_ = (b_[body + 3] & 0x40) != 0;  // closed_gop
+        return true;
+      }
+      case kPictureStartCode: {
+        if (!Need(body, 2, at, error)) return false;
+        if (gopFirst_ < 0 && !pendingGop_) {
+          error = At(at, "picture before any GOP header");
+          return false;
+        }
+        VideoAccessUnit unit;
+        unit.offset = unitStart_ != kNone ? unitStart_ : at;
+        unit.pictureOffset = at;
+        unit.temporalReference = (b_[body] << 2) | (b_[body + 1] >> 6);  // temporal_reference
+        const int codingType = (b_[body + 1] >> 3) & 0x07;               // picture_coding_type
+        if (codingType < 1 || codingType > 3) {
+          error = At(at, "picture_coding_type is not I, P or B");
+          return false;
+        }
+        unit.type = "IPB"[codingType - 1];
+        unit.gopStart = pendingGop_;
+        unit.closedGop = pendingGop_ && pendingClosed_;
+        unit.sequenceHeader = pendingSequence_;
+        if (!out_.units.empty()) {
+          if (!codingExtensionSeen_) {
+            error = At(at, "picture without a picture coding extension (not MPEG-2)");
+            return false;
+          }
+          out_.units.back().size = unit.offset - out_.units.back().offset;
+        }
+        if (unit.gopStart) gopFirst_ = static_cast<int>(out_.units.size());
+        out_.units.push_back(unit);
+        codingExtensionSeen_ = false;
+        pendingGop_ = pendingSequence_ = false;
+        unitStart_ = kNone;
+        return true;
+      }
+      default:
+        if (code <= kLastSliceStartCode && out_.units.empty()) {
+          error = At(at, "slice before any picture");
+          return false;
+        }
+        return true;
+    }
+  }
+
+  bool sawSequence() const { return out_.sequence.width > 0 || !out_.units.empty(); }
+
+  void MarkUnitStart(std::size_t at) {
+    if (unitStart_ == kNone) unitStart_ = at;
+  }
+
+  // Display order of the GOP that ends here: temporal references number its
+  // pictures 0..n-1; presentation fields follow from the pictures' fields.
+  bool CloseGop(std::string& error) {
+    if (gopFirst_ < 0) return true;
+    const int first = gopFirst_;
+    const int count = static_cast<int>(out_.units.size()) - first;
+    std::vector<int> byReference(static_cast<std::size_t>(count), -1);
+    for (int i = first; i < first + count; ++i) {
+      const int t = out_.units[i].temporalReference;
+      if (t >= count || byReference[t] >= 0) {
+        error = At(out_.units[i].offset, "temporal_reference out of its GOP");
+        return false;
+      }
+      byReference[t] = i;
+    }
+    int64_t gopFields = 0;
+    for (int t = 0; t < count; ++t) {
+      VideoAccessUnit& unit = out_.units[byReference[t]];
+      unit.presentationField = out_.displayedFields + gopFields;
+      gopFields += unit.fields;
+    }
+    if (gopFields > kMaxGopFields) {
+      error = At(out_.units[first].offset, "GOP of more than 36 fields");
+      return false;
+    }
+    out_.displayedFields += gopFields;
+    gopFirst_ = -1;
+    return true;
+  }
+
+  // A picture is decoded when the picture displayed just before the one at
+  // its decode position leaves the display (one reordering delay): a B
+  // picture is then decoded as it is shown, a reference picture as the
+  // reference before it is shown.
+  bool Times(std::string&) {
+    std::vector<int64_t> shown;
+    shown.reserve(out_.units.size());
+    for (const VideoAccessUnit& unit : out_.units) shown.push_back(unit.presentationField);
+    std::sort(shown.begin(), shown.end());
+    for (std::size_t i = 0; i < out_.units.size(); ++i)
+      out_.units[i].decodingField = i == 0 ? shown[0] - 2 : shown[i - 1];
+    return true;
+  }
+
+  static constexpr std::size_t kNone = ~std::size_t{0};
+  std::span<const uint8_t> b_;
+  VideoElementaryStream& out_;
+  std::size_t unitStart_ = kNone;
+  int gopFirst_ = -1;
+  bool pendingGop_ = false;
+  bool pendingClosed_ = false;
+  bool pendingSequence_ = false;
+  bool codingExtensionSeen_ = false;
+  bool sawEnd_ = false;
+};
+
+}  // namespace
+
+bool ReadVideoElementaryStream(std::span<const uint8_t> bytes, VideoElementaryStream& out, std::string& error) {
+  Reader reader(bytes, out);
+  return reader.Run(error);
+}
+
+}  // namespace brambling

@@ -1,0 +1,59 @@
+// MPEG-2 video elementary stream reader (ISO/IEC 13818-2): start codes,
+// sequence header and extension, GOP header, picture header and picture
+// coding extension. One access unit per picture, in decode order, with its
+// presentation and decoding times counted in fields so that repeated
+// fields stay exact.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace brambling {
+
+struct VideoAccessUnit {
+  std::size_t offset = 0;  // first byte: the sequence or GOP header before the picture, else its picture start code
+  std::size_t size = 0;    // up to the next access unit (the sequence end code belongs to the last)
+  std::size_t pictureOffset = 0;  // its picture start code
+  char type = 'I';                // picture_coding_type: 'I', 'P' or 'B'
+  int temporalReference = 0;
+  int fields = 2;          // displayed fields: 2, or 3 with repeat_first_field
+  bool gopStart = false;   // a GOP header precedes the picture
+  bool closedGop = false;  // closed_gop of that GOP header
+  bool sequenceHeader = false;
+  // In half-frame units (fields) from the first displayed picture: exact
+  // for any mix of repeated fields. Ticks = fields * 3003 / 2.
+  int64_t presentationField = 0;
+  int64_t decodingField = 0;
+};
+
+struct VideoSequenceInfo {
+  int width = 0;
+  int height = 0;
+  int aspectRatioCode = 0;  // aspect_ratio_information: 2 = 4:3, 3 = 16:9
+  int frameRateCode = 0;    // 4 = 30000/1001
+  int64_t bitRate = 0;      // bit_rate in bits per second (from 400-bit units)
+  int vbvBufferSize = 0;    // bytes
+  bool progressiveSequence = false;
+};
+
+struct VideoElementaryStream {
+  VideoSequenceInfo sequence;
+  std::vector<VideoAccessUnit> units;  // decode order
+  int64_t displayedFields = 0;         // all pictures' fields
+  std::size_t sequenceEndOffset = 0;   // of the sequence end code, or the stream's size when there is none
+};
+
+// Presentation ticks of a field count (90 kHz, one field 1,501.5 ticks,
+// rounded down).
+inline int64_t FieldTicks(int64_t fields) { return fields * 3003 / 2; }
+
+// Reads the whole stream. false with error (what and the byte offset) for a
+// stream that does not start with a sequence header, a picture before any
+// GOP, a temporal reference out of its GOP, a GOP of more than 36 fields,
+// or a truncated header.
+bool ReadVideoElementaryStream(std::span<const uint8_t> bytes, VideoElementaryStream& out, std::string& error);
+
+}  // namespace brambling
