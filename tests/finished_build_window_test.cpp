@@ -21,6 +21,7 @@
 #include "model/project.h"
 #include "nav/button_command.h"
 #include "platform/host_paths.h"
+#include "preview_client/preview_session.h"
 #include "support/dvd_player.h"
 #include "support/outside_program.h"
 #include "support/recorders.h"
@@ -28,6 +29,7 @@
 #include "support/test_files.h"
 #include "support/widget_fixtures.h"
 #include "ui/app/main_window.h"
+#include "ui/preview/disc_preview_window.h"
 
 namespace brambling {
 namespace {
@@ -215,6 +217,25 @@ TEST_F(FinishedBuildWindowTest, TheChapterMenuMadeFromTheFilmPlaysIntoTitleOneAt
   EXPECT_EQ(played.domain, test::DvdDomain::Title) << test::DescribeState(played);
   EXPECT_EQ(played.vts, 1);
   EXPECT_EQ(played.part, 2) << test::DescribeState(played);
+
+  // The same with the keyboard in the program's own preview.
+  auto engine = PreviewSession::Open(temp_ / "out/VIDEO_TS", &error);
+  ASSERT_TRUE(engine) << error;
+  DiscPreviewWindow preview(std::move(engine), QString::fromStdString(temp_ / "out/VIDEO_TS"));
+  preview.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Resting(); }, 5000));
+  ASSERT_EQ(preview.state().domain, PlaybackDomain::VideoManagerMenu);
+  QTest::keyClick(&preview, Qt::Key_Return);
+  QTest::qWait(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Resting(); }, 5000));
+  ASSERT_EQ(preview.state().domain, PlaybackDomain::TitleSetMenu) << preview.StatusText().toStdString();
+  QTest::keyClick(&preview, Qt::Key_Right);
+  EXPECT_EQ(preview.state().selectedButton, 2);
+  QTest::keyClick(&preview, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return preview.state().domain == PlaybackDomain::Title && preview.state().chapter == 2; }, 5000))
+      << preview.StatusText().toStdString();
+  EXPECT_EQ(preview.state().title, 1);
 }
 
 }  // namespace
