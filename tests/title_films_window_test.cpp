@@ -142,6 +142,19 @@ TEST_F(TitleFilmsWindowTest, AFilmDroppedOntoARowReplacesThatRowsFilmAndAFilmTha
   EXPECT_TRUE(window.isVisible());
 }
 
+TEST_F(TitleFilmsWindowTest, AWindowClosedWhileItsFilmsAreProbedTakesNoAnswer) {
+  {
+    auto window = std::make_unique<TitleFilmsWindow>(nullptr, host_, FilmList{}, options_);
+    window->show();
+    Drop(window.get(), {FilmPath("one.mp4"), FilmPath("long.mp4")});
+    Find<QSpinBox>(window.get(), "chapterMinutes")->setValue(1);
+    EXPECT_TRUE(window->Probing());
+  }
+  // The answers arrive after the window has gone.
+  QTest::qWait(2000);
+  SUCCEED();
+}
+
 TEST_F(TitleFilmsWindowTest, ChaptersEveryThreeMinutesAndTypedMarksShowWhereTheirGopsStart) {
   TitleFilmsWindow window(nullptr, host_, {}, options_);
   window.show();
