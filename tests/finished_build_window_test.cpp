@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -236,6 +237,39 @@ TEST_F(FinishedBuildWindowTest, TheChapterMenuMadeFromTheFilmPlaysIntoTitleOneAt
       [&] { return preview.state().domain == PlaybackDomain::Title && preview.state().chapter == 2; }, 5000))
       << preview.StatusText().toStdString();
   EXPECT_EQ(preview.state().title, 1);
+}
+
+TEST_F(FinishedBuildWindowTest, AFullChapterPageKeepsItsHighlightWithinTheLimitAndBuilds) {
+  // Twelve marks: one full page of chapter buttons.
+  test::WhenModalOpens([](QWidget* modal) {
+    auto* films = static_cast<TitleFilmsWindow*>(modal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !films->Probing(); }, 30000));
+    auto* marks = Find<QPlainTextEdit>(films, "chapterMarks");
+    QString text;
+    for (int i = 0; i < 12; ++i)
+      text += QString("0:0%1.%2\n").arg(i * 150 / 1000).arg(i * 150 % 1000, 3, 10, QChar('0'));
+    marks->setPlainText(text);
+    QTest::mouseClick(Find<QPushButton>(films, "makeChapterMenu"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(films, "filmsOk"), Qt::LeftButton);
+    // Marks refused keep the window open: close it rather than wait.
+    if (films->isVisible()) {
+      ADD_FAILURE() << Find<QLabel>(films, "chapterProblem")->text().toStdString();
+      films->reject();
+    }
+  });
+  Trigger("titleFilmsCommand");
+  ASSERT_EQ(window_->films().Find(1)->chapterTicks.size(), 12u);
+  const MenuLocation chapters = FindMenu(*project_, TitleSet, 0, KindChapter);
+  ASSERT_TRUE(chapters.found);
+  EXPECT_EQ(project_->pages[chapters.index].menuButtonCount, 12);
+  Trigger("finishedDiscCommand");
+  ASSERT_EQ(WaitForEnd(), "ディスクを作成しました.");
+  test::DvdPlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Open(temp_ / "out/VIDEO_TS", &error)) << error;
+  ASSERT_TRUE(player.Run().ok);
+  const test::DvdState menu = player.Press(1);  // the example's first title-menu button: VTS 1's root menu
+  ASSERT_TRUE(menu.ok) << test::DescribeState(menu);
 }
 
 }  // namespace
