@@ -26,7 +26,9 @@ std::vector<int64_t> ChapterMarksFrom(const std::string& list) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = list.find(',', start);
-    const std::string text = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string text = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     const std::optional<int64_t> t = ParseFilmTime(text);
     if (!t) ThrowUsage("--chapters: \"" + text + "\" is no time of the form [h:]mm:ss[.fff]");
     marks.push_back(*t);
