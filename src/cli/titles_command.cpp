@@ -79,9 +79,8 @@ int RunTitles(const CliArgs& args) {
   if (auto list = args.Get("--chapters")) marks = ChapterMarksFrom(*list);
   const int everyMinutes = IntegerOption(args, "--every", kDefaultEveryMinutes, 1, 1000000);
   const int aspectChoice = ChoiceOption(args, "--aspect", {"4:3", "16:9"}, -1);
-  if (!args.Has("--chapters")) {
-    // Marks every M minutes are made once the duration is known.
-  } else {
+  // Marks every M minutes are made once the film's duration is known.
+  if (args.Has("--chapters")) {
     marks = NormalChapterTicks(marks);
     if (marks.size() > kMaxFilmChapters)
       ThrowUsage("--chapters: " + std::to_string(marks.size()) + " chapters; at most 99");
