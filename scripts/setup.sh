@@ -8,11 +8,11 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev nlohmann-json3-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   ffmpeg dvdauthor libdvdread-dev libdvdnav-dev lsdvd mediainfo
   libavcodec-dev libavutil-dev libavformat-dev libavfilter-dev libswscale-dev libswresample-dev
   genisoimage
-  imagemagick desktop-file-utils qt6-translations-l10n
+  imagemagick desktop-file-utils shared-mime-info qt6-translations-l10n xvfb xauth
 )
 
 missing=()

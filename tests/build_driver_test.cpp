@@ -120,7 +120,9 @@ TEST_F(BuildDriverTest, ADriveRootIsTakenAsItIsAndAColourMainFeatureIgnoresAnOld
 }
 
 TEST_F(BuildDriverTest, OutputFolderIsCheckedBeforeAnythingIsTouched) {
-  const std::string fullPath = "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.";
+  const std::string fullPath =
+      "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.\n（C: はホームフォルダ, Z: は / を指します. / "
+      "や ~/ で始まるパスもそのまま使えます.）";
   test::WriteFile(dir_ / "plain.txt", "not a folder");
   struct Case {
     std::string typed;

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -83,9 +84,20 @@ TEST_F(CheckWindowTest, RowsShowPageItemAndTextAndTheStatusCountsThem) {
   EXPECT_EQ((QStringList{header->text(0), header->text(1), header->text(2)}), (QStringList{"ページ", "項目", "内容"}));
   const QTreeWidgetItem* first = list_->topLevelItem(0);
   EXPECT_EQ((QStringList{first->text(0), first->text(1), first->text(2)}),
-            (QStringList{"page 5 (title menu, page 2 of 3)", "menu button 1", "first"}));
-  EXPECT_EQ(list_->topLevelItem(2)->text(0), "project");
+            (QStringList{"ページ 5（タイトルメニュー 2/3）", "メニューボタン 1", "first"}));
+  EXPECT_EQ(list_->topLevelItem(2)->text(0), "プロジェクト");
   EXPECT_EQ(Status(), "3 件の指摘があります.");
+}
+
+TEST_F(CheckWindowTest, TheWindowFitsAScreenOf1024By768) {
+  const QRect frame = window_->frameGeometry();
+  EXPECT_LE(frame.width(), 1024);
+  EXPECT_LE(frame.height(), 768);
+  EXPECT_LE(window_->width(), kCheckWindowWidth);
+  EXPECT_TRUE(window_->screen()->availableGeometry().contains(QRect(QPoint(0, 0), window_->size())));
+  // The columns of page and item show their words whole.
+  const QString page = list_->topLevelItem(0)->text(0);
+  EXPECT_GE(list_->columnWidth(0), list_->fontMetrics().horizontalAdvance(page));
 }
 
 TEST_F(CheckWindowTest, DoubleClickAndEnterOpenTheRowsPageAndTheCheckRunsAgain) {

@@ -62,7 +62,7 @@ TEST_F(CliBehaviourTest, EveryBehaviourAsTheUserSeesIt) {
     bool home = true;
     std::string environment = "";
   } cases[] = {
-      {"--version", "--version", 0, {"brambling 0."}, {}, nullptr, false},
+      {"--version", "--version", 0, {"brambling " BRAMBLING_VERSION "\n", "brambling 1.40."}, {}, nullptr, false},
       {"--help lists the commands",
        "--help",
        0,

@@ -16,6 +16,7 @@
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "disc/check_messages.h"
 #include "model/page_store.h"
 #include "model/project.h"
 #include "model/project_file.h"
@@ -141,11 +142,11 @@ TEST_F(DiscCheck, LinksToTheirOwnPageAreReported) {
     lines.push_back(FindingLine(f));
   }
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "page 1 (title menu, page 1 of 2): link button 1: " + previous,
-                       "page 2 (title menu, page 2 of 2): link button 2: " + next,
-                       "page 3 (VTS 1 root menu, page 1 of 1): menu button 2: " + previous,
-                       "page 3 (VTS 1 root menu, page 1 of 1): link button 1: " + previous,
-                       "page 3 (VTS 1 root menu, page 1 of 1): link button 2: " + next,
+                       "ページ 1（タイトルメニュー 1/2）：リンクボタン 1：" + previous,
+                       "ページ 2（タイトルメニュー 2/2）：リンクボタン 2：" + next,
+                       "ページ 3（VTS 1 ルートメニュー 1/1）：メニューボタン 2：" + previous,
+                       "ページ 3（VTS 1 ルートメニュー 1/1）：リンクボタン 1：" + previous,
+                       "ページ 3（VTS 1 ルートメニュー 1/1）：リンクボタン 2：" + next,
                    }));
 }
 
@@ -161,7 +162,7 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
   const Case cases[] = {
       {"a title the disc lacks",
        [](Project& p) { SetCommand(p, kTop, kMenuSlotBase + 1, PlayTitle, 4); },
-       {"page 1 (title menu, page 1 of 1): menu button 2: 飛び先（タイトル 5）はディスクにありません. "
+       {"ページ 1（タイトルメニュー 1/1）：メニューボタン 2：飛び先（タイトル 5）はディスクにありません. "
         "ボタンはこのページに留まります."},
        true},
       {"another title set's menu the disc lacks",
@@ -169,48 +170,48 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
          AppendPage(p, TitleSet, 2, KindRoot, {{RootMenu, 0}});
          SetCommand(p, kRoot, kMenuSlotBase + 1, ChapterMenu, 2);
        },
-       {"page 2 (VTS 1 root menu, page 1 of 1): menu button 2: 飛び先（VTS 3 "
+       {"ページ 2（VTS 1 ルートメニュー 1/1）：メニューボタン 2：飛び先（VTS 3 "
         "のチャプターメニュー）はディスクにありません. ボタンはこのページに留まります."},
        true},
       {"a stream selection's chain the disc lacks",
        [](Project& p) { SetCommand(p, kRoot, kMenuSlotBase + 1, SelectAudio, 1, 9); },
-       {"page 2 (VTS 1 root menu, page 1 of 1): menu button 2: 飛び先（PGC 9）はディスクにありません. "
+       {"ページ 2（VTS 1 ルートメニュー 1/1）：メニューボタン 2：飛び先（PGC 9）はディスクにありません. "
         "音声を選ぶだけで, ボタンはこのページに留まります."},
        true},
       {"a chapter of the current title set on the title menu",
        [](Project& p) { SetCommand(p, kTop, kMenuSlotBase + 1, PlayVtsChapter, 0, 1); },
-       {"page 1 (title menu, page 1 of 1): menu button 2: タイトルメニューには自分のVTSがないため, "
+       {"ページ 1（タイトルメニュー 1/1）：メニューボタン 2：タイトルメニューには自分のVTSがないため, "
         "飛び先（VTS内タイトル 1 のチャプター 2）へは移れません. ボタンはこのページに留まります."},
        true},
       {"a page past the menu's pages",
        [](Project& p) { SetCommand(p, kTop, kLinkSlotBase + 1, PageOrPgc, ChosenPage, 4); },
-       {"page 1 (title menu, page 1 of 1): link button 2: ページ 5 はこのメニューにありません（1 ページ）. "
+       {"ページ 1（タイトルメニュー 1/1）：リンクボタン 2：ページ 5 はこのメニューにありません（1 ページ）. "
         "メニューの最後のページへ移ります."},
        true},
       {"a typed jump to a title the disc lacks",
        [](Project& p) {
          SetTyped(p, kTop, kMenuSlotBase + 1, {0x30, 0x02, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00});
        },
-       {"page 1 (title menu, page 1 of 1): menu button 2: 入力したコマンド（30 02 00 00 00 07 00 "
+       {"ページ 1（タイトルメニュー 1/1）：メニューボタン 2：入力したコマンド（30 02 00 00 00 07 00 "
         "00）の飛び先はディスクにありません. プレーヤーが止まることがあります."},
        true},
       {"a typed link past the menu page's one cell",
        [](Project& p) {
          SetTyped(p, kTop, kMenuSlotBase + 1, {0x20, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03});  // LinkPrevC
        },
-       {"page 1 (title menu, page 1 of 1): menu button 2: 入力したコマンド（20 01 00 00 00 00 00 "
+       {"ページ 1（タイトルメニュー 1/1）：メニューボタン 2：入力したコマンド（20 01 00 00 00 00 00 "
         "03）の飛び先はディスクにありません. プレーヤーが止まることがあります."},
        true},
       {"a typed jump the title-set menu cannot make",
        [](Project& p) {
          SetTyped(p, kRoot, kMenuSlotBase + 1, {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00});
        },
-       {"page 2 (VTS 1 root menu, page 1 of 1): menu button 2: 入力したコマンド（30 02 00 00 00 01 00 "
+       {"ページ 2（VTS 1 ルートメニュー 1/1）：メニューボタン 2：入力したコマンド（30 02 00 00 00 01 00 "
         "00）はこのメニューからは実行できない飛び先です. プレーヤーが止まることがあります."},
        true},
       {"First Play names a menu the disc lacks",
        [](Project& p) { p.firstPlaySetting = 2; },
-       {"project: First Play: First Play の飛び先（VTS 1 のチャプターメニュー）はディスクにありません. "
+       {"プロジェクト：First Play：First Play の飛び先（VTS 1 のチャプターメニュー）はディスクにありません. "
         "ディスクはタイトルメニューから始まります."}},
       {"a title's end calls a root menu the disc lacks",
        [](Project& p) {
@@ -218,14 +219,15 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
          AppendPage(p, TitleSet, 1, KindChapter, {{RootMenu, 0}});
          SetCommand(p, kTop, kMenuSlotBase + 1, ChapterMenu, 1);
        },
-       {"project: title 2 end: タイトル 2 の再生後の飛び先（VTS 2 のルートメニュー）はディスクにありません. "
+       {"プロジェクト：タイトル 2 の再生後：タイトル 2 の再生後の飛び先（VTS 2 "
+        "のルートメニュー）はディスクにありません. "
         "代わりにタイトルメニューへ移ります."}},
       {"a blind page that may not be one",
        [](Project& p) {
          InsertTitleMenuPage(p);
          p.pages[1].blind = 1;
        },
-       {"page 2 (title menu, page 2 of 2): page: "
+       {"ページ 2（タイトルメニュー 2/2）：ページ："
         "ブラインドにできるのはプロジェクトの最初のページとルートメニューの最初のページだけです. "
         "このページは通常のページとして表示されます."}},
       {"a page no button reaches",
@@ -233,66 +235,66 @@ TEST_F(DiscCheck, EachFindingSaysWhatTheDiscDoes) {
          InsertTitleMenuPage(p);
          SetCommand(p, kTop, kLinkSlotBase + 1, ButtonDisabled);
        },
-       {"page 2 (title menu, page 2 of 2): page: このページへはどのボタンからも First Play からも移れません."}},
+       {"ページ 2（タイトルメニュー 2/2）：ページ：このページへはどのボタンからも First Play からも移れません."}},
       {"a menu nothing opens",
        [](Project& p) {
          AppendPage(p, TitleSet, 0, KindAudio, {{SelectAudio, 0}});
        },
-       {"page 3 (VTS 1 audio menu, page 1 of 1): menu: このメニューはどのボタンからも First Play からも開けません."}},
+       {"ページ 3（VTS 1 音声メニュー 1/1）：メニュー：このメニューはどのボタンからも First Play からも開けません."}},
       {"overlapping buttons",
        [](Project& p) { p.pages[kTop].menuButtons.gapY = -20; },
-       {"page 1 (title menu, page 1 of 1): menu button 2: メニューボタン 1 と重なっています. "
+       {"ページ 1（タイトルメニュー 1/1）：メニューボタン 2：メニューボタン 1 と重なっています. "
         "プレーヤーではどちらのボタンを選んでいるかが曖昧になります."}},
       {"a label outside the frame",
        [](Project& p) { p.pages[kTop].labelX[0] = 700; },
-       {"page 1 (title menu, page 1 of 1): label 1: 画面（720×480）からはみ出しています."}},
+       {"ページ 1（タイトルメニュー 1/1）：ラベル 1：画面（720×480）からはみ出しています."}},
       {"a label in the TV border",
        [](Project& p) { p.pages[kTop].labelY[0] = 5; },
-       {"page 1 (title menu, page 1 of 1): label 1: TVの不可視領域（上下 20 ドット, 左右 30 "
+       {"ページ 1（タイトルメニュー 1/1）：ラベル 1：TVの不可視領域（上下 20 ドット, 左右 30 "
         "ドット）にかかっています."}},
       {"a text taller than its box",
        [](Project& p) { SetFieldText(p.slotText[MenuButtonSlot(p, kTop, 0)], "A//B//C"); },
-       {"page 1 (title menu, page 1 of 1): menu button 1: 文字列が枠の高さに収まりません（文字列 60 ドット, 枠 32 "
+       {"ページ 1（タイトルメニュー 1/1）：メニューボタン 1：文字列が枠の高さに収まりません（文字列 60 ドット, 枠 32 "
         "ドット）."}},
       {"no JPEG module",
        [](Project&) {},
-       {"project: JPEG module: ビルドは次のメッセージで止まります: "
+       {"プロジェクト：JPEGモジュール：ビルドは次のメッセージで止まります: "
         "bl_ext.soが見つかりません（またはロードできません）."},
        false,
        "/nowhere/bl_ext.so"},
       {"a missing background picture",
        [](Project& p) { test::SetBackgroundPicture(p, kRoot, "Z:\\nowhere\\back.bmp"); },
-       {"page 2 (VTS 1 root menu, page 1 of 1): background: ビルドは次のメッセージで止まります: "
+       {"ページ 2（VTS 1 ルートメニュー 1/1）：背景：ビルドは次のメッセージで止まります: "
         "入力ファイルが見つかりません. メニュー画面No.：2 ファイル名：Z:\\nowhere\\back.bmp"}},
       {"a missing label picture",
        [](Project& p) {
          p.pages[kTop].labelBackColour[0] = static_cast<int32_t>(kUsePictureFlag);
          SetFieldText(p.slotPath[LabelSlot(p, kTop, 0)], "Z:\\nowhere\\label.bmp");
        },
-       {"page 1 (title menu, page 1 of 1): label 1: "
+       {"ページ 1（タイトルメニュー 1/1）：ラベル 1："
         "ラベルの画像が読めないため表示されません（入力ファイルが見つかりません.）."}},
       {"a subpicture over 64,000 bytes",
        FillWithStrokes,
-       {"page 2 (VTS 1 root menu, page 1 of 1): page: ボタンのハイライトの副映像が 88504 バイトになり, 64,000 "
+       {"ページ 2（VTS 1 ルートメニュー 1/1）：ページ：ボタンのハイライトの副映像が 88504 バイトになり, 64,000 "
         "バイトを超えます. ビルドは次のメッセージで止まります: ハイライトパターンが作成できません. "
         "メニューボタンの数を減らすか、ハイライト指定を『矩形領域』に設定してください."}},
       {"a title-set menu of a title its title set lacks",
        [](Project& p) { SetCommand(p, kTop, kMenuSlotBase + 0, RootMenu, 0, 1); },
-       {"page 1 (title menu, page 1 of 1): menu button 1: VTS内タイトル 2 は VTS 1 にありません（VTSのタイトルは 1 "
+       {"ページ 1（タイトルメニュー 1/1）：メニューボタン 1：VTS内タイトル 2 は VTS 1 にありません（VTSのタイトルは 1 "
         "つです）. メニューは開きますが, ほかのオーサリングソフトがこのディスクを読めないことがあります."}},
       {"more than 99 chapters",
        [](Project& p) {
          p.mainFeatureLength = 110;
          p.chapterInterval = 1;
        },
-       {"project: main feature: 本編は 110 チャプターになります. DVD のタイトルは 99 チャプターまでのため, 100 "
+       {"プロジェクト：本編：本編は 110 チャプターになります. DVD のタイトルは 99 チャプターまでのため, 100 "
         "番目からのチャプターは 99 番目のチャプターに含まれます."}},
       {"a title count above the titles built",
        [](Project& p) {
          p.titleCount = 3;
          AppendPage(p, TitleSet, 1, KindRoot, {{RootMenu, 0}});
        },
-       {"project: main feature: タイトル数 3 はディスクのタイトル数 2 より多いため, タイトル 2 の次はタイトル 1 "
+       {"プロジェクト：本編：タイトル数 3 はディスクのタイトル数 2 より多いため, タイトル 2 の次はタイトル 1 "
         "になります."}},
   };
   for (const Case& c : cases) {
@@ -362,9 +364,9 @@ TEST_F(DiscCheck, TheCommandPrintsTheLinesAndTheJsonObject) {
   DropLinkButtons(*flawed);
   ASSERT_EQ(WriteProjectFile(*flawed, dir_ / "flawed.prj"), 0);
   const std::string lines =
-      "page 1 (title menu, page 1 of 1): menu button 2: 飛び先（タイトル 5）はディスクにありません. "
+      "ページ 1（タイトルメニュー 1/1）：メニューボタン 2：飛び先（タイトル 5）はディスクにありません. "
       "ボタンはこのページに留まります.\n"
-      "page 1 (title menu, page 1 of 1): label 1: 画面（720×480）からはみ出しています.\n";
+      "ページ 1（タイトルメニュー 1/1）：ラベル 1：画面（720×480）からはみ出しています.\n";
   const test::CommandResult some = run(Quoted(dir_ / "flawed.prj"));
   EXPECT_EQ(some.exitCode, 1) << some.err;
   EXPECT_EQ(some.out, lines);
@@ -379,7 +381,7 @@ TEST_F(DiscCheck, TheCommandPrintsTheLinesAndTheJsonObject) {
   EXPECT_EQ(first["changesButton"], true);
   EXPECT_EQ(first["page"], 1);
   EXPECT_EQ(first["vts"], 0);
-  EXPECT_EQ(first["item"], "menu button 2");
+  EXPECT_EQ(first["item"], "メニューボタン 2");
   EXPECT_EQ(first["text"], "飛び先（タイトル 5）はディスクにありません. ボタンはこのページに留まります.");
   EXPECT_EQ(out["findings"][1]["kind"], "outsideFrame");
   EXPECT_EQ(out["findings"][1]["changesButton"], false);
@@ -388,6 +390,26 @@ TEST_F(DiscCheck, TheCommandPrintsTheLinesAndTheJsonObject) {
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err, "");
+}
+
+// The words of a finding's page and item, as the window, the build's
+// question and `brambling check` show them.
+TEST(CheckWords, NamePagesAndItemsInTheProgramsLanguage) {
+  EXPECT_EQ(CheckPageWords(0, TitleMenu, 0, KindRoot, 1, 2), "ページ 1（タイトルメニュー 1/2）");
+  EXPECT_EQ(CheckPageWords(11, TitleSet, 99, KindAngle, 3, 3), "ページ 12（VTS 99 アングルメニュー 3/3）");
+  EXPECT_EQ(CheckPageWords(4, TitleSet, 2, 9, 1, 1), "ページ 5（VTS 2 種類不明のメニュー 1/1）");
+  const std::pair<std::string, const char*> words[] = {
+      {CheckLabelWords(2), "ラベル 3"},
+      {CheckMenuButtonWords(0), "メニューボタン 1"},
+      {CheckLinkButtonWords(1), "リンクボタン 2"},
+      {CheckTitleEndWords(2), "タイトル 2 の再生後"},
+      {CheckFilmWords(3), "VTS 3 の映像"},
+  };
+  for (const auto& [made, wanted] : words) EXPECT_EQ(made, wanted);
+  CheckFinding whole;
+  whole.item = FindingItem::MainFeature;
+  whole.text = "t";
+  EXPECT_EQ(FindingLine(whole), "プロジェクト：本編：t");
 }
 
 }  // namespace

@@ -80,9 +80,11 @@ TEST(EditDialogs, PicturePathsMustBeFullPathsOfExistingFiles) {
   bg.path = "C:\\none.jpg";
   EXPECT_FALSE(StorePageBackground(bg, *b.project, 0, b.drives, b.sink));
   EXPECT_EQ(b.Texts(), (std::vector<std::string>{
-                           "ラベル用背景画像（JPEG/BMP）はフルパス（例：C:\\INPUT\\A.JPG）で指定してください.",
+                           "ラベル用背景画像（JPEG/BMP）はフルパス（例：C:\\INPUT\\A.JPG）で指定してください.\n（C: "
+                           "はホームフォルダ, Z: は / を指します. / や ~/ で始まるパスもそのまま使えます.）",
                            "背景画像が存在しません.\nファイル名：C:\\none.bmp",
-                           "JPEG/BMPファイルはフルパス（例：C:\\INPUT\\A.JPG）で指定してください.",
+                           "JPEG/BMPファイルはフルパス（例：C:\\INPUT\\A.JPG）で指定してください.\n（C: "
+                           "はホームフォルダ, Z: は / を指します. / や ~/ で始まるパスもそのまま使えます.）",
                            "JPEG/BMPファイルが存在しません.\nファイル名：C:\\none.jpg",
                        }));
   EXPECT_EQ(Bytes(*b.project), before);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -114,7 +115,11 @@ TEST_F(ItemDialogsTest, PageBackgroundChecksThePictureAndStoresWhatTheCoreStores
     ColourFields colour;
     const char* message;  // nullptr: stored and closed
   } cases[] = {
-      {"pictureRadio", "A.JPG", {}, "JPEG/BMPファイルはフルパス（例：C:\\INPUT\\A.JPG）で指定してください."},
+      {"pictureRadio",
+       "A.JPG",
+       {},
+       "JPEG/BMPファイルはフルパス（例：C:\\INPUT\\A.JPG）で指定してください.\n（C: はホームフォルダ, Z: は / "
+       "を指します. / や ~/ で始まるパスもそのまま使えます.）"},
       {"pictureRadio", "C:\\none.jpg", {}, "JPEG/BMPファイルが存在しません.\nファイル名：C:\\none.jpg"},
       {"pictureRadio", kPicture, {"1", "2", "3"}, nullptr},
       {"colourRadio", "D:\\kept.jpg", {"300", "12abc", ""}, nullptr},
@@ -155,7 +160,9 @@ TEST_F(ItemDialogsTest, LabelPictureChecksKeepTheDialogOpenAndStoreNothing) {
     const char* path;
     const char* message;
   } cases[] = {
-      {"INPUT\\A.JPG", "ラベル用背景画像（JPEG/BMP）はフルパス（例：C:\\INPUT\\A.JPG）で指定してください."},
+      {"INPUT\\A.JPG",
+       "ラベル用背景画像（JPEG/BMP）はフルパス（例：C:\\INPUT\\A.JPG）で指定してください.\n（C: はホームフォルダ, Z: "
+       "は / を指します. / や ~/ で始まるパスもそのまま使えます.）"},
       {"C:\\none.bmp", "背景画像が存在しません.\nファイル名：C:\\none.bmp"},
   };
   for (const Case& c : cases) {
@@ -203,6 +210,21 @@ TEST_F(ItemDialogsTest, LabelSetStoresWhatTheCoreStoresWithTheTypedValues) {
   Choose(&dialog, "emphasisWidthList", 3);
   Click(&dialog, "pictureCheck");
   Type(&dialog, "picturePathEdit", kPicture);
+  // The emoji cannot be kept: the dialog says so and stays open, storing
+  // nothing.
+  const std::string untouched = Bytes(*project_);
+  QString refusal;
+  test::WhenModalOpens([&](QWidget* box) {
+    refusal = qobject_cast<QMessageBox*>(box)->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  QTest::mouseClick(Find<QPushButton>(&dialog, "id1"), Qt::LeftButton);
+  EXPECT_EQ(refusal,
+            QString::fromUtf8("次の文字はプロジェクトに保存できません（Shift-JIS にない文字です）.\n文字：\U0001F600\n"
+                              "別の文字に置き換えてください."));
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(Bytes(*project_), untouched);
+  Type(&dialog, "nameEdit", QString::fromUtf8("ﾗﾍﾞﾙ?名"));
   QTest::mouseClick(Find<QPushButton>(&dialog, "id1"), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_TRUE(messages_.messages.empty());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -174,7 +175,25 @@ class EditorWindowTest : public ::testing::Test {
       for (int x = 0; x < kFrameWidth; ++x) image.setPixel(x, y, 0xFF000000u | test::RgbAt(raster, x, y));
     return image;
   }
-  QImage Shown() { return Canvas().grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  // What the canvas shows, the selection outline left out: the ring of
+  // pixels just outside the selected item's box, drawn over the picture.
+  QImage Shown() {
+    QImage shown = Canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const std::optional<ClientBox> box = window_->editor().SelectionBox()) {
+      const QRect ring = SelectionRing(*box);
+      for (int y = ring.top(); y <= ring.bottom(); ++y)
+        for (int x = ring.left(); x <= ring.right(); ++x)
+          if ((x == ring.left() || x == ring.right() || y == ring.top() || y == ring.bottom()) &&
+              shown.rect().contains(x, y))
+            shown.setPixel(x, y, Canvas().picture().pixel(x, y));
+    }
+    return shown;
+  }
+  // The outline's pixels in canvas coordinates.
+  static QRect SelectionRing(const ClientBox& box) {
+    return QRect(box.left - kCanvasLeft - 1, box.top - kCanvasTop - 1, std::max(1, box.width()) + 2,
+                 std::max(1, box.height()) + 2);
+  }
   ::testing::AssertionResult CanvasShowsThePage() { return SameImages(Shown(), RenderedPage()); }
   static ::testing::AssertionResult SameImages(const QImage& shown, const QImage& wanted) {
     if (shown.size() != wanted.size()) return ::testing::AssertionFailure() << "the canvas is not 720 x 480";
@@ -671,6 +690,211 @@ TEST_F(EditorWindowTest, ReturnEscAndTheCloseBoxCloseTheEditor) {
     EXPECT_FALSE(window_->isVisible());
     EXPECT_TRUE(window_->editor().closed());
   }
+}
+
+// The editor's small habits: the clicked item outlined over the canvas,
+// the arrow keys and Delete on it, Esc on a drag, tool tips, and the two
+// flag boxes acting on a toggle that sends no click.
+TEST_F(EditorWindowTest, TheClickedItemIsOutlinedOverTheCanvasAndNeverInItsPicture) {
+  Open({{}});
+  LayOutPage(project_->pages[0]);
+  Reopen(0);
+  EXPECT_FALSE(window_->editor().SelectionBox().has_value());
+  const ClientBox label = LabelBox(Page(), 1);
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, Local(Centre(label)));
+  ASSERT_EQ(window_->editor().SelectionBox(), label);
+  // The picture is the disc's page; the outline lies on the pixels around
+  // the box, over the picture.
+  EXPECT_TRUE(SameImages(Canvas().picture(), RenderedPage()));
+  EXPECT_TRUE(CanvasShowsThePage());
+  const QImage grabbed = Canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect ring = SelectionRing(label);
+  int outlined = 0;
+  for (int x = ring.left(); x <= ring.right(); ++x)
+    outlined += (grabbed.pixel(x, ring.top()) & 0xFFFFFF) != (Canvas().picture().pixel(x, ring.top()) & 0xFFFFFF);
+  EXPECT_GT(outlined, ring.width() / 4);
+
+  // The empty canvas selects nothing, and the outline goes.
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, Local({400, 470}));
+  EXPECT_FALSE(window_->editor().SelectionBox().has_value());
+  EXPECT_TRUE(SameImages(Canvas().grab().toImage().convertToFormat(QImage::Format_RGB32), RenderedPage()));
+}
+
+TEST_F(EditorWindowTest, ArrowKeysMoveTheSelectedItemAsADragOfThatDistanceWould) {
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int dx, dy;
+  };
+  const Case cases[] = {
+      {"right by 1", Qt::Key_Right, {}, 1, 0},
+      {"left by 1", Qt::Key_Left, {}, -1, 0},
+      {"down by 10 with Shift", Qt::Key_Down, Qt::ShiftModifier, 0, 10},
+      {"up by 10 with Shift, clamped at the top", Qt::Key_Up, Qt::ShiftModifier, 0, -10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open({{}});
+    LayOutPage(project_->pages[0]);
+    project_->pages[0].labelY[0] = 4;  // near the top: the drag's clamp shows
+    Reopen(0);
+    const ClientBox box = LabelBox(Page(), 0);
+    QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, Local(Centre(box)));
+    MenuPage wanted = Page();
+    ApplyDrag(wanted, DragStart{ItemKind::Label, 0, kHandleMove, box, Centre(box)}, c.dx, c.dy);
+    QTest::keyClick(&Canvas(), c.key, c.modifiers);
+    EXPECT_EQ(Page().labelX[0], wanted.labelX[0]);
+    EXPECT_EQ(Page().labelY[0], wanted.labelY[0]);
+    EXPECT_EQ(window_->editor().SelectionBox(), LabelBox(Page(), 0));
+    EXPECT_TRUE(CanvasShowsThePage());
+    if (Page().labelY[0] != 4 || Page().labelX[0] != project_->pages[0].labelX[0]) {
+      EXPECT_EQ(Control_("undoButton")->toolTip(), "元に戻す：ラベル1移動 (Ctrl+Z)");
+    }
+  }
+
+  // Menu button 2 only follows the grid: the keys leave it where it is.
+  Open({{}});
+  LayOutPage(project_->pages[0]);
+  Reopen(0);
+  window_->editor().Select(ItemKind::MenuButton, 2);
+  const std::string before = test::Bytes(*project_);
+  QTest::keyClick(&Canvas(), Qt::Key_Right);
+  EXPECT_TRUE(test::Bytes(*project_) == before);
+}
+
+TEST_F(EditorWindowTest, DeleteRunsTheSelectedItemsDeleteEntryWithItsQuestion) {
+  Open({{}});
+  LayOutPage(project_->pages[0]);
+  Reopen(0);
+  QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, Local(Centre(LabelBox(Page(), 1))));
+  sink_.answers = {MessageAnswer::No};
+  QTest::keyClick(&Canvas(), Qt::Key_Delete);
+  EXPECT_EQ(sink_.texts, std::vector<std::string>{"ラベル2を削除しますか？"});
+  EXPECT_EQ(Page().labelCount, 2);
+  EXPECT_EQ(window_->editor().SelectionBox(), LabelBox(Page(), 1));
+
+  QTest::keyClick(&Canvas(), Qt::Key_Delete);  // Yes
+  EXPECT_EQ(Page().labelCount, 1);
+  EXPECT_FALSE(window_->editor().SelectionBox().has_value());
+  EXPECT_TRUE(CanvasShowsThePage());
+  // Nothing selected: Delete does nothing.
+  sink_.texts.clear();
+  QTest::keyClick(&Canvas(), Qt::Key_Delete);
+  EXPECT_TRUE(sink_.texts.empty());
+  // Another item deleted through its menu: the numbers move, so the
+  // selection goes rather than naming another item.
+  window_->editor().Select(ItemKind::MenuButton, 5);
+  ASSERT_TRUE(window_->editor().SelectionBox().has_value());
+  window_->editor().Run(EditCommand::DeleteMenuButton, 2);
+  EXPECT_EQ(Page().menuButtonCount, 5);
+  EXPECT_FALSE(window_->editor().SelectionBox().has_value());
+}
+
+TEST_F(EditorWindowTest, EscDuringADragCancelsTheDragOnly) {
+  Open({{}});
+  LayOutPage(project_->pages[0]);
+  Reopen(0);
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  const std::string before = test::Bytes(*project_);
+  const ClientPoint from = Centre(LabelBox(Page(), 1));
+  QTest::mousePress(&Canvas(), Qt::LeftButton, {}, Local(from));
+  QTest::mouseMove(&Canvas(), Local(Moved(from, 20, 10)));
+  QTest::mouseMove(&Canvas(), Local(Moved(from, 40, 20)));
+  ASSERT_TRUE(window_->editor().rubberBand().has_value());
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_FALSE(window_->editor().closed());
+  EXPECT_FALSE(window_->editor().rubberBand().has_value());
+  QTest::mouseRelease(&Canvas(), Qt::LeftButton, {}, Local(Moved(from, 40, 20)));
+  EXPECT_TRUE(test::Bytes(*project_) == before);
+  EXPECT_FALSE(Control_("undoButton")->isEnabled());
+  EXPECT_TRUE(CanvasShowsThePage());
+  QTest::keyClick(window_.get(), Qt::Key_Escape);  // no drag: the editor closes
+  EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(EditorWindowTest, EveryButtonOfTheColumnAndTheRowHasATooltip) {
+  Open({{}});
+  const QList<QPushButton*> buttons = window_->findChildren<QPushButton*>();
+  EXPECT_EQ(buttons.size(), 11);
+  for (const QPushButton* button : buttons) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    EXPECT_FALSE(button->toolTip().isEmpty());
+  }
+  EXPECT_FALSE(Control_<QCheckBox>("blindCheck")->toolTip().isEmpty());
+  EXPECT_FALSE(Control_<QCheckBox>("firstPlayCheck")->toolTip().isEmpty());
+}
+
+TEST_F(EditorWindowTest, TheFlagBoxesActOnAToggleThatSendsNoClick) {
+  for (const char* name : {"blindCheck", "firstPlayCheck"}) {
+    SCOPED_TRACE(name);
+    Open({{}});
+    QCheckBox* box = Control_<QCheckBox>(name);
+    ASSERT_FALSE(box->isChecked());
+    int clicks = 0;
+    QObject::connect(box, &QCheckBox::clicked, [&clicks] { ++clicks; });
+    // A screen reader's toggle action.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(box->isChecked());
+    const MenuPage& page = project_->pages[0];
+    if (std::string(name) == "blindCheck") {
+      EXPECT_EQ(page.blind, 1);
+    } else {
+      EXPECT_NE(page.firstPlay, 0);
+    }
+    EXPECT_TRUE(Control_("undoButton")->isEnabled());
+  }
+}
+
+// Undo and redo belong to the open project, not to one opening of the
+// editor; a project replaced as a whole starts a new history.
+TEST(EditorFromTheMainWindow, UndoAndRedoOutlastTheEditorUntilTheProjectIsReplaced) {
+  test::TestApplication();
+  test::TempFolder home;
+  const HostContext host = *HostContext::Create(home.path());
+  auto project = NewZeroedProject();
+  ApplyStartupDefaults(*project, host.programDirectory.dos.c_str());
+  AnsweringSink sink;
+  MainWindowOptions options;
+  options.messages = &sink;
+  options.jpegModulePath = BRAMBLING_BL_EXT;
+  MainWindow window(*project, host, options);
+  window.show();
+  auto inEditor = [&](std::function<void(QWidget*)> act) {
+    test::WhenModalOpens([act](QWidget* editor) {
+      act(editor);
+      QTest::mouseClick(Find<QPushButton>(editor, "returnButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Find<QPushButton>(&window, "id154"), Qt::LeftButton);
+  };
+  inEditor([](QWidget* editor) { QTest::mouseClick(Find<QPushButton>(editor, "newPageButton"), Qt::LeftButton); });
+  ASSERT_EQ(project->pageCount, 2);
+  bool couldUndo = false;
+  inEditor([&](QWidget* editor) {
+    auto* undo = Find<QPushButton>(editor, "undoButton");
+    couldUndo = undo->isEnabled();
+    QTest::mouseClick(undo, Qt::LeftButton);
+  });
+  EXPECT_TRUE(couldUndo);
+  EXPECT_EQ(project->pageCount, 1);
+  bool couldRedo = false;
+  inEditor([&](QWidget* editor) { couldRedo = Find<QPushButton>(editor, "redoButton")->isEnabled(); });
+  EXPECT_TRUE(couldRedo);
+
+  // "全初期化(&A)" (answered Yes) replaces the whole project: nothing to undo.
+  QTest::mouseClick(Find<QPushButton>(&window, "id160"), Qt::LeftButton);
+  bool anyHistory = true;
+  inEditor([&](QWidget* editor) {
+    anyHistory =
+        Find<QPushButton>(editor, "undoButton")->isEnabled() || Find<QPushButton>(editor, "redoButton")->isEnabled();
+  });
+  EXPECT_FALSE(anyHistory);
 }
 
 // A user opens the title menu from the main window, adds a label through the

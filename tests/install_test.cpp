@@ -83,7 +83,8 @@ TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
                            "lib/brambling/brambling-film",
                            "share/brambling/LOGO.BMP",
                            "share/brambling/README.HTM", "share/brambling/main_window.png",
-                           "share/applications/brambling.desktop", "share/icons/hicolor/256x256/apps/brambling.png"})
+                           "share/applications/brambling.desktop", "share/mime/packages/brambling-project.xml",
+                           "share/icons/hicolor/256x256/apps/brambling.png"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + file)) << file;
   EXPECT_EQ(fs::file_size(prefix_ + "/share/brambling/LOGO.BMP"), 14u + 40 + 1024 + 320 * 200);
   const test::CommandResult valid =

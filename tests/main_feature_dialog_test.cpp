@@ -28,7 +28,9 @@ namespace {
 using test::Find;
 using test::RecordingSink;
 
-constexpr const char* kFolderMessage = "入力元フォルダはフルパス（例：C:\\INPUT）で指定してください.";
+constexpr const char* kFolderMessage =
+    "入力元フォルダはフルパス（例：C:\\INPUT）で指定してください.\n（C: はホームフォルダ, Z: は / を指します. / や ~/ "
+    "で始まるパスもそのまま使えます.）";
 
 class MainFeatureDialogTest : public ::testing::Test {
  protected:

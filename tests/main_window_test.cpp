@@ -34,6 +34,7 @@
 #include "support/temp_folder.h"
 #include "support/test_files.h"
 #include "support/widget_fixtures.h"
+#include "ui/editor/menu_editor_window.h"
 
 namespace brambling {
 namespace {
@@ -217,7 +218,9 @@ TEST_F(MainWindowTest, MnemonicsReachTheirCommands) {
   const std::pair<Qt::Key, const char*> keys[] = {
       {Qt::Key_C, kDiscardAllQuestion},
       {Qt::Key_A, kInitialiseQuestion},
-      {Qt::Key_G, "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください."}};
+      {Qt::Key_G,
+       "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.\n（C: はホームフォルダ, Z: は / を指します. / "
+       "や ~/ で始まるパスもそのまま使えます.）"}};
   for (const auto& [key, text] : keys) {
     const std::size_t before = sink_.messages.size();
     QTest::keyClick(Window().windowHandle(), key, Qt::AltModifier);
@@ -246,15 +249,19 @@ TEST_F(MainWindowTest, OutputFolderChooserStartsAtTheFieldAndFillsIt) {
 
 TEST_F(MainWindowTest, VersionDialogShowsTheCaptionAndEscClosesIt) {
   Window().show();
-  QString opened, name;
+  QString opened, name, version;
   test::WhenModalOpens([&](QWidget* dialog) {
     opened = dialog->objectName();
     name = Find<QLabel>(dialog, "programName")->text();
+    version = Find<QLabel>(dialog, "programVersion")->text();
     QTest::keyClick(dialog, Qt::Key_Escape);
   });
   Trigger(1920);  // returns once the dialog has closed
   EXPECT_EQ(opened, "versionDialog");
   EXPECT_EQ(name, "Brambling Ver 1.40  (Fernwayｼﾘｰｽﾞ)");
+  // The same version as `brambling --version` and the package.
+  EXPECT_EQ(version, "バージョン " BRAMBLING_VERSION);
+  EXPECT_TRUE(version.startsWith("バージョン 1.40."));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -443,7 +450,7 @@ TEST_F(MainWindowCheckTest, CheckListsTheFindingsOfTheCommandLineCheck) {
   const Shown missing = RunCheck();
   EXPECT_EQ(missing.status, "1 件の指摘があります.");
   const std::vector<QStringList> rows = {
-      {"page 1 (title menu, page 1 of 1)", "menu button 2",
+      {"ページ 1（タイトルメニュー 1/1）", "メニューボタン 2",
        "飛び先（タイトル 5）はディスクにありません. ボタンはこのページに留まります."}};
   EXPECT_EQ(missing.rows, rows);
   EXPECT_TRUE(sink_.messages.empty());
@@ -476,9 +483,36 @@ TEST_F(MainWindowCheckTest, EnterOnAFindingOpensItsPageInTheEditor) {
     QTest::keyClick(window, Qt::Key_Escape);
   });
   Find<QAction>(&Window(), "checkCommand")->trigger();
-  EXPECT_EQ(row, "page 2 (title menu, page 2 of 2)");
+  EXPECT_EQ(row, "ページ 2（タイトルメニュー 2/2）");
   EXPECT_EQ(editor, "タイトルメニューの編集   Page 2");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowCheckTest, ADoubleClickOnAFindingSelectsItsItemInTheEditor) {
+  AimAtAMissingTitle(*project_);
+  std::optional<ClientBox> selected;
+  int kind = -1, index = -1;
+  test::WhenModalOpens([&](QWidget* window) {
+    auto* list = Find<QTreeWidget>(window, "findingList");
+    test::WhenModalOpens([&](QWidget* opened) {
+      auto* editor = dynamic_cast<MenuEditorWindow*>(opened);
+      if (editor) {
+        selected = editor->editor().SelectionBox();
+        kind = static_cast<int>(editor->editor().selectedKind());
+        index = editor->editor().selected();
+      }
+      QTest::mouseClick(Find<QPushButton>(opened, "returnButton"), Qt::LeftButton);
+    });
+    const QRect box = list->visualItemRect(list->topLevelItem(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QTest::keyClick(window, Qt::Key_Escape);
+  });
+  Find<QAction>(&Window(), "checkCommand")->trigger();
+  EXPECT_EQ(kind, static_cast<int>(ItemKind::MenuButton));
+  EXPECT_EQ(index, 1);  // "メニューボタン 2"
+  ASSERT_TRUE(selected.has_value());
+  EXPECT_EQ(*selected, MenuButtonBox(project_->pages[0], 1));
 }
 
 TEST_F(MainWindowCheckTest, BuildAsksFirstWhenAButtonWillNotDoWhatItsCommandSays) {
@@ -490,7 +524,7 @@ TEST_F(MainWindowCheckTest, BuildAsksFirstWhenAButtonWillNotDoWhatItsCommandSays
   const RecordedMessage question = sink_.messages[0];
   EXPECT_EQ(question.title, "確認");
   EXPECT_EQ(question.buttons, MessageButtons::YesNo);
-  EXPECT_NE(question.text.find("page 1 (title menu, page 1 of 1): menu button 2: 飛び先（タイトル 5）"),
+  EXPECT_NE(question.text.find("ページ 1（タイトルメニュー 1/1）：メニューボタン 2：飛び先（タイトル 5）"),
             std::string::npos)
       << question.text;
   EXPECT_TRUE(question.text.ends_with("続行しますか？")) << question.text;

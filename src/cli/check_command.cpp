@@ -1,6 +1,6 @@
 // brambling check PROJECT.prj [--json] [--home DIR]: what the build will
 // make differently from the project and what will surprise its author, one
-// finding a line ("page…: item…: text"), or with --json one object with the
+// finding a line ("ページ…：項目…：text"), or with --json one object with the
 // list. Exit 0 with no findings, 1 with findings (or when the project file
 // cannot be read: its message on stderr).
 #include <cstdio>

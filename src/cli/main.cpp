@@ -1,5 +1,7 @@
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -22,13 +24,30 @@ std::map<std::string, CliCommand>& CliCommands() {
 namespace brambling::cli {
 namespace {
 
-// brambling [--home DIR]: the application. Any other option is a usage
+constexpr const char* kApplicationUsage = "usage: brambling [--home DIR] [PROJECT.prj]\n";
+
+// A first argument that names no command but a project file: the
+// application opens it (a file manager starts "brambling FILE").
+bool NamesAProjectFile(const char* argument) {
+  if (CliCommands().count(argument) != 0) return false;
+  const std::string_view name(argument);
+  if (name.size() > 4) {
+    std::string ending(name.substr(name.size() - 4));
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ending == ".prj") return true;
+  }
+  return std::filesystem::is_regular_file(std::filesystem::path(name));
+}
+
+// brambling [--home DIR] [PROJECT.prj]: the application, with the project
+// loaded as "プロジェクトを開く(&L)..." loads it. Any other option is a usage
 // error; --help lists the commands, --version names the program's.
 int RunApplication(int argc, char** argv) {
   std::optional<std::string> home;
+  std::optional<std::string> project;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: brambling [--home DIR]\n");
+      std::printf("%s", kApplicationUsage);
       PrintCommandList(stdout);
       return kExitOk;
     }
@@ -40,11 +59,15 @@ int RunApplication(int argc, char** argv) {
       home = argv[++i];
       continue;
     }
-    std::fprintf(stderr, "brambling: unknown option '%s'\nusage: brambling [--home DIR]\n", argv[i]);
+    if (std::strncmp(argv[i], "--", 2) != 0 && !project) {
+      project = argv[i];
+      continue;
+    }
+    std::fprintf(stderr, "brambling: unknown option '%s'\n%s", argv[i], kApplicationUsage);
     return kExitUsage;
   }
 #ifdef BRAMBLING_HAVE_GUI
-  return StartProgram(argc, argv, home);
+  return StartProgram(argc, argv, home, project);
 #else
   PrintCommandList(stderr);
   return kExitUsage;
@@ -56,6 +79,6 @@ int RunApplication(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace brambling::cli;
-  if (argc < 2 || std::strncmp(argv[1], "--", 2) == 0) return RunApplication(argc, argv);
+  if (argc < 2 || std::strncmp(argv[1], "--", 2) == 0 || NamesAProjectFile(argv[1])) return RunApplication(argc, argv);
   return RunCommandLine(argc, argv);
 }

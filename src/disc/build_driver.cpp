@@ -71,7 +71,8 @@ class Build {
   std::optional<BuildOutcome> PrepareOutputFolder() {
     SetFieldText(project_.outputFolder, request_.outputFolderText.substr(0, kPathSize - 1));
     std::string folder = EnsureTrailingBackslash(FieldText(project_.outputFolder));
-    if (folder.size() < 3 || folder[1] != ':' || folder[2] != '\\') return Refuse(kOutputFolderNotFullText);
+    if (folder.size() < 3 || folder[1] != ':' || folder[2] != '\\')
+      return Refuse(WithDriveMapLine(kOutputFolderNotFullText));
     if (folder.size() > 3) {
       std::string bare = folder.substr(0, folder.size() - 1);
       if (!DosFolderExists(host_.drives, bare)) {

@@ -125,6 +125,13 @@ constexpr const char* kFileNameLine = "\nファイル名：";
 
 }  // namespace
 
+std::string WithDriveMapLine(std::string_view message) {
+  std::string text(message);
+  text += '\n';
+  text += kDriveMapLine;
+  return text;
+}
+
 std::string OldOutputIsFolderText(std::string_view path) {
   return std::string(path) + " はフォルダです。削除できません.";
 }

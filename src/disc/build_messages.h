@@ -29,6 +29,12 @@ BuildMessage MainStageMessage(int code, std::string_view fileName, int mainFeatu
 
 inline constexpr const char* kOutputFolderNotFullText =
     "出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください.";
+// The line every "must be a full path" message ends with: how the drives
+// of the project's paths map onto the host, and that host paths are taken.
+inline constexpr const char* kDriveMapLine =
+    "（C: はホームフォルダ, Z: は / を指します. / や ~/ で始まるパスもそのまま使えます.）";
+// A full-path message with kDriveMapLine as its last line.
+std::string WithDriveMapLine(std::string_view message);
 inline constexpr const char* kOutputFolderMissingText = "出力先フォルダは存在しません.";
 inline constexpr const char* kMainFeatureTooLargeText = "DVDイメージのサイズが大き過ぎます（本編）.";
 inline constexpr const char* kOldOutputQuestion =

@@ -1,14 +1,13 @@
 #include "disc/disc_check.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
 #include "disc/build_messages.h"
+#include "disc/check_messages.h"
 #include "disc/main_feature_settings.h"
 #include "disc/page_reach.h"
 #include "disc/vts_information.h"
@@ -31,69 +30,18 @@ int PagesInUse(const Project& project) { return std::clamp(project.pageCount, 0,
 
 bool InRange(int value, int first, int last) { return value >= first && value <= last; }
 
-std::string Printf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text(static_cast<std::size_t>(std::max(n, 0)), '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
-  return text;
-}
+// The words of the texts made here; every text itself is in check_messages.
+constexpr auto Printf = CheckFormat;
+constexpr auto HexText = CheckHexText;
+constexpr auto JumpText = CheckJumpText;
+constexpr auto TargetText = [](const SlotCommand& c) {
+  return CheckTargetText(c.category, c.parameter1, c.parameter2);
+};
 
 // A build message on one line.
 std::string OneLine(std::string text) {
   for (std::size_t at; (at = text.find('\n')) != std::string::npos;) text.replace(at, 1, " ");
   return text;
-}
-
-constexpr const char* kMenuNames[5] = {"ルートメニュー", "チャプターメニュー", "音声メニュー", "字幕メニュー",
-                                       "アングルメニュー"};
-constexpr const char* kStreamNames[3] = {"音声", "字幕", "アングル"};
-
-std::string HexText(const NavCommand& c) {
-  return Printf("%02X %02X %02X %02X %02X %02X %02X %02X", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
-}
-
-// What a category names, in the words of its lists.
-std::string TargetText(const SlotCommand& c) {
-  const int p1 = c.parameter1, p2 = c.parameter2;
-  switch (c.category) {
-    case PlayTitle: return Printf("タイトル %d", p1 + 1);
-    case PlayVtsTitle: return Printf("VTS内タイトル %d", p1 + 1);
-    case PlayVtsChapter: return Printf("VTS内タイトル %d のチャプター %d", p1 + 1, p2 + 1);
-    case TitleMenuOrVmgmPgc: return p1 == 0 ? std::string("タイトルメニュー") : Printf("VMGM PGC %d", p1);
-    case RootMenu:
-    case ChapterMenu:
-    case AudioMenu:
-    case SubtitleMenu:
-    case AngleMenu: return Printf("VTS %d の%s", (p1 + 1) & 0xFF, kMenuNames[c.category - RootMenu]);
-    case PageOrPgc: return Printf("PGC %d", (p2 + 1) & 0xFF);
-    case SelectAudio:
-    case SelectSubtitle:
-    case SelectAngle: return Printf("PGC %d", p2);
-    default: return HexText(NavCommand{});
-  }
-}
-
-// Where a jump of First Play or of a title's end leads.
-std::string JumpText(const NavCommand& bytes, int titleSet) {
-  if (bytes[0] == 0x30 && bytes[1] == 0x01) return "再生終了";
-  if (bytes[0] == 0x30 && bytes[1] == 0x02) return Printf("タイトル %d", bytes[5]);
-  if (bytes[0] == 0x30 && (bytes[1] == 0x06 || bytes[1] == 0x08)) {
-    if (bytes[5] == 0x42) return "タイトルメニュー";
-    if ((bytes[5] & 0xC0) == 0x80) {
-      // JumpSS names the title set in byte 4; CallSS (a title's end) calls
-      // its own title set's menu, byte 4 being the resume cell.
-      const int set = bytes[1] == 0x06 && bytes[4] != 0 ? bytes[4] : titleSet;
-      for (int k = 0; k < 5; ++k)
-        if (bytes[5] == VtsMenuEntryOfKind(k)) return Printf("VTS %d の%s", set, kMenuNames[k]);
-    }
-  }
-  return HexText(bytes);
 }
 
 // Whether a link of bytes stays inside a menu page's chain, which has one
@@ -135,7 +83,7 @@ bool TypedMenuExists(const NavCommand& bytes, const PagePosition& position, cons
   }
   int titleSet = bytes[4];
   if (bytes[1] == 0x08 || titleSet == 0) titleSet = position.titleSet;  // CallSS: the own title set
-  if (!InRange(titleSet, 1, disc.titleSetCount)) return true;  // DiscHasTarget's to say
+  if (!InRange(titleSet, 1, disc.titleSetCount)) return true;           // DiscHasTarget's to say
   for (int kind = KindRoot; kind <= KindAngle; ++kind)
     if (kVtsMenuIdOfKind[kind] == id) return (disc.menuKinds[static_cast<std::size_t>(titleSet)] >> kind) & 1;
   return false;
@@ -145,7 +93,8 @@ bool TypedMenuExists(const NavCommand& bytes, const PagePosition& position, cons
 // title set" (title set 0) from a title-set menu names the page's own.
 NavCommand WithOwnTitleSet(NavCommand bytes, const PagePosition& position) {
   const bool currentTitleSet = bytes[0] == 0x30 && bytes[1] == 0x06 && (bytes[5] & 0xC0) == 0x80 && bytes[4] == 0;
-  if (currentTitleSet && position.domain == CommandDomain::TitleSetMenu) bytes[4] = static_cast<uint8_t>(position.titleSet);
+  if (currentTitleSet && position.domain == CommandDomain::TitleSetMenu)
+    bytes[4] = static_cast<uint8_t>(position.titleSet);
   return bytes;
 }
 
@@ -210,10 +159,7 @@ class Checker {
     jpeg_ = options_.jpegModulePath.empty() ? JpegModule::LoadDefault(&failure)
                                             : JpegModule::LoadFrom(options_.jpegModulePath, &failure);
     if (jpeg_) return;
-    const std::string message = failure == JpegModuleFailure::NoEntryPoint
-                                    ? "DLLの形式が異常です."
-                                    : std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.";
-    jpegMessage_ = "ビルドは次のメッセージで止まります: " + message;
+    jpegMessage_ = JpegModuleStopsText(failure == JpegModuleFailure::NoEntryPoint);
   }
 
   // --- Buttons ---------------------------------------------------------------
@@ -229,23 +175,18 @@ class Checker {
       const std::string target = TargetText(command);
       switch (compiled.outcome) {
         case ButtonOutcome::KeepsPage:
-          Add(At(page, item, index, FindingKind::MissingTarget, true,
-                 "飛び先（" + target + "）はディスクにありません. ボタンはこのページに留まります."));
+          Add(At(page, item, index, FindingKind::MissingTarget, true, MissingTargetText(target)));
           break;
         case ButtonOutcome::SelectionOnly:
           Add(At(page, item, index, FindingKind::SelectionOnly, true,
-                 "飛び先（" + target + "）はディスクにありません. " + kStreamNames[command.category - SelectAudio] +
-                     "を選ぶだけで, ボタンはこのページに留まります."));
+                 SelectionOnlyText(target, command.category - SelectAudio)));
           break;
         case ButtonOutcome::NoTitleSetHere:
-          Add(At(page, item, index, FindingKind::NoTitleSetHere, true,
-                 "タイトルメニューには自分のVTSがないため, 飛び先（" + target +
-                     "）へは移れません. ボタンはこのページに留まります."));
+          Add(At(page, item, index, FindingKind::NoTitleSetHere, true, NoTitleSetHereText(target)));
           break;
         case ButtonOutcome::LastPageInstead:
           Add(At(page, item, index, FindingKind::LastPageInstead, true,
-                 Printf("ページ %d はこのメニューにありません（%d ページ）. メニューの最後のページへ移ります.",
-                        command.parameter2 + 1, position.menuPageCount)));
+                 LastPageInsteadText(command.parameter2 + 1, position.menuPageCount)));
           break;
         case ButtonOutcome::UsersBytes:
           if (command.category == HexCommand) Typed(page, item, index, compiled.bytes, position);
@@ -262,14 +203,10 @@ class Checker {
 
   void Typed(int page, FindingItem item, int index, const NavCommand& bytes, const PagePosition& position) {
     if (!DomainAllows(bytes, position)) {
-      Add(At(page, item, index, FindingKind::TypedJumpWrongDomain, true,
-             "入力したコマンド（" + HexText(bytes) +
-                 "）はこのメニューからは実行できない飛び先です. プレーヤーが止まることがあります."));
+      Add(At(page, item, index, FindingKind::TypedJumpWrongDomain, true, TypedJumpWrongDomainText(bytes)));
     } else if (!DiscHasTarget(WithOwnTitleSet(bytes, position), position, disc_) || !LinkFitsMenuChain(bytes) ||
                !TypedMenuExists(bytes, position, disc_)) {
-      Add(At(page, item, index, FindingKind::TypedJumpMissing, true,
-             "入力したコマンド（" + HexText(bytes) +
-                 "）の飛び先はディスクにありません. プレーヤーが止まることがあります."));
+      Add(At(page, item, index, FindingKind::TypedJumpMissing, true, TypedJumpMissingText(bytes)));
     }
   }
 
@@ -281,9 +218,7 @@ class Checker {
     const int title = (command.parameter2 + 1) & 0xFF;
     if (InRange(title, 1, disc_.titlesPerTitleSet)) return;
     Add(At(page, item, index, FindingKind::MenuTitleMissing, false,
-           Printf("VTS内タイトル %d は VTS %d にありません（VTSのタイトルは %d つです）. "
-                  "メニューは開きますが, ほかのオーサリングソフトがこのディスクを読めないことがあります.",
-                  title, (command.parameter1 + 1) & 0xFF, disc_.titlesPerTitleSet)));
+           MenuTitleMissingText(title, (command.parameter1 + 1) & 0xFF, disc_.titlesPerTitleSet)));
   }
 
   // " 前ﾍﾟｰｼﾞ" on a menu's first page and " 次ﾍﾟｰｼﾞ" on its last link to the
@@ -294,20 +229,16 @@ class Checker {
     const bool last = command.parameter1 == NextPage && position.indexInMenu == position.menuPageCount - 1;
     if (!first && !last) return;
     Add(At(page, item, index, FindingKind::SelfLink, false,
-           first ? "メニューの最初のページのため, 前ページへのボタンはこのページに留まります."
-                 : "メニューの最後のページのため, 次ページへのボタンはこのページに留まります."));
+           first ? kSelfLinkOnFirstPageText : kSelfLinkOnLastPageText));
   }
 
   void BlindPage(int page) {
     const MenuPage& p = project_.pages[page];
     if (p.blind != 1) return;
     if (!BlindAllowed(project_, page)) {
-      Add(At(page, FindingItem::None, 0, FindingKind::BlindPageShown, false,
-             "ブラインドにできるのはプロジェクトの最初のページとルートメニューの最初のページだけです. "
-             "このページは通常のページとして表示されます."));
+      Add(At(page, FindingItem::None, 0, FindingKind::BlindPageShown, false, kBlindPageNotAllowedText));
     } else if (p.menuButtonCount < 1) {
-      Add(At(page, FindingItem::None, 0, FindingKind::BlindPageShown, false,
-             "ブラインドページにメニューボタンがないため, 通常のページとして表示されます."));
+      Add(At(page, FindingItem::None, 0, FindingKind::BlindPageShown, false, kBlindPageWithoutButtonsText));
     }
   }
 
@@ -320,11 +251,9 @@ class Checker {
     bool anyReached = false;
     for (int q = first; q < first + position.menuPageCount; ++q) anyReached = anyReached || reached[std::size_t(q)];
     if (anyReached) {
-      Add(At(page, FindingItem::None, 0, FindingKind::UnreachablePage, false,
-             "このページへはどのボタンからも First Play からも移れません."));
+      Add(At(page, FindingItem::None, 0, FindingKind::UnreachablePage, false, kUnreachablePageText));
     } else if (page == first) {
-      Add(At(page, FindingItem::Menu, 0, FindingKind::UnopenedMenu, false,
-             "このメニューはどのボタンからも First Play からも開けません."));
+      Add(At(page, FindingItem::Menu, 0, FindingKind::UnopenedMenu, false, kUnopenedMenuText));
     }
   }
 
@@ -338,9 +267,9 @@ class Checker {
 
   static std::string ItemName(FindingItem item, int index) {
     switch (item) {
-      case FindingItem::Label: return Printf("ラベル %d", index + 1);
-      case FindingItem::MenuButton: return Printf("メニューボタン %d", index + 1);
-      case FindingItem::LinkButton: return Printf("リンクボタン %d", index + 1);
+      case FindingItem::Label: return CheckLabelWords(index);
+      case FindingItem::MenuButton: return CheckMenuButtonWords(index);
+      case FindingItem::LinkButton: return CheckLinkButtonWords(index);
       default: return "";
     }
   }
@@ -359,10 +288,9 @@ class Checker {
       if (r.empty()) continue;
       const int64_t right = int64_t{r.x} + r.width, bottom = int64_t{r.y} + r.height;
       if (r.x < 0 || r.y < 0 || right > 720 || bottom > 480) {
-        Add(At(page, box.item, box.index, FindingKind::OutsideFrame, false, "画面（720×480）からはみ出しています."));
+        Add(At(page, box.item, box.index, FindingKind::OutsideFrame, false, kOutsideFrameText));
       } else if ((bx > 0 || by > 0) && (r.x < bx || r.y < by || right > 720 - bx || bottom > 480 - by)) {
-        Add(At(page, box.item, box.index, FindingKind::InTvBorder, false,
-               Printf("TVの不可視領域（上下 %d ドット, 左右 %d ドット）にかかっています.", by, bx)));
+        Add(At(page, box.item, box.index, FindingKind::InTvBorder, false, InTvBorderText(by, bx)));
       }
       const PageItemKind kind = box.item == FindingItem::Label        ? PageItemKind::Label
                                 : box.item == FindingItem::MenuButton ? PageItemKind::MenuButton
@@ -371,12 +299,10 @@ class Checker {
       const bool tooWide = room.width > r.width, tooTall = room.height > r.height;
       if (tooWide && tooTall) {
         Add(At(page, box.item, box.index, FindingKind::TextDoesNotFit, false,
-               Printf("文字列が枠に収まりません（文字列 %d×%d ドット, 枠 %d×%d ドット）.", room.width, room.height,
-                      r.width, r.height)));
+               TextDoesNotFitText(room.width, room.height, r.width, r.height)));
       } else if (tooWide || tooTall) {
         Add(At(page, box.item, box.index, FindingKind::TextDoesNotFit, false,
-               Printf("文字列が枠の%sに収まりません（文字列 %d ドット, 枠 %d ドット）.", tooWide ? "幅" : "高さ",
-                      tooWide ? room.width : room.height, tooWide ? r.width : r.height)));
+               tooWide ? TextTooWideText(room.width, r.width) : TextTooTallText(room.height, r.height)));
       }
       // Buttons whose boxes overlap: the player's highlight and a pointer
       // cannot tell which one is meant.
@@ -389,8 +315,7 @@ class Checker {
                              int64_t{r.y} < int64_t{o.y} + o.height && int64_t{o.y} < bottom;
         if (!overlap) continue;
         Add(At(page, box.item, box.index, FindingKind::OverlappingButtons, false,
-               ItemName(other.item, other.index) +
-                   " と重なっています. プレーヤーではどちらのボタンを選んでいるかが曖昧になります."));
+               OverlappingButtonsText(ItemName(other.item, other.index))));
       }
     }
   }
@@ -406,7 +331,7 @@ class Checker {
         const BuildMessage message =
             MenuStageMessage(kVobPictureBase + code, page + 1, Cp932ToUtf8Lossy(FieldText(p.backgroundPath)), aspect);
         Add(At(page, FindingItem::Background, 0, FindingKind::BackgroundUnreadable, false,
-               "ビルドは次のメッセージで止まります: " + OneLine(message.text)));
+               BuildStopsText(OneLine(message.text))));
       }
     }
     // The label pictures as the renderer loads them: one that fails, or
@@ -418,11 +343,11 @@ class Checker {
       const std::string_view path = FieldText(project_.slotPath[LabelSlot(project_, page, i)]);
       const int code =
           loader.LoadPicture(path, p.labelWidth[i], p.labelHeight[i], aspect, PictureBorder{}, false, scratch_);
-      std::string why = "ラベルの画像が大きすぎるため表示されません.";
+      std::string why = kLabelPictureTooLargeText;
       if (code != kPictureOk) {
         const std::string text =
             MenuStageMessage(kVobPictureBase + code, page + 1, Cp932ToUtf8Lossy(path), aspect).text;
-        why = "ラベルの画像が読めないため表示されません（" + text.substr(0, text.find('\n')) + "）.";
+        why = LabelPictureUnreadableText(text.substr(0, text.find('\n')));
       }
       Add(At(page, FindingItem::Label, i, FindingKind::LabelPictureUnreadable, false, why));
     }
@@ -440,9 +365,8 @@ class Checker {
     for (int y = kSubpictureFirstLine + 1; y <= kSubpictureLastLine; y += 2) EncodeSubpictureLine(mask_, y, lines);
     if (lines.size() <= kSubpicturePixelDataLimit) return;
     Add(At(page, FindingItem::None, 0, FindingKind::SubpictureTooLarge, false,
-           Printf("ボタンのハイライトの副映像が %zu バイトになり, 64,000 バイトを超えます. ", lines.size()) +
-               "ビルドは次のメッセージで止まります: " +
-               OneLine(MenuStageMessage(kVobHighlightTooLarge, page + 1, "", Aspect4x3).text)));
+           SubpictureTooLargeText(lines.size(),
+                                  OneLine(MenuStageMessage(kVobHighlightTooLarge, page + 1, "", Aspect4x3).text))));
   }
 
   // --- Where the disc starts and where titles end ------------------------------------
@@ -453,18 +377,15 @@ class Checker {
       const NavCommand built = FirstPlayJump(project_.firstPlaySetting, disc_);
       if (wanted != built)
         Add(Whole(FindingItem::FirstPlay, 0, FindingKind::FirstPlayRedirected, false,
-                  "First Play の飛び先（" + JumpText(wanted, 0) + "）はディスクにありません. ディスクは" +
-                      JumpText(built, 0) + "から始まります."));
+                  FirstPlayRedirectedText(JumpText(wanted, 0), JumpText(built, 0))));
     }
     const int titles = disc_.titleSetCount;
     for (int t = 1; t <= titles; ++t) {
       const NavCommand wanted = TitlePostCommand(project_.playbackPattern, t == titles);
       const NavCommand built = TitlePostCommand(project_.playbackPattern, t == titles, t, disc_);
       if (wanted == built) continue;
-      const std::string instead = built[1] == 0x01 ? "再生を終了します." : JumpText(built, t) + "へ移ります.";
       Add(Whole(FindingItem::TitleEnd, t, FindingKind::TitleEndRedirected, false,
-                Printf("タイトル %d の再生後の飛び先（", t) + JumpText(wanted, t) +
-                    "）はディスクにありません. 代わりに" + instead));
+                TitleEndRedirectedText(t, JumpText(wanted, t), JumpText(built, t), built[1] == 0x01)));
     }
   }
 
@@ -475,15 +396,11 @@ class Checker {
     const int interval = project_.chapterInterval > 0 ? project_.chapterInterval : 1;
     const int cells = std::min(length / interval + (length % interval != 0 ? 1 : 0), kMaxCells);
     if (cells > kMaxTitleChapters)
-      Add(Whole(FindingItem::MainFeature, 0, FindingKind::TooManyChapters, false,
-                Printf("本編は %d チャプターになります. DVD のタイトルは 99 チャプターまでのため, "
-                       "100 番目からのチャプターは 99 番目のチャプターに含まれます.",
-                       cells)));
+      Add(Whole(FindingItem::MainFeature, 0, FindingKind::TooManyChapters, false, TooManyChaptersText(cells)));
     const int titles = disc_.titleSetCount;
     if (project_.titleCount > titles && project_.titleCount <= 99)
       Add(Whole(FindingItem::MainFeature, 0, FindingKind::TitleCountAboveTitles, false,
-                Printf("タイトル数 %d はディスクのタイトル数 %d より多いため, タイトル %d の次はタイトル 1 になります.",
-                       project_.titleCount, titles, titles)));
+                TitleCountAboveTitlesText(project_.titleCount, titles)));
   }
 
   const Project& project_;
@@ -499,11 +416,6 @@ class Checker {
   std::vector<CheckFinding> findings_;
 };
 
-const char* MenuKindName(int kind) {
-  static const char* const kNames[5] = {"root menu", "chapter menu", "audio menu", "subtitle menu", "angle menu"};
-  return kind >= 0 && kind < 5 ? kNames[kind] : "menu of unknown kind";
-}
-
 }  // namespace
 
 std::vector<CheckFinding> CheckProject(const Project& project, const HostContext& host, const CheckOptions& options) {
@@ -511,31 +423,29 @@ std::vector<CheckFinding> CheckProject(const Project& project, const HostContext
 }
 
 std::string FindingPageText(const CheckFinding& f) {
-  if (f.page < 0) return "project";
-  const std::string menu =
-      f.domain == TitleMenu ? std::string("title menu") : Printf("VTS %d %s", f.titleSet, MenuKindName(f.menuKind));
-  return Printf("page %d (%s, page %d of %d)", f.page + 1, menu.c_str(), f.pageInMenu, f.menuPages);
+  if (f.page < 0) return kCheckProjectWord;
+  return CheckPageWords(f.page, f.domain, f.titleSet, f.menuKind, f.pageInMenu, f.menuPages);
 }
 
 std::string FindingItemText(const CheckFinding& f) {
   switch (f.item) {
-    case FindingItem::Label: return Printf("label %d", f.index + 1);
-    case FindingItem::MenuButton: return Printf("menu button %d", f.index + 1);
-    case FindingItem::LinkButton: return Printf("link button %d", f.index + 1);
-    case FindingItem::Background: return "background";
-    case FindingItem::Menu: return "menu";
-    case FindingItem::FirstPlay: return "First Play";
-    case FindingItem::TitleEnd: return Printf("title %d end", f.index);
-    case FindingItem::MainFeature: return "main feature";
-    case FindingItem::JpegModule: return "JPEG module";
-    case FindingItem::Film: return Printf("title set %d film", f.index);
+    case FindingItem::Label: return CheckLabelWords(f.index);
+    case FindingItem::MenuButton: return CheckMenuButtonWords(f.index);
+    case FindingItem::LinkButton: return CheckLinkButtonWords(f.index);
+    case FindingItem::Background: return kCheckBackgroundWord;
+    case FindingItem::Menu: return kCheckMenuWord;
+    case FindingItem::FirstPlay: return kCheckFirstPlayWord;
+    case FindingItem::TitleEnd: return CheckTitleEndWords(f.index);
+    case FindingItem::MainFeature: return kCheckMainFeatureWord;
+    case FindingItem::JpegModule: return kCheckJpegModuleWord;
+    case FindingItem::Film: return CheckFilmWords(f.index);
     case FindingItem::None: break;
   }
-  return f.page < 0 ? "settings" : "page";
+  return f.page < 0 ? kCheckSettingsWord : kCheckPageWord;
 }
 
 std::string FindingLine(const CheckFinding& f) {
-  return FindingPageText(f) + ": " + FindingItemText(f) + ": " + f.text;
+  return FindingPageText(f) + kCheckLineSeparator + FindingItemText(f) + kCheckLineSeparator + f.text;
 }
 
 }  // namespace brambling

@@ -121,8 +121,8 @@ std::vector<CheckFinding> CheckFilms(const Project& project, const FilmList& fil
 std::vector<CheckFinding> CheckProject(const Project& project, const HostContext& host,
                                        const CheckOptions& options = {});
 
-// "page 3 (VTS 1 root menu, page 1 of 2)", "page 1 (title menu, page 1 of
-// 1)", or "project".
+// "ページ 3（VTS 1 ルートメニュー 1/2）", "ページ 1（タイトルメニュー 1/1）", or
+// "プロジェクト".
 std::string FindingPageText(const CheckFinding& finding);
 // "menu button 2", "link button 1", "label 3", "background", "menu",
 // "First Play", "title 2 end", "main feature", "JPEG module", or "page".

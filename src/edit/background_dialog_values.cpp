@@ -1,6 +1,7 @@
 #include "edit/background_dialog_values.h"
 
 #include "base/sjis.h"
+#include "disc/build_messages.h"
 #include "edit/picture_labels.h"
 #include "platform/host_files.h"
 
@@ -19,7 +20,7 @@ bool StorePageBackground(const PageBackgroundDialogValues& values, Project& proj
                          MessageSink& sink) {
   if (values.usePicture) {
     if (!IsFullPath(values.path)) {
-      sink.Error("JPEG/BMPファイルはフルパス（例：C:\\INPUT\\A.JPG）で指定してください.");
+      sink.Error(WithDriveMapLine("JPEG/BMPファイルはフルパス（例：C:\\INPUT\\A.JPG）で指定してください."));
       return false;
     }
     if (!DosFileExists(drives, values.path)) {

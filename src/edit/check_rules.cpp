@@ -10,6 +10,15 @@ std::string CheckStatusText(int findingCount) {
   return std::to_string(findingCount) + " 件の指摘があります.";
 }
 
+FindingSelection SelectionOfFinding(const CheckFinding& finding) {
+  switch (finding.item) {
+    case FindingItem::Label: return {ItemKind::Label, finding.index};
+    case FindingItem::MenuButton: return {ItemKind::MenuButton, finding.index};
+    case FindingItem::LinkButton: return {ItemKind::LinkButton, finding.index};
+    default: return {};
+  }
+}
+
 std::vector<CheckFinding> ButtonChangingFindings(const std::vector<CheckFinding>& findings) {
   std::vector<CheckFinding> changing;
   std::copy_if(findings.begin(), findings.end(), std::back_inserter(changing),

@@ -8,6 +8,7 @@
 
 #include "base/message_sink.h"
 #include "disc/disc_check.h"
+#include "edit/hit_testing.h"
 
 namespace brambling {
 
@@ -19,6 +20,14 @@ inline constexpr int kQuestionFindingLines = 5;
 
 // "3 件の指摘があります." or kNoFindingsText.
 std::string CheckStatusText(int findingCount);
+
+// The item of a finding the editor selects when it opens on the finding's
+// page: its label, menu button or link button; nothing for the others.
+struct FindingSelection {
+  ItemKind kind = ItemKind::None;
+  int index = -1;
+};
+FindingSelection SelectionOfFinding(const CheckFinding& finding);
 
 // The findings whose button will not do what its command says, in order.
 std::vector<CheckFinding> ButtonChangingFindings(const std::vector<CheckFinding>& findings);

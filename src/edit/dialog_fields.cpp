@@ -1,6 +1,8 @@
 #include "edit/dialog_fields.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
@@ -42,6 +44,42 @@ int32_t ColourWordOf(const ColourFields& fields) {
 }
 
 bool IsFullPath(std::string_view path) { return path.size() >= 3 && path[1] == ':' && path[2] == '\\'; }
+
+std::string DosPathOfTyped(std::string_view typed, const DriveMap& drives) {
+  const bool fromRoot = typed.starts_with('/');
+  const bool fromHome = typed == "~" || typed.starts_with("~/");
+  if (!fromRoot && !fromHome) return std::string(typed);
+  const std::optional<std::string> utf8 = Cp932ToUtf8(typed);
+  if (!utf8) return std::string(typed);
+  std::string host = *utf8;
+  if (fromHome) {
+    const auto& list = drives.drives();
+    const auto home = std::find_if(list.begin(), list.end(), [](const DriveMap::Drive& d) { return d.letter == 'C'; });
+    if (home == list.end()) return std::string(typed);
+    host = home->root + (host.size() > 1 ? host.substr(1) : std::string());
+  }
+  return drives.ToDos(host).value_or(std::string(typed));
+}
+
+std::vector<std::string> CharactersOutsideCp932(std::string_view utf8) {
+  std::vector<std::string> outside;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::string one(utf8.substr(at, length));
+    at += length;
+    if (Utf8ToCp932(one)) continue;
+    if (std::find(outside.begin(), outside.end(), one) == outside.end()) outside.push_back(one);
+  }
+  return outside;
+}
+
+std::string CharactersOutsideCp932Text(const std::vector<std::string>& characters) {
+  std::string list;
+  for (const std::string& c : characters) list += (list.empty() ? "" : " ") + c;
+  return "次の文字はプロジェクトに保存できません（Shift-JIS にない文字です）.\n文字：" + list +
+         "\n別の文字に置き換えてください.";
+}
 
 int FontSizeAt(int entry) {
   entry = ClampInt(entry, 0, kFontSizeCount - 1);

@@ -13,6 +13,7 @@
 namespace brambling {
 
 struct Project;
+class DriveMap;
 
 // --- Fields -------------------------------------------------------------
 
@@ -35,6 +36,18 @@ int32_t ColourWordOf(const ColourFields& fields);
 
 // Picture paths must be full paths: the second character ":" and the third "\".
 bool IsFullPath(std::string_view path);
+
+// A path typed into a path field (CP932): on this host a text that begins
+// with "/" or "~/" (or is "~") is a full host path, and becomes its DOS
+// path through the drive map; any other text, and a host path the map
+// cannot name, is returned as typed for the usual validation.
+std::string DosPathOfTyped(std::string_view typed, const DriveMap& drives);
+
+// The characters of a UTF-8 text that a project text (CP932) cannot hold,
+// each once, in the order they first occur.
+std::vector<std::string> CharactersOutsideCp932(std::string_view utf8);
+// The message of a dialog that would store them; it stays open.
+std::string CharactersOutsideCp932Text(const std::vector<std::string>& characters);
 
 // --- Lists (texts UTF-8) ---------------------------------------------------
 

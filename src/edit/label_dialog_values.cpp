@@ -2,6 +2,7 @@
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "disc/build_messages.h"
 #include "edit/picture_labels.h"
 #include "model/page_store.h"
 #include "platform/host_files.h"
@@ -30,7 +31,7 @@ std::optional<RepaintLevel> StoreLabel(const LabelDialogValues& values, Project&
                                        const DriveMap& drives, MessageSink& sink) {
   if (values.usePicture) {
     if (!IsFullPath(values.picturePath)) {
-      sink.Error("ラベル用背景画像（JPEG/BMP）はフルパス（例：C:\\INPUT\\A.JPG）で指定してください.");
+      sink.Error(WithDriveMapLine("ラベル用背景画像（JPEG/BMP）はフルパス（例：C:\\INPUT\\A.JPG）で指定してください."));
       return std::nullopt;
     }
     if (!DosFileExists(drives, values.picturePath)) {

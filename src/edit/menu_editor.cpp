@@ -1,5 +1,6 @@
 #include "edit/menu_editor.h"
 
+#include <array>
 #include <cstdio>
 
 #include "edit/item_operations.h"
@@ -132,6 +133,73 @@ void MenuEditor::DoubleClick(ClientPoint point, Modifiers modifiers) {
   }
 }
 
+std::optional<ClientBox> MenuEditor::SelectionBox() const {
+  if (closed_) return std::nullopt;
+  const MenuPage& p = page();
+  switch (selectedKind_) {
+    case ItemKind::Label:
+      if (selected_ >= 0 && selected_ < LabelCountOf(p)) return LabelBox(p, selected_);
+      break;
+    case ItemKind::MenuButton:
+      if (selected_ >= 0 && selected_ < MenuButtonCountOf(p)) return MenuButtonBox(p, selected_);
+      break;
+    case ItemKind::LinkButton:
+      if (selected_ >= 0 && selected_ < LinkButtonCountOf(p)) return LinkButtonBox(p, selected_);
+      break;
+    case ItemKind::None: break;
+  }
+  return std::nullopt;
+}
+
+void MenuEditor::Select(ItemKind kind, int index) {
+  if (closed_) return;
+  selectedKind_ = kind;
+  selected_ = index;
+  if (!SelectionBox()) {
+    selectedKind_ = ItemKind::None;
+    selected_ = -1;
+  }
+  emit repaintRequested();
+}
+
+void MenuEditor::Nudge(int dx, int dy) {
+  if (closed_ || drag_.active()) return;
+  const std::optional<ClientBox> box = SelectionBox();
+  if (!box) return;
+  const Hit hit{selectedKind_, selected_, *box};
+  if (DragRightOf(page(), hit) == DragRight::Refused) return;
+  const DragStart start{selectedKind_, selected_, kHandleMove, *box, {box->left, box->top}};
+  RepaintLevel level = RepaintLevel::Nothing;
+  Step(DragLabelOf(start), [&] {
+    level = ApplyDrag(page(), start, dx, dy);
+    return true;
+  });
+  Lower(level);
+}
+
+void MenuEditor::DeleteSelected() {
+  if (closed_ || drag_.active()) return;
+  const std::optional<ClientBox> box = SelectionBox();
+  if (!box) return;
+  const EditCommand command = selectedKind_ == ItemKind::Label        ? EditCommand::DeleteLabel
+                              : selectedKind_ == ItemKind::MenuButton ? EditCommand::DeleteMenuButton
+                                                                      : EditCommand::DeleteLinkButton;
+  const int item = selected_;
+  for (const MenuEntry& entry : ContextMenuOf(page(), Hit{selectedKind_, selected_, *box})) {
+    if (entry.command != command || entry.item != item) continue;
+    Run(entry);
+    emit repaintRequested();
+    return;
+  }
+}
+
+bool MenuEditor::CancelDrag() {
+  if (!drag_.active()) return false;
+  drag_.Cancel();
+  emit repaintRequested();  // the rubber band goes
+  return true;
+}
+
 std::vector<MenuEntry> MenuEditor::ContextMenuAt(ClientPoint point, Modifiers modifiers) {
   if (closed_) return {};
   const Hit hit = HitTest(page(), point, modifiers);
@@ -152,10 +220,20 @@ void MenuEditor::Run(EditCommand command, int item) {
   OperationResult result;
   EditContext context{document_.project(), current_, sink_, dialogs_, drives_};
   const std::string label = ItemOperationLabel(page(), command, item);
+  const auto counts = [this] {
+    const MenuPage& p = page();
+    return std::array{LabelCountOf(p), MenuButtonCountOf(p), LinkButtonCountOf(p)};
+  };
+  const auto before = counts();
   Step(label, [&] {
     result = RunItemOperation(command, item, context);
     return result.keep;
   });
+  // Items added or deleted: the numbers move, the selection goes.
+  if (counts() != before) {
+    selectedKind_ = ItemKind::None;
+    selected_ = -1;
+  }
   if (result.keep) Lower(result.level);
 }
 

@@ -38,6 +38,12 @@ class MenuEditor : public QObject {
   // The item last hit by a mouse action; ItemKind::None and -1 when none.
   ItemKind selectedKind() const { return selectedKind_; }
   int selected() const { return selected_; }
+  // The box of the selected item on the current page, for the selection
+  // outline; nullopt when nothing is selected.
+  std::optional<ClientBox> SelectionBox() const;
+  // Selects an item of the current page (the check's finding); an index the
+  // page does not hold selects nothing.
+  void Select(ItemKind kind, int index);
   // After closing every event and command is ignored.
   bool closed() const { return closed_; }
 
@@ -59,6 +65,15 @@ class MenuEditor : public QObject {
   std::vector<MenuEntry> ContextMenuAt(ClientPoint point, Modifiers modifiers);
   void Run(const MenuEntry& entry);
   void Run(EditCommand command, int item);
+  // The arrow keys: the selected item moved by (dx, dy) as a drag of that
+  // distance would move it, with the same clamps; an item a drag may not
+  // move stays.
+  void Nudge(int dx, int dy);
+  // The Delete key: the selected item's delete entry, with its question.
+  void DeleteSelected();
+  // Esc while the button is held: the drag ends without a change. False
+  // when no drag was active.
+  bool CancelDrag();
   // "x 312  y 148   ﾒﾆｭｰﾎﾞﾀﾝ 3": where the pointer is and what lies under it.
   std::string StatusTextAt(ClientPoint point) const;
 

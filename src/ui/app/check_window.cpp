@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -49,8 +50,11 @@ CheckWindow::CheckWindow(QWidget* parent, RunCheck check, OpenPage openPage)
   bottom->addWidget(close);
   layout->addLayout(bottom);
 
-  const int width = list_->fontMetrics().horizontalAdvance(QString(110, 'M'));
-  resize(width, width / 2);
+  // Room for a long sentence, yet inside a 1024 × 768 screen with its
+  // window frame and panel; a longer text shows whole in its tool tip.
+  QSize size(kCheckWindowWidth, kCheckWindowHeight);
+  if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size() - QSize(24, 48));
+  resize(size);
   findings_ = check_();
   ShowFindings();
 }

@@ -1,6 +1,6 @@
 // "点検結果": the findings of the check, one row each (page, item, text),
 // the count in a status line, "閉じる". Enter or a double-click on a row
-// opens the row's page; the check then runs again, so the rows always name
+// opens the row's page with the row's item selected; the check then runs again, so the rows always name
 // the pages as they stand. Esc closes.
 #pragma once
 
@@ -15,6 +15,10 @@ class QModelIndex;
 class QTreeWidget;
 
 namespace brambling {
+
+// The window's size when the screen has room for it.
+inline constexpr int kCheckWindowWidth = 960;
+inline constexpr int kCheckWindowHeight = 560;
 
 class CheckWindow : public QDialog {
  public:

@@ -11,36 +11,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "disc/build_messages.h"
 #include "ui/app/path_choosers.h"
+#include "ui/controls/dialog_controls.h"
 
 namespace brambling {
-namespace {
-
-QComboBox* NewList(QWidget* parent, const char* name, const std::vector<std::string>& texts) {
-  auto* list = new QComboBox(parent);
-  list->setObjectName(name);
-  for (const std::string& text : texts) list->addItem(QString::fromStdString(text));
-  return list;
-}
-
-QRadioButton* NewRadio(QWidget* parent, const char* name, const char* text) {
-  auto* radio = new QRadioButton(QString::fromUtf8(text), parent);
-  radio->setObjectName(name);
-  return radio;
-}
-
-QLineEdit* NewEdit(QWidget* parent, const char* name) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  return edit;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* text) { return new QLabel(QString::fromUtf8(text), parent); }
-
-// Project texts are CP932; the controls show UTF-8.
-QString FromProjectText(const std::string& cp932) { return QString::fromStdString(Cp932ToUtf8Lossy(cp932)); }
-
-}  // namespace
 
 MainFeatureDialog::MainFeatureDialog(QWidget* parent, Project& project, const HostContext& host, MessageSink& messages)
     : QDialog(parent), project_(project), host_(host), messages_(messages) {
@@ -58,32 +33,16 @@ MainFeatureDialog::MainFeatureDialog(QWidget* parent, Project& project, const Ho
   titleCount_ = NewList(this, "id116", TitleCountEntryTexts());
   useFolder_ = NewRadio(this, "id103", "指定ﾌｫﾙﾀﾞのJPEG/BMPﾌｧｲﾙを使用");
   folder_ = NewEdit(this, "id108");
-  auto* browse = new QPushButton("参照...", this);
-  browse->setObjectName("id109");
-  browse->setAutoDefault(false);
+  MakePathField(folder_, host_.drives);
+  auto* browse = NewBrowseButton(this, "id109");
   useColour_ = NewRadio(this, "id104", "RGB固定値を使用");
-  red_ = NewEdit(this, "id105");
-  green_ = NewEdit(this, "id106");
-  blue_ = NewEdit(this, "id107");
-  auto* defaults = new QPushButton("ﾃﾞﾌｫﾙﾄ設定(&D)", this);
-  defaults->setObjectName("id117");
-  defaults->setAutoDefault(false);
-  auto* ok = new QPushButton("設定(&S)", this);
-  ok->setObjectName("id1");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("ｷｬﾝｾﾙ(&C)", this);
-  cancel->setObjectName("id2");
-  cancel->setAutoDefault(false);
-
-  auto* aspectGroup = new QButtonGroup(this);
-  aspectGroup->addButton(aspect4x3_);
-  aspectGroup->addButton(aspect16x9_);
-  auto* sourceGroup = new QButtonGroup(this);
-  sourceGroup->addButton(useFolder_);
-  sourceGroup->addButton(useColour_);
-  for (QLineEdit* component : {red_, green_, blue_}) component->setMaxLength(8);
-  const int componentWidth = fontMetrics().horizontalAdvance("0000") + 12;
-  for (QLineEdit* component : {red_, green_, blue_}) component->setFixedWidth(componentWidth);
+  // Eight characters typed at most; the values' rules limit them to 0..255.
+  red_ = NewNumberEdit(this, "id105", 4, 8);
+  green_ = NewNumberEdit(this, "id106", 4, 8);
+  blue_ = NewNumberEdit(this, "id107", 4, 8);
+  auto* defaults = NewCommandButton(this, "id117", "ﾃﾞﾌｫﾙﾄ設定(&D)");
+  NewRadioGroup(this, {aspect4x3_, aspect16x9_});
+  NewRadioGroup(this, {useFolder_, useColour_});
 
   auto* grid = new QGridLayout;
   int row = 0;
@@ -147,25 +106,17 @@ MainFeatureDialog::MainFeatureDialog(QWidget* parent, Project& project, const Ho
   notes->addWidget(NewLabel(this, "※ 本編はﾀﾞﾐｰです。本編の時間は可能な限り短く設定してください。"));
   notes->addWidget(NewLabel(this, "※ 本ｿﾌﾄｳｪｱは、ﾒﾆｭｰをｲﾝﾎﾟｰﾄできるｿﾌﾄと併用する必要があります。"));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(defaults);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addSpacing(6);
   layout->addLayout(notes);
   layout->addSpacing(6);
-  layout->addLayout(buttons);
+  layout->addLayout(NewOkCancelRow(this, "設定(&S)", defaults));
 
   connect(firstPlay_, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabled(); });
   connect(useFolder_, &QRadioButton::toggled, this, [this] { UpdateEnabled(); });
   connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
   connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
-  connect(ok, &QPushButton::clicked, this, &MainFeatureDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &MainFeatureDialog::reject);
 
   Show(MainFeatureDialogValuesOf(project_));
 }
@@ -183,7 +134,7 @@ MainFeatureDialogValues MainFeatureDialog::Values() const {
   values.useFolder = useFolder_->isChecked();
   // A character CP932 cannot hold makes the folder text unusable: it is
   // refused like any other text that is not a full path.
-  values.folderText = Utf8ToCp932(folder_->text().toStdString()).value_or("?");
+  values.folderText = DosPathOfTyped(Utf8ToCp932(folder_->text().toStdString()).value_or("?"), host_.drives);
   values.redText = red_->text().toStdString();
   values.greenText = green_->text().toStdString();
   values.blueText = blue_->text().toStdString();
@@ -233,8 +184,9 @@ void MainFeatureDialog::OnBrowse() {
 }
 
 void MainFeatureDialog::accept() {
+  if (RefuseTextsOutsideCp932(this, &messages_)) return;
   if (StoreMainFeatureSettings(Values(), project_) == StoreResult::FolderNotFull) {
-    messages_.Error(kInputFolderNotFullMessage);
+    messages_.Error(WithDriveMapLine(kInputFolderNotFullMessage));
     return;
   }
   QDialog::accept();

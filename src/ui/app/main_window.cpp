@@ -12,22 +12,29 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <utility>
 
 #include "base/dos_path.h"
 #include "base/sjis.h"
 #include "disc/build_driver.h"
 #include "edit/check_rules.h"
+#include "edit/dialog_fields.h"
+#include "edit/document.h"
 #include "model/preferences.h"
 #include "model/project_file.h"
 #include "mux/disc_file_names.h"
 #include "platform/host_files.h"
 #include "platform/install_paths.h"
 #include "ui/app/check_window.h"
+#include "ui/app/help_window.h"
 #include "ui/app/main_feature_dialog.h"
 #include "ui/app/menu_editor_hook.h"
 #include "ui/app/options_dialog.h"
@@ -35,6 +42,7 @@
 #include "ui/app/progress_window.h"
 #include "ui/app/qt_message_sink.h"
 #include "ui/app/version_dialog.h"
+#include "ui/controls/dialog_controls.h"
 #include "ui/preview/disc_preview_window.h"
 
 namespace brambling {
@@ -57,13 +65,17 @@ std::string Cp932Of(const QString& text) {
 }
 
 // Only what a DOS path of the Project can hold: CP932, at most 259 bytes.
+// The characters of the last text refused for CP932 are kept for the
+// message that names them.
 class DosPathValidator : public QValidator {
  public:
   using QValidator::QValidator;
   State validate(QString& input, int&) const override {
     const std::optional<std::string> cp932 = Utf8ToCp932(input.toStdString());
+    if (!cp932) refused = CharactersOutsideCp932(input.toStdString());
     return cp932 && cp932->size() <= kMaxDosPath ? Acceptable : Invalid;
   }
+  mutable std::vector<std::string> refused;
 };
 
 // The wait cursor while the progress window is up: from the first stage
@@ -113,6 +125,16 @@ QCheckBox* NewWideBox(QWidget* parent, int id) {
   return box;
 }
 
+// The desktop's browser, when the desktop names one for HTML pages: the
+// opener itself starts even where nothing would show the page.
+bool OpenInDesktopBrowser(const QUrl& url) {
+  if (QStandardPaths::findExecutable("xdg-open").isEmpty()) return false;
+  QProcess query;
+  query.start("xdg-mime", {"query", "default", "text/html"});
+  if (!query.waitForFinished(2000) || query.readAllStandardOutput().trimmed().isEmpty()) return false;
+  return QDesktopServices::openUrl(url);
+}
+
 QFrame* NewRule(QWidget* parent) {
   auto* rule = new QFrame(parent);
   rule->setFrameShape(QFrame::HLine);
@@ -130,6 +152,7 @@ MainWindow::MainWindow(Project& project, const HostContext& host, MainWindowOpti
     ownMessages_ = std::make_unique<QtMessageSink>(this);
     messages_ = ownMessages_.get();
   }
+  document_ = std::make_unique<Document>(project_);
   setObjectName("mainWindow");
   setWindowTitle(kProgramCaption);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -228,7 +251,15 @@ void MainWindow::CreateControls() {
   output->addWidget(NewLabel(dialog, "出力先ﾌｫﾙﾀﾞ："));
   outputFolder_ = new QLineEdit(dialog);
   outputFolder_->setObjectName("id114");
-  outputFolder_->setValidator(new DosPathValidator(outputFolder_));
+  auto* validator = new DosPathValidator(outputFolder_);
+  outputFolder_->setValidator(validator);
+  // A character CP932 cannot hold is not taken, and the message says which.
+  connect(outputFolder_, &QLineEdit::inputRejected, this, [this, validator] {
+    if (validator->refused.empty()) return;
+    const std::vector<std::string> refused = std::exchange(validator->refused, {});
+    messages_->Error(CharactersOutsideCp932Text(refused));
+  });
+  MakePathField(outputFolder_, host_.drives);
   outputFolder_->setMinimumWidth(outputFolder_->fontMetrics().horizontalAdvance(QString(32, 'M')));
   output->addWidget(outputFolder_, 1);
   output->addWidget(NewButton(115, "参照...", &MainWindow::OnChooseOutputFolder));
@@ -236,7 +267,9 @@ void MainWindow::CreateControls() {
 
   auto* commands = new QHBoxLayout();
   commands->addWidget(NewButton(160, "全初期化(&A)", &MainWindow::OnInitialiseEverything));
-  commands->addWidget(NewButton(121, "ﾍﾙﾌﾟ(&H)", &MainWindow::OnHelp));
+  QPushButton* help = NewButton(121, "ﾍﾙﾌﾟ(&H)", &MainWindow::OnHelp);
+  help->installEventFilter(this);
+  commands->addWidget(help);
   commands->addStretch();
   commands->addWidget(NewButton(112, "ﾒﾆｭｰ作成(&G)", &MainWindow::OnBuild));
   commands->addWidget(NewButton(2, "終了(&X)", [this] { close(); }));
@@ -265,6 +298,7 @@ void MainWindow::CreateMenuBar() {
   preview->setObjectName("previewCommand");
   connect(preview, &QAction::triggered, this, &MainWindow::OnPreview);
   QMenu* help = menuBar()->addMenu("ﾍﾙﾌﾟ(&H)");
+  menuBar()->installEventFilter(this);
   add(help, 1910, "ﾍﾙﾌﾟ(&H)", &MainWindow::OnHelp);
   help->addSeparator();
   add(help, 1920, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", &MainWindow::OnVersion);
@@ -298,7 +332,9 @@ AspectChecks MainWindow::Checks() const {
   return checks;
 }
 
-std::string MainWindow::OutputFolderText() const { return Cp932Of(outputFolder_->text()); }
+std::string MainWindow::OutputFolderText() const {
+  return DosPathOfTyped(Cp932Of(outputFolder_->text()), host_.drives);
+}
 
 void MainWindow::ShowOutputFolder() { outputFolder_->setText(Shown(FieldText(project_.outputFolder))); }
 
@@ -308,7 +344,7 @@ void MainWindow::OnOpenMenu(int controlId) {
   if (!target) return;
   const std::optional<int> page = PrepareMenuPage(project_, Checks(), *target, *messages_);
   if (!page) return;
-  OpenMenuEditor(this, project_, host_, *messages_, *page);
+  OpenMenuEditor(this, *document_, host_, *messages_, *page);
   RefreshMainWindow();
 }
 
@@ -326,7 +362,9 @@ void MainWindow::OnScrollDown() {
 
 void MainWindow::OnDiscardAllMenus() {
   if (Building()) return;
-  if (DiscardAllMenus(project_, *messages_)) RefreshMainWindow();
+  if (!DiscardAllMenus(project_, *messages_)) return;
+  document_->ResetHistory();
+  RefreshMainWindow();
 }
 
 void MainWindow::OnMainFeatureSettings() {
@@ -351,14 +389,22 @@ void MainWindow::OnChooseOutputFolder() {
 
 void MainWindow::OnInitialiseEverything() {
   if (Building()) return;
-  if (InitialiseEverything(project_, *messages_)) RefreshMainWindow();
+  if (!InitialiseEverything(project_, *messages_)) return;
+  document_->ResetHistory();
+  RefreshMainWindow();
 }
 
 void MainWindow::OnHelp() {
   // A missing page is reported by the desktop's viewer, not here.
   const std::string page =
       FindInstalledFile(host_.programDirectory.host, "README.HTM").value_or(host_.programDirectory.host + "README.HTM");
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(page.c_str())));
+  const QString path = QFile::decodeName(page.c_str());
+  const QUrl url = QUrl::fromLocalFile(path);
+  if (options_.openInBrowser ? options_.openInBrowser(url) : OpenInDesktopBrowser(url)) return;
+  if (!helpWindow_) helpWindow_ = new HelpWindow(this, path);
+  helpWindow_->show();
+  helpWindow_->raise();
+  helpWindow_->activateWindow();
 }
 
 void MainWindow::OnBuild() {
@@ -373,6 +419,17 @@ void MainWindow::OnBuild() {
   WaitCursorHost host(progress);
   MakeMenus(project_, host_, run_, host, *messages_, request);
   RefreshMainWindow();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Both hold the key, so it reaches either one as an ambiguous shortcut,
+  // which would only move the focus or open the menu.
+  if (event->type() == QEvent::Shortcut &&
+      static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::ALT | Qt::Key_H)) {
+    OnHelp();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -406,6 +463,7 @@ void MainWindow::OnLoadHistory() {
   // The running build reads the Project: it is not replaced under it.
   if (Building()) return;
   if (LoadHistory(project_, films_, host_.programDirectory.host, *messages_) != kProjectFileOk) return;
+  document_->ResetHistory();
   RefreshMainWindow();
   ShowOutputFolder();
 }
@@ -417,10 +475,18 @@ void MainWindow::OnOpenProject() {
                              ? options_.chooseProjectToOpen(this, start)
                              : QFileDialog::getOpenFileName(this, "プロジェクトを開く", start, kProjectDialogFilter);
   if (chosen.isEmpty()) return;
-  if (OpenProject(project_, films_, host_.drives, QFile::encodeName(chosen).toStdString(), *messages_) != kProjectFileOk)
-    return;
+  OpenProjectFile(chosen);
+}
+
+bool MainWindow::OpenProjectFile(const QString& hostPath) {
+  if (Building()) return false;
+  if (OpenProject(project_, films_, host_.drives, QFile::encodeName(hostPath).toStdString(), *messages_) !=
+      kProjectFileOk)
+    return false;
+  document_->ResetHistory();
   RefreshMainWindow();
   ShowOutputFolder();
+  return true;
 }
 
 void MainWindow::OnSaveProject() {
@@ -461,7 +527,8 @@ std::vector<CheckFinding> MainWindow::CheckFindings() {
 void MainWindow::OpenFindingPage(const CheckFinding& finding) {
   if (Building() || finding.page < 0 || finding.page >= project_.pageCount) return;
   CaptureAspectChecks(project_, Checks());
-  OpenMenuEditor(this, project_, host_, *messages_, finding.page);
+  const FindingSelection selection = SelectionOfFinding(finding);
+  OpenMenuEditor(this, *document_, host_, *messages_, finding.page, selection.kind, selection.index);
   RefreshMainWindow();
 }
 

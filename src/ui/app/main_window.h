@@ -5,7 +5,9 @@
 // interrupt it return at once.
 #pragma once
 
+#include <QDialog>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -26,8 +28,11 @@ class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QUrl;
 
 namespace brambling {
+
+class Document;
 
 struct MainWindowOptions {
   // Null: modal message boxes over the window.
@@ -41,6 +46,9 @@ struct MainWindowOptions {
   // file dialogs with the filter "ﾌﾟﾛｼﾞｪｸﾄ(*.prj)".
   std::function<QString(QWidget* parent, const QString& start)> chooseProjectToOpen;
   std::function<QString(QWidget* parent, const QString& start)> chooseProjectToSave;
+  // Opens the help page in the desktop's browser; false when none answers
+  // (the program's own help window opens instead). Unset: QDesktopServices.
+  std::function<bool(const QUrl& page)> openInBrowser;
 };
 
 class MainWindow : public QMainWindow {
@@ -57,12 +65,22 @@ class MainWindow : public QMainWindow {
   AspectChecks Checks() const;
   // Left edge and top of the frame centred on the screen.
   void CentreOnScreen();
+  // Loads the project file at hostPath as "プロジェクトを開く(&L)..." does once
+  // a file is chosen (its messages when it cannot be read). False when
+  // nothing was loaded.
+  bool OpenProjectFile(const QString& hostPath);
 
   BuildRun& run() { return run_; }
+  // The open project's document: the editor's undo and redo live as long
+  // as the project stays open.
+  Document& document() { return *document_; }
   const MainWindowOptions& options() const { return options_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Alt+H, the mnemonic of both the button and the menu "ﾍﾙﾌﾟ(&H)", acts as
+  // the button does: it opens the help.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
@@ -104,6 +122,7 @@ class MainWindow : public QMainWindow {
   BuildRun run_;
   // The films of the open project (its sidecar); "全初期化(&A)" keeps them.
   FilmList films_;
+  std::unique_ptr<Document> document_;
 
   QLabel* titlePageCount_ = nullptr;
   QLabel* firstPlay_ = nullptr;
@@ -112,6 +131,7 @@ class MainWindow : public QMainWindow {
   std::array<std::array<QLabel*, kMenuKinds>, kVtsRows> pageCounts_{};
   std::array<QCheckBox*, kVtsRows> rowWide_{};
   QLineEdit* outputFolder_ = nullptr;
+  QPointer<QDialog> helpWindow_;
 };
 
 }  // namespace brambling

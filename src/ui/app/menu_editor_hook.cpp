@@ -6,13 +6,13 @@
 
 namespace brambling {
 
-// One editing session is one document: its steps are undone within the
-// editor; the page the main window made for it stays.
-void OpenMenuEditor(QWidget* mainWindow, Project& project, const HostContext& host, MessageSink& messages, int page) {
-  if (page < 0 || page >= project.pageCount) return;
-  Document document(project);
+void OpenMenuEditor(QWidget* mainWindow, Document& document, const HostContext& host, MessageSink& messages, int page,
+                    ItemKind selectKind, int selectIndex) {
+  if (page < 0 || page >= document.project().pageCount) return;
   MenuEditorWindowOptions options;
   options.messages = &messages;
+  options.selectKind = selectKind;
+  options.selectIndex = selectIndex;
   if (auto* main = dynamic_cast<MainWindow*>(mainWindow)) {
     // The main window's own message boxes would stand over the main window:
     // the editor shows its own over itself.

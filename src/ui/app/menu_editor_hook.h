@@ -3,6 +3,8 @@
 #pragma once
 
 #include "base/message_sink.h"
+#include "edit/document.h"
+#include "edit/hit_testing.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
 
@@ -11,8 +13,10 @@ class QWidget;
 namespace brambling {
 
 // Runs the editor modally on the menu of page, showing page first: the
-// menu's first page from its "編集" button, a finding's own page from the
-// check.
-void OpenMenuEditor(QWidget* mainWindow, Project& project, const HostContext& host, MessageSink& messages, int page);
+// menu's first page from its "編集" button, a finding's own page (and its
+// item selected) from the check. The document is the open project's: its
+// undo and redo outlast the editor.
+void OpenMenuEditor(QWidget* mainWindow, Document& document, const HostContext& host, MessageSink& messages, int page,
+                    ItemKind selectKind = ItemKind::None, int selectIndex = -1);
 
 }  // namespace brambling

@@ -12,29 +12,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ui/controls/dialog_controls.h"
+
 namespace brambling {
 namespace {
-
-QComboBox* NewList(QWidget* parent, const char* name, const std::vector<std::string>& texts) {
-  auto* list = new QComboBox(parent);
-  list->setObjectName(name);
-  for (const std::string& text : texts) list->addItem(QString::fromStdString(text));
-  return list;
-}
-
-QRadioButton* NewRadio(QWidget* parent, const char* name, const char* text) {
-  auto* radio = new QRadioButton(QString::fromUtf8(text), parent);
-  radio->setObjectName(name);
-  return radio;
-}
-
-// A frame under its title label.
-QFrame* NewFrame(QWidget* parent, const char* name) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(name);
-  frame->setFrameShape(QFrame::StyledPanel);
-  return frame;
-}
 
 // The group's value of its checked radio (2, 1, 0 in order), -1 for none.
 int CheckedValue(QRadioButton* const (&radios)[3]) {
@@ -59,7 +40,7 @@ OptionsDialog::OptionsDialog(QWidget* parent, Project& project) : QDialog(parent
   setWindowTitle("オプション設定");
   setFont(QFont("IPAGothic", 12));  // the template's "ＭＳ ゴシック" 12
 
-  auto* qualityFrame = NewFrame(this, "qualityFrame");
+  auto* qualityFrame = NewPanel(this, "qualityFrame");
   auto* qualityGrid = new QGridLayout(qualityFrame);
   quality_[0] = NewRadio(qualityFrame, "id116", "高画質（通常）");
   quality_[1] = NewRadio(qualityFrame, "id117", "中画質");
@@ -67,13 +48,11 @@ OptionsDialog::OptionsDialog(QWidget* parent, Project& project) : QDialog(parent
   tendency_[0] = NewRadio(qualityFrame, "id119", "ｼｬｰﾌﾟ（通常）");
   tendency_[1] = NewRadio(qualityFrame, "id120", "ﾐﾄﾞﾙ");
   tendency_[2] = NewRadio(qualityFrame, "id134", "ｿﾌﾄ");
-  auto* qualityGroup = new QButtonGroup(this);
-  auto* tendencyGroup = new QButtonGroup(this);
+  NewRadioGroup(this, {quality_[0], quality_[1], quality_[2]});
+  NewRadioGroup(this, {tendency_[0], tendency_[1], tendency_[2]});
   qualityGrid->addWidget(new QLabel("画像品質 ：", qualityFrame), 0, 0);
   qualityGrid->addWidget(new QLabel("画質傾向 ：", qualityFrame), 1, 0);
   for (int i = 0; i < 3; ++i) {
-    qualityGroup->addButton(quality_[i]);
-    tendencyGroup->addButton(tendency_[i]);
     qualityGrid->addWidget(quality_[i], 0, 1 + i, Qt::AlignLeft);
     qualityGrid->addWidget(tendency_[i], 1, 1 + i, Qt::AlignLeft);
   }
@@ -84,11 +63,10 @@ OptionsDialog::OptionsDialog(QWidget* parent, Project& project) : QDialog(parent
   borderRow->addStretch();
   qualityGrid->addWidget(new QLabel("TVの不可視領域  ：", qualityFrame), 2, 0);
   qualityGrid->addLayout(borderRow, 2, 1, 1, 3);
-  allowOverrun_ = new QCheckBox("微少領域の符号量超過を許す（規格外）", qualityFrame);
-  allowOverrun_->setObjectName("id126");
+  allowOverrun_ = NewCheck(qualityFrame, "id126", "微少領域の符号量超過を許す（規格外）");
   qualityGrid->addWidget(allowOverrun_, 3, 0, 1, 4);
 
-  auto* correctionFrame = NewFrame(this, "correctionFrame");
+  auto* correctionFrame = NewPanel(this, "correctionFrame");
   auto* correctionRow = new QHBoxLayout(correctionFrame);
   brightness_ = NewList(correctionFrame, "id127", CorrectionEntryTexts());
   contrast_ = NewList(correctionFrame, "id128", CorrectionEntryTexts());
@@ -103,35 +81,20 @@ OptionsDialog::OptionsDialog(QWidget* parent, Project& project) : QDialog(parent
   correctionRow->addWidget(saturation_);
   correctionRow->addStretch();
 
-  auto* defaults = new QPushButton("ﾃﾞﾌｫﾙﾄ設定(&D)", this);
-  defaults->setObjectName("id130");
-  defaults->setAutoDefault(false);
-  auto* ok = new QPushButton("設定(&S)", this);
-  ok->setObjectName("id1");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("ｷｬﾝｾﾙ(&C)", this);
-  cancel->setObjectName("id2");
-  cancel->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(defaults);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto* defaults = NewCommandButton(this, "id130", "ﾃﾞﾌｫﾙﾄ設定(&D)");
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("《画質設定》", this));
   layout->addWidget(qualityFrame);
   layout->addWidget(new QLabel("《画像補正》", this));
   layout->addWidget(correctionFrame);
-  layout->addLayout(buttons);
+  layout->addLayout(NewOkCancelRow(this, "設定(&S)", defaults));
 
   connect(defaults, &QPushButton::clicked, this, [this] {
     EncodeOptionsValues values = Values();
     ApplyEncodeOptionsDefaults(values);
     Show(values);
   });
-  connect(ok, &QPushButton::clicked, this, &OptionsDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &OptionsDialog::reject);
 
   Show(EncodeOptionsValuesOf(project_));
 }

@@ -9,12 +9,14 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "ui/controls/dialog_controls.h"
+
 namespace brambling {
 namespace {
 
 QString Shown(const std::string& cp932) { return QString::fromStdString(Cp932ToUtf8Lossy(cp932)); }
 
-QListWidget* NewList(QWidget* parent, const char* name) {
+QListWidget* NewEntryList(QWidget* parent, const char* name) {
   auto* list = new QListWidget(parent);
   list->setObjectName(name);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -50,21 +52,18 @@ PathChooserDialog::PathChooserDialog(QWidget* parent, const QString& title, Path
   setWindowTitle(title);
 
   path_ = new QLabel(this);
+  path_->setFont(PathFont(path_->font()));
   path_->setObjectName("id101");
   path_->setTextFormat(Qt::PlainText);
   path_->setMinimumWidth(fontMetrics().horizontalAdvance(QString(40, 'M')));
-  folders_ = NewList(this, "id102");
-  drives_ = NewList(this, "id103");
+  folders_ = NewEntryList(this, "id102");
+  drives_ = NewEntryList(this, "id103");
   drives_->setFixedHeight(fontMetrics().height() * 5);
-  auto* root = new QPushButton("&\\:", this);
-  root->setObjectName(fileChooser ? "id105" : "id104");
-  root->setAutoDefault(false);
+  QPushButton* root = NewCommandButton(this, fileChooser ? "id105" : "id104", "&\\:");
   auto* ok = new QPushButton("選択(&S)", this);
   ok->setObjectName("id1");
   ok->setDefault(true);
-  auto* cancel = new QPushButton("ｷｬﾝｾﾙ(&C)", this);
-  cancel->setObjectName("id2");
-  cancel->setAutoDefault(false);
+  QPushButton* cancel = NewCommandButton(this, "id2", "ｷｬﾝｾﾙ(&C)");
 
   auto labelFor = [this](const char* text, QWidget* buddy) {
     auto* label = new QLabel(QString::fromUtf8(text), this);
@@ -78,7 +77,7 @@ PathChooserDialog::PathChooserDialog(QWidget* parent, const QString& title, Path
   auto* lists = new QGridLayout;
   int column = 0;
   if (fileChooser) {
-    files_ = NewList(this, "id104");
+    files_ = NewEntryList(this, "id104");
     lists->addWidget(labelFor("ﾌｧｲﾙ(&F):", files_), 0, column);
     lists->addWidget(files_, 1, column, 3, 1);
     ++column;

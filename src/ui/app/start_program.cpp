@@ -1,6 +1,8 @@
 #include "ui/app/start_program.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -18,7 +20,8 @@
 
 namespace brambling {
 
-int StartProgram(int argc, char** argv, const std::optional<std::string>& homeOption) {
+int StartProgram(int argc, char** argv, const std::optional<std::string>& homeOption,
+                 const std::optional<std::string>& projectFile) {
   EnsureRuntimeFolder();
   QApplication application(argc, argv);
   QApplication::setApplicationName("brambling");
@@ -50,6 +53,7 @@ int StartProgram(int argc, char** argv, const std::optional<std::string>& homeOp
   ShowSplash(LoadSplashImage(FindInstalledFile(folder, "LOGO.BMP").value_or("")));
   window.CentreOnScreen();
   window.show();
+  if (projectFile) window.OpenProjectFile(QFileInfo(QFile::decodeName(projectFile->c_str())).absoluteFilePath());
   return QApplication::exec();
 }
 

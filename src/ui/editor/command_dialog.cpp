@@ -10,7 +10,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "ui/editor/dialog_controls.h"
+#include "ui/controls/dialog_controls.h"
 
 namespace brambling {
 namespace {
@@ -18,10 +18,7 @@ namespace {
 std::string IdName(int id) { return "id" + std::to_string(id); }
 
 QPushButton* NewRowButton(QWidget* parent, int id, const char* text) {
-  auto* button = new QPushButton(QString::fromUtf8(text), parent);
-  button->setObjectName(QString::fromStdString(IdName(id)));
-  button->setAutoDefault(false);
-  return button;
+  return NewCommandButton(parent, IdName(id).c_str(), text);
 }
 
 bool HoldsEntries(const QComboBox* list, const std::vector<std::string>& entries) {

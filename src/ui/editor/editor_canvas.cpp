@@ -1,6 +1,7 @@
 #include "ui/editor/editor_canvas.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -93,8 +94,10 @@ EditorCanvas::EditorCanvas(QWidget* parent, MenuEditor& editor, const Project& p
   setFixedSize(kFrameWidth, kFrameHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
   connect(&editor_, &MenuEditor::repaintRequested, this, [this] {
     if (band_ && !editor_.rubberBand()) ShowBand(std::nullopt);
+    ShowSelection();
     if (editor_.repaintLevel() != RepaintLevel::Nothing) update();
   });
 }
@@ -127,6 +130,26 @@ void EditorCanvas::paintEvent(QPaintEvent* event) {
     InvertOutline(part, rect.topLeft() + QPoint(kCanvasLeft, kCanvasTop), band_->box, band_->dotted);
     painter.drawImage(rect.topLeft(), part);
   }
+  if (selection_) {
+    // Black dashes over white: seen on every background.
+    const QRect box(selection_->left - kCanvasLeft, selection_->top - kCanvasTop, std::max(1, selection_->width()),
+                    std::max(1, selection_->height()));
+    const QRect outline = box.adjusted(-1, -1, 0, 0);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(outline);
+    QPen dashes(Qt::black, 1, Qt::CustomDashLine);
+    dashes.setDashPattern({3, 3});
+    painter.setPen(dashes);
+    painter.drawRect(outline);
+  }
+}
+
+void EditorCanvas::ShowSelection() {
+  const std::optional<ClientBox> box = editor_.SelectionBox();
+  if (box == selection_) return;
+  selection_ = box;
+  update();
 }
 
 void EditorCanvas::ShowBand(const std::optional<RubberBand>& band) {
@@ -140,8 +163,10 @@ void EditorCanvas::mousePressEvent(QMouseEvent* event) {
   const Modifiers modifiers = ModifiersOf(event->modifiers());
   if (event->button() == Qt::LeftButton) {
     if (editor_.LeftButtonDown(point, modifiers)) ShowBand(editor_.rubberBand());
+    ShowSelection();
   } else if (event->button() == Qt::RightButton) {
     PopUpContextMenu(point, modifiers, event->globalPosition().toPoint());
+    ShowSelection();
   }
 }
 
@@ -171,6 +196,19 @@ void EditorCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void EditorCanvas::leaveEvent(QEvent*) {
   if (onStatusText) onStatusText({});
+}
+
+void EditorCanvas::keyPressEvent(QKeyEvent* event) {
+  const int step = event->modifiers().testFlag(Qt::ShiftModifier) ? 10 : 1;
+  switch (event->key()) {
+    case Qt::Key_Left: editor_.Nudge(-step, 0); break;
+    case Qt::Key_Right: editor_.Nudge(step, 0); break;
+    case Qt::Key_Up: editor_.Nudge(0, -step); break;
+    case Qt::Key_Down: editor_.Nudge(0, step); break;
+    case Qt::Key_Delete: editor_.DeleteSelected(); break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  ShowSelection();
 }
 
 void EditorCanvas::PopUpContextMenu(ClientPoint point, Modifiers modifiers, const QPoint& globalPosition) {

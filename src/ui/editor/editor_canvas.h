@@ -1,7 +1,9 @@
 // The editor canvas: the page as the renderer draws it, unscaled, at client
 // (10, 10) of the editor window. Every paint runs the repaint plan of the
-// editor's level first; the rubber band of a drag is drawn over the last
-// picture without rendering the page again. Mouse actions go to the
+// editor's level first; the rubber band of a drag and the outline of the
+// selected item are drawn over the last picture, never into it, without
+// rendering the page again. With the focus, the arrow keys move the
+// selected item (Shift: by 10) and Delete deletes it. Mouse actions go to the
 // MenuEditor in client coordinates; a right click pops up the context menu
 // it gives.
 #pragma once
@@ -48,18 +50,21 @@ class EditorCanvas : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   ClientPoint ClientOf(const QPointF& local) const;
   void RenderIfDue();
   void ShowBand(const std::optional<RubberBand>& band);
+  void ShowSelection();
   void PopUpContextMenu(ClientPoint point, Modifiers modifiers, const QPoint& globalPosition);
 
   MenuEditor& editor_;
   const Project& project_;
   CanvasPainter painter_;
   QImage picture_;
-  std::optional<RubberBand> band_;  // the band last drawn
+  std::optional<RubberBand> band_;      // the band last drawn
+  std::optional<ClientBox> selection_;  // the selection outline last drawn
   int renders_ = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "ui/editor/flow_in_dialog.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/app/path_choosers.h"
-#include "ui/editor/dialog_controls.h"
+#include "ui/controls/dialog_controls.h"
 
 namespace brambling {
 
@@ -18,6 +17,7 @@ FlowInDialog::FlowInDialog(QWidget* parent, DialogRequest<FlowInDialogValues>& r
   setObjectName("flowInDialog");
   setWindowTitle(QString::fromStdString(request.title));
   fileName_ = NewEdit(this, "fileNameEdit");
+  MakePathField(fileName_, host_.drives);
   fileName_->setMinimumWidth(fileName_->fontMetrics().horizontalAdvance('0') * 40);
   fileName_->setText(FromProjectText(request.values.fileName));
   QPushButton* browse = NewBrowseButton(this, "browseButton");
@@ -28,9 +28,7 @@ FlowInDialog::FlowInDialog(QWidget* parent, DialogRequest<FlowInDialogValues>& r
   if (request.values.withDirection) {
     vertical_ = NewRadio(this, "verticalRadio", "縦方向");
     horizontal_ = NewRadio(this, "horizontalRadio", "横方向");
-    auto* direction = new QButtonGroup(this);
-    direction->addButton(vertical_);
-    direction->addButton(horizontal_);
+    NewRadioGroup(this, {vertical_, horizontal_});
     vertical_->setChecked(!request.values.horizontal);
     horizontal_->setChecked(request.values.horizontal);
     grid->addWidget(NewLabel(this, "ﾎﾞﾀﾝの並び："), 1, 0);
@@ -45,18 +43,18 @@ FlowInDialog::FlowInDialog(QWidget* parent, DialogRequest<FlowInDialogValues>& r
 
 FlowInDialogValues FlowInDialog::Values() const {
   FlowInDialogValues values = request_.values;
-  values.fileName = ToProjectText(fileName_->text());
+  values.fileName = PathOfField(fileName_, host_.drives);
   if (horizontal_) values.horizontal = horizontal_->isChecked();
   return values;
 }
 
 void FlowInDialog::OnBrowse() {
-  std::string path = ToProjectText(fileName_->text());
+  std::string path = PathOfField(fileName_, host_.drives);
   if (ChooseFile(this, host_, "テキストファイル選択", path, "*.txt", "")) fileName_->setText(FromProjectText(path));
 }
 
 void FlowInDialog::accept() {
-  if (Submit(request_, Values())) QDialog::accept();
+  if (Submit(this, request_, Values())) QDialog::accept();
 }
 
 }  // namespace brambling

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/app/path_choosers.h"
-#include "ui/editor/dialog_controls.h"
+#include "ui/controls/dialog_controls.h"
 
 namespace brambling {
 
@@ -28,6 +28,7 @@ LabelDialog::LabelDialog(QWidget* parent, DialogRequest<LabelDialogValues>& requ
   appearance_ = std::make_unique<AppearanceControls>(this, "ｻｲｽﾞ：");
   usePicture_ = NewCheck(this, "pictureCheck", "ラベル用背景画像(JPEG/BMP)使用");
   picturePath_ = NewEdit(this, "picturePathEdit");
+  MakePathField(picturePath_, host_.drives);
   browse_ = NewBrowseButton(this, "browseButton");
 
   QGroupBox* geometry = NewFrame(this, "geometryFrame", "名称・座標");
@@ -76,7 +77,7 @@ LabelDialogValues LabelDialog::Values() const {
   values.height = height_->text().toStdString();
   values.appearance = appearance_->Fields();
   values.usePicture = usePicture_->isChecked();
-  values.picturePath = ToProjectText(picturePath_->text());
+  values.picturePath = PathOfField(picturePath_, host_.drives);
   return values;
 }
 
@@ -99,13 +100,13 @@ void LabelDialog::UpdateEnabled() {
 }
 
 void LabelDialog::OnBrowse() {
-  std::string path = ToProjectText(picturePath_->text());
+  std::string path = PathOfField(picturePath_, host_.drives);
   if (ChooseFile(this, host_, "ラベル背景画像選択", path, "*.BMP", "*.JPG"))
     picturePath_->setText(FromProjectText(path));
 }
 
 void LabelDialog::accept() {
-  if (Submit(request_, Values())) QDialog::accept();
+  if (Submit(this, request_, Values())) QDialog::accept();
 }
 
 }  // namespace brambling

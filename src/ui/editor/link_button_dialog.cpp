@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "ui/editor/dialog_controls.h"
+#include "ui/controls/dialog_controls.h"
 
 namespace brambling {
 
@@ -90,7 +90,7 @@ void LinkButtonDialog::Show(const LinkButtonDialogValues& values) {
 }
 
 void LinkButtonDialog::accept() {
-  if (Submit(request_, Values())) QDialog::accept();
+  if (Submit(this, request_, Values())) QDialog::accept();
 }
 
 }  // namespace brambling

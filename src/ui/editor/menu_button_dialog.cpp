@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "ui/editor/dialog_controls.h"
+#include "ui/controls/dialog_controls.h"
 
 namespace brambling {
 
@@ -112,7 +112,7 @@ void MenuButtonDialog::UpdateItemsPerLineLabel() {
 }
 
 void MenuButtonDialog::accept() {
-  if (Submit(request_, Values())) QDialog::accept();
+  if (Submit(this, request_, Values())) QDialog::accept();
 }
 
 }  // namespace brambling

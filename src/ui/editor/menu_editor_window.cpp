@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -71,6 +72,8 @@ MenuEditorWindow::MenuEditorWindow(QWidget* parent, Document& document, int firs
   CreateControls();
   CreateHistoryCommands();
   setAcceptDrops(true);
+  editor_->Select(options_.selectKind, options_.selectIndex);
+  canvas_->setFocus();
 
   connect(editor_.get(), &MenuEditor::controlsChanged, this, &MenuEditorWindow::ShowControls);
   connect(editor_.get(), &MenuEditor::closeRequested, this, &MenuEditorWindow::OnEditorClosed);
@@ -86,9 +89,11 @@ MenuEditorWindow::MenuEditorWindow(QWidget* parent, Document& document, int firs
 // The canvas paints with the editor and the module: it goes first.
 MenuEditorWindow::~MenuEditorWindow() { delete canvas_; }
 
-QPushButton* MenuEditorWindow::NewButton(const char* name, const char* text, void (MenuEditor::*command)()) {
+QPushButton* MenuEditorWindow::NewButton(const char* name, const char* text, const char* tip,
+                                         void (MenuEditor::*command)()) {
   auto* button = new QPushButton(text, this);
   button->setObjectName(name);
+  button->setToolTip(tip);
   button->setAutoDefault(false);
   connect(button, &QPushButton::clicked, this, [this, command] { (editor_.get()->*command)(); });
   return button;
@@ -96,17 +101,23 @@ QPushButton* MenuEditorWindow::NewButton(const char* name, const char* text, voi
 
 void MenuEditorWindow::CreateControls() {
   auto* column = new QVBoxLayout;
-  column->addWidget(NewButton("cutPageButton", "削除→CLIP", &MenuEditor::CutPage));
-  column->addWidget(NewButton("copyPageButton", "複製→CLIP", &MenuEditor::CopyPage));
-  column->addWidget(pasteBefore_ = NewButton("pasteBeforeButton", "CLIP→挿入", &MenuEditor::PasteBefore));
-  column->addWidget(pasteAfter_ = NewButton("pasteAfterButton", "CLIP→追加", &MenuEditor::PasteAfter));
+  column->addWidget(
+      NewButton("cutPageButton", "削除→CLIP", "このページを削除してクリップボードへ移します", &MenuEditor::CutPage));
+  column->addWidget(
+      NewButton("copyPageButton", "複製→CLIP", "このページをクリップボードへ複製します", &MenuEditor::CopyPage));
+  column->addWidget(pasteBefore_ =
+                        NewButton("pasteBeforeButton", "CLIP→挿入",
+                                  "クリップボードのページをこのページの前に挿入します", &MenuEditor::PasteBefore));
+  column->addWidget(pasteAfter_ =
+                        NewButton("pasteAfterButton", "CLIP→追加", "クリップボードのページをこのページの後に追加します",
+                                  &MenuEditor::PasteAfter));
   column->addSpacing(16);
-  column->addWidget(NewButton("deletePageButton", "ﾍﾟｰｼﾞ削除", &MenuEditor::DeletePage));
-  column->addWidget(NewButton("newPageButton", "新ﾍﾟｰｼﾞ追加", &MenuEditor::NewPage));
+  column->addWidget(NewButton("deletePageButton", "ﾍﾟｰｼﾞ削除", "このページを削除します", &MenuEditor::DeletePage));
+  column->addWidget(NewButton("newPageButton", "新ﾍﾟｰｼﾞ追加", "新しいページを追加します", &MenuEditor::NewPage));
   column->addStretch(1);
   auto* history = new QHBoxLayout;
-  history->addWidget(undoButton_ = NewButton("undoButton", kUndoText, &MenuEditor::Undo));
-  history->addWidget(redoButton_ = NewButton("redoButton", kRedoText, &MenuEditor::Redo));
+  history->addWidget(undoButton_ = NewButton("undoButton", kUndoText, kUndoText, &MenuEditor::Undo));
+  history->addWidget(redoButton_ = NewButton("redoButton", kRedoText, kRedoText, &MenuEditor::Redo));
   column->addLayout(history);
 
   counter_ = new QLabel(this);
@@ -116,11 +127,14 @@ void MenuEditorWindow::CreateControls() {
 
   blind_ = new QCheckBox("ﾌﾞﾗｲﾝﾄﾞﾒﾆｭｰ", this);
   blind_->setObjectName("blindCheck");
-  connect(blind_, &QCheckBox::clicked, this, [this](bool checked) { editor_->SetBlind(checked); });
+  blind_->setToolTip("このページをボタンだけのブラインドメニューにします");
+  // toggled, not clicked: a screen reader's toggle sends no click.
+  connect(blind_, &QCheckBox::toggled, this, [this](bool checked) { editor_->SetBlind(checked); });
 
   firstPlay_ = new QCheckBox("First Play", this);
   firstPlay_->setObjectName("firstPlayCheck");
-  connect(firstPlay_, &QCheckBox::clicked, this, [this](bool checked) { editor_->SetFirstPlay(checked); });
+  firstPlay_->setToolTip("ディスクを入れたときにこのページから始めます");
+  connect(firstPlay_, &QCheckBox::toggled, this, [this](bool checked) { editor_->SetFirstPlay(checked); });
   displayTimeLabel_ = new QLabel("表示時間：", this);
   displayTimeLabel_->setObjectName("displayTimeLabel");
   displayTime_ = new QComboBox(this);
@@ -137,9 +151,9 @@ void MenuEditorWindow::CreateControls() {
     KeepPlaceWhenHidden(widget);
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(NewButton("previousPageButton", "前ﾍﾟｰｼﾞ", &MenuEditor::PreviousPage));
+  bottom->addWidget(NewButton("previousPageButton", "前ﾍﾟｰｼﾞ", "前のページを表示します", &MenuEditor::PreviousPage));
   bottom->addWidget(counter_);
-  bottom->addWidget(NewButton("nextPageButton", "次ﾍﾟｰｼﾞ", &MenuEditor::NextPage));
+  bottom->addWidget(NewButton("nextPageButton", "次ﾍﾟｰｼﾞ", "次のページを表示します", &MenuEditor::NextPage));
   bottom->addSpacing(16);
   bottom->addWidget(blind_);
   bottom->addSpacing(16);
@@ -148,7 +162,8 @@ void MenuEditorWindow::CreateControls() {
   bottom->addWidget(displayTime_);
   bottom->addWidget(secondsLabel_);
   bottom->addStretch(1);
-  bottom->addWidget(NewButton("returnButton", "戻る(&R)", &MenuEditor::Close));
+  bottom->addWidget(
+      NewButton("returnButton", "戻る(&R)", "編集を終えてメイン画面へ戻ります (Esc)", &MenuEditor::Close));
 
   status_ = new QLabel(this);
   status_->setObjectName("statusLine");
@@ -186,6 +201,9 @@ void MenuEditorWindow::ShowControls() {
   counter_->setText(QString::fromStdString(c.counter));
   pasteBefore_->setEnabled(c.pasteEnabled);
   pasteAfter_->setEnabled(c.pasteEnabled);
+  // What the project holds is shown, not taken as the user's toggle.
+  const QSignalBlocker blindBlocker(blind_);
+  const QSignalBlocker firstPlayBlocker(firstPlay_);
   blind_->setVisible(c.blindVisible);
   blind_->setChecked(c.blindChecked);
   for (QWidget* widget : {static_cast<QWidget*>(firstPlay_), static_cast<QWidget*>(displayTimeLabel_),
@@ -219,6 +237,7 @@ void MenuEditorWindow::OnEditorClosed() {
 }
 
 void MenuEditorWindow::reject() {
+  if (editor_->CancelDrag()) return;
   if (editor_->closed()) {
     OnEditorClosed();
     return;

@@ -40,6 +40,9 @@ struct MenuEditorWindowOptions {
   std::string jpegModulePath;
   // Files dropped while this build runs are ignored.
   const BuildRun* run = nullptr;
+  // The item selected when the editor opens (a finding's item).
+  ItemKind selectKind = ItemKind::None;
+  int selectIndex = -1;
 };
 
 class MenuEditorWindow : public QDialog {
@@ -55,7 +58,8 @@ class MenuEditorWindow : public QDialog {
   const JpegModule* jpegModule() const { return jpeg_.get(); }
 
  protected:
-  // Esc and the close box close the editor as "戻る(&R)" does.
+  // Esc and the close box close the editor as "戻る(&R)" does; Esc while a
+  // drag is held cancels the drag only.
   void reject() override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -64,7 +68,7 @@ class MenuEditorWindow : public QDialog {
  private:
   void CreateControls();
   void CreateHistoryCommands();
-  QPushButton* NewButton(const char* name, const char* text, void (MenuEditor::*command)());
+  QPushButton* NewButton(const char* name, const char* text, const char* tip, void (MenuEditor::*command)());
   void ShowControls();
   void ShowHistory();
   void OnEditorClosed();

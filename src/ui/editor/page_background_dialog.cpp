@@ -1,6 +1,5 @@
 #include "ui/editor/page_background_dialog.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/app/path_choosers.h"
-#include "ui/editor/dialog_controls.h"
+#include "ui/controls/dialog_controls.h"
 
 namespace brambling {
 
@@ -22,13 +21,12 @@ PageBackgroundDialog::PageBackgroundDialog(QWidget* parent, DialogRequest<PageBa
 
   usePicture_ = NewRadio(this, "pictureRadio", "JPEG/BMPﾌｧｲﾙ指定");
   path_ = NewEdit(this, "picturePathEdit");
+  MakePathField(path_, host_.drives);
   path_->setMinimumWidth(path_->fontMetrics().horizontalAdvance('0') * 40);
   browse_ = NewBrowseButton(this, "browseButton");
   useColour_ = NewRadio(this, "colourRadio", "RGB固定色指定");
   colour_ = new ColourFieldsRow(this, "colour");
-  auto* sourceGroup = new QButtonGroup(this);
-  sourceGroup->addButton(usePicture_);
-  sourceGroup->addButton(useColour_);
+  NewRadioGroup(this, {usePicture_, useColour_});
 
   QGroupBox* frame = NewFrame(this, "backgroundFrame", "背景");
   auto* grid = new QGridLayout(frame);
@@ -50,7 +48,7 @@ PageBackgroundDialog::PageBackgroundDialog(QWidget* parent, DialogRequest<PageBa
 PageBackgroundDialogValues PageBackgroundDialog::Values() const {
   PageBackgroundDialogValues values;
   values.usePicture = usePicture_->isChecked();
-  values.path = ToProjectText(path_->text());
+  values.path = PathOfField(path_, host_.drives);
   values.colour = colour_->Fields();
   return values;
 }
@@ -71,12 +69,12 @@ void PageBackgroundDialog::UpdateEnabled() {
 }
 
 void PageBackgroundDialog::OnBrowse() {
-  std::string path = ToProjectText(path_->text());
+  std::string path = PathOfField(path_, host_.drives);
   if (ChooseFile(this, host_, "ページ背景画像選択", path, "*.BMP", "*.JPG")) path_->setText(FromProjectText(path));
 }
 
 void PageBackgroundDialog::accept() {
-  if (Submit(request_, Values())) QDialog::accept();
+  if (Submit(this, request_, Values())) QDialog::accept();
 }
 
 }  // namespace brambling

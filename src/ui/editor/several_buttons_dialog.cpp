@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ui/editor/dialog_controls.h"
+#include "ui/controls/dialog_controls.h"
 
 namespace brambling {
 
@@ -27,7 +27,7 @@ SeveralButtonsDialogValues SeveralButtonsDialog::Values() const {
 }
 
 void SeveralButtonsDialog::accept() {
-  if (Submit(request_, Values())) QDialog::accept();
+  if (Submit(this, request_, Values())) QDialog::accept();
 }
 
 }  // namespace brambling

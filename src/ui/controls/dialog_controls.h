@@ -1,7 +1,8 @@
-// The controls the item dialogs share: lists, number fields, R/G/B fields
-// with a swatch, the font and the colour-and-decoration frames, the
-// highlight frame, and the "設定(&S)" / "ｷｬﾝｾﾙ(&C)" row. Each maps one
-// group of the values in src/edit to widgets and back.
+// The controls every dialog shares: lists, radio groups, number fields,
+// path fields, R/G/B fields with a swatch, the font and the
+// colour-and-decoration frames, the highlight frame, and the "設定(&S)" /
+// "ｷｬﾝｾﾙ(&C)" row. Each maps one group of the values in src/edit to widgets
+// and back, so a dialog file reads as its layout and its values.
 #pragma once
 
 #include <QDialog>
@@ -10,14 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "base/message_sink.h"
 #include "edit/button_dialog_values.h"
 #include "edit/dialog_fields.h"
 #include "edit/dialog_host.h"
+#include "platform/host_paths.h"
 
 class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFont;
 class QFrame;
 class QGridLayout;
 class QGroupBox;
@@ -30,34 +34,61 @@ namespace brambling {
 
 QComboBox* NewList(QWidget* parent, const char* name, const std::vector<std::string>& texts);
 QLineEdit* NewEdit(QWidget* parent, const char* name);
-// A number field some five digits wide.
-QLineEdit* NewNumberEdit(QWidget* parent, const char* name);
+// A number field some `digits` digits wide; maxLength 0: no limit on what
+// is typed (the values' rules clamp it).
+QLineEdit* NewNumberEdit(QWidget* parent, const char* name, int digits = 5, int maxLength = 0);
 QRadioButton* NewRadio(QWidget* parent, const char* name, const char* text);
+// The radios as one exclusive group.
+QButtonGroup* NewRadioGroup(QWidget* parent, std::initializer_list<QRadioButton*> radios);
+// A button beside the dialog's "設定(&S)" ("ﾃﾞﾌｫﾙﾄ設定(&D)"): never the default.
+QPushButton* NewCommandButton(QWidget* parent, const char* name, const char* text);
 QCheckBox* NewCheck(QWidget* parent, const char* name, const char* text);
 QLabel* NewLabel(QWidget* parent, const char* text);
 // "参照...": never the default button.
 QPushButton* NewBrowseButton(QWidget* parent, const char* name);
 QGroupBox* NewFrame(QWidget* parent, const char* name, const char* title);
+// A plain panel (its title is a label above it).
+QFrame* NewPanel(QWidget* parent, const char* name);
 // A row of widgets (nullptr: a stretch) in one layout.
 QBoxLayout* NewRow(std::initializer_list<QWidget*> widgets);
 
 // Project texts are CP932; the controls show UTF-8. A character CP932
-// cannot hold becomes "?", the rest of the text stays.
+// cannot hold becomes "?", the rest of the text stays (a dialog refuses
+// such a text before it stores: RefuseTextsOutsideCp932).
 QString FromProjectText(const std::string& cp932);
 std::string ToProjectText(const QString& text);
 
-// "設定(&S)": the request's submit on what the controls hold; when it
-// accepts, the request keeps those values and the dialog may close.
+// The one font of paths in every window: a face that draws "\" as a
+// backslash (a Japanese face draws it as "¥"), Japanese names falling back
+// to the Japanese face.
+QFont PathFont(const QFont& base);
+// A path field: its font, and a host path typed into it ("/…", "~/…")
+// turned into its DOS path as the field is left.
+void MakePathField(QLineEdit* field, const DriveMap& drives);
+// The field's text as the project stores it: CP932, a host path as its
+// DOS path.
+std::string PathOfField(const QLineEdit* field, const DriveMap& drives);
+
+// Before a dialog stores: when a text field of dialog holds characters
+// CP932 cannot, says which (over the dialog) and returns true; the dialog
+// stays open.
+bool RefuseTextsOutsideCp932(QWidget* dialog, MessageSink* messages = nullptr);
+
+// "設定(&S)": the request's submit on what the controls hold, unless a text
+// would lose characters; when it accepts, the request keeps those values and
+// the dialog may close.
 template <class Values>
-bool Submit(DialogRequest<Values>& request, Values values) {
+bool Submit(QWidget* dialog, DialogRequest<Values>& request, Values values) {
+  if (RefuseTextsOutsideCp932(dialog)) return false;
   if (!request.submit || !request.submit(values)) return false;
   request.values = std::move(values);
   return true;
 }
 
 // "設定(&S)" (the default button, id1) and "ｷｬﾝｾﾙ(&C)" (id2, also Esc)
-// right-aligned; ok goes to accept, cancel to reject.
-QBoxLayout* NewOkCancelRow(QDialog* dialog, const char* okText = "設定(&S)");
+// right-aligned, after leading (nullptr: none) on the left; ok goes to
+// accept, cancel to reject.
+QBoxLayout* NewOkCancelRow(QDialog* dialog, const char* okText = "設定(&S)", QWidget* leading = nullptr);
 
 // "R：" "G：" "B：", three characters wide each, and a swatch of the colour.
 class ColourFieldsRow : public QWidget {

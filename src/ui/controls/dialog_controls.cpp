@@ -1,8 +1,9 @@
-#include "ui/editor/dialog_controls.h"
+#include "ui/controls/dialog_controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,8 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/host_paths.h"
+#include "ui/app/qt_message_sink.h"
 
 namespace brambling {
 
@@ -30,9 +33,10 @@ QLineEdit* NewEdit(QWidget* parent, const char* name) {
   return edit;
 }
 
-QLineEdit* NewNumberEdit(QWidget* parent, const char* name) {
+QLineEdit* NewNumberEdit(QWidget* parent, const char* name, int digits, int maxLength) {
   QLineEdit* edit = NewEdit(parent, name);
-  edit->setFixedWidth(edit->fontMetrics().horizontalAdvance("00000") + 12);
+  edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, '0')) + 12);
+  if (maxLength > 0) edit->setMaxLength(maxLength);
   return edit;
 }
 
@@ -40,6 +44,19 @@ QRadioButton* NewRadio(QWidget* parent, const char* name, const char* text) {
   auto* radio = new QRadioButton(QString::fromUtf8(text), parent);
   radio->setObjectName(name);
   return radio;
+}
+
+QButtonGroup* NewRadioGroup(QWidget* parent, std::initializer_list<QRadioButton*> radios) {
+  auto* group = new QButtonGroup(parent);
+  for (QRadioButton* radio : radios) group->addButton(radio);
+  return group;
+}
+
+QPushButton* NewCommandButton(QWidget* parent, const char* name, const char* text) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
 }
 
 QCheckBox* NewCheck(QWidget* parent, const char* name, const char* text) {
@@ -60,6 +77,13 @@ QPushButton* NewBrowseButton(QWidget* parent, const char* name) {
 QGroupBox* NewFrame(QWidget* parent, const char* name, const char* title) {
   auto* frame = new QGroupBox(QString::fromUtf8(title), parent);
   frame->setObjectName(name);
+  return frame;
+}
+
+QFrame* NewPanel(QWidget* parent, const char* name) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(name);
+  frame->setFrameShape(QFrame::StyledPanel);
   return frame;
 }
 
@@ -86,7 +110,37 @@ std::string ToProjectText(const QString& text) {
   return cp932;
 }
 
-QBoxLayout* NewOkCancelRow(QDialog* dialog, const char* okText) {
+QFont PathFont(const QFont& base) {
+  QFont font(base);
+  font.setFamilies({"DejaVu Sans", "IPAPGothic", "IPAGothic"});
+  return font;
+}
+
+void MakePathField(QLineEdit* field, const DriveMap& drives) {
+  field->setFont(PathFont(field->font()));
+  QObject::connect(field, &QLineEdit::editingFinished, field, [field, &drives] {
+    const QString dos = FromProjectText(PathOfField(field, drives));
+    if (dos != field->text() && !dos.contains('?')) field->setText(dos);
+  });
+}
+
+std::string PathOfField(const QLineEdit* field, const DriveMap& drives) {
+  return DosPathOfTyped(ToProjectText(field->text()), drives);
+}
+
+bool RefuseTextsOutsideCp932(QWidget* dialog, MessageSink* messages) {
+  std::vector<std::string> outside;
+  for (const QLineEdit* field : dialog->findChildren<QLineEdit*>()) {
+    for (const std::string& c : CharactersOutsideCp932(field->text().toStdString()))
+      if (std::find(outside.begin(), outside.end(), c) == outside.end()) outside.push_back(c);
+  }
+  if (outside.empty()) return false;
+  QtMessageSink own(dialog);
+  (messages ? *messages : own).Error(CharactersOutsideCp932Text(outside));
+  return true;
+}
+
+QBoxLayout* NewOkCancelRow(QDialog* dialog, const char* okText, QWidget* leading) {
   auto* ok = new QPushButton(QString::fromUtf8(okText), dialog);
   ok->setObjectName("id1");
   ok->setDefault(true);
@@ -95,6 +149,7 @@ QBoxLayout* NewOkCancelRow(QDialog* dialog, const char* okText) {
   cancel->setAutoDefault(false);
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  if (leading) return NewRow({leading, nullptr, ok, cancel});
   return NewRow({nullptr, ok, cancel});
 }
 
