@@ -121,14 +121,14 @@ TEST(FilmCheck, ReportsFilmsThatCannotBeUsedMarksPastTheEndAndADiscThatDoesNotFi
   ASSERT_EQ(findings.size(), 4u);
   EXPECT_EQ(findings[0].kind, FindingKind::FilmUnreadable);
   EXPECT_EQ(FindingLine(findings[0]),
-            "project: title set 1 film: 映像ファイルが開けないか、デコードできません: /bad.mp4: "
+            "プロジェクト：VTS 1 の映像：映像ファイルが開けないか、デコードできません: /bad.mp4: "
             "映像ファイルが開けません. (/bad.mp4: Invalid data found when processing input)");
   EXPECT_EQ(findings[1].kind, FindingKind::FilmNoVideo);
   EXPECT_EQ(findings[2].kind, FindingKind::ChapterPastEnd);
   EXPECT_EQ(findings[2].index, 3);
   EXPECT_NE(findings[2].text.find("0:00:10.000"), std::string::npos) << findings[2].text;
   EXPECT_EQ(findings[3].kind, FindingKind::DiscDoesNotFit);
-  EXPECT_EQ(FindingItemText(findings[3]), "settings");
+  EXPECT_EQ(FindingItemText(findings[3]), "設定");
   // The same films on a larger disc fit.
   EXPECT_EQ(CheckFilms(*p, films, kSingleLayerSectors * 4, probe).size(), 3u);
 }

@@ -162,7 +162,7 @@ TEST_F(FinishedCliTest, CheckReportsAFilmThatIsGoneAndADiscThatDoesNotFit) {
   const CommandResult gone = Run("check ex.prj");
   EXPECT_EQ(gone.exitCode, 1);
   EXPECT_NE(
-      gone.out.find("project: title set 1 film: 映像ファイルが開けないか、デコードできません: " + temp / "short.mp4"),
+      gone.out.find("プロジェクト：VTS 1 の映像：映像ファイルが開けないか、デコードできません: " + temp / "short.mp4"),
       std::string::npos)
       << gone.out;
   EXPECT_EQ(Run("check ex.prj --size 12k").exitCode, 2);
@@ -245,7 +245,7 @@ TEST_F(FinishedCliTest, TypedCodesAPlayerCannotFollowStopTheBuildUnlessKept) {
   const CommandResult refused = Run("build typed.prj --finished --output typed");
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.err.find("プレーヤーが従えない直接指定のコマンドがあります."), std::string::npos) << refused.err;
-  EXPECT_NE(refused.err.find("menu button 2"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("ページ 1（タイトルメニュー 1/1）：メニューボタン 2："), std::string::npos) << refused.err;
   EXPECT_FALSE(fs::exists(temp / "typed"));
   const CommandResult kept = Run("build typed.prj --finished --output typed --keep-typed-codes");
   EXPECT_EQ(kept.exitCode, 0) << kept.err;
