@@ -523,6 +523,39 @@ TEST_F(FinishedTitleMux, ShortGopsJoinTheVobuBefore) {
   EXPECT_EQ(report.vobus.size(), 5u);
 }
 
+// 16-bit LPCM at 48 kHz beside AC-3: substream 0xA0 + n with its frame
+// number and sample format, packets of whole samples.
+TEST_F(FinishedTitleMux, LpcmBesideAc3PassesTheModel) {
+  test::TempFolder out;
+  ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i sine=frequency=330:sample_rate=48000 -t 3 -ac 2 -f s16be " +
+                       ShellQuote(out.File("a.pcm")))
+                .exitCode,
+            0);
+  film::TitleStreams title = Streams();
+  title.audio[1].file = out.File("a.pcm");
+  title.audio[1].coding = film::AudioCoding::Lpcm;
+  title.audio[1].channels = 2;
+  title.audio[1].lfe = false;
+  title.audio[1].bitRate = 1536000;
+  const FinishedTitleLayout layout = Mux(title, out.path());
+  const test::SystemTargetReport report = CheckSystemTargetModel({out.File("VTS_01_1.VOB")});
+  ASSERT_TRUE(report.ok) << report.violation;
+  ASSERT_EQ(report.audioFrames.size(), 2u);
+  EXPECT_EQ(report.audioFrames[1], 1800);  // 3 s of frames of 1/600 s
+  const std::string vob = ShellQuote(out.File("VTS_01_1.VOB"));
+  const test::CommandResult probe =
+      RunCommand("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of compact " + vob);
+  EXPECT_NE(probe.out.find("codec_name=pcm_dvd|sample_rate=48000|channels=2"), std::string::npos) << probe.out;
+  const test::CommandResult decode = RunCommand("ffmpeg -v error -i " + vob + " -map 0 -f null - 2>&1");
+  EXPECT_EQ(decode.exitCode, 0);
+  EXPECT_EQ(decode.out, "");
+  // The decoded LPCM is the input's samples.
+  const test::CommandResult pcm =
+      RunCommand("ffmpeg -v error -i " + vob + " -map 0:a:1 -f s16be -y " + ShellQuote(out.File("back.pcm")) + " 2>&1");
+  EXPECT_EQ(pcm.exitCode, 0) << pcm.out;
+  EXPECT_EQ(ReadAll(out.File("back.pcm")), ReadAll(out.File("a.pcm")));
+}
+
 TEST_F(FinishedTitleMux, UnusableInputsAreNamedWithTheReason) {
   test::TempFolder out;
   struct Case {
@@ -536,7 +569,20 @@ TEST_F(FinishedTitleMux, UnusableInputsAreNamedWithTheReason) {
       {"a folder as audio", [&](film::TitleStreams& t) { t.audio[1].file = out.path(); }, out.path() + ": a folder"},
       {"AC-3 bytes as video", [&](film::TitleStreams& t) { t.video.file = t.audio[0].file; },
        ": video stream, byte 0: no sequence header"},
-      {"LPCM audio", [&](film::TitleStreams& t) { t.audio[0].coding = film::AudioCoding::Lpcm; }, "only AC-3"},
+      {"LPCM at 44.1 kHz",
+       [&](film::TitleStreams& t) {
+         t.audio[0].coding = film::AudioCoding::Lpcm;
+         t.audio[0].sampleRate = 44100;
+       },
+       "LPCM is multiplexed at 48 kHz with 1 to 8 channels"},
+      {"LPCM of half samples",
+       [&](film::TitleStreams& t) {
+         t.audio[0].coding = film::AudioCoding::Lpcm;
+         t.audio[0].channels = 3;
+         t.audio[0].file = out.File("odd.pcm");
+         std::ofstream(out.File("odd.pcm")) << "12345";
+       },
+       "odd.pcm: not whole 16-bit samples of 3 channels"},
       {"nine audio streams", [&](film::TitleStreams& t) { t.audio.resize(9, t.audio[0]); }, "more than 8"},
   };
   for (const Case& c : cases) {

@@ -22,9 +22,14 @@ namespace brambling {
 namespace {
 
 constexpr int kNavStream = -1;
-constexpr int kVideo = 0;                       // stream index; audio streams follow from 1
-constexpr int kPesFixedHeader = 9;              // start code, stream id, length, two flag bytes, header length
-constexpr int kSubstreamHeader = 4;             // substream id, frame count, first access unit pointer
+constexpr int kVideo = 0;                  // stream index; audio streams follow from 1
+constexpr int kPesFixedHeader = 9;         // start code, stream id, length, two flag bytes, header length
+constexpr int kSubstreamHeader = 4;        // substream id, frame count, first access unit pointer
+constexpr int kLpcmHeaderExtra = 3;        // LPCM: frame number, sample format, dynamic range
+constexpr int kFirstLpcmSubstream = 0xA0;  // LPCM stream n is substream 0xA0 + n
+constexpr int64_t kLpcmFrameTicks = 150;   // an LPCM frame: 1/600 s, 80 samples at 48 kHz
+constexpr int kLpcmFrameSamples = 80;
+constexpr int kLpcmFramesPerGroup = 20;         // audio_frame_number counts 0..19
 constexpr int kBufferFieldsBytes = 3;           // PES extension flags and P-STD_buffer_scale/size
 constexpr int kMaxPesStuffing = 5;              // more spare bytes go into a padding packet
 constexpr int kFirstAudioSubstream = 0x80;      // AC-3 stream n is substream 0x80 + n
@@ -47,7 +52,12 @@ constexpr uint16_t kNoAudioPack = 0x3FFF;
 struct AudioInput {
   std::optional<MappedFile> file;
   std::span<const uint8_t> bytes;
-  Ac3ElementaryStream es;
+  Ac3ElementaryStream es;  // its frames (LPCM: frames of 80 samples)
+  bool lpcm = false;
+  int channels = 2;  // LPCM: 16-bit big-endian samples, channels interleaved
+  int64_t frameTicks = kAc3FrameTicks;
+  int headerBytes() const { return kSubstreamHeader + (lpcm ? kLpcmHeaderExtra : 0); }
+  int sampleBytes() const { return lpcm ? 2 * channels : 1; }
 };
 
 struct Input {
@@ -56,7 +66,9 @@ struct Input {
   VideoElementaryStream video;
   std::vector<AudioInput> audio;
   std::vector<int64_t> audioOffsets;  // startOffsetTicks per stream
-  std::vector<int> gopFirstUnit;      // decode-order unit opening VOBU v (whole GOPs); one past the end last
+  // Decode-order unit opening each GOP (as read), then each VOBU (whole
+  // GOPs, GroupVobus); one past the last unit at the end.
+  std::vector<int> vobuFirstUnit;
 };
 
 // One pack of the plan: a NAV pack or a stream's bytes [begin, begin + payload).
@@ -90,7 +102,8 @@ class TitleMultiplexer {
   }
   int64_t VideoDts(const VideoAccessUnit& u, int64_t start) const { return start + FieldTicks(u.decodingField + 2); }
   int64_t AudioPts(int a, std::size_t frame, int64_t start) const {
-    return start + kFrameTicks + in_.audioOffsets[a] + static_cast<int64_t>(frame) * kAc3FrameTicks;
+    return start + kFrameTicks + in_.audioOffsets[a] +
+           static_cast<int64_t>(frame) * in_.audio[static_cast<std::size_t>(a)].frameTicks;
   }
 
   int StreamCount() const { return 1 + static_cast<int>(in_.audio.size()); }
@@ -104,7 +117,7 @@ class TitleMultiplexer {
     Shape shape;
     const int remaining = static_cast<int>(std::min({StreamSize(s) - pos, limit, int64_t{kSectorSize}}));
     const int room = kSectorSize - kPackHeaderSize - kPesFixedHeader - (bufferFields ? kBufferFieldsBytes : 0) -
-                     (s == kVideo ? 0 : kSubstreamHeader);
+                     (s == kVideo ? 0 : in_.audio[static_cast<std::size_t>(s - 1)].headerBytes());
     if (s == kVideo) {
       const auto& units = in_.video.units;
       auto it = std::lower_bound(units.begin(), units.end(), static_cast<std::size_t>(pos),
@@ -119,11 +132,14 @@ class TitleMultiplexer {
       }
       return shape;
     }
-    const auto& frames = in_.audio[s - 1].es.frames;
+    const AudioInput& audio = in_.audio[static_cast<std::size_t>(s - 1)];
+    const auto& frames = audio.es.frames;
     auto it = std::lower_bound(frames.begin(), frames.end(), static_cast<std::size_t>(pos),
                                [](const Ac3Frame& f, std::size_t p) { return f.offset < p; });
     const bool starts = it != frames.end() && it->offset < static_cast<std::size_t>(pos + std::min(room, remaining));
     shape.payload = std::min(room - (starts ? 5 : 0), remaining);
+    // LPCM packets hold whole samples of every channel.
+    if (shape.payload < remaining) shape.payload -= shape.payload % audio.sampleBytes();
     if (starts && it->offset < static_cast<std::size_t>(pos + shape.payload)) {
       shape.timestampBytes = 5;
       shape.firstUnit = static_cast<std::size_t>(it - frames.begin());
@@ -133,10 +149,10 @@ class TitleMultiplexer {
     return shape;
   }
 
-  // A video pack ends at the next GOP: each GOP is a VOBU of its own.
-  int64_t Limit(int s, const StreamBuffer& b, std::size_t nextGop) const {
-    if (s != kVideo || nextGop + 1 >= in_.gopFirstUnit.size()) return INT64_MAX;
-    return static_cast<int64_t>(in_.video.units[static_cast<std::size_t>(in_.gopFirstUnit[nextGop])].offset) -
+  // A video pack ends where the next VOBU begins.
+  int64_t Limit(int s, const StreamBuffer& b, std::size_t nextVobu) const {
+    if (s != kVideo || nextVobu + 1 >= in_.vobuFirstUnit.size()) return INT64_MAX;
+    return static_cast<int64_t>(in_.video.units[static_cast<std::size_t>(in_.vobuFirstUnit[nextVobu])].offset) -
            b.sentBytes();
   }
 
@@ -157,21 +173,21 @@ class TitleMultiplexer {
   }
 
   // Earliest-deadline-first over the streams whose buffers have room; a
-  // NAV pack opens each GOP's VOBU. Returns the lateness (27 MHz) of the
+  // NAV pack opens each VOBU, right before its first video pack. Returns the lateness (27 MHz) of the
   // first pack that cannot arrive in time, or 0 when the plan holds.
   int64_t Schedule(int64_t start, Plan& plan, std::string& where, const std::function<bool()>& cancelled) {
     plan = {};
     plan.startTicks = start;
     std::vector<StreamBuffer> buffers = Buffers(start);
     std::vector<bool> bufferFieldsDue(static_cast<std::size_t>(StreamCount()), true);
-    std::size_t nextGop = 0;
+    std::size_t nextVobu = 0;
     int64_t t = 0;
     auto emitNav = [&]() {
       plan.vobuFirstPack.push_back(plan.packs.size());
       plan.packs.push_back({t, kNavStream, 0, 0, false});
       t += kPackTransferTime;
       std::fill(bufferFieldsDue.begin(), bufferFieldsDue.end(), true);
-      ++nextGop;
+      ++nextVobu;
     };
     emitNav();
     for (int64_t round = 1;; ++round) {
@@ -181,14 +197,15 @@ class TitleMultiplexer {
       for (int s = 0; s < StreamCount(); ++s) {
         const StreamBuffer& b = buffers[static_cast<std::size_t>(s)];
         if (b.done()) continue;
-        // Video of the next GOP waits for its VOBU's NAV pack.
-        const bool opensGop = s == kVideo && nextGop < in_.gopFirstUnit.size() - 1 &&
-                              b.sentBytes() == static_cast<int64_t>(in_.video.units[in_.gopFirstUnit[nextGop]].offset);
-        // (Its pack then runs up to the GOP after.)
-        const Shape shape = ShapeOf(s, b.sentBytes(), opensGop || bufferFieldsDue[static_cast<std::size_t>(s)],
-                                    Limit(s, b, opensGop ? nextGop + 1 : nextGop));
+        // Video of the next VOBU waits for its NAV pack.
+        const bool opensVobu =
+            s == kVideo && nextVobu < in_.vobuFirstUnit.size() - 1 &&
+            b.sentBytes() == static_cast<int64_t>(in_.video.units[in_.vobuFirstUnit[nextVobu]].offset);
+        // (Its pack then runs up to the VOBU after.)
+        const Shape shape = ShapeOf(s, b.sentBytes(), opensVobu || bufferFieldsDue[static_cast<std::size_t>(s)],
+                                    Limit(s, b, opensVobu ? nextVobu + 1 : nextVobu));
         int64_t when = b.EarliestTime(shape.payload, t);
-        if (opensGop && when != INT64_MAX)
+        if (opensVobu && when != INT64_MAX)
           when = b.EarliestTime(shape.payload, when + kPackTransferTime) - kPackTransferTime;
         const int64_t deadline = b.NextDeadline();
         if (when < chosenTime || (when == chosenTime && deadline < chosenDeadline)) {
@@ -204,13 +221,13 @@ class TitleMultiplexer {
       }
       t = chosenTime;
       StreamBuffer& b = buffers[static_cast<std::size_t>(chosen)];
-      if (chosen == kVideo && nextGop < in_.gopFirstUnit.size() - 1 &&
-          b.sentBytes() == static_cast<int64_t>(in_.video.units[in_.gopFirstUnit[nextGop]].offset)) {
+      if (chosen == kVideo && nextVobu < in_.vobuFirstUnit.size() - 1 &&
+          b.sentBytes() == static_cast<int64_t>(in_.video.units[in_.vobuFirstUnit[nextVobu]].offset)) {
         emitNav();
-        t = b.EarliestTime(ShapeOf(kVideo, b.sentBytes(), true, Limit(kVideo, b, nextGop)).payload, t);
+        t = b.EarliestTime(ShapeOf(kVideo, b.sentBytes(), true, Limit(kVideo, b, nextVobu)).payload, t);
       }
       const bool fields = bufferFieldsDue[static_cast<std::size_t>(chosen)];
-      const Shape shape = ShapeOf(chosen, b.sentBytes(), fields, Limit(chosen, b, nextGop));
+      const Shape shape = ShapeOf(chosen, b.sentBytes(), fields, Limit(chosen, b, nextVobu));
       const int64_t deadline = b.NextDeadline();
       if (t + kPackTransferTime > deadline) {
         where = (chosen == kVideo ? std::string("video") : "audio stream " + std::to_string(chosen)) + ", VOBU " +
@@ -275,7 +292,7 @@ class PackWriter {
       info.firstPack = plan_.vobuFirstPack[v];
       info.endPack = v + 1 < count ? plan_.vobuFirstPack[v + 1] : plan_.packs.size();
       int64_t first = INT64_MAX, last = INT64_MIN;
-      for (int u = in_.gopFirstUnit[v]; u < in_.gopFirstUnit[v + 1]; ++u) {
+      for (int u = in_.vobuFirstUnit[v]; u < in_.vobuFirstUnit[v + 1]; ++u) {
         const VideoAccessUnit& unit = in_.video.units[static_cast<std::size_t>(u)];
         first = std::min(first, unit.presentationField);
         last = std::max(last, unit.presentationField + unit.fields);
@@ -297,9 +314,9 @@ class PackWriter {
         if (sync == kNoAudioPack) sync = static_cast<uint16_t>(std::min<std::size_t>(p - vobus_[v].firstPack, 0x3FFE));
         continue;
       }
-      // Reference pictures (I, P) of this VOBU's GOP that end in this pack.
+      // Reference pictures (I, P) of this VOBU that end in this pack.
       const int64_t end = pack.begin + pack.payload;
-      for (int u = in_.gopFirstUnit[v]; u < in_.gopFirstUnit[v + 1] && refsSeen[v] < 3; ++u) {
+      for (int u = in_.vobuFirstUnit[v]; u < in_.vobuFirstUnit[v + 1] && refsSeen[v] < 3; ++u) {
         const VideoAccessUnit& unit = in_.video.units[static_cast<std::size_t>(u)];
         if (unit.type == 'B') continue;
         const int64_t unitEnd = static_cast<int64_t>(unit.offset + unit.size);
@@ -313,22 +330,22 @@ class PackWriter {
         }
       }
     }
-    // Cells: one per chapter, each opening at a GOP.
-    std::vector<int64_t> gopDisplayIndex(count);
+    // Cells: one per chapter, each opening at a VOBU (GroupVobus starts one at every chapter).
+    std::vector<int64_t> vobuDisplayIndex(count);
     int64_t shown = 0;
     for (std::size_t g = 0; g < count; ++g) {
-      gopDisplayIndex[g] = shown;
-      shown += in_.gopFirstUnit[g + 1] - in_.gopFirstUnit[g];
+      vobuDisplayIndex[g] = shown;
+      shown += in_.vobuFirstUnit[g + 1] - in_.vobuFirstUnit[g];
     }
     cellFirstVobu_.clear();
     for (int64_t frame : mux_.streams().chapterFrames) {
-      auto it = std::find(gopDisplayIndex.begin(), gopDisplayIndex.end(), frame);
-      if (it == gopDisplayIndex.end()) {
+      auto it = std::find(vobuDisplayIndex.begin(), vobuDisplayIndex.end(), frame);
+      if (it == vobuDisplayIndex.end()) {
         error = "chapter at frame " + std::to_string(frame) + " is not the first picture of a GOP";
         return false;
       }
-      const std::size_t g = static_cast<std::size_t>(it - gopDisplayIndex.begin());
-      if (g > 0 && !in_.video.units[static_cast<std::size_t>(in_.gopFirstUnit[g])].closedGop) {
+      const std::size_t g = static_cast<std::size_t>(it - vobuDisplayIndex.begin());
+      if (g > 0 && !in_.video.units[static_cast<std::size_t>(in_.vobuFirstUnit[g])].closedGop) {
         error = "chapter at frame " + std::to_string(frame) + " opens a GOP that is not closed";
         return false;
       }
@@ -348,7 +365,7 @@ class PackWriter {
 
   int RefIndex(std::size_t v, int u) const {
     int index = 0;
-    for (int k = in_.gopFirstUnit[v]; k < u; ++k)
+    for (int k = in_.vobuFirstUnit[v]; k < u; ++k)
       if (in_.video.units[static_cast<std::size_t>(k)].type != 'B') ++index;
     return index;
   }
@@ -449,13 +466,13 @@ class PackWriter {
     const bool video = pack.stream == kVideo;
     const Shape shape = mux_.ShapeOf(pack.stream, pack.begin, pack.bufferFields, pack.payload);
     const int optional = shape.timestampBytes + (pack.bufferFields ? kBufferFieldsBytes : 0);
-    int spare =
-        kSectorSize - kPackHeaderSize - kPesFixedHeader - optional - (video ? 0 : kSubstreamHeader) - pack.payload;
+    const int substreamBytes = video ? 0 : in_.audio[static_cast<std::size_t>(pack.stream - 1)].headerBytes();
+    int spare = kSectorSize - kPackHeaderSize - kPesFixedHeader - optional - substreamBytes - pack.payload;
     const int stuffing = spare <= kMaxPesStuffing ? spare : 0;
     spare -= stuffing;
     const int headerLength = optional + stuffing;
     uint8_t* p = sector + kPackHeaderSize;
-    const int packetLength = 3 + headerLength + (video ? 0 : kSubstreamHeader) + pack.payload;
+    const int packetLength = 3 + headerLength + substreamBytes + pack.payload;
     WritePesStart(p, video ? kVideoStream : kPrivateStream1, packetLength);
     p[6] = 0x81;  // '10', not scrambled, priority 0, alignment 0, copyright 0, original_or_copy 1
     const int ptsDtsFlags = shape.timestampBytes == 10 ? 3 : shape.timestampBytes == 5 ? 2 : 0;
@@ -489,12 +506,23 @@ class PackWriter {
     } else {
       const AudioInput& audio = in_.audio[static_cast<std::size_t>(pack.stream - 1)];
       data = audio.bytes.data();
-      q[0] = static_cast<uint8_t>(kFirstAudioSubstream + pack.stream - 1);  // substream id
-      q[1] = static_cast<uint8_t>(shape.unitStarts);                        // number of frame headers
+      q[0] = static_cast<uint8_t>((audio.lpcm ? kFirstLpcmSubstream : kFirstAudioSubstream) + pack.stream -
+                                  1);                 // substream id
+      q[1] = static_cast<uint8_t>(shape.unitStarts);  // number of frame headers
+      // Counted from the pointer's last byte (LPCM's three header bytes lie between).
       const uint32_t pointer =
-          shape.unitStarts ? static_cast<uint32_t>(audio.es.frames[shape.firstUnit].offset - pack.begin + 1) : 0;
+          shape.unitStarts
+              ? static_cast<uint32_t>(audio.es.frames[shape.firstUnit].offset - pack.begin + audio.headerBytes() - 3)
+              : 0;
       PutBe16(q + 2, pointer);  // first access unit pointer
-      q += kSubstreamHeader;
+      if (audio.lpcm) {
+        // The frame the packet's first byte belongs to.
+        const std::size_t frame = static_cast<std::size_t>(pack.begin) / audio.es.frames[0].size;
+        q[4] = static_cast<uint8_t>(frame % kLpcmFramesPerGroup);  // emphasis 0, mute 0, audio_frame_number
+        q[5] = static_cast<uint8_t>(audio.channels - 1);           // 16 bits, 48 kHz, number_of_audio_channels - 1
+        q[6] = 0x80;                                               // dynamic_range_control: none
+      }
+      q += audio.headerBytes();
     }
     std::memcpy(q, data + pack.begin, static_cast<std::size_t>(pack.payload));
     q += pack.payload;
@@ -516,7 +544,7 @@ class PackWriter {
 bool GroupVobus(const film::TitleStreams& streams, Input& in, std::string& error) {
   constexpr int64_t kFullFields = 24;  // 0.4004 s
   constexpr int64_t kMaxFields = 59;   // 0.984 s
-  const std::vector<int>& gops = in.gopFirstUnit;
+  const std::vector<int>& gops = in.vobuFirstUnit;
   const std::size_t count = gops.size() - 1;
   std::vector<int64_t> gopFields(count, 0);
   std::vector<bool> chapterStart(count, false);
@@ -558,7 +586,7 @@ bool GroupVobus(const film::TitleStreams& streams, Input& in, std::string& error
     fields += gopFields[g];
   }
   vobus.push_back(gops.back());
-  in.gopFirstUnit = std::move(vobus);
+  in.vobuFirstUnit = std::move(vobus);
   return true;
 }
 
@@ -584,8 +612,9 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
     return false;
   }
   for (const film::AudioStreamInfo& info : streams.audio) {
-    if (info.coding != film::AudioCoding::Ac3) {
-      error = info.file + ": only AC-3 audio is multiplexed";
+    if (info.coding == film::AudioCoding::Lpcm &&
+        (info.sampleRate != 48000 || info.channels < 1 || info.channels > 8)) {
+      error = info.file + ": LPCM is multiplexed at 48 kHz with 1 to 8 channels";
       return false;
     }
     if (info.startOffsetTicks < -static_cast<int64_t>(kFrameTicks) || info.startOffsetTicks > kFrameTicks * 30) {
@@ -599,7 +628,18 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
       return false;
     }
     audio.bytes = audio.file->bytes();
-    if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error)) {
+    if (info.coding == film::AudioCoding::Lpcm) {
+      audio.lpcm = true;
+      audio.channels = info.channels;
+      audio.frameTicks = kLpcmFrameTicks;
+      const std::size_t frameBytes = static_cast<std::size_t>(kLpcmFrameSamples * audio.sampleBytes());
+      if (audio.bytes.empty() || audio.bytes.size() % static_cast<std::size_t>(audio.sampleBytes()) != 0) {
+        error = info.file + ": not whole 16-bit samples of " + std::to_string(info.channels) + " channels";
+        return false;
+      }
+      for (std::size_t at = 0; at < audio.bytes.size(); at += frameBytes)
+        audio.es.frames.push_back({at, std::min(frameBytes, audio.bytes.size() - at)});
+    } else if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error)) {
       error = info.file + ": " + error;
       return false;
     }
@@ -607,10 +647,10 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
     in.audioOffsets.push_back(info.startOffsetTicks);
   }
   for (std::size_t u = 0; u < in.video.units.size(); ++u)
-    if (in.video.units[u].gopStart) in.gopFirstUnit.push_back(static_cast<int>(u));
-  in.gopFirstUnit.push_back(static_cast<int>(in.video.units.size()));
-  for (std::size_t g = 0; g + 1 < in.gopFirstUnit.size(); ++g) {
-    if (!in.video.units[static_cast<std::size_t>(in.gopFirstUnit[g])].sequenceHeader) {
+    if (in.video.units[u].gopStart) in.vobuFirstUnit.push_back(static_cast<int>(u));
+  in.vobuFirstUnit.push_back(static_cast<int>(in.video.units.size()));
+  for (std::size_t g = 0; g + 1 < in.vobuFirstUnit.size(); ++g) {
+    if (!in.video.units[static_cast<std::size_t>(in.vobuFirstUnit[g])].sequenceHeader) {
       error = streams.video.file + ": GOP " + std::to_string(g) + " has no sequence header before it";
       return false;
     }

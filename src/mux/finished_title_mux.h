@@ -1,7 +1,8 @@
 // The finished disc's title multiplexer: one title's elementary streams
-// (MPEG-2 video, AC-3 audio) become VTS_nn_1.VOB ... VTS_nn_9.VOB, a VOBU
-// per GOP opening with its NAV pack, every pack scheduled by the system
-// target decoder model (SystemTargetModel), and the VOBUs and cells are
+// (MPEG-2 video, AC-3 or 16-bit LPCM audio at 48 kHz) become VTS_nn_1.VOB
+// ... VTS_nn_9.VOB: VOBUs of whole GOPs (0.4 to 1.0 s, a new one at every
+// chapter) opening with their NAV packs, every pack scheduled by the system
+// target decoder model (system_target_model.h), and the VOBUs and cells
 // recorded for the information files.
 #pragma once
 

@@ -40,6 +40,7 @@ struct Mark {
 };
 
 struct Stream {
+  int lpcmChannels = 0;  // an LPCM stream's channels, else 0
   std::vector<uint8_t> es;
   std::vector<Chunk> chunks;
   std::map<int64_t, Mark> marks;  // by ES offset of the access unit they stamp
@@ -191,15 +192,23 @@ class Checker {
     int64_t auStart = -1;  // ES offset the mark stamps
     if (id == 0xBD) {
       const int sub = p[data];
-      if (sub < 0x80 || sub > 0x87) return;  // subpictures and the rest: not replayed here
+      const bool lpcm = sub >= 0xA0 && sub <= 0xA7;
+      if ((sub < 0x80 || sub > 0x87) && !lpcm) return;  // subpictures and the rest: not replayed here
       stream = &audio_[sub];
       const int frames = p[data + 1];
       const int pointer = (p[data + 2] << 8) | p[data + 3];
-      data += 4;
+      // The pointer counts from its own last byte: past LPCM's frame number,
+      // sample format and dynamic range bytes.
+      const int extra = lpcm ? 3 : 0;
+      if (lpcm) {
+        if ((p[data + 5] & 0xF0) != 0) return Fail(s, "LPCM sample format", "not 16-bit samples at 48 kHz");
+        stream->lpcmChannels = (p[data + 5] & 0x07) + 1;
+      }
+      data += 4 + extra;
       if (mark.pts >= 0) {
-        if (frames == 0 || pointer == 0 || data + pointer - 1 >= end)
+        if (frames == 0 || pointer <= extra || data + pointer - 1 - extra >= end)
           return Fail(s, "first_access_unit_pointer", "a PTS with no frame starting in the packet");
-        auStart = static_cast<int64_t>(stream->es.size()) + pointer - 1;
+        auStart = static_cast<int64_t>(stream->es.size()) + pointer - 1 - extra;
       }
     }
     if (declared > 0) stream->capacity = declared;
@@ -301,6 +310,25 @@ class Checker {
     const std::vector<uint8_t>& es = stream.es;
     int64_t i = 0;
     int64_t lastPts = -1;
+    if (stream.lpcmChannels > 0) {
+      // Frames of 80 samples (1/600 s, 150 ticks) of 16-bit samples.
+      const int64_t frame = 80 * 2 * stream.lpcmChannels;
+      for (; i < static_cast<int64_t>(es.size()); i += frame) {
+        Unit u;
+        u.begin = i;
+        u.end = std::min<int64_t>(i + frame, static_cast<int64_t>(es.size()));
+        auto it = stream.marks.find(i);
+        u.pts = it != stream.marks.end() ? it->second.pts : (lastPts >= 0 ? lastPts + 150 : -1);
+        if (u.pts < 0) return Fail(SectorOf(stream, i), "PTS", "an audio frame before any PTS");
+        u.dts = u.pts;
+        lastPts = u.pts;
+        units.push_back(u);
+      }
+      for (const auto& [offset, mark] : stream.marks)
+        if (offset % frame != 0) return Fail(SectorOf(stream, offset), "first_access_unit_pointer", "not at a frame");
+      r_.audioFrames.push_back(static_cast<int>(units.size()));
+      return;
+    }
     while (i + 5 <= static_cast<int64_t>(es.size())) {
       if (es[i] != 0x0B || es[i + 1] != 0x77)
         return Fail(SectorOf(stream, i), "AC-3 syncword", "lost at byte " + std::to_string(i));
