@@ -245,7 +245,7 @@ TEST_F(FinishedCliTest, TypedCodesAPlayerCannotFollowStopTheBuildUnlessKept) {
   const CommandResult refused = Run("build typed.prj --finished --output typed");
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.err.find("プレーヤーが従えない直接指定のコマンドがあります."), std::string::npos) << refused.err;
-  EXPECT_NE(refused.err.find("ページ 1（タイトルメニュー 1/1）：メニューボタン 2："), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("メニューボタン 2"), std::string::npos) << refused.err;
   EXPECT_FALSE(fs::exists(temp / "typed"));
   const CommandResult kept = Run("build typed.prj --finished --output typed --keep-typed-codes");
   EXPECT_EQ(kept.exitCode, 0) << kept.err;

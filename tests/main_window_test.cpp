@@ -411,6 +411,29 @@ TEST_F(MainWindowTest, BuildFromTheWindowWritesTheDiscOfTheCommandLine) {
   preview->close();
 }
 
+TEST_F(MainWindowTest, ThePreviewWithoutADiscSaysWhyItAsksForAFolderBeforeTheChooser) {
+  Window().show();
+  fs::create_directories(home_ / "empty");
+  Find<QLineEdit>(&Window(), "id114")->setText(QString::fromStdString(*host_.drives.ToDos(home_ / "empty")));
+  const std::size_t before = sink_.messages.size();
+  std::size_t saidWhenTheChooserOpened = 0;
+  QString chooserTitle;
+  test::WhenModalOpens([&](QWidget* chooser) {
+    saidWhenTheChooserOpened = sink_.messages.size();
+    chooserTitle = chooser->windowTitle();
+    chooser->close();
+  });
+  Find<QAction>(&Window(), "previewCommand")->trigger();
+  ASSERT_EQ(sink_.messages.size(), before + 1);
+  EXPECT_EQ(saidWhenTheChooserOpened, before + 1);
+  EXPECT_EQ(chooserTitle, "プレビューするフォルダ選択");
+  EXPECT_EQ(sink_.messages.back().title, "ディスクのプレビュー");
+  EXPECT_EQ(sink_.messages.back().icon, MessageIcon::Information);
+  EXPECT_EQ(sink_.messages.back().text,
+            "出力先フォルダにはディスク (VIDEO_TS.IFO) がありません.\n"
+            "プレビューするVIDEO_TSフォルダを選択してください.");
+}
+
 // --- The check ---------------------------------------------------------------
 
 // After the window has cleared the page store: a title menu page (menu

@@ -22,6 +22,7 @@ using test::TempFolder;
 class PlayHostileDisc : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    test::LetStartedProgramsCrash();
     dir_ = new TempFolder;
     const std::string home = test::ShellQuote(dir_->path());
     const std::string exe = test::ShellQuote(BRAMBLING_EXE);
@@ -92,10 +93,11 @@ TEST_F(PlayHostileDisc, EveryHostileDiscEndsWithAClearErrorInTime) {
        "brambling play: libdvdnav gave up on this disc (it aborted)|brambling play: the preview helper crashed"},
       {"video-manager-cut-to-its-header", both("VIDEO_TS", [&](const std::string& f) { Truncate(f, 0x400); }),
        "brambling play: "},
-      // The PES length of the first NAV pack's PCI flipped: the player
-      // reads the same pack again and again.
+      // The PES length of the first NAV pack's PCI flipped: libdvdnav
+      // reads the same pack again and again, or past its buffer (a crash)
+      // where the memory lies otherwise (the sanitizer build).
       {"nav-pack-length", [&](const std::string& f) { Poke(f + "/VIDEO_TS.VOB", 42, "\xFC"); },
-       "brambling play: no picture or still after 200000 blocks"},
+       "brambling play: no picture or still after 200000 blocks|brambling play: the preview helper crashed"},
       {"no-disc",
        [](const std::string& f) {
          std::filesystem::remove_all(f);

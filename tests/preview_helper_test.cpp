@@ -16,6 +16,7 @@
 #include "nav/button_command.h"
 #include "playback/preview_protocol.h"
 #include "support/driver_discs.h"
+#include "support/outside_program.h"
 #include "support/temp_folder.h"
 
 namespace brambling {
@@ -28,6 +29,7 @@ using test::TempFolder;
 class PreviewHelperTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    test::LetStartedProgramsCrash();
     dir_ = new TempFolder;
     auto project = test::NewDriverProject(2, 2);
     project->playbackPattern = 4;

@@ -40,6 +40,7 @@ class PreviewWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     test::TestApplication();
+    test::LetStartedProgramsCrash();
     dir_ = new TempFolder;
     project_ = test::NewDriverProject(2, 2).release();
     project_->playbackPattern = 4;
@@ -265,6 +266,7 @@ TEST(PreviewWindowTexts, WhatAKeyDidIsSaidInJapanese) {
 
 TEST(PreviewWindowOpen, ADiscThatCrashesThePlayerGetsAMessageAndTheProgramGoesOn) {
   test::TestApplication();
+  test::LetStartedProgramsCrash();
   TempFolder dir;
   const std::string home = " --home " + test::ShellQuote(dir.path());
   const std::string exe = test::ShellQuote(BRAMBLING_EXE);

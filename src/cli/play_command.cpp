@@ -60,15 +60,7 @@ std::optional<int> SmallNumber(const std::string& text, int limit) {
 std::optional<ScriptKey> ParseKey(const std::string& word) {
   ScriptKey key;
   key.name = word;
-  static const RemoteKey kRemote[] = {
-      RemoteKey::Up,   RemoteKey::Down,      RemoteKey::Left,        RemoteKey::Right,           RemoteKey::Enter,
-      RemoteKey::Menu, RemoteKey::TitleMenu, RemoteKey::NextChapter, RemoteKey::PreviousChapter, RemoteKey::Stop};
-  for (RemoteKey remote : kRemote) {
-    if (word == RemoteKeyName(remote)) {
-      key.remote = remote;
-      return key;
-    }
-  }
+  if (RemoteKeyNamed(word, &key.remote)) return key;
   if (word.rfind("wait:", 0) == 0) {
     const auto seconds = SmallNumber(word.substr(5), 3600);
     if (!seconds) return std::nullopt;

@@ -114,6 +114,8 @@ Result RunInChild(Play play, int milliseconds = kChildMilliseconds) {
   if (pid < 0) return {};
   if (pid == 0) {
     ::close(fds[0]);
+    // A crash is the child's end, also where a sanitizer would catch it.
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE}) ::signal(signal, SIG_DFL);
     const Result r = play();
     const ssize_t written = ::write(fds[1], &r, sizeof r);
     ::_exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);

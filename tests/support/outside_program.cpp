@@ -22,6 +22,14 @@ CommandResult RunCommand(const std::string& commandLine) {
   return result;
 }
 
+void LetStartedProgramsCrash() {
+  static const std::string kOptions = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:abort_on_error=1";
+  const char* old = std::getenv("ASAN_OPTIONS");
+  const std::string now = old && *old ? std::string(old) : std::string();
+  if (now.find(kOptions) != std::string::npos) return;
+  ::setenv("ASAN_OPTIONS", (now.empty() ? kOptions : now + ":" + kOptions).c_str(), 1);
+}
+
 std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {

@@ -16,6 +16,13 @@ struct CommandResult {
 // "2>&1" inside the line joins them in out).
 CommandResult RunCommand(const std::string& commandLine);
 
+// For tests of programs that are meant to crash (the preview helper on a
+// hostile disc): under the sanitizer build the programs this process
+// starts from now on die by the signal itself, as they do in the ordinary
+// build, instead of the sanitizer catching it and exiting with status 1
+// (its own reports abort). The test process keeps its own options.
+void LetStartedProgramsCrash();
+
 // text in single quotes for the shell.
 std::string ShellQuote(const std::string& text);
 

@@ -120,9 +120,9 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<MessageSink> ownMessages_;
   MessageSink* messages_;
   BuildRun run_;
+  std::unique_ptr<Document> document_;
   // The films of the open project (its sidecar); "全初期化(&A)" keeps them.
   FilmList films_;
-  std::unique_ptr<Document> document_;
 
   QLabel* titlePageCount_ = nullptr;
   QLabel* firstPlay_ = nullptr;
