@@ -258,8 +258,11 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
     if (packet->stream_index == videoIndex) {
       // A damaged packet is skipped; the pictures around it still decode.
       if (avcodec_send_packet(decoder.get(), packet.get()) >= 0) drainDecoder();
-    } else if (const int track = trackOfStream[static_cast<size_t>(packet->stream_index)]; track >= 0) {
-      tracks[static_cast<size_t>(track)]->OnPacket(packet.get());
+    } else if (static_cast<size_t>(packet->stream_index) < trackOfStream.size()) {
+      // (a stream that appears only inside the film is none of the title's)
+      if (const int track = trackOfStream[static_cast<size_t>(packet->stream_index)]; track >= 0) {
+        tracks[static_cast<size_t>(track)]->OnPacket(packet.get());
+      }
     }
     av_packet_unref(packet.get());
   }
