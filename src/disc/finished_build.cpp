@@ -340,18 +340,24 @@ class FinishedBuild {
     return std::nullopt;
   }
 
-  // The whole disc takes the output folder's place: the old one is moved
-  // aside first and removed once the new one is there.
+  // The whole disc takes the output folder's place: swapped with the old
+  // one in one step where the file system can (else the old one is moved
+  // aside first), the old one removed with the temporary folder.
   std::optional<FinishedBuildResult> PutInPlace() {
     if (request_.outputHostFolder.empty()) return std::nullopt;
     if (Cancelled()) return CancelledResult();
     const std::string out = WithoutSlash(request_.outputHostFolder);
+    const std::string disc = WithoutSlash(disc_);
+    if (!HostPathExists(out)) {
+      if (!RenameHostPath(disc, out)) return Fail(kDiscWriteMessage, FailureReason(out));
+      return std::nullopt;
+    }
+    if (ExchangeHostPaths(disc, out)) return std::nullopt;
     const std::string old = root_ + "old";
-    const bool had = HostPathExists(out);
-    if (had && !RenameHostPath(out, old)) return Fail(kDiscWriteMessage, FailureReason(out));
-    if (!RenameHostPath(WithoutSlash(disc_), out)) {
+    if (!RenameHostPath(out, old)) return Fail(kDiscWriteMessage, FailureReason(out));
+    if (!RenameHostPath(disc, out)) {
       const std::string reason = FailureReason(out);
-      if (had) RenameHostPath(old, out);
+      RenameHostPath(old, out);
       return Fail(kDiscWriteMessage, reason);
     }
     return std::nullopt;
