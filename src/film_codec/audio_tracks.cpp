@@ -20,6 +20,10 @@ namespace brambling::film_codec {
 namespace {
 
 constexpr AVRational kTicks = {1, 90000};
+constexpr int64_t kJumpTicks = 10 * 90000;
+// How much silence may stand before a stream's sound in a film of no known
+// length.
+constexpr int64_t kMaxUnknownLengthTicks = int64_t{3600} * 90000;
 
 FrameHandle SilentFrame(const AVChannelLayout& layout, int samples) {
   FrameHandle frame = NewFrame();
@@ -235,17 +239,14 @@ class EncodedTrack : public AudioTrack {
       Align();
     }
     const int64_t needed = av_rescale_rnd(durationTicks, kAudioSampleRate, 90000, AV_ROUND_UP);
-    const int64_t have = sent_ + av_audio_fifo_size(fifo_.get());
-    if (have < needed) AddSilence(needed - have);
-    while (sent_ < needed) {
-      const int64_t left = needed - sent_;
-      const int count = static_cast<int>(std::min<int64_t>(left, kAc3FrameSamples));
-      if (av_audio_fifo_size(fifo_.get()) < count) AddSilence(count - av_audio_fifo_size(fifo_.get()));
-      SendFrame(count);
-    }
+    const int64_t have = sent_ + owedSilence_ + av_audio_fifo_size(fifo_.get());
+    if (have < needed) owedSilence_ += needed - have;
+    while (sent_ < needed) SendFrame(static_cast<int>(std::min<int64_t>(needed - sent_, kAc3FrameSamples)));
     RequireCodec(avcodec_send_frame(encoder_.get(), nullptr), "ac3");
     DrainEncoder();
-    file_.CloseAt(file_.frames());
+    // The frames that begin before the title ends (the encoder's own padding
+    // first): audio longer than the pictures is cut there.
+    file_.CloseAt((needed + encoder_->initial_padding + kAc3FrameSamples - 1) / kAc3FrameSamples);
   }
 
  private:
@@ -302,17 +303,10 @@ class EncodedTrack : public AudioTrack {
     aligned_ = true;
     const int64_t offsetSamples = av_rescale(firstTicks_ - videoStart_, kAudioSampleRate, 90000);
     if (offsetSamples > 0) {
-      // Silence before what was kept so far.
-      FifoHandle kept(fifo_.release());
-      fifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, layout_.nb_channels, kAc3FrameSamples * 4));
-      if (!fifo_) throw std::bad_alloc();
-      AddSilence(offsetSamples);
-      const int size = av_audio_fifo_size(kept.get());
-      if (size > 0) {
-        FrameHandle moved = SilentFrame(layout_, size);
-        av_audio_fifo_read(kept.get(), reinterpret_cast<void**>(moved->extended_data), size);
-        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(moved->extended_data), size);
-      }
+      // Silence before what was kept so far, owed and sent frame by frame;
+      // never more than the film is long (a broken time cannot make hours).
+      const int64_t length = input_.durationTicks() > 0 ? input_.durationTicks() : kMaxUnknownLengthTicks;
+      owedSilence_ = std::min(offsetSamples, av_rescale(length + kJumpTicks, kAudioSampleRate, 90000));
     } else if (offsetSamples < 0) {
       const int64_t drop = std::min<int64_t>(-offsetSamples, av_audio_fifo_size(fifo_.get()));
       av_audio_fifo_drain(fifo_.get(), static_cast<int>(drop));
@@ -321,26 +315,26 @@ class EncodedTrack : public AudioTrack {
     SendWholeFrames();
   }
 
-  void AddSilence(int64_t samples) {
-    while (samples > 0) {
-      const int count = static_cast<int>(std::min<int64_t>(samples, kAc3FrameSamples));
-      FrameHandle silence = SilentFrame(layout_, count);
-      if (av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(silence->extended_data), count) < count) {
-        throw std::bad_alloc();
-      }
-      samples -= count;
-    }
-  }
-
+  // Whole frames while a frame of the film's samples waits (owed silence
+  // first, made as it is sent: never a buffer of it).
   void SendWholeFrames() {
     while (av_audio_fifo_size(fifo_.get()) >= kAc3FrameSamples) SendFrame(kAc3FrameSamples);
   }
 
-  // count samples from the FIFO as one encoder frame (a short last one is
-  // filled with silence by the encoder's frame size).
+  // count samples as one encoder frame: owed silence, then the FIFO's
+  // samples (a short frame is filled with silence).
   void SendFrame(int count) {
     FrameHandle frame = SilentFrame(layout_, kAc3FrameSamples);
-    av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame->extended_data), count);
+    const int silent = static_cast<int>(std::min<int64_t>(owedSilence_, count));
+    owedSilence_ -= silent;
+    const int fromFifo = std::min(count - silent, av_audio_fifo_size(fifo_.get()));
+    if (fromFifo > 0) {
+      std::vector<void*> planes(static_cast<size_t>(layout_.nb_channels));
+      for (int c = 0; c < layout_.nb_channels; ++c) {
+        planes[static_cast<size_t>(c)] = reinterpret_cast<float*>(frame->extended_data[c]) + silent;
+      }
+      av_audio_fifo_read(fifo_.get(), planes.data(), fromFifo);
+    }
     frame->pts = sent_;
     sent_ += count;
     RequireCodec(avcodec_send_frame(encoder_.get(), frame.get()), "ac3");
@@ -373,6 +367,7 @@ class EncodedTrack : public AudioTrack {
   int64_t videoStart_ = AV_NOPTS_VALUE;
   bool aligned_ = false;
   int64_t toDrop_ = 0;
+  int64_t owedSilence_ = 0;
   int64_t sent_ = 0;
 };
 
