@@ -5,15 +5,17 @@
 // (timed; it also builds the example project's menus, which the peer lacks).
 //
 // The sources are made by the bench with ffmpeg and kept in
-// /tmp/brambling-bench-films between runs: a 1280 x 720 H.264/AAC film at
-// 29.97, the same at 23.976, and the first one turned into DVD MPEG-2 by the
+// /tmp/brambling-bench-films between runs: a 1280 x 720 H.264/AAC film
+// (BT.709, tagged) at 29.97, the same at 23.976, and the first one turned into DVD MPEG-2 by the
 // peer's ffmpeg (the remux case: dvdauthor alone against our build of it).
 // First the peer's own scaling (ffmpeg alone at 1, 2 and 8 threads, each on
 // as many processors), then every case on every set of processors: the two
 // run in turn (ours, the peer, ours, ...) pinned to the set (the children
 // inherit the mask); printed: the median wall time of each, the ratio (ours
 // / the peer's), our peak memory (the largest resident set of the build and
-// its helpers) and the video bytes of each disc.
+// its helpers), the bytes of each disc's title VOBs and, once per film (not
+// timed), the mean luma PSNR of each disc's title against the source scaled
+// to 720 x 480 (the remux against the H.264 film it was made from).
 //
 //   build/bench/bench_film_peer [--seconds S] [--repetitions N] [--cores LIST]...
 //
@@ -56,8 +58,8 @@ struct ChildResult {
 
 // Runs `/bin/sh -c command` with its output appended to logPath.
 ChildResult Shell(const std::string& command, const std::string& logPath) {
-  std::vector<char*> args = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
-                             const_cast<char*>(command.c_str()), nullptr};
+  std::vector<char*> args = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()),
+                             nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -139,7 +141,7 @@ struct Bench {
   std::string File(const std::string& name) const { return dir + "/" + name; }
 
   std::string Source(const std::string& name) const {
-    return std::string(kFilmCache) + "/" + name + "_" + std::to_string(seconds) + "s";
+    return std::string(kFilmCache) + "/" + name + "_" + std::to_string(seconds) + "s_bt709";
   }
 
   // The films the cases use, made once (two at a time) and kept.
@@ -147,14 +149,17 @@ struct Bench {
     fs::create_directories(kFilmCache);
     const std::string length = std::to_string(seconds);
     const std::string audio = " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + length;
-    const std::string h264 = " -map 0 -map 1 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 ";
+    // High definition as it is made: BT.709, studio range, tagged.
+    const std::string h264 =
+        " -map 0 -map 1 -vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -colorspace bt709"
+        " -color_primaries bt709 -color_trc bt709 -color_range tv -c:v libx264 -preset veryfast -c:a aac -ac 2 ";
     std::string jobs;
     for (const char* rate : {"30000/1001", "24000/1001"}) {
       const std::string path = Source(rate[0] == '3' ? "h264_2997" : "h264_23976") + ".mp4";
       if (fs::exists(path)) continue;
       jobs += "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=" + std::string(rate) +
-              ":duration=" + length + audio + h264 + Quote(path + ".part.mp4") + " && mv " +
-              Quote(path + ".part.mp4") + " " + Quote(path) + " &\n";
+              ":duration=" + length + audio + h264 + Quote(path + ".part.mp4") + " && mv " + Quote(path + ".part.mp4") +
+              " " + Quote(path) + " &\n";
     }
     if (!jobs.empty() && Shell(jobs + "wait", log).status != 0) return false;
     const std::string dvd = Source("dvd") + ".mpg";
@@ -162,7 +167,7 @@ struct Bench {
                                       " -target ntsc-dvd -aspect 16:9 " + Quote(dvd + ".part.mpg") + " && mv " +
                                       Quote(dvd + ".part.mpg") + " " + Quote(dvd),
                                   log)
-                                .status != 0)
+                                    .status != 0)
       return false;
     for (int t = 20; t < seconds; t += 20)
       marks.push_back(std::to_string(t / 60) + ":" + (t % 60 < 10 ? "0" : "") + std::to_string(t % 60));
@@ -178,8 +183,8 @@ struct Bench {
 
   // Gives title set 1 the film (not timed: the film is only opened).
   bool Choose(const Film& film) {
-    std::string command = Quote(exe) + " titles " + Quote(File("disc.prj")) + " --vts 1 --video " +
-                          Quote(film.source) + " --aspect 16:9 --home " + Quote(home);
+    std::string command = Quote(exe) + " titles " + Quote(File("disc.prj")) + " --vts 1 --video " + Quote(film.source) +
+                          " --aspect 16:9 --home " + Quote(home);
     if (!marks.empty()) command += " --chapters " + OurMarks();
     return Shell(command, log).status == 0;
   }
@@ -207,8 +212,37 @@ struct Bench {
                                        "   <pgc>\n    <vob file=\""
                                     << vob << "\" chapters=\"" << chapters
                                     << "\"/>\n   </pgc>\n  </titles>\n </titleset>\n</dvdauthor>\n";
-    const std::string author = "VIDEO_FORMAT=NTSC dvdauthor -o " + Quote(File("peer")) + " -x " + Quote(File("disc.xml"));
+    const std::string author =
+        "VIDEO_FORMAT=NTSC dvdauthor -o " + Quote(File("peer")) + " -x " + Quote(File("disc.xml"));
     return Shell(film.remux ? author : PeerEncode(film.source, threads) + " && " + author, log);
+  }
+
+  // The mean luma PSNR of a disc's title against the source scaled to
+  // 720 x 480 by the same scaler, its samples kept as coded or (toBt601)
+  // turned into BT.601, what a disc's decoder shows; frames paired by
+  // presentation time from the first of each; 0 when ffmpeg cannot say.
+  double LumaPsnr(const std::string& videoTs, const std::string& source, bool toBt601) const {
+    std::vector<std::string> vobs;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(videoTs, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() == 12 && name.starts_with("VTS_01_") && name.ends_with(".VOB") && name[7] != '0')
+        vobs.push_back(entry.path().string());
+    }
+    std::sort(vobs.begin(), vobs.end());
+    std::string concat = "concat:";
+    for (std::size_t i = 0; i < vobs.size(); ++i) concat += (i ? "|" : "") + vobs[i];
+    const std::string out = File("psnr.txt");
+    fs::remove(out);
+    Shell("ffmpeg -nostdin -hide_banner -i " + Quote(concat) + " -i " + Quote(source) +
+              " -lavfi '[0:v]setpts=PTS-STARTPTS[a];[1:v]scale=720:480" + (toBt601 ? ":out_color_matrix=bt601" : "") +
+              ",setpts=PTS-STARTPTS[b];[a][b]psnr'"
+              " -f null - 2>&1 | grep -o 'PSNR y:[0-9.]*' > " +
+              Quote(out),
+          log);
+    std::string line;
+    std::ifstream(out) >> line >> line;  // "PSNR" "y:NN.NN"
+    return line.size() > 2 ? std::atof(line.c_str() + 2) : 0;
   }
 
   int Fail(const std::string& what) const {
@@ -279,7 +313,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\n%-18s %5s %11s %11s %7s %9s %11s %11s\n", "case", "cpus", "brambling", "peer", "ratio", "peak",
-              "our video", "peer video");
+              "our VOBs", "peer VOBs");
   for (const Film& film : films) {
     if (!bench.Choose(film)) return bench.Fail("brambling titles");
     for (const cpu_set_t& set : sets) {
@@ -307,6 +341,14 @@ int main(int argc, char** argv) {
                   TitleVobBytes(bench.File("peer/VIDEO_TS")) / 1e6);
       std::fflush(stdout);
     }
+    // Not timed: the last discs of each against the source.
+    const std::string reference = film.remux ? films[0].source : film.source;
+    for (const bool toBt601 : {true, false})
+      std::printf("%-18s luma PSNR against the source at 720 x 480 %s: ours %.2f dB, the peer's %.2f dB\n",
+                  film.name.c_str(), toBt601 ? "in BT.601" : "as coded",
+                  bench.LumaPsnr(bench.File("ours/VIDEO_TS"), reference, toBt601),
+                  bench.LumaPsnr(bench.File("peer/VIDEO_TS"), reference, toBt601));
+    std::fflush(stdout);
   }
   std::printf(
       "\ngoals: the H.264 film <= 0.5x the peer on 8 processors and <= 1.0x on 2, 8 processors >= 5x one;\n"
