@@ -1,7 +1,7 @@
 // The preferences file (brambling.DAT): any bytes read over the start-up
 // defaults of the bundled example; whatever is taken must leave a project
-// the renderer can draw, so every page is then rendered as the disc shows
-// it.
+// the renderer can draw, so the first page is then rendered as the disc
+// shows it (the settings read are the project's, the same for every page).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static PageRenderer renderer;
   static auto raster = std::make_unique<PageRaster>();
   static auto mask = std::make_unique<HighlightMask>();
-  for (int page = 0; page < project->pageCount && page < kMaxPages; ++page)
-    renderer.RenderPageForDisc(*project, page, loader, *raster, *mask);
+  if (project->pageCount > 0) renderer.RenderPageForDisc(*project, 0, loader, *raster, *mask);
   return 0;
 }

@@ -5,6 +5,9 @@
 #   scripts/fuzz.sh --smoke                 every target for a few seconds
 #   scripts/fuzz.sh --list                  the targets
 #
+# FUZZ_BUILD_JOBS (default 4) limits the build; FUZZ_SKIP_BUILD=1 runs the
+# targets as last built.
+#
 # Builds with clang into build-fuzz/ (ASan + UBSan + coverage), makes the
 # seeds, and keeps each target's corpus in build-fuzz/corpus/TARGET (the
 # inputs of fuzz/corpus/TARGET and fuzz/reproducers/TARGET are read too); a
@@ -37,10 +40,14 @@ quiet() {
   fi
   rm -f "$log"
 }
-if [ ! -f "$out/build.ninja" ]; then
+if [ "${FUZZ_SKIP_BUILD:-0}" = 1 ] && [ -d "$out/fuzz" ]; then
+  :  # the targets as they were last built (a campaign while the tree changes)
+elif [ ! -f "$out/build.ninja" ]; then
   CC=clang CXX=clang++ quiet cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAMBLING_FUZZ=ON
+  quiet cmake --build "$out" --parallel "${FUZZ_BUILD_JOBS:-4}"
+else
+  quiet cmake --build "$out" --parallel "${FUZZ_BUILD_JOBS:-4}"
 fi
-quiet cmake --build "$out" --parallel "${FUZZ_BUILD_JOBS:-4}"
 
 targets=$(cd "$out/fuzz" && ls fuzz_* 2>/dev/null | grep -v '\.' || true)
 if [ "${1:-}" = "--list" ]; then

@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "base/sjis.h"
@@ -20,6 +23,7 @@
 #include "platform/host_files.h"
 #include "platform/jpeg_module.h"
 #include "support/driver_discs.h"
+#include "support/dvd_player.h"
 #include "support/outside_program.h"
 #include "support/pictures_fixtures.h"
 #include "support/recorders.h"
@@ -143,6 +147,37 @@ TEST_F(BuildDriverTest, OutputFolderIsCheckedBeforeAnythingIsTouched) {
   EXPECT_FALSE(fs::exists(dir_ / "VIDEO_TS"));
 }
 
+// An output folder under a folder this user may not write to: the build
+// says so instead of "出力先フォルダは存在しません.". Run in a child process
+// that, started as root (who may write anywhere), becomes nobody.
+TEST_F(BuildDriverTest, AFolderThatMayNotBeWrittenToGetsItsOwnReason) {
+  const std::string locked = dir_ / "locked";
+  const std::string home = dir_ / "home";
+  fs::create_directories(locked);
+  fs::create_directories(home);
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(home, fs::perms::all);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  struct Said {
+    test::Ending ending = test::Ending::Fails;
+    char text[512] = {};
+  };
+  const Said said = test::RunInChild<Said>([&] {
+    Said r;
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return r;
+    const DriverRun run = BuildInProcess(*project_, {ZDrive(locked + "/disc"), home});
+    std::snprintf(r.text, sizeof r.text, "%s", run.LastText().c_str());
+    r.ending = test::Ending::Rests;
+    return r;
+  });
+  fs::permissions(locked, fs::perms::owner_all);
+  ASSERT_EQ(said.ending, test::Ending::Rests) << "the child could not become another user";
+  EXPECT_EQ(std::string(said.text),
+            "出力先フォルダが作成できません（書き込みが許可されていません）.\nフォルダ名：" + ZDrive(locked));
+  EXPECT_FALSE(fs::exists(locked + "/disc"));
+}
+
 TEST_F(BuildDriverTest, MissingLevelsOfTheOutputFolderAreCreated) {
   fs::create_directory(dir_ / "one");
   DriverRun run = BuildInProcess(*project_, {ZDrive(dir_ / "one/two/three") + "\\", dir_.path()});
@@ -255,8 +290,43 @@ TEST_F(BuildDriverTest, MenuPictureFailuresNameThePageAndThePicture) {
     char text[512];
     std::snprintf(text, sizeof text, c.format, picture.c_str());
     ExpectError(run, text);
-    EXPECT_GT(FileSize(Out("VIDEO_TS.VOB")), 0u) << "page 1 stays written";
+    EXPECT_FALSE(fs::exists(Out("VIDEO_TS.VOB"))) << "the picture is tried before anything is written";
     EXPECT_FALSE(fs::exists(Out("VTS_01_1.VOB")));
+  }
+}
+
+// A picture the build cannot read stops it before the files of the last
+// build are deleted: the delete question is not asked and the disc stays.
+TEST_F(BuildDriverTest, APictureThatCannotBeReadKeepsTheLastGoodDisc) {
+  fs::create_directory(dir_ / "input");
+  test::WriteFile(dir_ / "input/A.BMP", std::string(200, 'x'));
+  SetFieldText(project_->inputFolder, ZDrive(dir_ / "input"));
+  struct Case {
+    const char* what;
+    std::function<void(Project&)> spoil;
+    std::string text;
+  };
+  const std::string absent = ZDrive(dir_ / "absent.bmp");
+  const Case cases[] = {
+      {"a background", [&](Project& p) { test::SetBackgroundPicture(p, 1, absent); },
+       "入力ファイルが見つかりません.\nメニュー画面No.：2\nファイル名：" + absent},
+      {"a main-feature picture", [](Project& p) { p.mainFeatureSource = static_cast<int32_t>(0x80000000u); },
+       "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）.\nファイル名：" +
+           ZDrive(dir_ / "input/A.BMP")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto good = NewZeroedProject();
+    std::memcpy(static_cast<void*>(good.get()), project_.get(), kProjectSize);
+    fs::remove_all(Out());
+    ASSERT_EQ(Build().outcome, BuildOutcome::Success);
+    const uint64_t ifoSize = FileSize(Out("VIDEO_TS.IFO"));
+    ASSERT_GT(ifoSize, 0u);
+    c.spoil(*project_);
+    ExpectError(Build(MessageAnswer::Yes), c.text);
+    EXPECT_EQ(FileSize(Out("VIDEO_TS.IFO")), ifoSize) << "the last good disc stays";
+    EXPECT_GT(FileSize(Out("VTS_01_1.VOB")), 0u);
+    std::memcpy(static_cast<void*>(project_.get()), good.get(), kProjectSize);
   }
 }
 
@@ -329,7 +399,7 @@ TEST_F(BuildDriverTest, PictureSourceNeedsPicturesInTheInputFolder) {
   test::WriteFile(dir_ / "input/X.BMP", std::string(200, 'x'));
   ExpectError(Build(), "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）.\nファイル名：" +
                            ZDrive(dir_ / "input/X.BMP"));
-  EXPECT_GT(FileSize(Out("VIDEO_TS.VOB")), 0u) << "the menus stay";
+  EXPECT_FALSE(fs::exists(Out("VIDEO_TS.VOB"))) << "the pictures are tried before anything is written";
 }
 
 TEST_F(BuildDriverTest, MainFeatureLongerThanTheImageBoundIsRefused) {
@@ -454,6 +524,77 @@ TEST_F(BuildCommandTest, ARunWhereNoFileCanBeWrittenFails) {
   EXPECT_NE(run.err.find("VOBファイルが作成できません.\nメニュー画面No.：1\nファイル名：Z:\\proc\\self\\VIDEO_TS.VOB"),
             std::string::npos)
       << run.err;
+}
+
+// A button the player cannot follow: the command line builds the user's
+// bytes and says which button on stderr.
+TEST_F(BuildCommandTest, AButtonThatWillNotDoWhatItSaysIsAWarning) {
+  SlotCommand& c = project_->slotCommand[FirstSlotOf(*project_, 0) + kMenuSlotBase];
+  c = SlotCommand{};
+  c.category = HexCommand;
+  const uint8_t videoManagerMenu3[8] = {0x30, 0x06, 0x00, 0x00, 0x00, 0x43, 0x00, 0x00};
+  std::memcpy(c.command, videoManagerMenu3, 8);
+  test::CommandResult run = RunCli("--yes", Out());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("brambling build: warning: ページ 1（タイトルメニュー 1/2）：メニューボタン 1："
+                         "入力したコマンド（30 06 00 00 00 43 00 00）の飛び先はディスクにありません."),
+            std::string::npos)
+      << run.err;
+  EXPECT_GT(FileSize(Out("VIDEO_TS.IFO")), 0u);
+}
+
+// Ctrl-C once the last file is written: the build has succeeded, and says
+// only that. The signal is sent as soon as the success text reaches stdout,
+// before the program ends.
+TEST_F(BuildCommandTest, InterruptAfterTheLastFileIsASuccess) {
+  const std::string projectFile = dir_ / "disc.prj";
+  ASSERT_EQ(WriteProjectFile(*project_, projectFile), 0);
+  int outPipe[2], errPipe[2];
+  ASSERT_EQ(::pipe(outPipe), 0);
+  ASSERT_EQ(::pipe(errPipe), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(outPipe[1], STDOUT_FILENO);
+    ::dup2(errPipe[1], STDERR_FILENO);
+    ::close(outPipe[0]);
+    ::close(errPipe[0]);
+    std::freopen("/dev/null", "r", stdin);
+    const std::string out = Out();
+    const std::string home = dir_.path();
+    ::execl(BRAMBLING_EXE, BRAMBLING_EXE, "build", projectFile.c_str(), "--output", out.c_str(), "--yes", "--home",
+            home.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  std::string out;
+  char buffer[512];
+  bool signalled = false;
+  for (;;) {
+    ssize_t got = ::read(outPipe[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+    if (!signalled && out.find("正常終了しました.") != std::string::npos) {
+      ::kill(child, SIGINT);
+      signalled = true;
+    }
+  }
+  std::string err;
+  for (ssize_t got; (got = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, std::size_t(got));
+  ::close(outPipe[0]);
+  ::close(errPipe[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(signalled) << out << err;
+  EXPECT_EQ(err.find(kCancelled), std::string::npos) << err;
+  // A signal that comes after the program has let go of Ctrl-C ends it as
+  // the shell's default would; one that it catches is the success it has
+  // already reported.
+  if (WIFEXITED(status)) {
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+  }
+  EXPECT_GT(FileSize(Out("VIDEO_TS.IFO")), 0u);
 }
 
 TEST_F(BuildCommandTest, InterruptIsTheCancelCommand) {

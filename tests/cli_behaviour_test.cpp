@@ -44,6 +44,7 @@ class CliBehaviourTest : public ::testing::Test {
     // A project whose own output folder is Z:\VIDEO_TS\, that is /VIDEO_TS.
     WriteFile(temp / "root.json", R"({"settings": {"outputFolder": "Z:\\VIDEO_TS\\"}, "menus": [{}]})");
     WriteFile(temp / "bad.json", R"({"menus": [{"pages": [{"buttons": [{"command": {"category": "Play"}}]}]}]})");
+    WriteFile(temp / "huge.json", "{\"vtsScroll\": 1E400}");
   }
 
   TempFolder temp;
@@ -166,6 +167,12 @@ TEST_F(CliBehaviourTest, EveryBehaviourAsTheUserSeesIt) {
        {},
        {"brambling import: bad.json: menus[0].pages[0].buttons[0].command.category: unknown value \"Play\""},
        [&](const CommandResult&) { EXPECT_FALSE(fs::exists(temp / "bad.prj")); }},
+      {"a number beyond a double's range is a mistake with its place",
+       "import huge.json --out huge.prj",
+       1,
+       {},
+       {"brambling import: huge.json: parse error at line 1, column 19: number overflow parsing '1E400'"},
+       [&](const CommandResult&) { EXPECT_FALSE(fs::exists(temp / "huge.prj")); }},
       {"import needs --out", "import ex.json", 2, {}, {"--out PROJECT.prj is needed"}},
   };
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@
 #include "support/driver_discs.h"
 #include "support/outside_program.h"
 #include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling {
 namespace {
@@ -322,6 +324,47 @@ TEST_F(DiscCheck, TheBuildStopsWhereTheCheckSaysItWill) {
   EXPECT_NE(findings[0].text.find("ビルドは次のメッセージで止まります: " + message), std::string::npos)
       << findings[0].text << "\n"
       << message;
+}
+
+// A main-feature picture of the input folder that cannot be read stops the
+// build; the check lists the pictures as the build does and says so.
+TEST_F(DiscCheck, AnUnreadableMainFeaturePictureIsReported) {
+  auto project = CleanProject();
+  std::filesystem::create_directory(dir_ / "input");
+  test::WriteFile(dir_ / "input/A.BMP", std::string(200, 'x'));
+  SetFieldText(project->inputFolder, test::ZDrive(dir_ / "input"));
+  project->mainFeatureSource = static_cast<int32_t>(0x80000000u);
+  const std::vector<CheckFinding> findings = WithoutSelfLinks(Check(*project));
+  ASSERT_EQ(findings.size(), 1u) << (findings.empty() ? "" : FindingLine(findings[0]));
+  EXPECT_EQ(findings[0].kind, FindingKind::MainFeaturePictureUnreadable);
+  EXPECT_FALSE(findings[0].changesButton);
+  const std::string picture = test::ZDrive(dir_ / "input/A.BMP");
+  EXPECT_EQ(FindingLine(findings[0]),
+            "プロジェクト：本編：ビルドは次のメッセージで止まります: "
+            "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）. ファイル名：" +
+                picture);
+  const test::DriverRun run = test::BuildInProcess(*project, {test::ZDrive(dir_ / "out"), dir_.path()});
+  EXPECT_EQ(run.LastText(),
+            "入力ファイルの内容が異常です（BMP形式ではありません）（本編作成時）.\nファイル名：" + picture);
+}
+
+// What the question before a build lists: the findings of changed buttons,
+// the same as the whole check gives, without its other findings.
+TEST_F(DiscCheck, TheButtonsOnlyCheckGivesTheChangedButtonsOfTheWholeOne) {
+  auto project = CleanProject();
+  SetCommand(*project, kTop, kMenuSlotBase + 1, PlayTitle, 4);
+  SetTyped(*project, kRoot, kMenuSlotBase + 0, {0x30, 0x06, 0x00, 0x00, 0x00, 0x43, 0x00, 0x00});
+  project->pages[kTop].labelX[0] = 700;
+  test::SetBackgroundPicture(*project, kRoot, "Z:\\nowhere\\back.bmp");
+  std::vector<std::string> changed;
+  for (const CheckFinding& f : Check(*project))
+    if (f.changesButton) changed.push_back(FindingLine(f));
+  ASSERT_EQ(changed.size(), 2u);
+  std::optional<HostContext> host = HostContext::Create(dir_.path());
+  ASSERT_TRUE(host);
+  CheckOptions buttons;
+  buttons.changedButtonsOnly = true;
+  EXPECT_EQ(Lines(CheckProject(*project, *host, buttons)), changed);
 }
 
 // The findings say where they are for a window that lists them.

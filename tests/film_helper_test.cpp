@@ -333,6 +333,16 @@ TEST(FilmHelperEncode, AudioThatStartsLateIsPaddedSoThatItStartsWithThePicture) 
   }
 }
 
+TEST(FilmHelperEncode, AudioLongerThanThePicturesIsCutWhereTheyEnd) {
+  test::TempFolder folder;
+  const film::TitleStreams title = Encode(MadeFilm("long_audio.mp4"), folder / "title");
+  EXPECT_NEAR(title.durationTicks, 90000, film::kTicksPerFrame);
+  ASSERT_EQ(title.audio.size(), 1u);
+  const Json sound = test::ProbeWithFfprobe(title.audio[0].file);
+  const double seconds = std::stod(sound["format"]["duration"].get<std::string>());
+  EXPECT_NEAR(seconds + title.audio[0].startOffsetTicks / 90000.0, title.durationTicks / 90000.0, 0.033);
+}
+
 TEST(FilmHelperEncode, APlainColourTitleHasItsLengthAndOneSilentStereoStream) {
   test::TempFolder folder;
   const std::string out = folder / "colour";

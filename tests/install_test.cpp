@@ -120,9 +120,12 @@ TEST_F(InstallTest, InstalledProgramPlaysTheDiscWithItsOwnPreviewHelper) {
   EXPECT_NE(played.out.find("\nend "), std::string::npos) << played.out;
 }
 
+// The copy looks beside itself, in ../lib/brambling, and in the configured
+// library folder: on a machine where the package is installed there, the
+// copy finds that module and builds; elsewhere it names every file it
+// looked for.
 TEST_F(InstallTest, ProgramCopiedAwayFromItsModuleNamesTheModuleFiles) {
-  if (fs::exists(BRAMBLING_CONFIGURED_LIBDIR "/bl_ext.so"))
-    GTEST_SKIP() << "a module is installed in " << BRAMBLING_CONFIGURED_LIBDIR;
+  const bool installedHere = fs::exists(BRAMBLING_CONFIGURED_LIBDIR "/bl_ext.so");
   TempFolder dir;
   fs::create_directories(dir / "home");
   fs::create_directories(dir / "away/bin");
@@ -130,6 +133,11 @@ TEST_F(InstallTest, ProgramCopiedAwayFromItsModuleNamesTheModuleFiles) {
   fs::permissions(dir / "away/bin/brambling", fs::perms::owner_all, fs::perm_options::add);
   test::CommandResult result;
   const std::string said = Build(dir / "away/bin/brambling", JpegProject(dir), dir / "out", dir, result);
+  if (installedHere) {
+    EXPECT_EQ(result.exitCode, 0) << "the module installed in " << BRAMBLING_CONFIGURED_LIBDIR << "\n" << said;
+    EXPECT_GT(fs::file_size(dir / "out/VIDEO_TS.IFO"), 0u);
+    return;
+  }
   EXPECT_EQ(result.exitCode, 1) << said;
   EXPECT_NE(said.find("bl_ext.soが見つかりません（またはロードできません）.\nファイル名：" + dir.path() +
                       "/away/bin/bl_ext.so\nファイル名：" + dir.path() + "/away/lib/brambling/bl_ext.so"),

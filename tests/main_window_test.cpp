@@ -22,6 +22,7 @@
 
 #include "base/sjis.h"
 #include "disc/disc_check.h"
+#include "model/example_project.h"
 #include "model/page_store.h"
 #include "model/preferences.h"
 #include "model/project.h"
@@ -551,12 +552,38 @@ TEST_F(MainWindowCheckTest, BuildAsksFirstWhenAButtonWillNotDoWhatItsCommandSays
             std::string::npos)
       << question.text;
   EXPECT_TRUE(question.text.ends_with("続行しますか？")) << question.text;
-  EXPECT_FALSE(fs::exists(home_ / "out")) << "the build did not start";
+  EXPECT_TRUE(fs::exists(home_ / "out")) << "the output folder's checks came first";
+  EXPECT_FALSE(Built("out")) << "the build did not start";
 
   sink_.answers = {MessageAnswer::Yes};
   Click(112);
   EXPECT_EQ(sink_.Texts(), (std::vector<std::string>{question.text, question.text, "正常終了しました."}));
   EXPECT_TRUE(Built("out"));
+}
+
+// The output folder's checks come first, with their messages; the question
+// only once they have passed.
+TEST_F(MainWindowCheckTest, AWrongOutputFolderIsSaidBeforeTheQuestion) {
+  AimAtAMissingTitle(*project_);
+  Find<QLineEdit>(&Window(), "id114")->setText("VIDEO_TS");
+  Click(112);
+  ASSERT_EQ(sink_.messages.size(), 1u) << "no question";
+  EXPECT_TRUE(sink_.messages[0].text.starts_with("出力先フォルダはフルパス（例：C:\\VIDEO_TS）で指定してください."))
+      << sink_.messages[0].text;
+}
+
+// The bundled example has no finding that changes a button: it builds
+// without a question.
+TEST_F(MainWindowCheckTest, TheExampleBuildsWithoutAQuestion) {
+  ASSERT_EQ(MakeExampleProject(*project_), 0);
+  const std::string picture = home_ / "background.bmp";
+  ASSERT_TRUE(WriteExampleBackground(picture));
+  UseExampleBackground(*project_, *host_.drives.ToDos(picture));
+  Window().RefreshMainWindow();
+  SetOutputFolder("example");
+  Click(112);
+  EXPECT_EQ(sink_.Texts(), (std::vector<std::string>{"正常終了しました."}));
+  EXPECT_TRUE(Built("example"));
 }
 
 TEST_F(MainWindowCheckTest, FindingsThatChangeNoButtonAskNothing) {

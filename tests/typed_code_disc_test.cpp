@@ -203,7 +203,10 @@ TEST_F(TypedCodeDisc, EveryCodeThePlayerAbortsOnIsReported) {
   };
   const PageCases pages[] = {
       {titleMenu_, {}, 1, kVideoManagerCases, std::size(kVideoManagerCases)},
-      {secondPage_, {1 + int(std::size(kVideoManagerCases)) + 2}, 0, kMoreVideoManagerCases,
+      {secondPage_,
+       {1 + int(std::size(kVideoManagerCases)) + 2},
+       0,
+       kMoreVideoManagerCases,
        std::size(kMoreVideoManagerCases)},
       {root_, {1}, 0, kTitleSetCases, std::size(kTitleSetCases)},
   };
@@ -214,8 +217,7 @@ TEST_F(TypedCodeDisc, EveryCodeThePlayerAbortsOnIsReported) {
       const int button = page.firstButton + static_cast<int>(i);
       const bool isReported = Reported(page.page, button);
       const Ending ending = PressInChild(folder, page.path, button + 1).ending;
-      SCOPED_TRACE(std::string(page.page == root_ ? "title set 1 root menu: " : "title menu: ") +
-                   page.cases[i].what);
+      SCOPED_TRACE(std::string(page.page == root_ ? "title set 1 root menu: " : "title menu: ") + page.cases[i].what);
       reported += isReported;
       aborted += ending == Ending::Aborts;
       const bool plays = ending == Ending::Rests || ending == Ending::Stops;

@@ -9,8 +9,10 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace brambling {
@@ -49,11 +51,23 @@ TEST(WorkerPool, TheFirstFailureReachesTheCallerAfterAllStopped) {
   WorkerPool pool(4);
   std::atomic<int> running{0};
   std::atomic<int> begun{0};
+  std::atomic<bool> thrown{false};
+  // The bodies after the failing one wait until it has thrown, and then
+  // take a millisecond each: the 9,989 of them would need seconds, while
+  // the failure reaches the pool as the exception leaves body 10, however
+  // the threads are scheduled (a sanitizer's slow unwinding included).
   EXPECT_THROW(pool.ParallelFor(10000,
                                 [&](int i) {
                                   ++running;
                                   ++begun;
-                                  if (i == 10) throw std::runtime_error("body 10");
+                                  if (i == 10) {
+                                    thrown = true;
+                                    throw std::runtime_error("body 10");
+                                  }
+                                  if (i > 10) {
+                                    while (!thrown) std::this_thread::yield();
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                  }
                                   --running;
                                 }),
                std::runtime_error);

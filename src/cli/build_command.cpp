@@ -13,6 +13,7 @@
 #include "base/sjis.h"
 #include "cli/cli_common.h"
 #include "disc/build_driver.h"
+#include "disc/disc_check.h"
 #include "disc/finished_build.h"
 #include "model/preferences.h"
 #include "model/project.h"
@@ -190,12 +191,22 @@ int RunBuild(const CliArgs& args) {
   };
   TerminalTrace trace;
   if (args.Has("--trace")) request.traceAlso = &trace;
+  // The buttons that will not do what their commands say, as the window's
+  // question lists them; the build goes on.
+  request.confirmAfterChecks = [&] {
+    CheckOptions buttons;
+    buttons.changedButtonsOnly = true;
+    for (const CheckFinding& f : CheckProject(*project, *host, buttons))
+      std::fprintf(stderr, "brambling build: warning: %s\n", FindingLine(f).c_str());
+    return true;
+  };
 
   BuildRun run;
   TerminalBuildHost ui;
   BuildOutcome outcome = MakeMenus(*project, *host, run, ui, messages, request);
   ui.Finish();
-  if (TerminalBuildHost::Interrupted()) {
+  // Ctrl-C after the last file was written: the disc is whole.
+  if (outcome != BuildOutcome::Success && TerminalBuildHost::Interrupted()) {
     if (messages.lastText() != kCancelledText) std::fprintf(stderr, "%s\n", kCancelledText);
     return kExitInterrupted;
   }

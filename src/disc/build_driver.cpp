@@ -8,6 +8,7 @@
 #include "base/sjis.h"
 #include "base/text_fields.h"
 #include "disc/build_messages.h"
+#include "disc/build_preflight.h"
 #include "disc/vmg_information.h"
 #include "disc/vts_information.h"
 #include "mux/disc_file_names.h"
@@ -15,6 +16,7 @@
 #include "mux/vob_builders.h"
 #include "mux/vobu_fixup.h"
 #include "nav/button_command.h"
+#include "platform/folder_access.h"
 #include "platform/host_files.h"
 #include "platform/jpeg_module.h"
 
@@ -77,7 +79,7 @@ class Build {
       std::string bare = folder.substr(0, folder.size() - 1);
       if (!DosFolderExists(host_.drives, bare)) {
         MakePath(host_.drives, bare);
-        if (!DosFolderExists(host_.drives, bare)) return Refuse(kOutputFolderMissingText);
+        if (!DosFolderExists(host_.drives, bare)) return Refuse(FolderNotMadeText(bare));
       }
     }
     SetFieldText(project_.workInputFolder, EnsureTrailingBackslash(FieldText(project_.inputFolder)));
@@ -90,6 +92,15 @@ class Build {
       for (int row = 0; row < 5; ++row) project_.menuAspect[scroll + 1 + row] = boxes[1 + row] ? Aspect16x9 : Aspect4x3;
     }
     return std::nullopt;
+  }
+
+  // Why the output folder is not there after MakePath: a folder above it
+  // that this user may not write to has its own message; anything else
+  // (a file in the way, a drive that cannot be read) is "does not exist".
+  std::string FolderNotMadeText(std::string_view folder) const {
+    const std::optional<FolderBlocked> blocked = WhatBlocksFolder(host_.drives, folder);
+    if (!blocked || blocked->why != FolderBlock::ReadOnlyFolder) return kOutputFolderMissingText;
+    return OutputFolderReadOnlyText(Utf8(blocked->dosPath));
   }
 
   // TMP_FILE.lst when the main feature shows pictures, and its length.
@@ -124,6 +135,32 @@ class Build {
     // module says where the module was expected.
     return Refuse(failure == JpegModuleFailure::NoEntryPoint ? std::string(kJpegModuleFormText)
                                                              : JpegModuleNotFoundText(tried));
+  }
+
+  // Every picture the run will load, with the JPEG module just loaded: the
+  // first that cannot be read stops the build with the run's own message
+  // before the output folder is touched.
+  std::optional<BuildOutcome> TryPictures() {
+    PictureLoader loader(host_, run_.conversionLibrary.get());
+    loader.SetMovedPictureFolder(request_.pictureFolder);
+    std::optional<BuildMessage> failure = FirstUnreadableBackground(project_, loader);
+    if (!failure) failure = FirstUnreadableMainFeaturePicture(project_, listFile_, loader);
+    if (!failure) return std::nullopt;
+    run_.ReleaseConversionLibrary();
+    messages_.Show(failure->title, MessageIcon::Warning, failure->text, MessageButtons::Ok);
+    return BuildOutcome::Failed;
+  }
+
+  // The caller's question, then the files of an earlier build; the module
+  // is let go when either stops the build.
+  std::optional<BuildOutcome> ConfirmAndClear() {
+    std::optional<BuildOutcome> stopped;
+    if (request_.confirmAfterChecks && !request_.confirmAfterChecks())
+      stopped = BuildOutcome::StoppedSilently;
+    else
+      stopped = ClearOutputFolder();
+    if (stopped) run_.ReleaseConversionLibrary();
+    return stopped;
   }
 
   void StartRun() {
@@ -282,8 +319,9 @@ BuildOutcome MakeMenus(Project& project, const HostContext& host, BuildRun& run,
   // Before the run: each check stops with its own message.
   if (auto stopped = build.PrepareOutputFolder()) return *stopped;
   if (auto stopped = build.ListMainFeaturePictures()) return *stopped;
-  if (auto stopped = build.ClearOutputFolder()) return *stopped;
   if (auto stopped = build.LoadJpegModule()) return *stopped;
+  if (auto stopped = build.TryPictures()) return *stopped;
+  if (auto stopped = build.ConfirmAndClear()) return *stopped;
   // The run: from here on every ending closes the progress display.
   build.StartRun();
   if (auto stopped = build.BuildMenus()) return *stopped;

@@ -1,10 +1,14 @@
 // The build: one run turns the project into a complete VIDEO_TS folder.
 // Output-folder checks and clean-up, the source list, the JPEG module, the
 // commands, every builder in order, the copies of the main feature, the
-// information files, and one exact message for every outcome.
+// information files, and one exact message for every outcome. What the run
+// would stop on before it writes (the JPEG module, a picture that cannot be
+// read) is tried before the files of an earlier build are deleted, so that
+// such a build keeps the last good disc.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,6 +37,12 @@ struct MakeMenusRequest {
   PictureLoader::PictureFound pictureFound;
   // Trace lines also go here (as well as to DEBUG.TXT when that is on).
   TraceSink* traceAlso = nullptr;
+  // Asked once the checks before the run have passed (the output folder,
+  // the source list, the JPEG module and every picture the build loads)
+  // and before anything in the output folder is deleted: the place for the
+  // question about the check's findings. false stops the build without a
+  // further message.
+  std::function<bool()> confirmAfterChecks;
 };
 
 enum class BuildOutcome {

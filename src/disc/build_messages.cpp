@@ -125,6 +125,10 @@ constexpr const char* kFileNameLine = "\nファイル名：";
 
 }  // namespace
 
+std::string OutputFolderReadOnlyText(std::string_view blockingFolder) {
+  return "出力先フォルダが作成できません（書き込みが許可されていません）.\nフォルダ名：" + std::string(blockingFolder);
+}
+
 std::string WithDriveMapLine(std::string_view message) {
   std::string text(message);
   text += '\n';

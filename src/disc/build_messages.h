@@ -36,6 +36,9 @@ inline constexpr const char* kDriveMapLine =
 // A full-path message with kDriveMapLine as its last line.
 std::string WithDriveMapLine(std::string_view message);
 inline constexpr const char* kOutputFolderMissingText = "出力先フォルダは存在しません.";
+// The output folder could not be made: the folder above it that exists
+// takes no new folders from this user (full DOS path, UTF-8).
+std::string OutputFolderReadOnlyText(std::string_view blockingFolder);
 inline constexpr const char* kMainFeatureTooLargeText = "DVDイメージのサイズが大き過ぎます（本編）.";
 inline constexpr const char* kOldOutputQuestion =
     "出力先フォルダに『*.VOB,*.IFO,*.BUP』が既に存在します.\nこれらをすべて削除してよいですか？";

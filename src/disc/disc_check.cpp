@@ -4,9 +4,11 @@
 #include <memory>
 #include <optional>
 
+#include "base/dos_path.h"
 #include "base/sjis.h"
 #include "base/text_fields.h"
 #include "disc/build_messages.h"
+#include "disc/build_preflight.h"
 #include "disc/check_messages.h"
 #include "disc/main_feature_settings.h"
 #include "disc/page_reach.h"
@@ -14,10 +16,12 @@
 #include "encode/subpicture_encoder.h"
 #include "model/item_boxes.h"
 #include "model/page_store.h"
+#include "mux/source_list.h"
 #include "mux/vob_builders.h"
 #include "nav/button_command.h"
 #include "picture/picture_input.h"
 #include "platform/jpeg_module.h"
+#include "platform/scratch_folder.h"
 #include "render/appearance.h"
 #include "render/page_renderer.h"
 #include "render/text_fit.h"
@@ -108,8 +112,13 @@ class Checker {
         crossing_(CrossingChainsOf(project, disc_)) {}
 
   std::vector<CheckFinding> Run() {
-    LoadJpegModule();
     const int count = PagesInUse(project_);
+    if (options_.changedButtonsOnly) {
+      for (int p = 0; p < count; ++p) Buttons(p);
+      std::erase_if(findings_, [](const CheckFinding& f) { return !f.changesButton; });
+      return std::move(findings_);
+    }
+    LoadJpegModule();
     const std::vector<bool> reached = ReachablePages(project_, disc_, crossing_);
     PictureLoader loader(host_, jpeg_.get());
     PageRenderer renderer;
@@ -124,6 +133,7 @@ class Checker {
     }
     StartAndTitleEnds();
     MainFeature();
+    MainFeaturePictures(loader);
     if (jpegMessage_) Add(Whole(FindingItem::JpegModule, 0, FindingKind::JpegModuleMissing, false, *jpegMessage_));
     return std::move(findings_);
   }
@@ -401,6 +411,24 @@ class Checker {
     if (project_.titleCount > titles && project_.titleCount <= 99)
       Add(Whole(FindingItem::MainFeature, 0, FindingKind::TitleCountAboveTitles, false,
                 TitleCountAboveTitlesText(project_.titleCount, titles)));
+  }
+
+  // The pictures of the input folder as the build lists and loads them,
+  // the lists written to a folder of the check's own.
+  void MainFeaturePictures(PictureLoader& loader) {
+    if ((static_cast<uint32_t>(project_.mainFeatureSource) & 0x80000000u) == 0) return;
+    std::optional<ScratchFolder> scratch = ScratchFolder::Create();
+    if (!scratch) return;
+    const SourceListFiles files{scratch->path() + kDirListName, scratch->path() + kFileListName};
+    const FolderLister lister = [this](std::string_view folder, std::string_view pattern) {
+      return ListFolder(host_.drives, folder, pattern);
+    };
+    const std::string input = EnsureTrailingBackslash(FieldText(project_.inputFolder));
+    if (MakeSourceList(lister, files, input, project_.sourceListMode) <= 0) return;
+    const std::optional<BuildMessage> failure = FirstUnreadableMainFeaturePicture(project_, files.fileListHost, loader);
+    if (!failure) return;
+    Add(Whole(FindingItem::MainFeature, 0, FindingKind::MainFeaturePictureUnreadable, false,
+              "ビルドは次のメッセージで止まります: " + OneLine(failure->text)));
   }
 
   const Project& project_;

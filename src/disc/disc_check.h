@@ -92,6 +92,10 @@ struct CheckFinding {
 struct CheckOptions {
   // Full host path of the JPEG module; empty: the one the build loads.
   std::string jpegModulePath;
+  // Only the findings of buttons that will not do what their commands say
+  // (changesButton): what the question before a build lists, without
+  // rendering a page or loading a picture.
+  bool changedButtonsOnly = false;
   // The disc the buttons are checked against; nullopt: the one `brambling
   // build` makes of the project (the finished disc passes its own).
   std::optional<DiscTargets> targets;

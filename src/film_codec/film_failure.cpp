@@ -36,6 +36,10 @@ std::string AvErrorText(int error) {
 
 std::string ReasonOf(const std::string& hostPath, int avError) { return hostPath + ": " + AvErrorText(avError); }
 
+void RequireCodec(int result, const std::string& reasonPrefix) {
+  if (result < 0) throw FilmFailure(kCannotConvertFilm, ReasonOf(reasonPrefix, result));
+}
+
 void InstallStopHandlers() {
   struct sigaction action = {};
   action.sa_handler = OnStopSignal;

@@ -39,6 +39,10 @@ std::string AvErrorText(int error);
 // "hostPath: text".
 std::string ReasonOf(const std::string& hostPath, int avError);
 
+// Throws FilmFailure(kCannotConvertFilm, "reasonPrefix: libav's text") when
+// result is a libav error.
+void RequireCodec(int result, const std::string& reasonPrefix);
+
 // Set by the signal handler; read by the interrupt callback and the loops.
 extern volatile std::sig_atomic_t gStopSignal;
 void InstallStopHandlers();

@@ -268,6 +268,24 @@ int VobBuilders::WriteMenuPages(const Project& project, MenuLayout& layout, VobF
   return kVobOk;
 }
 
+std::vector<std::string> MainFeaturePicturePaths(const Project& project, HostFileReader& list) {
+  std::vector<std::string> paths;
+  const int length = project.mainFeatureLength;
+  const int interval = project.chapterInterval > 0 ? project.chapterInterval : 1;
+  for (int vobu = 0, slots = 0; vobu < length && slots <= kMaxCells; vobu += interval, ++slots) {
+    for (;;) {
+      std::string line;
+      const ListLine got = ReadListLine(list, line);
+      if (got == ListLine::kEnd || got == ListLine::kError) return paths;
+      if (got == ListLine::kTooLong || IsCommentLine(line)) continue;
+      if (SjisEqualsIgnoreCase(line, "END")) return paths;
+      paths.push_back(std::move(line));
+      break;
+    }
+  }
+  return paths;
+}
+
 int VobBuilders::BuildMainFeatureVob(const Project& project, const std::string& listFileHost, TitleLayout& layout) {
   layout = TitleLayout{};
   std::optional<HostFileReader> list;

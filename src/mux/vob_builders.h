@@ -52,6 +52,12 @@ struct VobBuildRecord {
   MainFeatureProgress mainFeatureProgress;
 };
 
+// The main-feature pictures the builder loads from the list file, in the
+// order it loads them: one per chapter slot of the main feature (comment
+// lines and lines too long are passed over, "END" ends the list, the end
+// of the file leaves the plain colour), at most one past a full cell table.
+std::vector<std::string> MainFeaturePicturePaths(const Project& project, HostFileReader& list);
+
 class VobBuilders {
  public:
   // trace: the run's trace log, null when nothing is logged. workerThreads:

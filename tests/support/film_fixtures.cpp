@@ -59,6 +59,9 @@ constexpr FixtureFilm kFilms[] = {
     {"late_audio.mp4",
      "-f lavfi -i testsrc2=size=320x240:rate=30000/1001:duration=2 -itsoffset 0.5 -f lavfi -i sine=duration=1.5 "
      "-c:v libx264 -preset ultrafast -c:a aac"},
+    {"long_audio.mp4",
+     "-f lavfi -i testsrc2=size=320x240:rate=30000/1001:duration=1 -f lavfi -i sine=duration=3 "
+     "-c:v libx264 -preset ultrafast -c:a aac"},
     {"late_ac3.mkv",
      "-f lavfi -i testsrc2=size=320x240:rate=30000/1001:duration=2 -itsoffset 0.5 "
      "-f lavfi -i sine=duration=1.5:sample_rate=48000 -c:v libx264 -preset ultrafast -c:a ac3 -b:a 192k"},

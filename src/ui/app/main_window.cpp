@@ -408,9 +408,15 @@ void MainWindow::OnHelp() {
 }
 
 void MainWindow::OnBuild() {
-  // A running build refuses a second one by itself (MakeMenus).
-  if (!Building() && !ConfirmBuildAfterCheck(CheckFindings(), *messages_)) return;
+  // A running build refuses a second one by itself (MakeMenus). The
+  // question about the check's findings comes once the build's own checks
+  // before the run have passed.
   MakeMenusRequest request;
+  request.confirmAfterChecks = [this] {
+    CheckOptions buttons;
+    buttons.changedButtonsOnly = true;
+    return ConfirmBuildAfterCheck(CheckProject(project_, host_, buttons), *messages_);
+  };
   request.outputFolderText = OutputFolderText();
   request.wideBoxes = WideBoxesOf(Checks());
   request.debugLog = options_.debugLog;

@@ -1,0 +1,89 @@
+#include "film_codec/video_encoder.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+#include "film_codec/film_failure.h"
+#include "film_codec/title_plan.h"
+
+namespace brambling::film_codec {
+
+namespace {
+
+constexpr AVRational kFrameTimeBase = {1001, 30000};
+constexpr int kVideoThreads = 2;
+
+}  // namespace
+
+VideoEncoder::VideoEncoder(const std::string& path, film::DisplayAspect aspect, bool interlaced, bool topFieldFirst,
+                           int64_t averageRate, int64_t peakRate)
+    : file_(path), interlaced_(interlaced), topFieldFirst_(topFieldFirst) {
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
+  if (!codec) throw FilmFailure(kCannotConvertFilm, "mpeg2video: no such encoder");
+  context_.reset(avcodec_alloc_context3(codec));
+  if (!context_) throw std::bad_alloc();
+  AVCodecContext* c = context_.get();
+  c->width = kFrameWidth;
+  c->height = kFrameHeight;
+  c->pix_fmt = AV_PIX_FMT_YUV420P;
+  c->time_base = kFrameTimeBase;
+  c->framerate = {30000, 1001};
+  c->sample_aspect_ratio = aspect == film::DisplayAspect::Wide16x9 ? AVRational{32, 27} : AVRational{8, 9};
+  c->bit_rate = averageRate;
+  c->rc_max_rate = peakRate;
+  c->rc_buffer_size = kVbvBufferBits;
+  // The GOP starts are ours (GopCadence): the encoder's own count, which
+  // does not restart at a forced I picture, never ends a GOP early.
+  c->gop_size = 1000;
+  c->max_b_frames = 2;
+  c->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+  // Closed GOPs leave the GOP starts to us: no extra ones at scene changes.
+  av_opt_set_int(c->priv_data, "sc_threshold", 1'000'000'000, 0);
+  c->color_range = AVCOL_RANGE_MPEG;
+  c->colorspace = AVCOL_SPC_SMPTE170M;
+  c->color_primaries = AVCOL_PRI_SMPTE170M;
+  c->color_trc = AVCOL_TRC_SMPTE170M;
+  c->thread_count = kVideoThreads;
+  if (interlaced_) {
+    c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+    c->field_order = topFieldFirst_ ? AV_FIELD_TT : AV_FIELD_BB;
+  }
+  RequireCodec(avcodec_open2(c, codec, nullptr), "mpeg2video");
+  packet_ = NewPacket();
+}
+
+void VideoEncoder::Encode(AVFrame* frame, int64_t index, bool intra) {
+  frame->pts = index;
+  frame->pict_type = intra ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+  frame->interlaced_frame = interlaced_ ? 1 : 0;
+  frame->top_field_first = interlaced_ && topFieldFirst_ ? 1 : 0;
+  RequireCodec(avcodec_send_frame(context_.get(), frame), "mpeg2video");
+  Drain();
+}
+
+void VideoEncoder::Finish() {
+  RequireCodec(avcodec_send_frame(context_.get(), nullptr), "mpeg2video");
+  Drain();
+  file_.Close();
+}
+
+void VideoEncoder::Drain() {
+  for (;;) {
+    const int result = avcodec_receive_packet(context_.get(), packet_.get());
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
+    RequireCodec(result, "mpeg2video");
+    file_.Write(packet_->data, static_cast<size_t>(packet_->size));
+    av_packet_unref(packet_.get());
+  }
+}
+
+bool GopCadence::OpensGop(int64_t index) {
+  if (std::binary_search(marks_.begin(), marks_.end(), index) || index - gopStart_ >= kGopFrames || index == 0) {
+    gopStart_ = index;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace brambling::film_codec

@@ -1,0 +1,48 @@
+// The MPEG-2 encoder with the disc's rules (720 x 480 at 29.97, closed
+// GOPs, VBV 224 KiB, the peak rate given), and which pictures open a GOP.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "film/title_streams.h"
+#include "film_codec/av_handles.h"
+#include "film_codec/elementary_files.h"
+
+namespace brambling::film_codec {
+
+class VideoEncoder {
+ public:
+  VideoEncoder(const std::string& path, film::DisplayAspect aspect, bool interlaced, bool topFieldFirst,
+               int64_t averageRate, int64_t peakRate);
+  // frame: 720 x 480 yuv420p; intra forces an I picture (a GOP begins).
+  void Encode(AVFrame* frame, int64_t index, bool intra);
+  void Finish();
+  const VideoEsFile& file() const { return file_; }
+
+ private:
+  void Drain();
+
+  VideoEsFile file_;
+  CodecHandle context_;
+  PacketHandle packet_;
+  bool interlaced_;
+  bool topFieldFirst_;
+};
+
+// Which pictures open a GOP: every chapter mark, and every 15th picture
+// counted from the mark before it. Decided by the picture's index alone, so
+// that pieces of a title could be encoded apart and give the same GOPs.
+class GopCadence {
+ public:
+  explicit GopCadence(std::vector<int64_t> chapterFrames) : marks_(std::move(chapterFrames)) {}
+  bool OpensGop(int64_t index);
+
+ private:
+  std::vector<int64_t> marks_;
+  int64_t gopStart_ = 0;
+};
+
+}  // namespace brambling::film_codec
