@@ -16,11 +16,6 @@ constexpr int kFilmRateCode = 1;  // 24000/1001
 constexpr int kNtscRateCode = 4;  // 30000/1001
 constexpr int kFramePicture = 3;
 
-struct Edit {
-  size_t at = 0;      // the byte after a picture coding extension's start code
-  int64_t index = 0;  // the picture's place in presentation order
-};
-
 // Writes a 29.97 non-drop time code of frame `frame` into the GOP header
 // whose time_code starts at data[0] (25 bits: drop_frame, hours, minutes,
 // marker, seconds, pictures), keeping closed_gop and broken_link after it.
@@ -37,18 +32,20 @@ void WriteTimeCode(uint8_t* data, int64_t frame) {
   data[3] = static_cast<uint8_t>(word);
 }
 
+// The fields shown before picture `index`: 5 for every 2 pictures.
+int64_t FieldsBefore(int64_t index) { return index / 2 * 5 + (index % 2) * 3; }
+
 }  // namespace
 
-bool WriteFilmPulldown(std::vector<uint8_t>& stream, PulldownFacts& facts, std::string& error) {
-  facts = {};
-  std::vector<size_t> rateBytes, progressiveBytes, timeCodes;
-  std::vector<Edit> pictures;
-  std::vector<int64_t> gopFirstPictures;  // the count of pictures before each GOP
-  int64_t gopStart = 0, gopPictures = 0;
-  bool awaitingExtension = false;
-  int64_t temporalReference = 0;
-  const size_t size = stream.size();
-  uint8_t* data = stream.data();
+bool FilmPulldown::Rewrite(uint8_t* data, size_t size, std::string& error) {
+  // First every place, then the writes: a chunk refused is left as it was.
+  struct Place {
+    enum Kind { Rate, Progressive, TimeCode, Picture } kind;
+    size_t at;
+    int64_t value;  // the picture's index; the GOP's first picture
+  };
+  std::vector<Place> places;
+  State state = state_;
   for (size_t i = 0; i + 4 < size; ++i) {
     if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
     const uint8_t code = data[i + 3];
@@ -59,69 +56,82 @@ bool WriteFilmPulldown(std::vector<uint8_t>& stream, PulldownFacts& facts, std::
         error = "the sequence header is not at 23.976";
         return false;
       }
-      rateBytes.push_back(body + 3);
-    } else if (code == kGroupStartCode) {
+      places.push_back({Place::Rate, body + 3, 0});
+      state.sequences = true;
+    } else if (code == kGroupStartCode || code == kPictureStartCode) {
       if (left < 4) break;
-      if (awaitingExtension) {
+      if (state.awaitingExtension) {
         error = "a picture without its coding extension";
         return false;
       }
-      gopStart += gopPictures;
-      gopPictures = 0;
-      gopFirstPictures.push_back(gopStart);
-      timeCodes.push_back(body);
-    } else if (code == kPictureStartCode) {
-      if (left < 2) break;
-      if (awaitingExtension) {
-        error = "a picture without its coding extension";
-        return false;
+      if (code == kGroupStartCode) {
+        state.gopStart += state.gopPictures;
+        state.gopPictures = 0;
+        state.gopFields = 0;
+        places.push_back({Place::TimeCode, body, state.gopStart});
+      } else {
+        state.temporalReference = static_cast<int64_t>(data[body]) << 2 | data[body + 1] >> 6;
+        state.awaitingExtension = true;
+        ++state.gopPictures;
       }
-      temporalReference = static_cast<int64_t>(data[body]) << 2 | data[body + 1] >> 6;
-      awaitingExtension = true;
-      ++gopPictures;
     } else if (code == kExtensionStartCode && left >= 5) {
       const int id = data[body] >> 4;
       if (id == kSequenceExtensionId) {
-        progressiveBytes.push_back(body + 1);
-      } else if (id == kPictureCodingExtensionId && awaitingExtension) {
+        places.push_back({Place::Progressive, body + 1, 0});
+      } else if (id == kPictureCodingExtensionId && state.awaitingExtension) {
         if ((data[body + 2] & 0x3) != kFramePicture || (data[body + 4] & 0x80) == 0) {
           error = "a picture that is not a progressive frame";
           return false;
         }
-        pictures.push_back({body, gopStart + temporalReference});
-        awaitingExtension = false;
+        const int64_t index = state.gopStart + state.temporalReference;
+        places.push_back({Place::Picture, body + 3, index});
+        state.awaitingExtension = false;
+        ++state.facts.pictures;
+        state.facts.fields += PulldownFields(index);
+        state.gopFields += PulldownFields(index);
+        state.facts.maxGopFields = std::max(state.facts.maxGopFields, state.gopFields);
       }
     }
     i += 2;
   }
-  if (awaitingExtension || pictures.empty() || rateBytes.empty() || progressiveBytes.empty()) {
-    error = pictures.empty() ? "no pictures" : "a picture or a sequence without its extension";
+  for (const Place& place : places) {
+    uint8_t& byte = data[place.at];
+    switch (place.kind) {
+      case Place::Rate: byte = static_cast<uint8_t>((byte & 0xF0) | kNtscRateCode); break;
+      case Place::Progressive: byte &= static_cast<uint8_t>(~0x08); break;
+      case Place::TimeCode: WriteTimeCode(&byte, FieldsBefore(place.value) / 2); break;
+      case Place::Picture: {
+        // 0: T B T, 1: B T, 2: B T B, 3: T B.
+        const int phase = static_cast<int>(place.value % 4);
+        const bool topFirst = phase == 0 || phase == 3;
+        const bool repeat = phase == 0 || phase == 2;
+        byte = static_cast<uint8_t>((byte & ~0x82) | (topFirst ? 0x80 : 0) | (repeat ? 0x02 : 0));
+        break;
+      }
+    }
+  }
+  state_ = state;
+  return true;
+}
+
+bool FilmPulldown::Finish(std::string& error) const {
+  if (state_.facts.pictures == 0) {
+    error = "no pictures";
     return false;
   }
-  for (size_t at : rateBytes) data[at] = static_cast<uint8_t>((data[at] & 0xF0) | kNtscRateCode);
-  for (size_t at : progressiveBytes) data[at] &= static_cast<uint8_t>(~0x08);
-  std::vector<int64_t> gopFields(gopFirstPictures.size(), 0);
-  for (const Edit& picture : pictures) {
-    // 0: T B T, 1: B T, 2: B T B, 3: T B.
-    const int phase = static_cast<int>(picture.index % 4);
-    const bool topFirst = phase == 0 || phase == 3;
-    const bool repeat = phase == 0 || phase == 2;
-    uint8_t& flags = data[picture.at + 3];
-    flags = static_cast<uint8_t>((flags & ~0x82) | (topFirst ? 0x80 : 0) | (repeat ? 0x02 : 0));
-    facts.fields += PulldownFields(picture.index);
+  if (state_.awaitingExtension || !state_.sequences) {
+    error = "a picture or a sequence without its extension";
+    return false;
   }
-  // The fields of each GOP, by the pictures it holds in presentation order.
-  for (size_t g = 0; g < gopFirstPictures.size(); ++g) {
-    const int64_t first = gopFirstPictures[g];
-    const int64_t end =
-        g + 1 < gopFirstPictures.size() ? gopFirstPictures[g + 1] : static_cast<int64_t>(pictures.size());
-    int64_t fields = 0;
-    for (int64_t k = first; k < end; ++k) fields += PulldownFields(k);
-    facts.maxGopFields = std::max(facts.maxGopFields, fields);
-    // Fields before the GOP: 5 for every 2 pictures, 3 more for an odd one.
-    WriteTimeCode(data + timeCodes[g], (first / 2 * 5 + (first % 2) * 3) / 2);
-  }
-  facts.pictures = static_cast<int64_t>(pictures.size());
+  return true;
+}
+
+bool WriteFilmPulldown(std::vector<uint8_t>& stream, PulldownFacts& facts, std::string& error) {
+  FilmPulldown pulldown;
+  std::vector<uint8_t> copy = stream;
+  if (!pulldown.Rewrite(copy.data(), copy.size(), error) || !pulldown.Finish(error)) return false;
+  stream.swap(copy);
+  facts = pulldown.facts();
   return true;
 }
 

@@ -15,6 +15,7 @@
 // of 12 pictures (30 fields), chapter marks as picture indices and the
 // title's fields from PulldownFacts.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,7 +28,32 @@ struct PulldownFacts {
   int64_t maxGopFields = 0;  // the longest GOP's
 };
 
-// Rewrites stream in place. False with the reason, stream untouched, when
+// The rewrite of a stream handed over piece by piece, each piece whole
+// coded pictures with the headers before them (as the encoder gives them).
+class FilmPulldown {
+ public:
+  // False with the reason, the piece left as it was, when it is not
+  // progressive MPEG-2 at 23.976.
+  bool Rewrite(uint8_t* data, size_t size, std::string& error);
+  // After the last piece: false when the stream held no picture, or a
+  // picture or a sequence without its extension.
+  bool Finish(std::string& error) const;
+  const PulldownFacts& facts() const { return state_.facts; }
+
+ private:
+  struct State {
+    PulldownFacts facts;
+    int64_t gopStart = 0;  // pictures before the GOP
+    int64_t gopPictures = 0;
+    int64_t gopFields = 0;
+    int64_t temporalReference = 0;
+    bool awaitingExtension = false;
+    bool sequences = false;
+  };
+  State state_;
+};
+
+// The whole stream in one piece: rewritten in place. False with the reason, stream untouched, when
 // it is not progressive MPEG-2 at 23.976 (frame_rate_code 1, frame
 // pictures, progressive_frame 1, every picture with its coding extension).
 bool WriteFilmPulldown(std::vector<uint8_t>& stream, PulldownFacts& facts, std::string& error);
