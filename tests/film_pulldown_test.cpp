@@ -12,6 +12,7 @@
 #include "film/title_streams.h"
 #include "film_codec/pulldown.h"
 #include "mux/finished_title_mux.h"
+#include "support/film_fixtures.h"
 #include "support/outside_program.h"
 #include "support/system_target_checker.h"
 #include "support/temp_folder.h"
@@ -178,7 +179,8 @@ TEST_F(FilmPulldown, TitleIsMultiplexedWithinTheModelAndShowsEveryPictureOnce) {
   EXPECT_EQ(report.pictures, kPictures);
 
   const test::CommandResult probe = RunCommand(
-      "ffprobe -v error -select_streams v -show_entries stream=r_frame_rate,avg_frame_rate -show_entries format=duration "
+      "ffprobe -v error -select_streams v -show_entries stream=r_frame_rate,avg_frame_rate -show_entries "
+      "format=duration "
       "-of compact=p=0 " +
       ShellQuote(vob));
   ASSERT_EQ(probe.exitCode, 0) << probe.err;
@@ -195,6 +197,62 @@ TEST_F(FilmPulldown, TitleIsMultiplexedWithinTheModelAndShowsEveryPictureOnce) {
   for (const std::string& line : Lines(decoded.out))
     if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
   ASSERT_EQ(hashes.size(), static_cast<size_t>(kPictures));
+  for (size_t i = 1; i < hashes.size(); ++i) EXPECT_NE(hashes[i], hashes[i - 1]) << "picture " << i;
+}
+
+// The film helper on a 23.976 film: its pictures as they are, shown by
+// 3:2 pulldown, chapters on GOP starts; the title multiplexed passes the
+// replay of the model and decodes to every picture once.
+TEST(FilmPulldownEncode, AFilmAt23976IsCodedAsItIsAndShownByPulldown) {
+  test::TempFolder folder;
+  const std::string out = folder / "title";
+  const std::string film = test::MadeFilm("film23976.mkv");  // 2 s: 48 pictures
+  const test::CommandResult run = RunCommand(std::string(ShellQuote(BRAMBLING_FILM_HELPER)) + " encode " +
+                                             ShellQuote(film) + " --out " + ShellQuote(out) + " --chapters 90000");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  film::TitleStreams title;
+  std::string error;
+  ASSERT_TRUE(film::ReadTitleStreams(out + "/title.json", title, error)) << error;
+  EXPECT_EQ(title.video.frameCount, 48);
+  EXPECT_EQ(title.video.fieldCount, 120);
+  EXPECT_EQ(title.durationTicks, 120 * film::kTicksPerFrame / 2);
+  const std::vector<int64_t> chapters = {0, 24};  // 1 s is picture 24 (60 fields)
+  EXPECT_EQ(title.chapterFrames, chapters);
+
+  const test::CommandResult frames =
+      RunCommand("ffprobe -v error -show_entries frame=repeat_pict,top_field_first,pict_type -of compact=p=0 " +
+                 ShellQuote(out + "/video.m2v"));
+  ASSERT_EQ(frames.exitCode, 0) << frames.err;
+  const std::vector<std::string> lines = Lines(frames.out);
+  ASSERT_EQ(lines.size(), 48u);
+  const int topFirst[4] = {1, 0, 0, 1};
+  const int repeat[4] = {1, 0, 1, 0};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_NE(lines[i].find("top_field_first=" + std::to_string(topFirst[i % 4])), std::string::npos) << i;
+    EXPECT_NE(lines[i].find("repeat_pict=" + std::to_string(repeat[i % 4])), std::string::npos) << i;
+    // GOPs of 12 pictures (30 fields), the chapter's among them.
+    EXPECT_EQ(lines[i].find("pict_type=I") != std::string::npos, i % 12 == 0) << i << ": " << lines[i];
+  }
+
+  test::TempFolder vobs;
+  FinishedTitleLayout layout;
+  ASSERT_EQ(WriteFinishedTitleVobs(title, vobs.path(), 1, layout, {}, error), FinishedMuxStatus::Done) << error;
+  const std::string vob = vobs.File("VTS_01_1.VOB");
+  const test::SystemTargetReport report = test::CheckSystemTargetModel({vob});
+  ASSERT_TRUE(report.ok) << report.violation;
+  EXPECT_EQ(report.pictures, 48);
+  const test::CommandResult probe =
+      RunCommand("ffprobe -v error -show_entries format=duration -of compact=p=0 " + ShellQuote(vob));
+  const size_t at = probe.out.find("duration=");
+  ASSERT_NE(at, std::string::npos) << probe.out;
+  EXPECT_NEAR(std::stod(probe.out.substr(at + 9)), 2.0, 0.1) << probe.out;
+  const test::CommandResult decoded =
+      RunCommand("ffmpeg -v error -i " + ShellQuote(vob) + " -map 0:v -fps_mode passthrough -f framemd5 -");
+  ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+  std::vector<std::string> hashes;
+  for (const std::string& line : Lines(decoded.out))
+    if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
+  ASSERT_EQ(hashes.size(), 48u);
   for (size_t i = 1; i < hashes.size(); ++i) EXPECT_NE(hashes[i], hashes[i - 1]) << "picture " << i;
 }
 

@@ -10,10 +10,8 @@
 // A GOP of 12 pictures is 30 fields and keeps the pattern's phase: the next
 // GOP opens on a top field again.
 //
-// The title encoder does not call it yet: a 23.976 film is still brought to
-// 29.97 by timestamps there. Using it takes the encoder at 24000/1001, GOPs
-// of 12 pictures (30 fields), chapter marks as picture indices and the
-// title's fields from PulldownFacts.
+// The title encoder writes every progressive 23.976 film so (title_plan.h:
+// IsFilmRate), in GOPs of 12 pictures.
 #pragma once
 #include <cstddef>
 #include <cstdint>
