@@ -106,7 +106,7 @@ TEST(WorkerThreadCount, FollowsTheAffinityMask) {
   cpu_set_t saved;
   ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
   const int all = CPU_COUNT(&saved);
-  EXPECT_EQ(WorkerThreadCount(), std::min(all, 32));
+  EXPECT_EQ(WorkerThreadCount(), std::min(all, kMaxWorkerThreads));
   int first = 0;
   while (!CPU_ISSET(first, &saved)) ++first;
   cpu_set_t one;

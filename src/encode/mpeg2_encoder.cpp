@@ -667,8 +667,12 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
       q = best.q;
       const std::size_t bytes = static_cast<std::size_t>((best.bits + 7) / 8);
       const std::size_t at = static_cast<std::size_t>(slicesStart / 8);
+      SliceResult chosen = best.result;
       if (best.exhausted || at + bytes > GopStream::kCapacity) {
-        best.result.overflow = true;
+        // Slices that do not fit into what is left of the stream are coded
+        // there, so that the writer drops what it would have dropped.
+        chosen = SliceResult{};
+        CodePictureSlices(w, k, refresh, q, false, chosen);
       } else {
         uint8_t* target = stream.bytes.data() + at;
         for (std::size_t i = 0; i < bytes; ++i) target[i] |= best.buffer[i];
@@ -677,10 +681,11 @@ void Mpeg2StillEncoder::EncodeGop(int aspect, int pictureCount, bool endSequence
       Buffers().Return(best.buffer, best.bits);
       w.Align();
       markDirty();
+      if (w.exhausted()) chosen.overflow = true;
       report.quantiserScaleCode = q;
       report.bits = w.position() - start;
-      report.maxMacroblockBits = best.result.maxMacroblockBits;
-      report.overflow = best.result.overflow;
+      report.maxMacroblockBits = chosen.maxMacroblockBits;
+      report.overflow = chosen.overflow;
       break;
     }
     const uint64_t position = w.position();

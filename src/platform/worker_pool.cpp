@@ -12,10 +12,6 @@ namespace brambling {
 
 namespace {
 
-// Each worker holds the working buffers of one page (a few MiB): more than
-// this many would cost memory without a matching gain.
-constexpr int kMaxWorkerThreads = 32;
-
 // Signals meant for the process: they go to a thread that does not block
 // them, which is never a worker.
 sigset_t ProcessSignals() {

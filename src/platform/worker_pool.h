@@ -15,8 +15,14 @@
 
 namespace brambling {
 
+// Each worker holds the working buffers of one page, about 5 MiB: a build
+// of 128 photo pages peaks near 50 MiB + 5 MiB a worker, and past 8 to 12
+// workers the pages gain little (the builder's own thread and the largest
+// pictures' decoding set the pace).
+inline constexpr int kMaxWorkerThreads = 12;
+
 // The processors this process may run on (its affinity mask, which a
-// `taskset` narrows), at least 1: the number of worker threads.
+// `taskset` narrows), 1 .. kMaxWorkerThreads: the number of worker threads.
 int WorkerThreadCount();
 
 class WorkerPool {
