@@ -220,7 +220,9 @@ struct Bench {
   // The mean luma PSNR of a disc's title against the source scaled to
   // 720 x 480 by the same scaler, its samples kept as coded or (toBt601)
   // turned into BT.601, what a disc's decoder shows; frames paired by
-  // presentation time from the first of each; 0 when ffmpeg cannot say.
+  // presentation time from the first of each (the source's a millisecond
+  // early: a picture whose 90 kHz time was rounded down meets its own
+  // source picture, not the one before); 0 when ffmpeg cannot say.
   double LumaPsnr(const std::string& videoTs, const std::string& source, bool toBt601) const {
     std::vector<std::string> vobs;
     std::error_code error;
@@ -236,7 +238,7 @@ struct Bench {
     fs::remove(out);
     Shell("ffmpeg -nostdin -hide_banner -i " + Quote(concat) + " -i " + Quote(source) +
               " -lavfi '[0:v]setpts=PTS-STARTPTS[a];[1:v]scale=720:480" + (toBt601 ? ":out_color_matrix=bt601" : "") +
-              ",setpts=PTS-STARTPTS[b];[a][b]psnr'"
+              ",setpts=PTS-STARTPTS-0.001/TB[b];[a][b]psnr'"
               " -f null - 2>&1 | grep -o 'PSNR y:[0-9.]*' > " +
               Quote(out),
           log);
