@@ -179,8 +179,10 @@ TEST_F(KeysAndHelpTest, NoWindowGivesTwoControlsTheSameMnemonic) {
   // alike (above).
   EXPECT_EQ(ClashesOf(main.get()), QStringList{"H: ﾍﾙﾌﾟ(&H) ﾍﾙﾌﾟ(&H)"});
 
-  std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> windows;
+  // The document outlives the windows over it (the editor leaves its view
+  // on the document when it closes).
   Document document(*project_);
+  std::vector<std::pair<const char*, std::unique_ptr<QWidget>>> windows;
   MenuEditorWindowOptions editorOptions;
   editorOptions.messages = &sink_;
   editorOptions.jpegModulePath = BRAMBLING_BL_EXT;

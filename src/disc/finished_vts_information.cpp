@@ -45,19 +45,6 @@ struct FinishedVtsInputs {
 
 // --- Title tables ----------------------------------------------------------------
 
-std::vector<uint8_t> WriteFinishedPttSrpt(int chapters) {
-  std::vector<uint8_t> table(12 + 4 * static_cast<std::size_t>(chapters));
-  uint8_t* t = table.data();
-  PutBe16(t + 0, 0x0001);                                   // nr_of_srpts
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  PutBe32(t + 8, 12);                                       // ttu_offset[0]
-  for (int k = 0; k < chapters; ++k) {
-    PutBe16(t + 12 + 4 * k, 0x0001);                        // ptt[k].pgcn
-    PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));  // ptt[k].pgn: chapter k + 1 is program k + 1
-  }
-  return table;
-}
-
 // cell_playback_t's first byte for a seamless single-angle title: the
 // first cell starts the time stamps (stc_discontinuity), every later one
 // plays on seamlessly, and one that opens another VOB also starts them anew.
@@ -312,7 +299,7 @@ std::vector<uint8_t> BuildFinishedVtsInformation(const Project& project, const M
 
   const FinishedTimeMap timeMap = FinishedTimeMapOf(title);
   std::vector<uint8_t> tables[VtsTableSectors::kTables];
-  tables[VtsTableSectors::PttSrpt] = WriteFinishedPttSrpt(static_cast<int>(title.cells.size()));
+  tables[VtsTableSectors::PttSrpt] = WritePttSrpt(static_cast<int>(title.cells.size()));
   tables[VtsTableSectors::Pgcit] = WriteFinishedPgcit(project, title, in, titleSetCount);
   tables[VtsTableSectors::TimeMaps] = WriteFinishedTimeMaps(timeMap);
   tables[VtsTableSectors::CellAddresses] = WriteFinishedCellAddresses(title);

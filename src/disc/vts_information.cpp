@@ -258,6 +258,19 @@ uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page) {
   return page == firstPage ? 0 : menus.pages[page - 1].endSector;
 }
 
+std::vector<uint8_t> WritePttSrpt(int programs) {
+  std::vector<uint8_t> table(12 + 4 * static_cast<std::size_t>(programs));
+  uint8_t* t = table.data();
+  PutBe16(t + 0, 0x0001);                                   // nr_of_srpts
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
+  PutBe32(t + 8, 12);                                       // ttu_offset[0]
+  for (int k = 0; k < programs; ++k) {
+    PutBe16(t + 12 + 4 * k, 0x0001);                        // ptt[k].pgcn
+    PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));  // ptt[k].pgn: every program is a chapter
+  }
+  return table;
+}
+
 std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPage, int pageCount) {
   const uint32_t count = static_cast<uint32_t>(pageCount);
   std::vector<uint8_t> table(8 + 12 * std::size_t{count});
@@ -351,19 +364,6 @@ std::vector<uint8_t> WriteVtsiMat(const Project& project, const VtsInputs& in, c
   PutBe16(mat + 0x202, 1);                                                         // nr_of_vts_audio_streams
   std::memcpy(mat + 0x204, kAc3StereoAttributes.data(), 8);  // vts_audio_attr[0]: AC-3, 48 kHz, 2 ch
   PutBe16(mat + 0x254, 0);                                   // nr_of_vts_subp_streams
-  return table;
-}
-
-std::vector<uint8_t> WritePttSrpt(int programs) {
-  std::vector<uint8_t> table(12 + 4 * static_cast<std::size_t>(programs));
-  uint8_t* t = table.data();
-  PutBe16(t + 0, 0x0001);                                   // nr_of_srpts
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  PutBe32(t + 8, 12);                                       // ttu_offset[0]
-  for (int k = 0; k < programs; ++k) {
-    PutBe16(t + 12 + 4 * k, 0x0001);                        // ptt[k].pgcn
-    PutBe16(t + 14 + 4 * k, static_cast<uint32_t>(k + 1));  // ptt[k].pgn: every program is a chapter
-  }
   return table;
 }
 

@@ -139,6 +139,8 @@ uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex);
 // Start sector of a page in its domain's menu VOB: the end of the domain's
 // page before it, 0 for the domain's first page.
 uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page);
+// vts_ptt_srpt of one title whose chapter k + 1 is program k + 1.
+std::vector<uint8_t> WritePttSrpt(int programs);
 // The menu cell address table of a domain (VTSM_C_ADT, VMGM_C_ADT): one VOB
 // of one cell per page.
 std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPage, int pageCount);
