@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev nlohmann-json3-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
-  ffmpeg dvdauthor libdvdread-dev libdvdnav-dev lsdvd mediainfo
+  ffmpeg dvdauthor libdvdread-dev libdvdnav-dev lsdvd mediainfo handbrake-cli
   libavcodec-dev libavutil-dev libavformat-dev libavfilter-dev libswscale-dev libswresample-dev
   genisoimage
   imagemagick desktop-file-utils shared-mime-info qt6-translations-l10n xvfb xauth

@@ -166,13 +166,16 @@ TEST(FilmHelperEncode, EveryKindOfFilmBecomesDvdVideoOfTheSourcesLength) {
     EXPECT_EQ(stream["codec_name"], "mpeg2video");
     EXPECT_EQ(stream["width"], 720);
     EXPECT_EQ(stream["height"], 480);
-    EXPECT_EQ(stream["r_frame_rate"], "30000/1001");
+    // A film at 23.976 is coded as it is and shown by 3:2 pulldown: 29.97
+    // pictures, timed in fields of 59.94 (film_pulldown_test).
+    const bool film23976 = std::string(c.film) == "film23976.mkv";
+    EXPECT_EQ(stream["r_frame_rate"], film23976 ? "60000/1001" : "30000/1001");
     EXPECT_EQ(stream["sample_aspect_ratio"], c.sampleAspect);
     EXPECT_EQ(stream["display_aspect_ratio"], c.displayAspect);
     const int64_t frames = std::stoll(stream["nb_read_frames"].get<std::string>());
     EXPECT_EQ(frames, title.video.frameCount);
-    EXPECT_EQ(title.video.fieldCount, 2 * frames);
-    EXPECT_EQ(title.durationTicks, frames * film::kTicksPerFrame);
+    EXPECT_EQ(title.video.fieldCount, film23976 ? frames / 2 * 5 + frames % 2 * 3 : 2 * frames);
+    EXPECT_EQ(title.durationTicks, (title.video.fieldCount * film::kTicksPerFrame + 1) / 2);
     EXPECT_NEAR(title.durationTicks, SourceTicks(film), film::kTicksPerFrame);
 
     ASSERT_EQ(title.audio.size(), c.audioChannels.size());

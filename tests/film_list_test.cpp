@@ -100,7 +100,7 @@ TEST_F(FilmListTest, SavingAndOpeningCarryTheFilmsAndOpeningReplacesThem) {
   const std::string prj = temp / "home/a.prj";
   ASSERT_EQ(SaveProject(*p, TwoFilms(temp), drives, prj, sink), kProjectFileOk);
   EXPECT_TRUE(fs::exists(prj + ".films"));
-  // The project file itself is exactly the specified layout.
+  // The project file itself is exactly its fixed layout.
   EXPECT_EQ(fs::file_size(prj), kProjectFileSize);
 
   FilmList films;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "disc/disc_check.h"
+#include "disc/main_feature_settings.h"
 #include "model/page_store.h"
 #include "model/project.h"
 #include "support/temp_folder.h"
@@ -50,6 +51,19 @@ TEST(FinishedDisc, TitleSetsRunToTheHighestWithAPageOrAFilm) {
   EXPECT_EQ(FinishedTitleSetCount(*p, films), 3);
   films.byTitleSet[7] = Film{"/f.mp4"};
   EXPECT_EQ(FinishedTitleSetCount(*p, films), 7);
+}
+
+TEST(FinishedDisc, ATitleSetWithoutAFilmKeepsTheMainFeaturesColourAndLength) {
+  auto p = NewZeroedProject();
+  ApplyStartupDefaults(*p, "C:\\");
+  p->mainFeatureLength = 7;  // half seconds
+  p->mainFeatureSource = PackMainFeatureSource({false, 0x12, 0x34, 0x56});
+  EXPECT_EQ(PlainTitleOf(*p).rgb, 0x123456u);
+  EXPECT_DOUBLE_EQ(PlainTitleOf(*p).seconds, 3.5);
+  p->mainFeatureSource = PackMainFeatureSource({true, 0x12, 0x34, 0x56});
+  p->mainFeatureLength = 0;
+  EXPECT_EQ(PlainTitleOf(*p).rgb, 0u);  // pictures: black
+  EXPECT_DOUBLE_EQ(PlainTitleOf(*p).seconds, 1.0);
 }
 
 TEST(FinishedDisc, AudioPassesThroughOrIsEncodedAtTheDvdRates) {

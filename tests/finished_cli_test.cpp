@@ -74,7 +74,7 @@ TempFolder* FinishedCliTest::films_ = nullptr;
 
 TEST_F(FinishedCliTest, TitlesChoosesAFilmWithSortedMarksAndInfoAndExportShowIt) {
   const CommandResult chosen =
-      Run("titles ex.prj --vts 2 --video short.mp4 --chapters 0:01.5,0:00.5,0:01.5 --aspect 16:9");
+      Run("titles ex.prj --vts 2 --video short.mp4 --chapters '0:01.5, 0:00.5,0:01.5' --aspect 16:9");
   ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
   EXPECT_NE(chosen.out.find("duration: 0:00:02"), std::string::npos) << chosen.out;
   EXPECT_NE(chosen.out.find("video: mpeg4 320x240 29.970 fps"), std::string::npos) << chosen.out;

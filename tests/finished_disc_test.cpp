@@ -296,6 +296,27 @@ TEST_F(FinishedDiscTest, MediainfoReadsEveryTitleSetWithoutAWord) {
   }
 }
 
+// HandBrake's scan drops an audio stream it finds no bit rate for and a
+// title it cannot read; on this disc it keeps every title, chapter and
+// stream (its default minimum length would skip titles of seconds).
+TEST_F(FinishedDiscTest, HandBrakesScanKeepsEveryTitleChapterAndAudioStream) {
+  const CommandResult scan =
+      RunCommand("HandBrakeCLI -i " + ShellQuote(Disc()) + " --scan -t 0 --min-duration 0 2>&1");
+  ASSERT_EQ(scan.exitCode, 0) << scan.out;
+  EXPECT_NE(scan.out.find("scan: DVD has 3 title(s)"), std::string::npos) << scan.out;
+  for (const char* warning : {"removing audio", "no bitrate found", "ignoring title", "scan: unrecognized"})
+    EXPECT_EQ(scan.out.find(warning), std::string::npos) << warning << "\n" << scan.out;
+  for (int t = 0; t < kTitles; ++t) {
+    const std::string chapters = "scan: title " + std::to_string(t + 1) + " has " +
+                                 std::to_string(kFilms[t].chapterStarts.size()) + " chapters";
+    EXPECT_NE(scan.out.find(chapters), std::string::npos) << chapters << "\n" << scan.out;
+  }
+  std::ptrdiff_t audio = 0;
+  const std::regex ac3("scan: audio 0x8[0-7]bd: ac3, rate=48000Hz, bitrate=[1-9]");
+  for (std::sregex_iterator it(scan.out.begin(), scan.out.end(), ac3), end; it != end; ++it) ++audio;
+  EXPECT_EQ(audio, kFilms[0].audioStreams + kFilms[1].audioStreams + kFilms[2].audioStreams) << scan.out;
+}
+
 TEST_F(FinishedDiscTest, TheImageHoldsVideoTsInDvdVideoOrderUnderTheProjectsName) {
   const std::string iso = *temp_ / "film_night.iso";
   const CommandResult described = RunCommand("isoinfo -d -i " + ShellQuote(iso));

@@ -1,6 +1,6 @@
 // The finished disc's menus: the menu builder's pages in studio range,
 // re-timed so that they pass the system target decoder model, with the
-// still headers decoders expect and the same sectors as the specified menus.
+// still headers decoders expect and the same sectors as the intermediate disc's menus.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,16 +89,16 @@ class FinishedMenus : public ::testing::Test {
   PictureLoader loader{setup.host, nullptr};
 };
 
-TEST_F(FinishedMenus, MenusPassTheModelWithTheSpecifiedSectors) {
+TEST_F(FinishedMenus, MenusPassTheModelWithTheIntermediateDiscsSectors) {
   AddPages();
-  MenuLayout specified;
-  ASSERT_EQ(Build(MenuProfile::Specified, specified), kVobOk);
-  const std::vector<uint8_t> specifiedTitleMenu = ReadAll(setup.Output("VIDEO_TS.VOB"));
-  std::map<std::string, int> specifiedSubpictures;
+  MenuLayout intermediate;
+  ASSERT_EQ(Build(MenuProfile::Intermediate, intermediate), kVobOk);
+  const std::vector<uint8_t> intermediateTitleMenu = ReadAll(setup.Output("VIDEO_TS.VOB"));
+  std::map<std::string, int> intermediateSubpictures;
   for (const char* name : {"VIDEO_TS.VOB", "VTS_01_0.VOB"})
-    specifiedSubpictures[name] = SubpictureCount(setup.Output(name));
-  // The specified menus are outside the model: the SCR runs faster than the mux rate.
-  const test::SystemTargetReport before = test::CheckSystemTargetModel(specifiedTitleMenu);
+    intermediateSubpictures[name] = SubpictureCount(setup.Output(name));
+  // The intermediate menus are outside the model: the SCR runs faster than the mux rate.
+  const test::SystemTargetReport before = test::CheckSystemTargetModel(intermediateTitleMenu);
   EXPECT_FALSE(before.ok);
   EXPECT_EQ(before.field, "SCR") << before.violation;
 
@@ -141,9 +141,9 @@ TEST_F(FinishedMenus, MenusPassTheModelWithTheSpecifiedSectors) {
       }
     }
     EXPECT_GE(stamped, 2);
-    // spuunmux (dvdauthor) finds every page's highlight (in the specified
+    // spuunmux (dvdauthor) finds every page's highlight (in the intermediate
     // menus it finds none).
-    EXPECT_EQ(specifiedSubpictures[name], 0);
+    EXPECT_EQ(intermediateSubpictures[name], 0);
     EXPECT_EQ(SubpictureCount(vob), finished.domains[name[1] == 'I' ? 0 : 1].pageCount);
     // ffmpeg finds nothing to say (no "invalid DC quantizer").
     const test::CommandResult decode =
@@ -184,7 +184,7 @@ TEST_F(FinishedMenus, StillHeadersCarryDcMatrixEightAndTemporalReferenceZero) {
 TEST_F(FinishedMenus, SamplesAreInStudioRange) {
   AddPages();
   MenuLayout layout;
-  ASSERT_EQ(Build(MenuProfile::Specified, layout), kVobOk);
+  ASSERT_EQ(Build(MenuProfile::Intermediate, layout), kVobOk);
   const std::vector<int> full = BackgroundLuma(setup.Output("VTS_01_0.VOB"));
   const std::vector<int> fullTitle = BackgroundLuma(setup.Output("VIDEO_TS.VOB"));
   ASSERT_EQ(Build(MenuProfile::Finished, layout), kVobOk);

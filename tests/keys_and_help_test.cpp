@@ -175,7 +175,7 @@ TEST(HelpPage, DescribesTheEditorTheCheckThePreviewUndoAndTheCommandLine) {
 
 TEST_F(KeysAndHelpTest, NoWindowGivesTwoControlsTheSameMnemonic) {
   auto main = NewMainWindow([](const QUrl&) { return true; });
-  // The one specified pair: the button and the menu "ﾍﾙﾌﾟ(&H)", which act
+  // The one pair the windows are given: the button and the menu "ﾍﾙﾌﾟ(&H)", which act
   // alike (above).
   EXPECT_EQ(ClashesOf(main.get()), QStringList{"H: ﾍﾙﾌﾟ(&H) ﾍﾙﾌﾟ(&H)"});
 

@@ -343,6 +343,34 @@ TEST_F(MainWindowTest, ProjectMenuSavesTheWindowsFieldsAndOpenRefreshesIt) {
   EXPECT_EQ(Find<QLineEdit>(&Window(), "id114")->text(), "Z:\\DISC");
 }
 
+TEST_F(MainWindowTest, FilmsComeWithTheProjectStayThroughInitialiseAndGoWithEverySave) {
+  const std::string file = home_ / "films.prj";
+  auto stored = NewZeroedProject();
+  ApplyStartupDefaults(*stored, host_.programDirectory.dos.c_str());
+  InsertPage(*stored, 0, TitleMenu, 0, KindRoot);
+  FilmList films;
+  films.byTitleSet[2] = Film{home_ / "holiday.mp4", {0, 90000 * 60}, FilmAspect::Wide16x9, 90000 * 120};
+  ASSERT_EQ(WriteProjectFile(*stored, films, file), kProjectFileOk);
+  const std::string saved = home_ / "again.prj";
+  options_.chooseProjectToOpen = [&](QWidget*, const QString&) { return QString::fromStdString(file); };
+  options_.chooseProjectToSave = [&](QWidget*, const QString&) { return QString::fromStdString(saved); };
+  Window().show();
+  Trigger(101);
+  sink_.answers = {MessageAnswer::Yes};
+  Click(160);  // "全初期化(&A)"
+  OpenMenu(kTitleMenuButtonId);
+  Trigger(102);
+  FilmList read;
+  std::string error;
+  ASSERT_EQ(ReadFilmSidecar(saved, read, error), FilmSidecarRead::Read) << error;
+  EXPECT_EQ(read, films);
+  // Leaving with pages writes the history with its films.
+  sink_.answers = {MessageAnswer::Yes};
+  Click(2);
+  ASSERT_EQ(ReadFilmSidecar(home_ / "history.prj", read, error), FilmSidecarRead::Read) << error;
+  EXPECT_EQ(read, films);
+}
+
 // The same project built from the main window and by the command line.
 TEST_F(MainWindowTest, BuildFromTheWindowWritesTheDiscOfTheCommandLine) {
   const std::string project = home_ / "example.prj";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_failure.h"
 #include "platform/host_files.h"
 #include "support/temp_folder.h"
 #include "support/test_files.h"
@@ -204,6 +205,32 @@ TEST_F(HostFilesTest, ReaderGivesEveryByteAcrossItsBlocks) {
   EXPECT_EQ(read, bytes);
   EXPECT_EQ(reader.Get(), -1);
   EXPECT_FALSE(reader.failed());
+}
+
+}  // namespace
+}  // namespace brambling
+
+namespace brambling {
+namespace {
+
+TEST(HostTrees, FoldersAreRenamedSwappedInOneStepAndRemovedWhole) {
+  test::TempFolder temp;
+  fs::create_directories(temp / "new/VIDEO_TS");
+  test::WriteFile(temp / "new/VIDEO_TS/VIDEO_TS.IFO", "new");
+  fs::create_directories(temp / "out");
+  test::WriteFile(temp / "out/VIDEO_TS.IFO", "old");
+  ASSERT_TRUE(ExchangeHostPaths(temp / "new/VIDEO_TS", temp / "out"));
+  EXPECT_EQ(test::ReadText(temp / "out/VIDEO_TS.IFO"), "new");
+  EXPECT_EQ(test::ReadText(temp / "new/VIDEO_TS/VIDEO_TS.IFO"), "old");
+  EXPECT_FALSE(ExchangeHostPaths(temp / "missing", temp / "out"));
+  ASSERT_TRUE(RenameHostPath(temp / "new/VIDEO_TS", temp / "moved"));
+  EXPECT_EQ(test::ReadText(temp / "moved/VIDEO_TS.IFO"), "old");
+  EXPECT_FALSE(RenameHostPath(temp / "nothing", temp / "x"));
+  EXPECT_TRUE(LastHostFailure().has_value());
+  fs::create_directories(temp / "moved/a/b");
+  EXPECT_TRUE(RemoveHostTree(temp / "moved"));
+  EXPECT_FALSE(fs::exists(temp / "moved"));
+  EXPECT_TRUE(RemoveHostTree(temp / "never-there"));
 }
 
 }  // namespace

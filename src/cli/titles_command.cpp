@@ -26,7 +26,9 @@ std::vector<int64_t> ChapterMarksFrom(const std::string& list) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = list.find(',', start);
-    const std::string text = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string text = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
     const std::optional<int64_t> t = ParseFilmTime(text);
     if (!t) ThrowUsage("--chapters: \"" + text + "\" is no time of the form [h:]mm:ss[.fff]");
     marks.push_back(*t);
@@ -77,9 +79,8 @@ int RunTitles(const CliArgs& args) {
   if (auto list = args.Get("--chapters")) marks = ChapterMarksFrom(*list);
   const int everyMinutes = IntegerOption(args, "--every", kDefaultEveryMinutes, 1, 1000000);
   const int aspectChoice = ChoiceOption(args, "--aspect", {"4:3", "16:9"}, -1);
-  if (!args.Has("--chapters")) {
-    // Marks every M minutes are made once the duration is known.
-  } else {
+  // Marks every M minutes are made once the film's duration is known.
+  if (args.Has("--chapters")) {
     marks = NormalChapterTicks(marks);
     if (marks.size() > kMaxFilmChapters)
       ThrowUsage("--chapters: " + std::to_string(marks.size()) + " chapters; at most 99");

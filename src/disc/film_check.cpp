@@ -52,7 +52,7 @@ std::vector<CheckFinding> CheckFilms(const Project& project, const FilmList& fil
   const int titleSets = FinishedTitleSetCount(project, films);
   std::vector<FittingTitle> titles(static_cast<std::size_t>(titleSets));
   for (FittingTitle& t : titles) {
-    t.durationTicks = static_cast<int64_t>(kPlainTitleSeconds * kFilmTicksPerSecond);
+    t.durationTicks = static_cast<int64_t>(PlainTitleOf(project).seconds * kFilmTicksPerSecond);
     t.audioRates = {192000};
   }
   for (const auto& [vts, film] : films.byTitleSet) {

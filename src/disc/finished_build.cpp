@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "disc/disc_check.h"
 #include "disc/finished_information.h"
 #include "disc/finished_menus.h"
+#include "disc/main_feature_settings.h"
 #include "film/film_helper_client.h"
 #include "mux/finished_title_mux.h"
 #include "nav/button_command.h"
@@ -219,7 +221,7 @@ class FinishedBuild {
       FittingTitle t;
       auto it = probes_.find(v);
       if (it == probes_.end()) {
-        t.durationTicks = static_cast<int64_t>(kPlainTitleSeconds * kFilmTicksPerSecond);
+        t.durationTicks = static_cast<int64_t>(PlainTitleOf(project_).seconds * kFilmTicksPerSecond);
         t.audioRates = {192000};
       } else {
         t.durationTicks = it->second.durationTicks;
@@ -252,7 +254,7 @@ class FinishedBuild {
     // minutes and ten seconds of work for every second of film.
     const auto probe = probes_.find(v);
     encode.budgetSeconds =
-        300 + 10.0 * (probe == probes_.end() ? kPlainTitleSeconds
+        300 + 10.0 * (probe == probes_.end() ? PlainTitleOf(project_).seconds
                                              : static_cast<double>(probe->second.durationTicks) / kFilmTicksPerSecond);
     const Film* film = films_.Find(v);
     if (film) {
@@ -261,8 +263,9 @@ class FinishedBuild {
       if (film->aspect == FilmAspect::Standard4x3) encode.aspect = film::DisplayAspect::Standard4x3;
       if (film->aspect == FilmAspect::Wide16x9) encode.aspect = film::DisplayAspect::Wide16x9;
     } else {
-      encode.colourRgb = 0x000000;
-      encode.colourSeconds = kPlainTitleSeconds;
+      const PlainTitle plain = PlainTitleOf(project_);
+      encode.colourRgb = plain.rgb;
+      encode.colourSeconds = plain.seconds;
       encode.aspect =
           project_.mainFeatureAspect == Aspect16x9 ? film::DisplayAspect::Wide16x9 : film::DisplayAspect::Standard4x3;
     }
@@ -337,18 +340,24 @@ class FinishedBuild {
     return std::nullopt;
   }
 
-  // The whole disc takes the output folder's place: the old one is moved
-  // aside first and removed once the new one is there.
+  // The whole disc takes the output folder's place: swapped with the old
+  // one in one step where the file system can (else the old one is moved
+  // aside first), the old one removed with the temporary folder.
   std::optional<FinishedBuildResult> PutInPlace() {
     if (request_.outputHostFolder.empty()) return std::nullopt;
     if (Cancelled()) return CancelledResult();
     const std::string out = WithoutSlash(request_.outputHostFolder);
+    const std::string disc = WithoutSlash(disc_);
+    if (!HostPathExists(out)) {
+      if (!RenameHostPath(disc, out)) return Fail(kDiscWriteMessage, FailureReason(out));
+      return std::nullopt;
+    }
+    if (ExchangeHostPaths(disc, out)) return std::nullopt;
     const std::string old = root_ + "old";
-    const bool had = HostPathExists(out);
-    if (had && !RenameHostPath(out, old)) return Fail(kDiscWriteMessage, FailureReason(out));
-    if (!RenameHostPath(WithoutSlash(disc_), out)) {
+    if (!RenameHostPath(out, old)) return Fail(kDiscWriteMessage, FailureReason(out));
+    if (!RenameHostPath(disc, out)) {
       const std::string reason = FailureReason(out);
-      if (had) RenameHostPath(old, out);
+      RenameHostPath(old, out);
       return Fail(kDiscWriteMessage, reason);
     }
     return std::nullopt;
@@ -383,6 +392,17 @@ std::optional<uint64_t> DiscSizeSectors(const std::string& text) {
   }
   if (bytes < kDiscSectorBytes) return std::nullopt;
   return bytes / kDiscSectorBytes;
+}
+
+PlainTitle PlainTitleOf(const Project& project) {
+  PlainTitle plain;
+  const MainFeatureSource source = UnpackMainFeatureSource(project.mainFeatureSource);
+  if (!source.usePictures)
+    plain.rgb = static_cast<uint32_t>(source.red & 0xFF) << 16 | static_cast<uint32_t>(source.green & 0xFF) << 8 |
+                static_cast<uint32_t>(source.blue & 0xFF);
+  // mainFeatureLength counts half seconds.
+  plain.seconds = std::max(1.0, std::clamp<int32_t>(project.mainFeatureLength, 0, 78408) / 2.0);
+  return plain;
 }
 
 std::string DiscVolumeName(const std::string& projectHostPath) {

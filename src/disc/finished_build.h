@@ -28,8 +28,13 @@ inline constexpr int64_t kLowestFittingVideoRate = 2000000;
 // The highest average video rate asked of the film helper.
 inline constexpr int64_t kHighestAverageVideoRate = 8000000;
 inline constexpr const char* kGenisoimagePath = "/usr/bin/genisoimage";
-// A title set without a film: a plain-colour title of this length.
-inline constexpr double kPlainTitleSeconds = 2.0;
+// A title set without a film keeps the main feature's plain colour and
+// length (black when the main feature shows pictures), at least a second.
+struct PlainTitle {
+  uint32_t rgb = 0;  // 0xRRGGBB
+  double seconds = 1;
+};
+PlainTitle PlainTitleOf(const Project& project);
 
 // "4.7G" (kSingleLayerSectors), or a whole number of bytes (at least one
 // sector); nullopt for another text.

@@ -61,7 +61,7 @@ FinishedTimeMap FinishedTimeMapOf(const FinishedTitleLayout& title);
 std::array<uint8_t, 2> FinishedVideoAttributes(film::DisplayAspect aspect);
 // audio_attr_t: AC-3 (DRC) or 16-bit LPCM, 48 kHz (LPCM also 96 kHz), the channels, the
 // language code with lang_type 1 when the stream has one, application mode
-// 0 (not specified).
+// 0 (none given).
 std::array<uint8_t, 8> FinishedAudioAttributes(const film::AudioStreamInfo& audio);
 
 // Sectors of the title's VOB files together.

@@ -1,5 +1,5 @@
 // The finished disc's menu VOBs (VIDEO_TS.VOB, VTS_nn_0.VOB): the same
-// pages and highlights as the specified build, recorded as a MenuLayout for
+// pages and highlights as `brambling build` makes, recorded as a MenuLayout for
 // the information files.
 #pragma once
 

@@ -63,8 +63,9 @@ film::TitleStreams Manifest(const VideoEncoder& encoder, film::DisplayAspect asp
   title.video.bitRate = averageRate;
   title.video.maxBitRate = peakRate;
   title.video.frameCount = encoder.file().pictures();
-  title.video.fieldCount = 2 * encoder.file().pictures();
-  title.durationTicks = frames * film::kTicksPerFrame;
+  title.video.fieldCount = encoder.film() ? encoder.pulldown().fields : 2 * encoder.file().pictures();
+  title.durationTicks =
+      encoder.film() ? (title.video.fieldCount * film::kTicksPerFrame + 1) / 2 : frames * film::kTicksPerFrame;
   return title;
 }
 
@@ -176,7 +177,10 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   const int64_t peakRate = request.maxBitRate > 0 ? request.maxBitRate : PeakVideoRate(audioRates);
   const int64_t averageRate =
       std::min(request.videoBitRate > 0 ? request.videoBitRate : kDefaultVideoBitRate, peakRate);
-  GopCadence cadence(ChapterFramesFor(request.chapterTicks, 0));
+  const bool filmRate = IsFilmRate(input.video());
+  GopCadence cadence(
+      filmRate ? FilmChapterPictures(request.chapterTicks, 0) : ChapterFramesFor(request.chapterTicks, 0),
+      filmRate ? kFilmGopPictures : kGopFrames);
   ProgressReport report(progress, input.durationTicks() / film::kTicksPerFrame);
 
   const AVStream* videoStream = input.videoStream();
@@ -234,8 +238,9 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
         aspect = plan.aspect;
         chain = std::make_unique<FilterChain>(
             FilterChain::ForVideo(*decoded, videoStream->time_base, videoStream->avg_frame_rate, plan.filters));
-        encoder = std::make_unique<VideoEncoder>(FileIn(request.outFolder, "video.m2v"), plan.aspect,
-                                                 plan.keepInterlaced, plan.topFieldFirst, averageRate, peakRate);
+        encoder =
+            std::make_unique<VideoEncoder>(FileIn(request.outFolder, "video.m2v"), plan.aspect, plan.keepInterlaced,
+                                           plan.topFieldFirst, averageRate, peakRate, plan.film);
       }
       chain->Push(decoded.get(), input.path());
       av_frame_unref(decoded.get());
@@ -277,7 +282,8 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   encoder->Finish();
 
   film::TitleStreams title = Manifest(*encoder, aspect, averageRate, peakRate, frames);
-  title.chapterFrames = ChapterFramesFor(request.chapterTicks, frames);
+  title.chapterFrames =
+      filmRate ? FilmChapterPictures(request.chapterTicks, frames) : ChapterFramesFor(request.chapterTicks, frames);
   for (auto& track : tracks) {
     track->Finish(title.durationTicks);
     title.audio.push_back(track->info);

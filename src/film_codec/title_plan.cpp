@@ -93,7 +93,8 @@ VideoPlan PlanVideo(const VideoFacts& video, std::optional<film::DisplayAspect> 
   if (plan.deinterlace) filters += "yadif=mode=send_frame:parity=auto:deint=all,";
   // Every rate to 29.97 by presentation time: pictures repeated or dropped
   // where their times fall, so the length stays to the frame.
-  filters += "fps=fps=30000/1001:round=near,";
+  plan.film = IsFilmRate(video);
+  filters += plan.film ? "fps=fps=24000/1001:round=near," : "fps=fps=30000/1001:round=near,";
   filters += "scale=w=" + std::to_string(plan.box.width) + ":h=" + std::to_string(plan.box.height) + ":flags=bicubic";
   if (plan.keepInterlaced) filters += ":interl=1";
   if (colour.yuv) {
@@ -142,6 +143,24 @@ AudioPlan PlanAudio(const std::string& codec, int sampleRate, int64_t bitRate, i
   }
   plan.bitRate = plan.channels > 2 ? 448000 : 192000;
   return plan;
+}
+
+bool IsFilmRate(const VideoFacts& video) {
+  return video.frameRate.num == 24000 && video.frameRate.den == 1001 && !video.interlaced;
+}
+
+std::vector<int64_t> FilmChapterPictures(const std::vector<int64_t>& chapterTicks, int64_t pictureCount) {
+  // A picture lasts 2.5 fields of 1501.5 ticks on average: 3753.75 ticks.
+  std::vector<int64_t> pictures{0};
+  for (const int64_t ticks : chapterTicks) {
+    if (ticks <= 0) continue;
+    const int64_t picture = (ticks * 4 + 7507) / 15015;
+    if (pictureCount > 0 && picture >= pictureCount) continue;
+    pictures.push_back(picture);
+  }
+  std::sort(pictures.begin(), pictures.end());
+  pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+  return pictures;
 }
 
 std::vector<int64_t> ChapterFramesFor(const std::vector<int64_t>& chapterTicks, int64_t frameCount) {

@@ -17,6 +17,8 @@ namespace brambling::film_codec {
 inline constexpr int kFrameWidth = 720;
 inline constexpr int kFrameHeight = 480;
 inline constexpr int kGopFrames = 15;
+// A film at 23.976 shown by 3:2 pulldown: 12 pictures are 30 fields.
+inline constexpr int kFilmGopPictures = 12;
 inline constexpr int kVbvBufferBits = 224 * 1024 * 8;
 inline constexpr int64_t kDefaultVideoBitRate = 6'000'000;
 inline constexpr int64_t kMaxVideoBitRate = 9'800'000;  // DVD-Video's limit for the video stream
@@ -52,6 +54,7 @@ struct VideoPlan {
   bool deinterlace = false;
   bool keepInterlaced = false;  // 480i at 29.97: coded as fields, order kept
   bool topFieldFirst = true;
+  bool film = false;    // 23.976 kept, shown at 29.97 by 3:2 pulldown (pulldown.h)
   std::string filters;  // libavfilter chain text
 };
 // frameInterlaced and frameTopFieldFirst: what the first decoded picture says.
@@ -77,5 +80,12 @@ AudioPlan PlanAudio(const std::string& codec, int sampleRate, int64_t bitRate, i
 // Chapter marks in source ticks (from the first picture) as frame indexes of
 // the 29.97 title: 0 first, ascending, no duplicates, all before frameCount.
 std::vector<int64_t> ChapterFramesFor(const std::vector<int64_t>& chapterTicks, int64_t frameCount);
+
+// A progressive film at 23.976: coded as it is, shown by 3:2 pulldown.
+bool IsFilmRate(const VideoFacts& video);
+
+// Chapter marks in source ticks as picture indexes of a film shown by 3:2
+// pulldown (picture k starts at 5k/2 fields of 1501.5 ticks), the same rules.
+std::vector<int64_t> FilmChapterPictures(const std::vector<int64_t>& chapterTicks, int64_t pictureCount);
 
 }  // namespace brambling::film_codec

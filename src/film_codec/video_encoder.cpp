@@ -17,8 +17,8 @@ constexpr int kVideoThreads = 2;
 }  // namespace
 
 VideoEncoder::VideoEncoder(const std::string& path, film::DisplayAspect aspect, bool interlaced, bool topFieldFirst,
-                           int64_t averageRate, int64_t peakRate)
-    : file_(path), interlaced_(interlaced), topFieldFirst_(topFieldFirst) {
+                           int64_t averageRate, int64_t peakRate, bool film)
+    : file_(path), interlaced_(interlaced), topFieldFirst_(topFieldFirst), film_(film && !interlaced) {
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
   if (!codec) throw FilmFailure(kCannotConvertFilm, "mpeg2video: no such encoder");
   context_.reset(avcodec_alloc_context3(codec));
@@ -27,8 +27,8 @@ VideoEncoder::VideoEncoder(const std::string& path, film::DisplayAspect aspect, 
   c->width = kFrameWidth;
   c->height = kFrameHeight;
   c->pix_fmt = AV_PIX_FMT_YUV420P;
-  c->time_base = kFrameTimeBase;
-  c->framerate = {30000, 1001};
+  c->time_base = film_ ? AVRational{1001, 24000} : kFrameTimeBase;
+  c->framerate = film_ ? AVRational{24000, 1001} : AVRational{30000, 1001};
   c->sample_aspect_ratio = aspect == film::DisplayAspect::Wide16x9 ? AVRational{32, 27} : AVRational{8, 9};
   c->bit_rate = averageRate;
   c->rc_max_rate = peakRate;
@@ -65,6 +65,8 @@ void VideoEncoder::Encode(AVFrame* frame, int64_t index, bool intra) {
 void VideoEncoder::Finish() {
   RequireCodec(avcodec_send_frame(context_.get(), nullptr), "mpeg2video");
   Drain();
+  std::string error;
+  if (film_ && !pulldown_.Finish(error)) throw FilmFailure(kCannotConvertFilm, "mpeg2video: " + error);
   file_.Close();
 }
 
@@ -73,13 +75,19 @@ void VideoEncoder::Drain() {
     const int result = avcodec_receive_packet(context_.get(), packet_.get());
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
     RequireCodec(result, "mpeg2video");
+    if (film_) {
+      std::string error;
+      RequireCodec(av_packet_make_writable(packet_.get()), "mpeg2video");
+      if (!pulldown_.Rewrite(packet_->data, static_cast<size_t>(packet_->size), error))
+        throw FilmFailure(kCannotConvertFilm, "mpeg2video: " + error);
+    }
     file_.Write(packet_->data, static_cast<size_t>(packet_->size));
     av_packet_unref(packet_.get());
   }
 }
 
 bool GopCadence::OpensGop(int64_t index) {
-  if (std::binary_search(marks_.begin(), marks_.end(), index) || index - gopStart_ >= kGopFrames || index == 0) {
+  if (std::binary_search(marks_.begin(), marks_.end(), index) || index - gopStart_ >= gopFrames_ || index == 0) {
     gopStart_ = index;
     return true;
   }

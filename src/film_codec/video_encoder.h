@@ -10,17 +10,22 @@
 #include "film/title_streams.h"
 #include "film_codec/av_handles.h"
 #include "film_codec/elementary_files.h"
+#include "film_codec/pulldown.h"
+#include "film_codec/title_plan.h"
 
 namespace brambling::film_codec {
 
 class VideoEncoder {
  public:
   VideoEncoder(const std::string& path, film::DisplayAspect aspect, bool interlaced, bool topFieldFirst,
-               int64_t averageRate, int64_t peakRate);
+               int64_t averageRate, int64_t peakRate, bool film = false);
   // frame: 720 x 480 yuv420p; intra forces an I picture (a GOP begins).
   void Encode(AVFrame* frame, int64_t index, bool intra);
   void Finish();
   const VideoEsFile& file() const { return file_; }
+  // A film (23.976 coded, shown by 3:2 pulldown): its pictures and fields.
+  bool film() const { return film_; }
+  const PulldownFacts& pulldown() const { return pulldown_.facts(); }
 
  private:
   void Drain();
@@ -30,6 +35,8 @@ class VideoEncoder {
   PacketHandle packet_;
   bool interlaced_;
   bool topFieldFirst_;
+  bool film_;
+  FilmPulldown pulldown_;
 };
 
 // Which pictures open a GOP: every chapter mark, and every 15th picture
@@ -37,11 +44,13 @@ class VideoEncoder {
 // that pieces of a title could be encoded apart and give the same GOPs.
 class GopCadence {
  public:
-  explicit GopCadence(std::vector<int64_t> chapterFrames) : marks_(std::move(chapterFrames)) {}
+  explicit GopCadence(std::vector<int64_t> chapterFrames, int gopFrames = kGopFrames)
+      : marks_(std::move(chapterFrames)), gopFrames_(gopFrames) {}
   bool OpensGop(int64_t index);
 
  private:
   std::vector<int64_t> marks_;
+  int gopFrames_;
   int64_t gopStart_ = 0;
 };
 

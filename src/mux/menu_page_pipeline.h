@@ -61,8 +61,8 @@ struct PreparedPage {
   std::optional<HostFailure> failure;
 };
 
-// The specified disc's menus, or the finished disc's (samples in studio range).
-enum class MenuProfile { Specified, Finished };
+// The intermediate disc's menus (brambling build), or the finished disc's (samples in studio range).
+enum class MenuProfile { Intermediate, Finished };
 
 // Whether the page is shown first on a title-menu page: bit 31 of firstPlay.
 bool IsFirstPlayPage(const MenuPage& page);
@@ -73,7 +73,7 @@ class MenuPagePipeline {
   // whether encoder trace lines are kept. window: pages prepared at most at
   // once beyond the one taken.
   MenuPagePipeline(const Project& project, const PictureLoader& loader, const std::vector<int>& aspects, bool tracing,
-                   WorkerPool& pool, int window, MenuProfile profile = MenuProfile::Specified);
+                   WorkerPool& pool, int window, MenuProfile profile = MenuProfile::Intermediate);
   // Stops: pages not begun are left, those in work are waited for.
   ~MenuPagePipeline();
   MenuPagePipeline(const MenuPagePipeline&) = delete;

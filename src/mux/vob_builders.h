@@ -73,7 +73,7 @@ class VobBuilders {
   // calling thread page by page, so a failure or a cancel ends the run at
   // the same page, with the same files, as one page after another would.
   int BuildMenuVobs(const Project& project, MenuLayout& layout);
-  // The menu pages' samples for the next BuildMenuVobs: the specified
+  // The menu pages' samples for the next BuildMenuVobs: the intermediate
   // disc's (the default) or the finished disc's (studio range; the files
   // are then re-timed by RetimeFinishedMenuVobs).
   void SetMenuProfile(MenuProfile profile) { menuProfile_ = profile; }
@@ -102,7 +102,7 @@ class VobBuilders {
   GopStream gop_;
   PackBuffer packs_;
   std::string picturePath_;
-  MenuProfile menuProfile_ = MenuProfile::Specified;
+  MenuProfile menuProfile_ = MenuProfile::Intermediate;
 };
 
 }  // namespace brambling

@@ -2,6 +2,7 @@
 // arithmetic of the command line.
 #include "platform/host_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,13 @@ bool RenameHostPath(const std::string& fromHostPath, const std::string& toHostPa
   ClearHostFailure();
   if (std::rename(fromHostPath.c_str(), toHostPath.c_str()) == 0) return true;
   NoteHostFailure(toHostPath, errno);
+  return false;
+}
+
+bool ExchangeHostPaths(const std::string& firstHostPath, const std::string& secondHostPath) {
+  ClearHostFailure();
+  if (::renameat2(AT_FDCWD, firstHostPath.c_str(), AT_FDCWD, secondHostPath.c_str(), RENAME_EXCHANGE) == 0) return true;
+  NoteHostFailure(secondHostPath, errno);
   return false;
 }
 

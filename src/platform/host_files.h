@@ -64,6 +64,10 @@ std::vector<std::string> HostFolderNames(const std::string& hostPath);
 // Renames a file or a folder within one file system (rename(2): a folder
 // takes the place of an empty folder or of none); the failure is noted.
 bool RenameHostPath(const std::string& fromHostPath, const std::string& toHostPath);
+// Swaps two existing paths in one step (renameat2 RENAME_EXCHANGE), so
+// that each name always names a whole one; false (the failure noted) where
+// the file system cannot.
+bool ExchangeHostPaths(const std::string& firstHostPath, const std::string& secondHostPath);
 // Removes a folder with everything in it (links are removed, not followed);
 // true when nothing of that name is left.
 bool RemoveHostTree(const std::string& hostPath);
