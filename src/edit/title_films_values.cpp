@@ -203,10 +203,10 @@ std::string GigabyteText(uint64_t bytes) {
 
 }  // namespace
 
-DiscGauge DiscGaugeOf(const TitleFilmsValues& values, int titleSets, uint64_t sizeSectors) {
+DiscGauge DiscGaugeOf(const TitleFilmsValues& values, int titleSets, uint64_t sizeSectors, double plainTitleSeconds) {
   std::vector<FittingTitle> titles(static_cast<size_t>(std::max(titleSets, 1)));
   for (FittingTitle& t : titles) {
-    t.durationTicks = static_cast<int64_t>(kPlainTitleSeconds * kFilmTicksPerSecond);
+    t.durationTicks = static_cast<int64_t>(plainTitleSeconds * kFilmTicksPerSecond);
     t.audioRates = {192000};
   }
   for (const auto& [vts, film] : values.films.byTitleSet) {

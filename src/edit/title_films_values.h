@@ -96,6 +96,8 @@ struct DiscGauge {
 // From the probed durations and audio of the films (a film not probed yet
 // counts with its stored duration and one stereo stream); titleSets: the
 // disc's title sets (FinishedTitleSetCount).
-DiscGauge DiscGaugeOf(const TitleFilmsValues& values, int titleSets, uint64_t sizeSectors);
+// plainTitleSeconds: the length of a title set's title without a film.
+DiscGauge DiscGaugeOf(const TitleFilmsValues& values, int titleSets, uint64_t sizeSectors,
+                      double plainTitleSeconds = 1);
 
 }  // namespace brambling

@@ -21,6 +21,7 @@ void MainWindow::OnTitleFilms() {
   TitleFilmsOptions options = options_.titleFilms;
   if (!options.titleSetCount)
     options.titleSetCount = [this](const FilmList& films) { return FinishedTitleSetCount(project_, films); };
+  options.plainTitleSeconds = PlainTitleOf(project_).seconds;
   if (!options.makeChapterMenu)
     options.makeChapterMenu = [this](int vts, const Film& film) { return MakeChapterMenu(vts, film); };
   TitleFilmsWindow window(this, host_, films_, options);

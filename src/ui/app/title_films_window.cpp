@@ -222,7 +222,7 @@ void TitleFilmsWindow::ShowGauge() {
     titleSets = options_.titleSetCount(values_.films);
   else if (!values_.films.empty())
     titleSets = values_.films.byTitleSet.rbegin()->first;
-  const DiscGauge gauge = DiscGaugeOf(values_, titleSets, kSingleLayerSectors);
+  const DiscGauge gauge = DiscGaugeOf(values_, titleSets, kSingleLayerSectors, options_.plainTitleSeconds);
   gauge_->setText(QString::fromStdString(gauge.text));
   gaugeBar_->setValue(static_cast<int>(std::min<uint64_t>(1000, gauge.estimatedBytes * 1000 / gauge.discBytes)));
   gaugeWarning_->setText(QString::fromStdString(gauge.warning));

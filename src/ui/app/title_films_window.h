@@ -43,6 +43,8 @@ struct TitleFilmsOptions {
   // The disc's title sets for these films (the gauge counts a short plain
   // title for each one without a film). Unset: up to the last film.
   std::function<int(const FilmList& films)> titleSetCount;
+  // The length of a title without a film, in seconds.
+  double plainTitleSeconds = 1;
   // "チャプターメニュー作成": makes the chapter menu of title set vts from its
   // film as the window shows it; "" when made, else why not.
   std::function<std::string(int vts, const Film& film)> makeChapterMenu;
