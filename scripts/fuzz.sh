@@ -86,9 +86,10 @@ run() {  # target seconds jobs
   echo "== $target ($seconds s, $jobs jobs)"
   # A run of several jobs reports its totals on "#N: cov: ..." lines, one per
   # finished job: only the last is kept.
+  # (A target make_seeds writes no seeds for reads its kept inputs only.)
   local kept=()
-  for d in "fuzz/corpus/$target" "fuzz/reproducers/$target"; do [ -d "$d" ] && kept+=("$d"); done
-  "$out/fuzz/$target" "${args[@]}" "$corpus" "$seeds/$target" "${kept[@]}" 2>&1 |
+  for d in "$seeds/$target" "fuzz/corpus/$target" "fuzz/reproducers/$target"; do [ -d "$d" ] && kept+=("$d"); done
+  "$out/fuzz/$target" "${args[@]}" "$corpus" "${kept[@]}" 2>&1 |
     grep -E '^(#[0-9]+ *(DONE|INITED)|#[0-9]+: cov|stat::|==[0-9]+==ERROR|SUMMARY|.*Test unit written)' |
     awk '/^#[0-9]+: cov/ { last = $0; next } { print } END { if (last != "") print last }' || true
   # libFuzzer's exit status is lost in the pipe: a crash leaves an artifact.
