@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "edit/edit_messages.h"
 #include "model/page_store.h"
 
 namespace brambling {
@@ -178,7 +179,7 @@ void Document::ResetHistory() {
 }
 
 bool Document::DiscardAllMenus(MessageSink& sink) {
-  if (!sink.AskYesNo("全メニュー画面を破棄してよいですか？")) return false;
+  if (!sink.AskYesNo(kDiscardAllQuestion)) return false;
   return Edit("全ﾒﾆｭｰ破棄", [&] {
     project_.vtsScroll = 0;
     project_.pageCount = 0;
@@ -187,7 +188,7 @@ bool Document::DiscardAllMenus(MessageSink& sink) {
 }
 
 bool Document::InitialiseEverything(MessageSink& sink) {
-  if (!sink.AskYesNo("全メニュー画面を破棄し、すべての設定を初期化します.\n実行しますか？")) return false;
+  if (!sink.AskYesNo(kInitialiseQuestion)) return false;
   return Edit("全初期化", [&] {
     ResetSettings(project_);
     return true;
@@ -197,7 +198,7 @@ bool Document::InitialiseEverything(MessageSink& sink) {
 std::optional<int> Document::OpenMenu(const MenuIdentity& menu, MessageSink& sink) {
   const MenuLocation location = FindMenu(project_, menu.domain, menu.vtsIndex, menu.kind);
   if (location.found) return location.index;
-  if (!sink.AskYesNo("新規にページを作成しますか？")) return std::nullopt;
+  if (!sink.AskYesNo(kNewPageQuestion)) return std::nullopt;
   const bool made = Edit("新規ページ作成", [&] {
     return InsertPageChecked(project_, location.index, menu.domain, menu.vtsIndex, menu.kind,
                              SlotLimitWording::MainWindow, sink) == kInsertDone;

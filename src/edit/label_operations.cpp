@@ -6,6 +6,7 @@
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "edit/edit_messages.h"
 #include "edit/flow_in.h"
 #include "edit/item_operations.h"
 #include "edit/picture_labels.h"
@@ -16,12 +17,6 @@
 namespace brambling {
 
 namespace {
-
-std::string Numbered(const char* pattern, int number) {
-  char text[200];
-  std::snprintf(text, sizeof text, pattern, number);
-  return text;
-}
 
 std::string Cp932(const char* utf8) { return Utf8ToCp932(utf8).value_or(""); }
 
@@ -42,7 +37,7 @@ bool RunLabelDialog(EditContext& c, int n, const std::string& title, RepaintLeve
 OperationResult EditLabel(EditContext& c, int n) {
   if (n < 0 || n >= LabelCountOf(c.project.pages[c.page])) return NotKept();
   RepaintLevel level = RepaintLevel::BackgroundLayer;
-  if (!RunLabelDialog(c, n, Numbered("ラベル%u編集", n + 1), level)) return NotKept();
+  if (!RunLabelDialog(c, n, NumberedText(kLabelEditTitle, n + 1), level)) return NotKept();
   return Kept(level);
 }
 
@@ -66,7 +61,7 @@ OperationResult InsertLabel(EditContext& c, int n) {
   }
   p.labelCount = count + 1;
   RepaintLevel level = RepaintLevel::Everything;
-  if (!RunLabelDialog(c, count == 0 ? 0 : at, Numbered("ラベル%u追加", (count == 0 ? 0 : at) + 1), level))
+  if (!RunLabelDialog(c, count == 0 ? 0 : at, NumberedText(kLabelAddTitle, (count == 0 ? 0 : at) + 1), level))
     return NotKept();
   return Kept(RepaintLevel::Everything);
 }
@@ -75,11 +70,11 @@ OperationResult DeleteLabel(EditContext& c, int n) {
   MenuPage& p = c.project.pages[c.page];
   const int count = LabelCountOf(p);
   if (count == 0) {
-    c.sink.Error("ラベルが存在しません.");
+    c.sink.Error(kNoLabelMessage);
     return NotKept();
   }
   if (n < 0 || n >= count) return NotKept();
-  if (!c.sink.AskYesNo(Numbered("ラベル%uを削除しますか？", n + 1))) return NotKept();
+  if (!c.sink.AskYesNo(NumberedText(kLabelDeleteQuestion, n + 1))) return NotKept();
   const int first = FirstSlotOf(c.project, c.page);
   for (int i = n; i + 1 < count; ++i) CopyLabel(c.project, c.page, first, i, i + 1);
   p.labelCount = count - 1;
@@ -142,9 +137,9 @@ OperationResult SameLabelAttributes(EditContext& c, int n, bool pictureGroupOnly
   const int count = LabelCountOf(p);
   if (n < 0 || n >= count) return NotKept();
   const bool picture = LabelUsesPicture(p, n);
-  const char* question = !pictureGroupOnly ? "すべてのラベルの属性を同一にしますか？"
-                         : picture         ? "画像ありのラベルの属性を同一にしますか？"
-                                           : "画像なしのラベルの属性を同一にしますか？";
+  const char* question = !pictureGroupOnly ? kSameAttributesQuestion
+                         : picture         ? kSamePictureLabelAttributesQuestion
+                                           : kSamePlainLabelAttributesQuestion;
   if (!c.sink.AskYesNo(question)) return NotKept();
   const int first = FirstSlotOf(c.project, c.page);
   for (int i = 0; i < count; ++i) {
@@ -169,9 +164,9 @@ OperationResult FlowInLabels(EditContext& c, int n, bool oneLabel) {
   const MenuPage& p = c.project.pages[c.page];
   if (n < 0 || n >= LabelCountOf(p)) return NotKept();
   const bool picture = LabelUsesPicture(p, n);
-  const std::string title = oneLabel  ? Numbered("テキストの流し込み（対象：ラベル%d）", n + 1)
-                            : picture ? "テキストの流し込み（対象：画像ありラベル）"
-                                      : "テキストの流し込み（対象：画像なしラベル）";
+  const std::string title = oneLabel  ? NumberedText(kLabelFlowInTitle, n + 1)
+                            : picture ? kPictureLabelFlowInTitle
+                                      : kPlainLabelFlowInTitle;
   DialogRequest<FlowInDialogValues> request{DialogKind::LabelFlowIn,
                                             title,
                                             c.page,
@@ -201,8 +196,7 @@ OperationResult DeleteLabelNames(EditContext& c, int n) {
   const int count = LabelCountOf(p);
   if (n < 0 || n >= count) return NotKept();
   const bool picture = LabelUsesPicture(p, n);
-  if (!c.sink.AskYesNo(picture ? "画像ありのラベルの名称を削除しますか？" : "画像なしのラベルの名称を削除しますか？"))
-    return NotKept();
+  if (!c.sink.AskYesNo(picture ? kClearPictureLabelNamesQuestion : kClearPlainLabelNamesQuestion)) return NotKept();
   for (int i = 0; i < count; ++i)
     if (LabelUsesPicture(p, i) == picture) c.project.slotText[LabelSlot(c.project, c.page, i)][0] = '\0';
   return Kept(RepaintLevel::Everything);

@@ -5,6 +5,7 @@
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "edit/edit_messages.h"
 #include "edit/item_operations.h"
 #include "model/item_boxes.h"
 #include "model/page_store.h"
@@ -14,12 +15,6 @@
 namespace brambling {
 
 namespace {
-
-std::string Numbered(const char* pattern, int number) {
-  char text[200];
-  std::snprintf(text, sizeof text, pattern, static_cast<unsigned>(number));
-  return text;
-}
 
 // Category 10 with parameter 1 = 2 (a chosen page), individual size 0.
 void SetLinkDefaultCommand(Project& project, int slot) {
@@ -46,7 +41,7 @@ bool RunLinkButtonDialog(EditContext& c, int button, const std::string& title) {
 
 OperationResult EditLinkButton(EditContext& c, int n) {
   if (n < 0 || n >= LinkButtonCountOf(c.project.pages[c.page])) return NotKept();
-  if (!RunLinkButtonDialog(c, n, Numbered("リンクボタン%u編集", n + 1))) return NotKept();
+  if (!RunLinkButtonDialog(c, n, NumberedText(kLinkButtonEditTitle, n + 1))) return NotKept();
   return Kept(RepaintLevel::Items);
 }
 
@@ -74,7 +69,7 @@ OperationResult InsertLinkButton(EditContext& c, int n) {
     if (!appending) SetLinkDefaultCommand(c.project, base + at);
   }
   p.linkButtonCount = count + 1;
-  if (!RunLinkButtonDialog(c, at, Numbered("リンクボタン%u追加", at + 1))) return NotKept();
+  if (!RunLinkButtonDialog(c, at, NumberedText(kLinkButtonAddTitle, at + 1))) return NotKept();
   return Kept(RepaintLevel::Items);
 }
 
@@ -82,11 +77,11 @@ OperationResult DeleteLinkButton(EditContext& c, int n) {
   MenuPage& p = c.project.pages[c.page];
   const int count = LinkButtonCountOf(p);
   if (count == 0) {
-    c.sink.Error("リンクボタンが存在しません.");
+    c.sink.Error(kNoLinkButtonMessage);
     return NotKept();
   }
   if (n < 0 || n >= count) return NotKept();
-  if (!c.sink.AskYesNo(Numbered("リンクボタン%uを削除しますか？", n + 1))) return NotKept();
+  if (!c.sink.AskYesNo(NumberedText(kLinkButtonDeleteQuestion, n + 1))) return NotKept();
   const int base = LinkButtonSlot(c.project, c.page, 0);
   for (int i = n; i + 1 < count; ++i) MoveSlot(c.project, base + i, base + i + 1);
   p.linkButtonCount = count - 1;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/message_sink.h"
+#include "edit/edit_messages.h"
 #include "model/project.h"
 
 namespace brambling {
@@ -18,12 +19,6 @@ inline constexpr int kVtsRows = 5;
 inline constexpr int kMenuKinds = 5;
 // The highest vtsScroll: rows VTS95..VTS99.
 inline constexpr int kLastVtsScroll = kDomainCount - 1 - kVtsRows;  // 94
-
-inline constexpr const char* kNewPageQuestion = "新規にページを作成しますか？";
-inline constexpr const char* kDiscardAllQuestion = "全メニュー画面を破棄してよいですか？";
-inline constexpr const char* kInitialiseQuestion =
-    "全メニュー画面を破棄し、すべての設定を初期化します.\n実行しますか？";
-inline constexpr const char* kLeaveQuestion = "終了しますか？";
 
 // The six "16：9" boxes: the title menu's (155), then rows 0..4 (149 + r).
 struct AspectChecks {

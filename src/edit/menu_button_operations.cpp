@@ -7,6 +7,7 @@
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "edit/edit_messages.h"
 #include "edit/flow_in.h"
 #include "edit/item_operations.h"
 #include "edit/picture_labels.h"
@@ -17,12 +18,6 @@
 namespace brambling {
 
 namespace {
-
-std::string Numbered(const char* pattern, int number) {
-  char text[200];
-  std::snprintf(text, sizeof text, pattern, static_cast<unsigned>(number));
-  return text;
-}
 
 RepaintLevel AfterReplacing(MenuPage& page, PictureLabelAttachments& attachments, int from, int shift) {
   return ReplaceAttachedLabels(page, attachments, from, shift) ? RepaintLevel::Everything : RepaintLevel::Items;
@@ -87,7 +82,7 @@ OperationResult EditMenuButton(EditContext& c, int n) {
   MenuPage& p = c.project.pages[c.page];
   if (n < 0 || n >= MenuButtonCountOf(p)) return NotKept();
   PictureLabelAttachments attachments = FindAttachments(p);
-  if (!RunMenuButtonDialog(c, n, Numbered("メニューボタン%u編集", n + 1))) return NotKept();
+  if (!RunMenuButtonDialog(c, n, NumberedText(kMenuButtonEditTitle, n + 1))) return NotKept();
   return Kept(AfterReplacing(p, attachments, 0, 0));
 }
 
@@ -105,7 +100,7 @@ OperationResult InsertMenuButton(EditContext& c, int n) {
     MoveSlot(c.project, slot, slot - 1);
   }
   p.menuButtonCount = count + 1;
-  if (!RunMenuButtonDialog(c, at, Numbered("メニューボタン%u追加", at + 1))) return NotKept();
+  if (!RunMenuButtonDialog(c, at, NumberedText(kMenuButtonAddTitle, at + 1))) return NotKept();
   return Kept(AfterReplacing(p, attachments, at, 1));
 }
 
@@ -114,11 +109,11 @@ OperationResult DeleteMenuButton(EditContext& c, int n) {
   PictureLabelAttachments attachments = FindAttachments(p);
   const int count = MenuButtonCountOf(p);
   if (count == 0) {
-    c.sink.Error("メニューボタンが存在しません.");
+    c.sink.Error(kNoMenuButtonMessage);
     return NotKept();
   }
   if (n < 0 || n >= count) return NotKept();
-  if (!c.sink.AskYesNo(Numbered("メニューボタン%uを削除しますか？", n + 1))) return NotKept();
+  if (!c.sink.AskYesNo(NumberedText(kMenuButtonDeleteQuestion, n + 1))) return NotKept();
   CloseSlot(c.project, MenuButtonSlot(c.project, c.page, n));
   p.menuButtonCount = count - 1;
   return Kept(AfterReplacing(p, attachments, n, -1));
@@ -141,8 +136,7 @@ OperationResult AddSeveralMenuButtons(EditContext& c, int n) {
   allowed = std::min(allowed, free);
   const bool fresh = count == 0;
   if (!fresh && (n < 0 || n >= count)) return NotKept();
-  const std::string title = fresh ? "メニューボタンの追加（複数個，新規）"
-                                  : Numbered("メニューボタンの追加（複数個，ボタン%uの次～）", n + 1);
+  const std::string title = fresh ? kAddFreshMenuButtonsTitle : NumberedText(kAddMenuButtonsAfterTitle, n + 1);
   std::optional<int> chosen = AskCount(c, n, true, allowed, title);
   if (!chosen) return NotKept();
 
@@ -169,8 +163,7 @@ OperationResult DeleteSeveralMenuButtons(EditContext& c, int n) {
   PictureLabelAttachments attachments = FindAttachments(p);
   const int count = MenuButtonCountOf(p);
   if (n < 0 || n >= count) return NotKept();
-  std::optional<int> chosen =
-      AskCount(c, n, false, count - n, Numbered("メニューボタンの削除（複数個，ボタン%u～）", n + 1));
+  std::optional<int> chosen = AskCount(c, n, false, count - n, NumberedText(kDeleteMenuButtonsFromTitle, n + 1));
   if (!chosen) return NotKept();
   for (int j = 0; j < *chosen; ++j) {
     CloseSlot(c.project, MenuButtonSlot(c.project, c.page, n));
@@ -203,7 +196,7 @@ OperationResult FlowInMenuButtonNames(EditContext& c, int n) {
 }
 
 OperationResult DeleteMenuButtonNames(EditContext& c) {
-  if (!c.sink.AskYesNo("全メニューボタンの名称を削除しますか？")) return NotKept();
+  if (!c.sink.AskYesNo(kClearMenuButtonNamesQuestion)) return NotKept();
   const int count = MenuButtonCountOf(c.project.pages[c.page]);
   for (int i = 0; i < count; ++i) c.project.slotText[MenuButtonSlot(c.project, c.page, i)][0] = '\0';
   return Kept(RepaintLevel::Items);

@@ -5,6 +5,7 @@
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "edit/edit_messages.h"
 #include "edit/picture_labels.h"
 #include "model/item_boxes.h"
 #include "model/page_store.h"
@@ -48,7 +49,7 @@ PageOutcome CutPage(Project& project, const MenuIdentity& menu, int current, Mes
     sink.Error(kClipboardTooSmallMessage);
     return {false, current, false};
   }
-  if (!sink.AskYesNo("このページを削除してよいですか（内容はCLIP BOARDに保存）？")) return {false, current, false};
+  if (!sink.AskYesNo(kCutPageQuestion)) return {false, current, false};
   if (!CopyPageToClipboard(project, current, sink)) return {false, current, false};
   return DeletePage(project, menu, current, false, sink);
 }
@@ -88,7 +89,7 @@ PageOutcome PastePage(Project& project, const MenuIdentity& menu, int current, b
 }
 
 PageOutcome DeletePage(Project& project, const MenuIdentity& menu, int current, bool ask, MessageSink& sink) {
-  if (ask && !sink.AskYesNo("このページを削除してよいですか？")) return {false, current, false};
+  if (ask && !sink.AskYesNo(kDeletePageQuestion)) return {false, current, false};
   RemovePage(project, current);
   if (BelongsToMenu(project, current, menu)) return {true, current, false};
   if (BelongsToMenu(project, current - 1, menu)) return {true, current - 1, false};
@@ -96,7 +97,7 @@ PageOutcome DeletePage(Project& project, const MenuIdentity& menu, int current, 
 }
 
 PageOutcome NewPage(Project& project, const MenuIdentity& menu, int current, MessageSink& sink) {
-  if (!sink.AskYesNo("新規にページを作成しますか？")) return {false, current, false};
+  if (!sink.AskYesNo(kNewPageQuestion)) return {false, current, false};
   if (InsertPageChecked(project, current + 1, menu.domain, menu.vtsIndex, menu.kind, SlotLimitWording::Editor, sink) !=
       kInsertDone)
     return {false, current, false};
@@ -160,7 +161,7 @@ DropOutcome DropFile(Project& project, int page, std::string_view hostPath, Clie
     SetFieldText(project.slotPath[LabelSlot(project, page, i)], *dosPath);
     return {true};
   }
-  if (!sink.AskYesNo("ページ背景を置き換えますか？")) return {};
+  if (!sink.AskYesNo(kReplaceBackgroundQuestion)) return {};
   p.background = static_cast<int32_t>(static_cast<uint32_t>(p.background) | kPictureFlag);
   SetFieldText(p.backgroundPath, *dosPath);
   return {true};

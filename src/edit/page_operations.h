@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/message_sink.h"
+#include "edit/edit_messages.h"
 #include "edit/menu_identity.h"
 #include "edit/page_geometry.h"
 #include "model/project.h"
@@ -19,8 +20,6 @@ namespace brambling {
 // The clipboard holds a page record and 52 slots: the 20 fixed slots and at
 // most 32 menu buttons.
 inline constexpr int kClipboardMenuButtons = kClipboardSlots - kSlotsPerPageFixed;
-inline constexpr const char* kClipboardTooSmallMessage =
-    "メニューボタンが32個を越えるページはCLIP BOARDに保存できません.";
 
 // Where the editor goes after a page operation.
 struct PageOutcome {
