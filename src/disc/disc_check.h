@@ -19,6 +19,10 @@
 
 namespace brambling {
 
+namespace film {
+struct ProbeResult;
+}  // namespace film
+
 enum class FindingKind {
   // Buttons (changesButton):
   MissingTarget,         // the disc lacks the target: the button keeps its page
@@ -116,6 +120,8 @@ struct FilmProbeSummary {
   std::vector<int64_t> audioBitRates;
 };
 using FilmProber = std::function<FilmProbeSummary(const std::string& hostPath)>;
+// What the check needs of one answer of the film helper's probe.
+FilmProbeSummary FilmProbeSummaryOf(const film::ProbeResult& probed);
 // The film helper's probe.
 FilmProbeSummary ProbeFilmForCheck(const std::string& hostPath);
 std::vector<CheckFinding> CheckFilms(const Project& project, const FilmList& films, uint64_t sizeSectors,

@@ -26,9 +26,8 @@ std::string MbitText(int64_t rate) {
 
 }  // namespace
 
-FilmProbeSummary ProbeFilmForCheck(const std::string& hostPath) {
+FilmProbeSummary FilmProbeSummaryOf(const film::ProbeResult& probed) {
   FilmProbeSummary summary;
-  const film::ProbeResult probed = film::ProbeFilm(hostPath);
   if (!probed.ok()) {
     summary.problem = probed.message + (probed.reason.empty() ? "" : " (" + probed.reason + ")");
     return summary;
@@ -43,6 +42,10 @@ FilmProbeSummary ProbeFilmForCheck(const std::string& hostPath) {
     summary.audioBitRates.push_back(a.bitRate);
   }
   return summary;
+}
+
+FilmProbeSummary ProbeFilmForCheck(const std::string& hostPath) {
+  return FilmProbeSummaryOf(film::ProbeFilm(hostPath));
 }
 
 std::vector<CheckFinding> CheckFilms(const Project& project, const FilmList& films, uint64_t sizeSectors,

@@ -170,23 +170,7 @@ std::string GopStartText(int64_t markTicks) {
          ")";
 }
 
-FilmProbeSummary CheckSummaryOf(const film::ProbeResult& result) {
-  FilmProbeSummary summary;
-  if (!result.ok()) {
-    summary.problem = result.message + (result.reason.empty() ? "" : " (" + result.reason + ")");
-    return summary;
-  }
-  summary.opened = true;
-  summary.hasVideo = !result.probe.video.codec.empty() && result.probe.video.width > 0;
-  summary.durationTicks = result.probe.durationTicks;
-  for (const film::FilmAudioProbe& a : result.probe.audio) {
-    summary.audioCodecs.push_back(a.codec);
-    summary.audioChannels.push_back(a.channels);
-    summary.audioSampleRates.push_back(a.sampleRate);
-    summary.audioBitRates.push_back(a.bitRate);
-  }
-  return summary;
-}
+FilmProbeSummary CheckSummaryOf(const film::ProbeResult& result) { return FilmProbeSummaryOf(result); }
 
 namespace {
 
