@@ -9,6 +9,9 @@
 
 namespace brambling {
 
+// A title's VOB data is at most nine files, VTS_nn_1.VOB .. VTS_nn_9.VOB.
+inline constexpr int kMaxTitleVobFiles = 9;
+
 // "VIDEO_TS.<extension>".
 std::string VideoManagerFileName(std::string_view extension);
 // "VTS_<titleSetNumber, two digits>_<part>.<extension>"; part 0 for the

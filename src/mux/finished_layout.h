@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "film/title_streams.h"
+#include "mux/disc_file_names.h"
 
 namespace brambling {
 
 inline constexpr uint32_t kMaxVobFileSectors = 524287;  // 1 GiB less one sector
-inline constexpr int kMaxTitleVobFiles = 9;
 
 struct FinishedVobu {
   uint32_t firstSector = 0;  // its NAV pack

@@ -23,7 +23,6 @@ namespace brambling {
 inline constexpr int kNavRingSlots = 960;
 inline constexpr int kNavRingReach = kNavRingSlots / 2;  // VOBUs behind and ahead
 inline constexpr uint32_t kVobFileSectors = 524287;      // sector base step per VOB file
-inline constexpr int kMaxTitleVobFiles = 9;
 
 // Search intervals in 90 kHz ticks, index k = 0..18: 0.5 to 7.5 s in steps
 // of 0.5 s, then 10, 30, 60 and 120 s.
