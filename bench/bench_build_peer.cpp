@@ -45,56 +45,20 @@
 #include "model/project.h"
 #include "model/project_file.h"
 #include "nav/button_command.h"
+#include "support/bench_runs.h"
 #include "support/driver_discs.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
 
 namespace brambling {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using ChildResult = test::TimedResult;
+using test::Median;
+using test::ParseCpuList;
 
 constexpr const char* kPhotoCache = "/tmp/brambling-bench-photos";
 constexpr int kPhotoSizes[3][2] = {{2400, 1500}, {1280, 800}, {720, 480}};
-
-struct ChildResult {
-  int status = -1;
-  long peakKiB = 0;
-  double milliseconds = 0;
-};
-
-// Runs argv with stdout and stderr sent to logPath; the child's own rusage.
-ChildResult RunChild(const std::vector<std::string>& argv, const std::string& logPath) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  ChildResult result;
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return result;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  result.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.peakKiB = usage.ru_maxrss;
-  return result;
-}
-
-ChildResult Shell(const std::string& command, const std::string& logPath) {
-  return RunChild({"/bin/sh", "-c", command}, logPath);
-}
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -123,7 +87,7 @@ bool MakePhotos(int count, const std::string& log) {
   if (jobs.empty()) return true;
   const std::string list = std::string(kPhotoCache) + "/jobs.txt";
   WriteText(list, jobs);
-  return Shell("tr '\\n' '\\0' < " + list + " | xargs -0 -P 16 -n 1 sh -c", log).status == 0;
+  return test::TimedShell("tr '\\n' '\\0' < " + list + " | xargs -0 -P 16 -n 1 sh -c", log).status == 0;
 }
 
 struct Case {
@@ -166,7 +130,7 @@ struct Bench {
           " -fill '#C0C0E0' -opaque white -transparent black -type PaletteAlpha PNG8:" + File("hl" + n + ".png") + "\n";
     }
     WriteText(File("renders.txt"), renders);
-    if (Shell("tr '\\n' '\\0' < " + File("renders.txt") + " | xargs -0 -P 16 -n 1 sh -c", log).status != 0)
+    if (test::TimedShell("tr '\\n' '\\0' < " + File("renders.txt") + " | xargs -0 -P 16 -n 1 sh -c", log).status != 0)
       return Fail("brambling render");
     WritePeerScripts();
     return true;
@@ -243,9 +207,9 @@ struct Bench {
 
   std::string exe = BRAMBLING_EXE;
   ChildResult Ours() {
-    return RunChild({exe, "build", File("disc.prj"), "--output", File("ours"), "--yes", "--home", dir}, log);
+    return test::TimedRun({exe, "build", File("disc.prj"), "--output", File("ours"), "--yes", "--home", dir}, log);
   }
-  ChildResult Peer() { return Shell("sh '" + File("peer.sh") + "'", log); }
+  ChildResult Peer() { return test::TimedShell("sh '" + File("peer.sh") + "'", log); }
 
   ~Bench() {
     if (!dir.empty() && !std::getenv("BRAMBLING_BENCH_KEEP")) {
@@ -254,30 +218,6 @@ struct Bench {
     }
   }
 };
-
-// "0-7", "0,1", "3": the processors of a taskset -c list.
-bool ParseCpuList(const std::string& list, cpu_set_t& set) {
-  CPU_ZERO(&set);
-  std::size_t at = 0;
-  while (at < list.size()) {
-    std::size_t end = list.find(',', at);
-    if (end == std::string::npos) end = list.size();
-    const std::string part = list.substr(at, end - at);
-    const std::size_t dash = part.find('-');
-    const int first = std::atoi(part.substr(0, dash).c_str());
-    const int last = dash == std::string::npos ? first : std::atoi(part.substr(dash + 1).c_str());
-    if (part.empty() || first < 0 || last < first || last >= CPU_SETSIZE) return false;
-    for (int c = first; c <= last; ++c) CPU_SET(c, &set);
-    at = end + 1;
-  }
-  return CPU_COUNT(&set) > 0;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 }  // namespace
 }  // namespace brambling
@@ -352,12 +292,12 @@ int main(int argc, char** argv) {
       for (int r = 0; r < repetitions; ++r) {
         ChildResult a = bench.Ours();
         if (a.status != 0) return bench.Fail("brambling build"), 1;
-        ours.push_back(a.milliseconds);
+        ours.push_back(a.seconds * 1000);
         peakKiB = std::max(peakKiB, a.peakKiB);
         if (!peer) continue;
         ChildResult b = bench.Peer();
         if (b.status != 0) return bench.Fail("the peer pipeline"), 1;
-        theirs.push_back(b.milliseconds);
+        theirs.push_back(b.seconds * 1000);
       }
       sched_setaffinity(0, sizeof all, &all);
       const double mine = Median(ours);

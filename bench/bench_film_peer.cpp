@@ -38,78 +38,23 @@
 #include <string>
 #include <vector>
 
+#include "support/bench_runs.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
 
 namespace brambling {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using ChildResult = test::TimedResult;
+using test::Median;
+using test::ParseCpuList;
 
 constexpr const char* kFilmCache = "/tmp/brambling-bench-films";
-
-struct ChildResult {
-  int status = -1;
-  long peakKiB = 0;  // the child and the largest of its own children
-  double seconds = 0;
-};
-
-// Runs `/bin/sh -c command` with its output appended to logPath.
-ChildResult Shell(const std::string& command, const std::string& logPath) {
-  std::vector<char*> args = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()),
-                             nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  ChildResult result;
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, args.data(), environ) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return result;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.peakKiB = usage.ru_maxrss;  // on Linux with the children it waited for
-  return result;
-}
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
-}
-
-// "0-7", "0,1", "3": the processors of a taskset -c list.
-bool ParseCpuList(const std::string& list, cpu_set_t& set) {
-  CPU_ZERO(&set);
-  std::size_t at = 0;
-  while (at < list.size()) {
-    std::size_t end = list.find(',', at);
-    if (end == std::string::npos) end = list.size();
-    const std::string part = list.substr(at, end - at);
-    const std::size_t dash = part.find('-');
-    const int first = std::atoi(part.substr(0, dash).c_str());
-    const int last = dash == std::string::npos ? first : std::atoi(part.substr(dash + 1).c_str());
-    if (part.empty() || first < 0 || last < first || last >= CPU_SETSIZE) return false;
-    for (int c = first; c <= last; ++c) CPU_SET(c, &set);
-    at = end + 1;
-  }
-  return CPU_COUNT(&set) > 0;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The bytes of every title VOB (VTS_nn_1.VOB and on) in a VIDEO_TS folder.
@@ -161,18 +106,19 @@ struct Bench {
               ":duration=" + length + audio + h264 + Quote(path + ".part.mp4") + " && mv " + Quote(path + ".part.mp4") +
               " " + Quote(path) + " &\n";
     }
-    if (!jobs.empty() && Shell(jobs + "wait", log).status != 0) return false;
+    if (!jobs.empty() && test::TimedShell(jobs + "wait", log).status != 0) return false;
     const std::string dvd = Source("dvd") + ".mpg";
-    if (!fs::exists(dvd) && Shell("ffmpeg -nostdin -v error -y -i " + Quote(Source("h264_2997") + ".mp4") +
-                                      " -target ntsc-dvd -aspect 16:9 " + Quote(dvd + ".part.mpg") + " && mv " +
-                                      Quote(dvd + ".part.mpg") + " " + Quote(dvd),
-                                  log)
+    if (!fs::exists(dvd) && test::TimedShell("ffmpeg -nostdin -v error -y -i " + Quote(Source("h264_2997") + ".mp4") +
+                                                 " -target ntsc-dvd -aspect 16:9 " + Quote(dvd + ".part.mpg") +
+                                                 " && mv " + Quote(dvd + ".part.mpg") + " " + Quote(dvd),
+                                             log)
                                     .status != 0)
       return false;
     for (int t = 20; t < seconds; t += 20)
       marks.push_back(std::to_string(t / 60) + ":" + (t % 60 < 10 ? "0" : "") + std::to_string(t % 60));
     home = File("home");
-    return Shell(Quote(exe) + " make-example " + Quote(File("disc.prj")) + " --home " + Quote(home), log).status == 0;
+    return test::TimedShell(Quote(exe) + " make-example " + Quote(File("disc.prj")) + " --home " + Quote(home), log)
+               .status == 0;
   }
 
   std::string OurMarks() const {
@@ -186,14 +132,14 @@ struct Bench {
     std::string command = Quote(exe) + " titles " + Quote(File("disc.prj")) + " --vts 1 --video " + Quote(film.source) +
                           " --aspect 16:9 --home " + Quote(home);
     if (!marks.empty()) command += " --chapters " + OurMarks();
-    return Shell(command, log).status == 0;
+    return test::TimedShell(command, log).status == 0;
   }
 
   ChildResult Ours() {
     fs::remove_all(File("ours"));
-    return Shell(Quote(exe) + " build " + Quote(File("disc.prj")) + " --finished --yes --output " +
-                     Quote(File("ours/VIDEO_TS")) + " --home " + Quote(home),
-                 log);
+    return test::TimedShell(Quote(exe) + " build " + Quote(File("disc.prj")) + " --finished --yes --output " +
+                                Quote(File("ours/VIDEO_TS")) + " --home " + Quote(home),
+                            log);
   }
 
   std::string PeerEncode(const std::string& source, int threads) const {
@@ -214,7 +160,7 @@ struct Bench {
                                     << "\"/>\n   </pgc>\n  </titles>\n </titleset>\n</dvdauthor>\n";
     const std::string author =
         "VIDEO_FORMAT=NTSC dvdauthor -o " + Quote(File("peer")) + " -x " + Quote(File("disc.xml"));
-    return Shell(film.remux ? author : PeerEncode(film.source, threads) + " && " + author, log);
+    return test::TimedShell(film.remux ? author : PeerEncode(film.source, threads) + " && " + author, log);
   }
 
   // The mean luma PSNR of a disc's title against the source scaled to
@@ -236,12 +182,13 @@ struct Bench {
     for (std::size_t i = 0; i < vobs.size(); ++i) concat += (i ? "|" : "") + vobs[i];
     const std::string out = File("psnr.txt");
     fs::remove(out);
-    Shell("ffmpeg -nostdin -hide_banner -i " + Quote(concat) + " -i " + Quote(source) +
-              " -lavfi '[0:v]setpts=PTS-STARTPTS[a];[1:v]scale=720:480" + (toBt601 ? ":out_color_matrix=bt601" : "") +
-              ",setpts=PTS-STARTPTS-0.001/TB[b];[a][b]psnr'"
-              " -f null - 2>&1 | grep -o 'PSNR y:[0-9.]*' > " +
-              Quote(out),
-          log);
+    test::TimedShell("ffmpeg -nostdin -hide_banner -i " + Quote(concat) + " -i " + Quote(source) +
+                         " -lavfi '[0:v]setpts=PTS-STARTPTS[a];[1:v]scale=720:480" +
+                         (toBt601 ? ":out_color_matrix=bt601" : "") +
+                         ",setpts=PTS-STARTPTS-0.001/TB[b];[a][b]psnr'"
+                         " -f null - 2>&1 | grep -o 'PSNR y:[0-9.]*' > " +
+                         Quote(out),
+                     log);
     std::string line;
     std::ifstream(out) >> line >> line;  // "PSNR" "y:NN.NN"
     return line.size() > 2 ? std::atof(line.c_str() + 2) : 0;
@@ -305,7 +252,7 @@ int main(int argc, char** argv) {
     sched_setaffinity(0, sizeof set, &set);
     std::vector<double> times;
     for (int r = 0; r < repetitions; ++r) {
-      const ChildResult run = Shell(bench.PeerEncode(films[0].source, threads), bench.log);
+      const ChildResult run = test::TimedShell(bench.PeerEncode(films[0].source, threads), bench.log);
       if (run.status != 0) return bench.Fail("the peer's encode");
       times.push_back(run.seconds);
     }
