@@ -102,19 +102,6 @@ std::vector<uint8_t> WriteFinishedPgcit(const Project& project, const FinishedTi
   return table;
 }
 
-std::vector<uint8_t> WriteFinishedTimeMaps(const FinishedTimeMap& map) {
-  const uint32_t m = static_cast<uint32_t>(map.entries.size());
-  std::vector<uint8_t> table(16 + 4 * std::size_t{m});
-  uint8_t* t = table.data();
-  PutBe16(t + 0, 0x0001);                                                    // nr_of_tmaps
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));                   // last_byte
-  PutBe32(t + 8, 0x0000000C);                                                // tmap_offset[0]
-  t[12] = static_cast<uint8_t>(map.unitSeconds);                             // tmap[0].tmu
-  PutBe16(t + 14, m);                                                        // tmap[0].nr_of_entries
-  for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, map.entries[i]);  // map_ent
-  return table;
-}
-
 std::vector<uint8_t> WriteFinishedCellAddresses(const FinishedTitleLayout& title) {
   const std::size_t n = title.cells.size();
   std::vector<uint8_t> table(8 + 12 * n);
@@ -133,12 +120,9 @@ std::vector<uint8_t> WriteFinishedCellAddresses(const FinishedTitleLayout& title
 }
 
 std::vector<uint8_t> WriteFinishedVobuMap(const FinishedTitleLayout& title) {
-  std::vector<uint8_t> table(4 + 4 * title.vobus.size());
-  uint8_t* t = table.data();
-  PutBe32(t + 0, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  for (std::size_t i = 0; i < title.vobus.size(); ++i)
-    PutBe32(t + 4 + 4 * i, title.vobus[i].firstSector);  // vobu_start_sectors
-  return table;
+  std::vector<uint32_t> starts;
+  for (const FinishedVobu& vobu : title.vobus) starts.push_back(vobu.firstSector);
+  return WriteVobuAddressMap(starts);
 }
 
 std::vector<uint8_t> WriteFinishedVtsiMat(const Project& project, const FinishedTitleLayout& title,
@@ -301,7 +285,7 @@ std::vector<uint8_t> BuildFinishedVtsInformation(const Project& project, const M
   std::vector<uint8_t> tables[VtsTableSectors::kTables];
   tables[VtsTableSectors::PttSrpt] = WritePttSrpt(static_cast<int>(title.cells.size()));
   tables[VtsTableSectors::Pgcit] = WriteFinishedPgcit(project, title, in, titleSetCount);
-  tables[VtsTableSectors::TimeMaps] = WriteFinishedTimeMaps(timeMap);
+  tables[VtsTableSectors::TimeMaps] = WriteTimeMapTable(timeMap.unitSeconds, timeMap.entries);
   tables[VtsTableSectors::CellAddresses] = WriteFinishedCellAddresses(title);
   tables[VtsTableSectors::VobuMap] = WriteFinishedVobuMap(title);
   if (in.pageCount > 0) {

@@ -271,6 +271,27 @@ std::vector<uint8_t> WritePttSrpt(int programs) {
   return table;
 }
 
+std::vector<uint8_t> WriteTimeMapTable(int unitSeconds, const std::vector<uint32_t>& entries) {
+  const uint32_t m = static_cast<uint32_t>(entries.size());
+  std::vector<uint8_t> table(16 + 4 * std::size_t{m});
+  uint8_t* t = table.data();
+  PutBe16(t + 0, 0x0001);                                                // nr_of_tmaps
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));               // last_byte
+  PutBe32(t + 8, 0x0000000C);                                            // tmap_offset[0]
+  t[12] = static_cast<uint8_t>(unitSeconds);                             // tmap[0].tmu
+  PutBe16(t + 14, m);                                                    // tmap[0].nr_of_entries
+  for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, entries[i]);  // map_ent
+  return table;
+}
+
+std::vector<uint8_t> WriteVobuAddressMap(const std::vector<uint32_t>& vobuStarts) {
+  std::vector<uint8_t> table(4 + 4 * vobuStarts.size());
+  uint8_t* t = table.data();
+  PutBe32(t + 0, static_cast<uint32_t>(table.size() - 1));                                    // last_byte
+  for (std::size_t i = 0; i < vobuStarts.size(); ++i) PutBe32(t + 4 + 4 * i, vobuStarts[i]);  // vobu_start_sectors
+  return table;
+}
+
 std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPage, int pageCount) {
   const uint32_t count = static_cast<uint32_t>(pageCount);
   std::vector<uint8_t> table(8 + 12 * std::size_t{count});
@@ -475,26 +496,12 @@ std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& m
   return table;
 }
 
-std::vector<uint8_t> WriteTimeMaps(const TitleLayout& title) {
-  const uint32_t m = static_cast<uint32_t>(title.timeMap.size());
-  std::vector<uint8_t> table(16 + 4 * std::size_t{m});
-  uint8_t* t = table.data();
-  PutBe16(t + 0, 0x0001);                                                      // nr_of_tmaps
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));                     // last_byte
-  PutBe32(t + 8, 0x0000000C);                                                  // tmap_offset[0]
-  t[12] = 3;                                                                   // tmap[0].tmu: seconds
-  PutBe16(t + 14, m);                                                          // tmap[0].nr_of_entries
-  for (uint32_t i = 0; i < m; ++i) PutBe32(t + 16 + 4 * i, title.timeMap[i]);  // map_ent
-  return table;
-}
+std::vector<uint8_t> WriteTimeMaps(const TitleLayout& title) { return WriteTimeMapTable(3, title.timeMap); }
 
 std::vector<uint8_t> WriteMenuVobuMap(const MenuLayout& menus, const VtsInputs& in) {
-  std::vector<uint8_t> table(4 + 4 * static_cast<std::size_t>(in.pageCount));
-  uint8_t* t = table.data();
-  PutBe32(t + 0, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  for (int i = 0; i < in.pageCount; ++i)
-    PutBe32(t + 4 + 4 * i, MenuPageStart(menus, in.firstPage, in.firstPage + i));  // vobu_start_sectors
-  return table;
+  std::vector<uint32_t> starts;
+  for (int i = 0; i < in.pageCount; ++i) starts.push_back(MenuPageStart(menus, in.firstPage, in.firstPage + i));
+  return WriteVobuAddressMap(starts);
 }
 
 std::vector<uint8_t> WriteCellAddresses(const TitleLayout& title, int n) {
@@ -514,12 +521,9 @@ std::vector<uint8_t> WriteCellAddresses(const TitleLayout& title, int n) {
 }
 
 std::vector<uint8_t> WriteVobuMap(const TitleLayout& title) {
-  const uint32_t u = static_cast<uint32_t>(title.vobus.size());
-  std::vector<uint8_t> table(4 + 4 * std::size_t{u});
-  uint8_t* t = table.data();
-  PutBe32(t + 0, static_cast<uint32_t>(table.size() - 1));                              // last_byte
-  for (uint32_t i = 0; i < u; ++i) PutBe32(t + 4 + 4 * i, title.vobus[i].startSector);  // vobu_start_sectors
-  return table;
+  std::vector<uint32_t> starts;
+  for (const TitleLayout::Vobu& vobu : title.vobus) starts.push_back(vobu.startSector);
+  return WriteVobuAddressMap(starts);
 }
 
 }  // namespace

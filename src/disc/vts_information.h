@@ -139,6 +139,11 @@ uint32_t MenuSectorsOf(const MenuLayout& menus, int domainIndex);
 // Start sector of a page in its domain's menu VOB: the end of the domain's
 // page before it, 0 for the domain's first page.
 uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page);
+// vts_tmapt of one title: the unit in seconds and each entry's sector
+// (the discontinuity bit included).
+std::vector<uint8_t> WriteTimeMapTable(int unitSeconds, const std::vector<uint32_t>& entries);
+// vobu_admap_t: the first sector of every VOBU.
+std::vector<uint8_t> WriteVobuAddressMap(const std::vector<uint32_t>& vobuStarts);
 // vts_ptt_srpt of one title whose chapter k + 1 is program k + 1.
 std::vector<uint8_t> WritePttSrpt(int programs);
 // The menu cell address table of a domain (VTSM_C_ADT, VMGM_C_ADT): one VOB
