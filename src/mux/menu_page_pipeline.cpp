@@ -1,6 +1,7 @@
 #include "mux/menu_page_pipeline.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "base/sjis.h"
@@ -117,6 +118,14 @@ const PreparedPage& MenuPagePipeline::Next() {
   }
   ++next_;
   if (slot.prepared.error) std::rethrow_exception(slot.prepared.error);
+  return slot.prepared;
+}
+
+const PreparedPage& MenuPagePipeline::Peek(int page) {
+  if (page < next_ || page >= started_) throw std::logic_error("MenuPagePipeline::Peek: page not in the window");
+  Slot& slot = slots_[static_cast<std::size_t>(page) % slots_.size()];
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return slot.ready; });
   return slot.prepared;
 }
 

@@ -82,6 +82,11 @@ class MenuPagePipeline {
   // The next page in page order, once ready; valid until the next call.
   // Throws what preparing it threw.
   const PreparedPage& Next();
+  // Page p once ready, without taking it: p is one of the pages begun and
+  // not yet taken by Next (with a window of every page, any page).
+  const PreparedPage& Peek(int page);
+  int pageCount() const { return pageCount_; }
+  bool tracing() const { return tracing_; }
 
  private:
   struct Workspace;

@@ -141,6 +141,13 @@ std::vector<PageFile> PlanPageFiles(const Project& project, int pageCount) {
   return files;
 }
 
+// The menu aspect code each page is encoded with: its file's domain's.
+std::vector<int> MenuAspectsOf(const Project& project, const std::vector<PageFile>& files) {
+  std::vector<int> aspects;
+  for (const PageFile& f : files) aspects.push_back(project.menuAspect[std::max(f.domain, 0)]);
+  return aspects;
+}
+
 // The first page of pages first .. last whose data did not all reach a file
 // that took `stored` bytes (end: the sector past each page's data so far).
 int FirstPageCutShort(const std::vector<uint32_t>& end, int first, int last, uint64_t stored) {
@@ -168,6 +175,24 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
   return code;
 }
 
+void VobBuilders::BeginMenuPages(const Project& project, bool tracing) {
+  begunPages_.reset();
+  const int pageCount = ClampInt(project.pageCount, 0, kMaxPages);
+  begunAspects_ = MenuAspectsOf(project, PlanPageFiles(project, pageCount));
+  EnsureGuiApplication();
+  // A window of every page: all of them are prepared before the first is
+  // taken (a prepared still page keeps only its coded bytes and packs).
+  begunPages_ = std::make_unique<MenuPagePipeline>(project, loader_, begunAspects_, tracing, *pool_,
+                                                   std::max(pageCount, 1), MenuProfile::Intermediate);
+}
+
+int VobBuilders::BackgroundCodeOf(int page) {
+  const PreparedPage& prepared = begunPages_->Peek(page);
+  if (prepared.pictureCode != 0 && prepared.failure)
+    NoteHostFailure(prepared.failure->path, prepared.failure->reason);
+  return prepared.pictureCode;
+}
+
 int VobBuilders::WriteMenuPages(const Project& project, MenuLayout& layout, VobFile& file,
                                 std::vector<uint32_t>& pageEnd) {
   gop_.Clear();
@@ -175,13 +200,22 @@ int VobBuilders::WriteMenuPages(const Project& project, MenuLayout& layout, VobF
   const std::string folder(FieldText(project.workOutputFolder));
   const int pageCount = ClampInt(project.pageCount, 0, kMaxPages);
   const std::vector<PageFile> files = PlanPageFiles(project, pageCount);
-  std::vector<int> aspects;
-  for (const PageFile& f : files) aspects.push_back(project.menuAspect[std::max(f.domain, 0)]);
+  std::vector<int> aspects = MenuAspectsOf(project, files);
 
-  // The text rasteriser's application object belongs to this thread.
-  EnsureGuiApplication();
-  MenuPagePipeline pipeline(project, loader_, aspects, trace_ != nullptr, *pool_, 2 * pool_->threadCount(),
-                            menuProfile_);
+  // The pages begun before the run serve when nothing they depend on has
+  // changed since.
+  std::unique_ptr<MenuPagePipeline> begun = std::move(begunPages_);
+  if (begun && (aspects != begunAspects_ || (trace_ != nullptr && !begun->tracing()) ||
+                menuProfile_ != MenuProfile::Intermediate))
+    begun.reset();
+  std::unique_ptr<MenuPagePipeline> own;
+  if (!begun) {
+    // The text rasteriser's application object belongs to this thread.
+    EnsureGuiApplication();
+    own = std::make_unique<MenuPagePipeline>(project, loader_, aspects, trace_ != nullptr, *pool_,
+                                             2 * pool_->threadCount(), menuProfile_);
+  }
+  MenuPagePipeline& pipeline = begun ? *begun : *own;
   VobuCounters counters;
   for (int p = 0; p < pageCount; ++p) {
     const MenuPage& page = project.pages[p];
