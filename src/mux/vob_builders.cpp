@@ -179,18 +179,23 @@ void VobBuilders::BeginMenuPages(const Project& project, bool tracing) {
   begunPages_.reset();
   const int pageCount = ClampInt(project.pageCount, 0, kMaxPages);
   begunAspects_ = MenuAspectsOf(project, PlanPageFiles(project, pageCount));
-  EnsureGuiApplication();
-  // A window of every page: all of them are prepared before the first is
-  // taken (a prepared still page keeps only its coded bytes and packs).
+  // The pictures are read while this thread makes the text rasteriser's
+  // application object; the pages draw their items once it is there. A
+  // window of every page: each background is loaded before the run (a
+  // prepared still page keeps only its coded bytes and packs).
+  PrepareGuiEnvironment();
   begunPages_ = std::make_unique<MenuPagePipeline>(project, loader_, begunAspects_, tracing, *pool_,
-                                                   std::max(pageCount, 1), MenuProfile::Intermediate);
+                                                   std::max(pageCount, 1), MenuProfile::Intermediate,
+                                                   MenuPagePipeline::TextStart::Later);
+  EnsureGuiApplication();
+  begunPages_->StartText();
 }
 
 int VobBuilders::BackgroundCodeOf(int page) {
-  const PreparedPage& prepared = begunPages_->Peek(page);
-  if (prepared.pictureCode != 0 && prepared.failure)
-    NoteHostFailure(prepared.failure->path, prepared.failure->reason);
-  return prepared.pictureCode;
+  const MenuPagePipeline::Background background = begunPages_->BackgroundOf(page);
+  if (background.pictureCode != 0 && background.failure)
+    NoteHostFailure(background.failure->path, background.failure->reason);
+  return background.pictureCode;
 }
 
 int VobBuilders::WriteMenuPages(const Project& project, MenuLayout& layout, VobFile& file,

@@ -77,7 +77,7 @@ class VobBuilders {
   // anything; the next BuildMenuVobs of the same project takes those pages. tracing: whether the
   // run will have a trace (when it has one after all, the pages are prepared again).
   void BeginMenuPages(const Project& project, bool tracing);
-  // The picture loader's code for page p's background once the page is prepared (0: read, or no
+  // The picture loader's code for page p's background once it has loaded (0: read, or no
   // picture), with its host failure noted on this thread; needs BeginMenuPages.
   int BackgroundCodeOf(int page);
   // The run's trace log, once it is open.
