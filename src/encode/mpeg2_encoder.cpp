@@ -51,6 +51,15 @@ void GopStream::Clear() {
   pictureOffset.fill(0);
 }
 
+void GopStream::Restore(const std::vector<uint8_t>& gopBytes, const Layout& layout) {
+  Clear();
+  std::copy(gopBytes.begin(), gopBytes.end(), bytes.begin());
+  dirtyBytes = gopBytes.size();
+  bitPosition = layout.bitPosition;
+  pictureCount = layout.pictureCount;
+  pictureOffset = layout.pictureOffset;
+}
+
 namespace {
 
 void WriteSequenceHeader(BitWriter& w, int aspect) {

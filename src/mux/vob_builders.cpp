@@ -364,6 +364,16 @@ int VobBuilders::WriteMainFeature(const Project& project, std::optional<HostFile
   int q = StartingQuantiser(project);
   const int aspect = project.mainFeatureAspect;
   record_.mainFeatureProgress.current = 0;
+  // The GOPs of one picture repeat: from the same samples at the same
+  // quantiser the encoder makes the same GOP and ends at the same quantiser.
+  // Without a trace (whose lines each GOP writes) the GOP made is used again.
+  struct LastGop {
+    bool valid = false;
+    int qBefore = 0;
+    int qAfter = 0;
+    std::vector<uint8_t> bytes;
+    GopStream::Layout layout;
+  } last;
 
   for (;;) {
     ui_.PumpWaitingMessages();
@@ -404,13 +414,24 @@ int VobBuilders::WriteMainFeature(const Project& project, std::optional<HostFile
         }
         ConvertRasterToSamples(raster, project.brightness, project.contrast, project.saturation, frame, pool_.get());
         framePlain = !fromList;
+        last.valid = false;
       }
       encoder.LoadFrame(frame);
       picturesRead += 1;
       q = StartingQuantiser(project);
     }
 
-    encoder.EncodeGop(aspect, kGopPictureCount, false, q, gop_);
+    if (last.valid && trace_ == nullptr && q == last.qBefore) {
+      gop_.Restore(last.bytes, last.layout);
+      q = last.qAfter;
+    } else {
+      last.qBefore = q;
+      encoder.EncodeGop(aspect, kGopPictureCount, false, q, gop_);
+      last.qAfter = q;
+      last.bytes.assign(gop_.data(), gop_.data() + (gop_.bitPosition + 7) / 8);
+      last.layout = gop_.LayoutOf();
+      last.valid = true;
+    }
 
     if (newPicture) {
       if (static_cast<int>(layout.cells.size()) >= kMaxCells) return kVobOk;  // cell table full: the title ends
