@@ -11,10 +11,6 @@
 // --untraced builds without the trace log (whose absence lets the encoder
 // stop and speculate): the hashes must be those of the traced run without
 // its DEBUG.TXT lines.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -32,6 +28,7 @@
 #include "model/project.h"
 #include "model/project_file.h"
 #include "nav/button_command.h"
+#include "support/bench_runs.h"
 #include "support/driver_discs.h"
 #include "support/temp_folder.h"
 
@@ -39,8 +36,6 @@
 // clang-format off
 #include <jpeglib.h>
 // clang-format on
-
-extern char** environ;
 
 namespace brambling {
 namespace {
@@ -59,24 +54,6 @@ uint64_t Fnv1a(const std::vector<char>& bytes) {
 std::vector<char> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-int Run(const std::vector<std::string>& argv, const std::string& logPath) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Deterministic pseudo-random numbers (xorshift).
@@ -385,9 +362,10 @@ int main(int argc, char** argv) {
     auto project = brambling::test::NewDriverProject(10, 4);
     disc.make(*project, dir);
     if (WriteProjectFile(*project, (dir / "disc.prj").string()) != 0) return 1;
-    const int status = Run({BRAMBLING_EXE, "build", (dir / "disc.prj").string(), "--output", (dir / "out").string(),
-                            "--yes", "--home", dir.string()},
-                           (dir / "log.txt").string());
+    const int status = brambling::test::TimedRun({BRAMBLING_EXE, "build", (dir / "disc.prj").string(), "--output",
+                                                  (dir / "out").string(), "--yes", "--home", dir.string()},
+                                                 (dir / "log.txt").string())
+                           .status;
     std::printf("%s: exit %d\n", disc.name.c_str(), status);
     if (status != 0) ++failures;
     std::vector<fs::path> files;

@@ -344,7 +344,8 @@ TEST_F(BuildDriverTest, OfSeveralUnreadablePicturesTheFirstInPageOrderIsNamed) {
   test::SetBackgroundPicture(*project_, 7, ZDrive(dir_ / "absent8.bmp"));
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
-    ExpectError(Build(), "入力ファイルが見つかりません.\nメニュー画面No.：6\nファイル名：" + ZDrive(dir_ / "absent6.bmp"));
+    ExpectError(Build(),
+                "入力ファイルが見つかりません.\nメニュー画面No.：6\nファイル名：" + ZDrive(dir_ / "absent6.bmp"));
     EXPECT_FALSE(fs::exists(Out("VIDEO_TS.VOB")));
   }
 }

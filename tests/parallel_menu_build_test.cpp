@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/sjis.h"
@@ -85,6 +86,20 @@ class ParallelMenuBuild : public ::testing::Test {
     CompileButtonCommands(project);
   }
 
+  // The rest of what a menu build left: its trace, pumps, progress and files
+  // (taken away for the next build).
+  MenuRun Collected(MenuRun run, const RecordingBuildHost& host, const RecordingTrace& trace) {
+    run.trace = trace.lines;
+    run.pumps = host.pumps;
+    run.progress = host.fractions;
+    run.lastVobName = setup_.record.lastVobName;
+    for (const char* name : {"VIDEO_TS.VOB", "VTS_01_0.VOB", "VTS_02_0.VOB"}) {
+      run.files.push_back(test::ReadFile(setup_.Output(name)));
+      std::remove(setup_.Output(name).c_str());
+    }
+    return run;
+  }
+
   MenuRun Build(int workers, int abortAfterPumps = -1) {
     MenuRun run;
     RecordingBuildHost host(abortAfterPumps);
@@ -96,15 +111,7 @@ class ParallelMenuBuild : public ::testing::Test {
       run.code = builders.BuildMenuVobs(*setup_.project, run.layout);
       run.failure = LastHostFailure();
     }
-    run.trace = trace.lines;
-    run.pumps = host.pumps;
-    run.progress = host.fractions;
-    run.lastVobName = setup_.record.lastVobName;
-    for (const char* name : {"VIDEO_TS.VOB", "VTS_01_0.VOB", "VTS_02_0.VOB"}) {
-      run.files.push_back(test::ReadFile(setup_.Output(name)));
-      std::remove(setup_.Output(name).c_str());
-    }
-    return run;
+    return Collected(std::move(run), host, trace);
   }
 
   // As a build run makes them: the pages begun before the run (tracing:
@@ -127,15 +134,7 @@ class ParallelMenuBuild : public ::testing::Test {
       run.code = builders.BuildMenuVobs(*setup_.project, run.layout);
       run.failure = LastHostFailure();
     }
-    run.trace = trace.lines;
-    run.pumps = host.pumps;
-    run.progress = host.fractions;
-    run.lastVobName = setup_.record.lastVobName;
-    for (const char* name : {"VIDEO_TS.VOB", "VTS_01_0.VOB", "VTS_02_0.VOB"}) {
-      run.files.push_back(test::ReadFile(setup_.Output(name)));
-      std::remove(setup_.Output(name).c_str());
-    }
-    return run;
+    return Collected(std::move(run), host, trace);
   }
 
   static void ExpectSame(const MenuRun& a, const MenuRun& b, int workers) {

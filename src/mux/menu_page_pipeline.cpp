@@ -219,9 +219,8 @@ void MenuPagePipeline::WarmUpText(bool onThisThread) {
 std::unique_ptr<TextSurface> MenuPagePipeline::TakeSurface() {
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] {
-      return stopping_ || (textReady_ && (!idleSurfaces_.empty() || surfacesMade_ < kMaxSurfaces));
-    });
+    changed_.wait(
+        lock, [&] { return stopping_ || (textReady_ && (!idleSurfaces_.empty() || surfacesMade_ < kMaxSurfaces)); });
     // A pipeline stopped before its text was started leaves the page.
     if (!textReady_) throw std::runtime_error("menu pages stopped");
     if (!idleSurfaces_.empty()) {

@@ -184,9 +184,9 @@ void VobBuilders::BeginMenuPages(const Project& project, bool tracing) {
   // window of every page: each background is loaded before the run (a
   // prepared still page keeps only its coded bytes and packs).
   PrepareGuiEnvironment();
-  begunPages_ = std::make_unique<MenuPagePipeline>(project, loader_, begunAspects_, tracing, *pool_,
-                                                   std::max(pageCount, 1), MenuProfile::Intermediate,
-                                                   MenuPagePipeline::TextStart::Later);
+  begunPages_ =
+      std::make_unique<MenuPagePipeline>(project, loader_, begunAspects_, tracing, *pool_, std::max(pageCount, 1),
+                                         MenuProfile::Intermediate, MenuPagePipeline::TextStart::Later);
   EnsureGuiApplication();
   begunPages_->StartText();
 }

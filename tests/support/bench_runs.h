@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,27 @@ inline bool ParseCpuList(const std::string& list, cpu_set_t& set) {
     at = end + 1;
   }
   return CPU_COUNT(&set) > 0;
+}
+
+// The processor sets of taskset-style lists ("0-7", "0,1"), or nothing
+// after a line on stderr naming the one that is not a list; none given:
+// the processors this process may use.
+inline std::optional<std::vector<cpu_set_t>> ProcessorSets(const std::vector<std::string>& lists, const char* program) {
+  std::vector<cpu_set_t> sets;
+  for (const std::string& list : lists) {
+    cpu_set_t set;
+    if (!ParseCpuList(list, set)) {
+      std::fprintf(stderr, "%s: not a processor list: %s\n", program, list.c_str());
+      return std::nullopt;
+    }
+    sets.push_back(set);
+  }
+  if (sets.empty()) {
+    cpu_set_t all;
+    if (sched_getaffinity(0, sizeof all, &all) != 0) CPU_ZERO(&all);
+    sets.push_back(all);
+  }
+  return sets;
 }
 
 inline double Median(std::vector<double> values) {
