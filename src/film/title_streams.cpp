@@ -23,14 +23,10 @@ std::string Resolved(const std::string& name, const std::string& manifestPath) {
 }  // namespace
 
 bool WriteTitleStreams(const std::string& manifestPath, const TitleStreams& title, std::string& error) {
-  Json video = {{"file", title.video.file},
-                {"aspect", AspectName(title.video.aspect)},
-                {"width", title.video.width},
-                {"height", title.video.height},
-                {"bit_rate", title.video.bitRate},
-                {"max_bit_rate", title.video.maxBitRate},
-                {"frames", title.video.frameCount},
-                {"fields", title.video.fieldCount}};
+  Json video = {{"file", title.video.file},         {"aspect", AspectName(title.video.aspect)},
+                {"width", title.video.width},       {"height", title.video.height},
+                {"bit_rate", title.video.bitRate},  {"max_bit_rate", title.video.maxBitRate},
+                {"frames", title.video.frameCount}, {"fields", title.video.fieldCount}};
   Json audio = Json::array();
   for (const AudioStreamInfo& stream : title.audio) {
     audio.push_back({{"file", stream.file},
@@ -45,7 +41,9 @@ bool WriteTitleStreams(const std::string& manifestPath, const TitleStreams& titl
   Json root = {{"video", video},
                {"audio", audio},
                {"chapter_frames", title.chapterFrames},
-               {"duration_ticks", title.durationTicks}};
+               {"duration_ticks", title.durationTicks},
+               {"remultiplexed", title.remultiplexed}};
+  if (!title.notRemultiplexedBecause.empty()) root["not_remultiplexed_because"] = title.notRemultiplexedBecause;
   const std::string text = root.dump(2) + "\n";
   if (!WriteWholeFile(manifestPath, text.data(), text.size())) {
     error = manifestPath + ": cannot be written";
@@ -69,8 +67,8 @@ bool ReadTitleStreams(const std::string& manifestPath, TitleStreams& title, std:
     TitleStreams read;
     const Json& video = root.at("video");
     read.video.file = Resolved(video.at("file").get<std::string>(), manifestPath);
-    read.video.aspect = video.at("aspect").get<std::string>() == "16:9" ? DisplayAspect::Wide16x9
-                                                                         : DisplayAspect::Standard4x3;
+    read.video.aspect =
+        video.at("aspect").get<std::string>() == "16:9" ? DisplayAspect::Wide16x9 : DisplayAspect::Standard4x3;
     read.video.width = video.at("width").get<int>();
     read.video.height = video.at("height").get<int>();
     read.video.bitRate = video.at("bit_rate").get<int64_t>();
@@ -91,6 +89,8 @@ bool ReadTitleStreams(const std::string& manifestPath, TitleStreams& title, std:
     }
     read.chapterFrames = root.at("chapter_frames").get<std::vector<int64_t>>();
     read.durationTicks = root.at("duration_ticks").get<int64_t>();
+    read.remultiplexed = root.value("remultiplexed", false);
+    read.notRemultiplexedBecause = root.value("not_remultiplexed_because", std::string());
     if (read.audio.size() > static_cast<std::size_t>(kMaxAudioStreams) || read.chapterFrames.empty() ||
         read.chapterFrames.front() != 0) {
       error = manifestPath + ": not a title description";
