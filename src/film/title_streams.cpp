@@ -23,10 +23,14 @@ std::string Resolved(const std::string& name, const std::string& manifestPath) {
 }  // namespace
 
 bool WriteTitleStreams(const std::string& manifestPath, const TitleStreams& title, std::string& error) {
-  Json video = {{"file", title.video.file},         {"aspect", AspectName(title.video.aspect)},
-                {"width", title.video.width},       {"height", title.video.height},
-                {"bit_rate", title.video.bitRate},  {"max_bit_rate", title.video.maxBitRate},
-                {"frames", title.video.frameCount}, {"fields", title.video.fieldCount}};
+  Json video = {{"file", title.video.file},
+                {"aspect", AspectName(title.video.aspect)},
+                {"width", title.video.width},
+                {"height", title.video.height},
+                {"bit_rate", title.video.bitRate},
+                {"max_bit_rate", title.video.maxBitRate},
+                {"frames", title.video.frameCount},
+                {"fields", title.video.fieldCount}};
   Json audio = Json::array();
   for (const AudioStreamInfo& stream : title.audio) {
     audio.push_back({{"file", stream.file},
@@ -67,8 +71,8 @@ bool ReadTitleStreams(const std::string& manifestPath, TitleStreams& title, std:
     TitleStreams read;
     const Json& video = root.at("video");
     read.video.file = Resolved(video.at("file").get<std::string>(), manifestPath);
-    read.video.aspect =
-        video.at("aspect").get<std::string>() == "16:9" ? DisplayAspect::Wide16x9 : DisplayAspect::Standard4x3;
+    read.video.aspect = video.at("aspect").get<std::string>() == "16:9" ? DisplayAspect::Wide16x9
+                                                                         : DisplayAspect::Standard4x3;
     read.video.width = video.at("width").get<int>();
     read.video.height = video.at("height").get<int>();
     read.video.bitRate = video.at("bit_rate").get<int64_t>();
