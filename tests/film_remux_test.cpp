@@ -399,5 +399,45 @@ TEST(FilmRemuxOpenStart, ATitleThatOpensWithAnOpenGopGetsBrokenLink) {
               static_cast<double>(title.video.frameCount) * 1001 / 30000, 0.05);
 }
 
+// A DVD film with 16-bit LPCM: the samples are copied as they stand (not
+// encoded to AC-3), multiplexed as LPCM, and decode from the title's VOB
+// to the film's own samples.
+TEST(FilmRemuxLpcm, SixteenBitLpcmIsCopiedSampleForSample) {
+  TempFolder temp;
+  MakeFilm(
+      "-f lavfi -i testsrc2=size=720x480:rate=30000/1001:duration=2 -f lavfi -i sine=frequency=440:duration=2 "
+      "-target ntsc-dvd -aspect 16:9 -c:a pcm_s16be -ac 2",
+      temp / "lpcm.mpg");
+  const std::string out = temp / "title";
+  const CommandResult run =
+      RunCommand(ShellQuote(Helper()) + " encode " + ShellQuote(temp / "lpcm.mpg") + " --out " + ShellQuote(out));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const film::TitleStreams title = ReadTitle(out);
+  ASSERT_TRUE(title.remultiplexed) << title.notRemultiplexedBecause;
+  ASSERT_EQ(title.audio.size(), 1u);
+  EXPECT_EQ(title.audio[0].coding, film::AudioCoding::Lpcm);
+  EXPECT_EQ(title.audio[0].channels, 2);
+  EXPECT_EQ(title.audio[0].bitRate, 1536000);
+  const std::vector<uint8_t> copied = ReadAll(title.audio[0].file);
+  // As long as the pictures: 60 frames of 1,601.6 samples, rounded up.
+  EXPECT_EQ(copied.size(), 96096u * 4);
+  MakeFilm("-i " + ShellQuote(temp / "lpcm.mpg") + " -map 0:a -f s16be", temp / "source.pcm");
+  const std::vector<uint8_t> source = ReadAll(temp / "source.pcm");
+  const std::size_t common = std::min(source.size(), copied.size());
+  ASSERT_GT(common, 90000u * 4);
+  EXPECT_TRUE(std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(common), copied.begin()));
+
+  test::TempFolder vobs;
+  FinishedTitleLayout layout;
+  std::string error;
+  ASSERT_EQ(WriteFinishedTitleVobs(title, vobs.path(), 1, layout, {}, error), FinishedMuxStatus::Done) << error;
+  const std::string vob = vobs.File("VTS_01_1.VOB");
+  const test::SystemTargetReport report = test::CheckSystemTargetModel({vob});
+  ASSERT_TRUE(report.ok) << report.violation;
+  MakeFilm("-i " + ShellQuote(vob) + " -map 0:a -f s16be", temp / "muxed.pcm");
+  const std::vector<uint8_t> muxed = ReadAll(temp / "muxed.pcm");
+  EXPECT_EQ(muxed, copied);
+}
+
 }  // namespace
 }  // namespace brambling

@@ -190,7 +190,9 @@ class OutputGuard {
       std::filesystem::remove(std::filesystem::path(folder_) / "video.m2v", error);
       std::filesystem::remove(std::filesystem::path(folder_) / "title.json", error);
       for (int i = 0; i < film::kMaxAudioStreams; ++i) {
-        std::filesystem::remove(std::filesystem::path(folder_) / ("audio_" + std::to_string(i) + ".ac3"), error);
+        for (const char* extension : {".ac3", ".pcm"}) {
+          std::filesystem::remove(std::filesystem::path(folder_) / ("audio_" + std::to_string(i) + extension), error);
+        }
       }
     }
   }
