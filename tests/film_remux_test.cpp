@@ -17,8 +17,8 @@
 #include "film/title_streams.h"
 #include "film_codec/remux.h"
 #include "model/project.h"
-#include "mux/finished_title_mux.h"
 #include "model/project_file.h"
+#include "mux/finished_title_mux.h"
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
@@ -110,8 +110,8 @@ class FilmRemux : public ::testing::Test {
                      {{PlayVtsChapter, 0, 0}, {PlayVtsChapter, 0, 1}, {PlayVtsChapter, 0, 2}});
     CompileButtonCommands(*project);
     ASSERT_EQ(WriteProjectFile(*project, Project()), kProjectFileOk);
-    const CommandResult chosen = RunCommand(Exe() + " titles " + ShellQuote(Project()) + Home() +
-                                            " --vts 1 --video " + ShellQuote(Film()) + " --chapters 0:01.3,0:02.5");
+    const CommandResult chosen = RunCommand(Exe() + " titles " + ShellQuote(Project()) + Home() + " --vts 1 --video " +
+                                            ShellQuote(Film()) + " --chapters 0:01.3,0:02.5");
     ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
     build_ = new CommandResult(RunCommand(Exe() + " build " + ShellQuote(Project()) + " --finished" + Home() +
                                           " --output " + ShellQuote(Disc())));
@@ -164,8 +164,8 @@ TEST_F(FilmRemux, TheVideoIsTheFilmsOwnBytesSaveTheBrokenLinksAtTheChapters) {
     if (g > 0) {
       EXPECT_FALSE(source[g].closed) << "ffmpeg's DVD target opens its GOPs";
     }
-    const bool chapter = std::find(kChapterFrames.begin(), kChapterFrames.end(), source[g].firstPicture) !=
-                         kChapterFrames.end();
+    const bool chapter =
+        std::find(kChapterFrames.begin(), kChapterFrames.end(), source[g].firstPicture) != kChapterFrames.end();
     EXPECT_EQ(copied[g].brokenLink, chapter && g > 0);
   }
   // Byte for byte the same, but for broken_link (0x20 of a GOP header's
@@ -266,8 +266,8 @@ TEST_F(FilmRemux, ReencodeMakesTheHelperAndTheBuildEncodeIt) {
   EXPECT_EQ(title.chapterFrames, (std::vector<int64_t>{0, 39}));
 
   const std::string disc = *temp_ / "reencoded/VIDEO_TS";
-  const CommandResult build = RunCommand(Exe() + " build " + ShellQuote(Project()) + " --finished --reencode" +
-                                         Home() + " --output " + ShellQuote(disc));
+  const CommandResult build = RunCommand(Exe() + " build " + ShellQuote(Project()) + " --finished --reencode" + Home() +
+                                         " --output " + ShellQuote(disc));
   ASSERT_EQ(build.exitCode, 0) << build.err;
   EXPECT_EQ(build.err.find("as it stands"), std::string::npos) << build.err;
   const test::SystemTargetReport report = test::CheckSystemTargetModel({disc + "/VTS_01_1.VOB"});
@@ -318,8 +318,8 @@ TEST(FilmRemuxRefused, AFilmThatIsNotWhatItSaysIsEncoded) {
   }
   // A film that is not DVD MPEG-2 by its probe is encoded without a word.
   const std::string out = temp / "h264.title";
-  const CommandResult run = RunCommand(ShellQuote(Helper()) + " encode " + ShellQuote(test::MadeFilm("standard43.mp4")) +
-                                       " --out " + ShellQuote(out));
+  const CommandResult run = RunCommand(ShellQuote(Helper()) + " encode " +
+                                       ShellQuote(test::MadeFilm("standard43.mp4")) + " --out " + ShellQuote(out));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const film::TitleStreams title = ReadTitle(out);
   EXPECT_FALSE(title.remultiplexed);

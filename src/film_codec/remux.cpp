@@ -57,8 +57,8 @@ std::vector<std::size_t> ChapterGops(const std::vector<RemuxGop>& gops, const st
   return chosen;
 }
 
-void DvdVideoCheck::Packet(const uint8_t* data, std::size_t size) {
-  for (const std::size_t at : StartCodeOffsets(data, size)) {
+void DvdVideoCheck::Packet(const uint8_t* data, std::size_t size, const std::vector<std::size_t>& codes) {
+  for (const std::size_t at : codes) {
     const uint8_t code = data[at + 3];
     const uint8_t* body = data + at + 4;
     const std::size_t left = size - at - 4;
@@ -302,7 +302,9 @@ std::optional<film::TitleStreams> RemultiplexTitle(const TitleRequest& request, 
     }
     if (packet->stream_index == videoIndex) {
       const std::size_t gopsBefore = check.gops().size();
-      check.Packet(packet->data, static_cast<std::size_t>(packet->size));
+      const std::size_t size = static_cast<std::size_t>(packet->size);
+      const std::vector<std::size_t> codes = StartCodeOffsets(packet->data, size);
+      check.Packet(packet->data, size, codes);
       if (request.aspect && check.aspectRatioCode() != 0 && AspectOfCode(check.aspectRatioCode()) != *request.aspect)
         throw NotRemultiplexable("the title is asked for at another aspect than the film's");
       if (!audioStarted && gopsBefore == 1 && check.gops().size() > 1) startAudio();
@@ -310,7 +312,7 @@ std::optional<film::TitleStreams> RemultiplexTitle(const TitleRequest& request, 
         const int64_t ticks = av_rescale_q(packet->pts, videoStream->time_base, kTicks);
         firstShown = firstShown == AV_NOPTS_VALUE ? ticks : std::min(firstShown, ticks);
       }
-      video.Write(packet->data, static_cast<std::size_t>(packet->size));
+      video.Write(packet->data, size, codes);
       if (progress && check.gops().size() >= reportedGops + kProgressEveryGops) {
         reportedGops = check.gops().size();
         progress(check.pictures(), std::max(check.pictures(), expectedPictures));
