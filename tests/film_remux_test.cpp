@@ -274,6 +274,20 @@ TEST_F(FilmRemux, ReencodeMakesTheHelperAndTheBuildEncodeIt) {
   ASSERT_TRUE(report.ok) << report.violation;
   EXPECT_EQ(report.pictures, kPictures);
 
+  // A disc too small for the film as it stands, large enough for it encoded.
+  const std::string small = *temp_ / "small/VIDEO_TS";
+  const CommandResult fitted = RunCommand(Exe() + " build " + ShellQuote(Project()) + " --finished --size 6500000" +
+                                          Home() + " --output " + ShellQuote(small));
+  ASSERT_EQ(fitted.exitCode, 0) << fitted.err;
+  EXPECT_NE(fitted.err.find("the films that are DVD MPEG-2 already do not fit the disc as they stand; they are "
+                            "encoded\n"),
+            std::string::npos)
+      << fitted.err;
+  EXPECT_EQ(fitted.err.find("multiplexed as it stands"), std::string::npos) << fitted.err;
+  uint64_t bytes = 0;
+  for (const fs::directory_entry& file : fs::directory_iterator(small)) bytes += file.file_size();
+  EXPECT_LE(bytes, 6500000u);
+
   const CommandResult usage = RunCommand(Exe() + " build " + ShellQuote(Project()) + " --reencode" + Home());
   EXPECT_EQ(usage.exitCode, 2) << usage.err;
 }
