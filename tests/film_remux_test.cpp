@@ -218,12 +218,13 @@ TEST_F(FilmRemux, TheBuildSaysSoAndItsTitlePassesTheModelAndFfprobe) {
   EXPECT_EQ(decoded.err, "");
 }
 
-TEST_F(FilmRemux, EachChapterCellOpensWithItsGopAndLibdvdnavStartsItThere) {
+TEST_F(FilmRemux, EachChapterCellOpensWithItsGopTheTimeMapHoldsAndLibdvdnavStartsItThere) {
   const test::SystemTargetReport report = test::CheckSystemTargetModel({Vob()});
   ASSERT_TRUE(report.ok) << report.violation;
   test::DvdReadFolder dvd(Disc());
   ifo_handle_t* vts = dvd.Ifo(1);
   ASSERT_NE(vts, nullptr);
+  EXPECT_EQ(test::CheckTimeMap(report, vts->vts_tmapt), "");
   const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
   ASSERT_EQ(pgc->nr_of_cells, kChapterFrames.size());
   std::vector<uint32_t> cellSectors;
