@@ -168,8 +168,10 @@ void SetBrokenLinks(const std::string& path, const std::vector<int64_t>& gopHead
 // silence added or left out, and padded or cut to the title's length.
 class LpcmCopyTrack : public AudioTrack {
  public:
-  LpcmCopyTrack(const AVStream* stream, int channels, const std::string& path)
-      : stream_(stream), channels_(channels), file_(path) {}
+  // maxLeadTicks: the most silence put before the sound (a broken time
+  // cannot make hours of it).
+  LpcmCopyTrack(const AVStream* stream, int channels, int64_t maxLeadTicks, const std::string& path)
+      : stream_(stream), channels_(channels), maxLeadTicks_(maxLeadTicks), file_(path) {}
 
   void OnPacket(AVPacket* packet) override {
     if (packet->size < kHeaderBytes) return;
@@ -194,7 +196,7 @@ class LpcmCopyTrack : public AudioTrack {
   void SetVideoStart(int64_t ticks) override {
     videoStart_ = ticks;
     if (firstTicks_ == AV_NOPTS_VALUE) firstTicks_ = ticks;
-    const int64_t offset = av_rescale(firstTicks_ - videoStart_, kAudioSampleRate, 90000);
+    const int64_t offset = av_rescale(std::min(firstTicks_ - videoStart_, maxLeadTicks_), kAudioSampleRate, 90000);
     if (offset > 0) WriteSilence(offset);
     toDrop_ = offset < 0 ? -offset * SampleBytes() : 0;
     std::vector<uint8_t> pending;
@@ -234,6 +236,7 @@ class LpcmCopyTrack : public AudioTrack {
 
   const AVStream* stream_;
   int channels_;
+  int64_t maxLeadTicks_;
   ByteFile file_;
   int64_t firstTicks_ = AV_NOPTS_VALUE;
   int64_t videoStart_ = AV_NOPTS_VALUE;
@@ -250,8 +253,9 @@ std::unique_ptr<AudioTrack> CopiedLpcm(const FilmInput& input, const AudioFacts&
       stream->codecpar->bits_per_coded_sample != 16)
     return nullptr;
   const std::string name = "audio_" + std::to_string(index) + ".pcm";
-  auto track =
-      std::make_unique<LpcmCopyTrack>(stream, facts.channels, (std::filesystem::path(outFolder) / name).string());
+  const int64_t maxLead = (input.durationTicks() > 0 ? input.durationTicks() : int64_t{3600} * 90000) + 10 * 90000;
+  auto track = std::make_unique<LpcmCopyTrack>(stream, facts.channels, maxLead,
+                                               (std::filesystem::path(outFolder) / name).string());
   track->info.file = name;
   track->info.coding = film::AudioCoding::Lpcm;
   track->info.channels = facts.channels;
