@@ -63,6 +63,18 @@ film::TitleStreams ReadTitle(const std::string& folder) {
   return title;
 }
 
+// `brambling-film encode FILM --out OUT OPTIONS`.
+CommandResult HelperEncode(const std::string& film, const std::string& out, const std::string& options = "") {
+  return RunCommand(ShellQuote(Helper()) + " encode " + ShellQuote(film) + " --out " + ShellQuote(out) + options);
+}
+
+// `brambling build PROJECT --finished OPTIONS --output DISC` with its home.
+CommandResult BuildFinished(const std::string& project, const std::string& home, const std::string& disc,
+                            const std::string& options = "") {
+  return RunCommand(Exe() + " build " + ShellQuote(project) + " --finished" + options + " --home " + ShellQuote(home) +
+                    " --output " + ShellQuote(disc));
+}
+
 void MakeFilm(const std::string& arguments, const std::string& path) {
   const CommandResult made = RunCommand("ffmpeg -nostdin -v error -y " + arguments + " " + ShellQuote(path));
   ASSERT_EQ(made.exitCode, 0) << made.err;
@@ -101,8 +113,7 @@ class FilmRemux : public ::testing::Test {
         "-target ntsc-dvd -aspect 16:9 -ac 2 -shortest",
         Film());
     MakeFilm("-i " + ShellQuote(Film()) + " -map 0:v -c copy -f mpeg2video", *temp_ / "source.m2v");
-    helper_ = new CommandResult(RunCommand(ShellQuote(Helper()) + " encode " + ShellQuote(Film()) + " --out " +
-                                           ShellQuote(*temp_ / "title") + " --chapters 117117,225225"));
+    helper_ = new CommandResult(HelperEncode(Film(), *temp_ / "title", " --chapters 117117,225225"));
 
     auto project = test::NewDriverProject();
     project->firstPlaySetting = 1;  // title set 1's root menu
@@ -113,8 +124,7 @@ class FilmRemux : public ::testing::Test {
     const CommandResult chosen = RunCommand(Exe() + " titles " + ShellQuote(Project()) + Home() + " --vts 1 --video " +
                                             ShellQuote(Film()) + " --chapters 0:01.3,0:02.5");
     ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
-    build_ = new CommandResult(RunCommand(Exe() + " build " + ShellQuote(Project()) + " --finished" + Home() +
-                                          " --output " + ShellQuote(Disc())));
+    build_ = new CommandResult(BuildFinished(Project(), *temp_ / "home", Disc()));
   }
   static void TearDownTestSuite() {
     delete build_;
@@ -254,8 +264,7 @@ TEST_F(FilmRemux, EachChapterCellOpensWithItsGopTheTimeMapHoldsAndLibdvdnavStart
 }
 
 TEST_F(FilmRemux, ReencodeMakesTheHelperAndTheBuildEncodeIt) {
-  const CommandResult helper = RunCommand(ShellQuote(Helper()) + " encode " + ShellQuote(Film()) + " --out " +
-                                          ShellQuote(*temp_ / "encoded") + " --chapters 117117 --reencode");
+  const CommandResult helper = HelperEncode(Film(), *temp_ / "encoded", " --chapters 117117 --reencode");
   ASSERT_EQ(helper.exitCode, 0) << helper.err;
   const film::TitleStreams title = ReadTitle(*temp_ / "encoded");
   EXPECT_FALSE(title.remultiplexed);
@@ -267,18 +276,23 @@ TEST_F(FilmRemux, ReencodeMakesTheHelperAndTheBuildEncodeIt) {
   EXPECT_EQ(title.chapterFrames, (std::vector<int64_t>{0, 39}));
 
   const std::string disc = *temp_ / "reencoded/VIDEO_TS";
-  const CommandResult build = RunCommand(Exe() + " build " + ShellQuote(Project()) + " --finished --reencode" + Home() +
-                                         " --output " + ShellQuote(disc));
+  const CommandResult build = BuildFinished(Project(), *temp_ / "home", disc, " --reencode");
   ASSERT_EQ(build.exitCode, 0) << build.err;
   EXPECT_EQ(build.err.find("as it stands"), std::string::npos) << build.err;
   const test::SystemTargetReport report = test::CheckSystemTargetModel({disc + "/VTS_01_1.VOB"});
   ASSERT_TRUE(report.ok) << report.violation;
   EXPECT_EQ(report.pictures, kPictures);
 
+  // A title asked for at 4:3 of this 16:9 film is boxed by the encoder.
+  ASSERT_EQ(HelperEncode(Film(), *temp_ / "asked43", " --aspect 4:3").exitCode, 0);
+  const film::TitleStreams boxed = ReadTitle(*temp_ / "asked43");
+  EXPECT_FALSE(boxed.remultiplexed);
+  EXPECT_EQ(boxed.video.aspect, film::DisplayAspect::Standard4x3);
+  EXPECT_EQ(boxed.notRemultiplexedBecause, Film() + ": the title is asked for at another aspect than the film's");
+
   // A disc too small for the film as it stands, large enough for it encoded.
   const std::string small = *temp_ / "small/VIDEO_TS";
-  const CommandResult fitted = RunCommand(Exe() + " build " + ShellQuote(Project()) + " --finished --size 6500000" +
-                                          Home() + " --output " + ShellQuote(small));
+  const CommandResult fitted = BuildFinished(Project(), *temp_ / "home", small, " --size 6500000");
   ASSERT_EQ(fitted.exitCode, 0) << fitted.err;
   EXPECT_NE(fitted.err.find("the films that are DVD MPEG-2 already do not fit the disc as they stand; they are "
                             "encoded\n"),
@@ -323,8 +337,7 @@ TEST(FilmRemuxRefused, AFilmThatIsNotWhatItSaysIsEncoded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.film);
     const std::string out = temp / (std::string(c.film) + ".title");
-    const CommandResult run =
-        RunCommand(ShellQuote(Helper()) + " encode " + ShellQuote(temp / c.film) + " --out " + ShellQuote(out));
+    const CommandResult run = HelperEncode(temp / c.film, out);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const film::TitleStreams title = ReadTitle(out);
     EXPECT_FALSE(title.remultiplexed);
@@ -333,8 +346,7 @@ TEST(FilmRemuxRefused, AFilmThatIsNotWhatItSaysIsEncoded) {
   }
   // A film that is not DVD MPEG-2 by its probe is encoded without a word.
   const std::string out = temp / "h264.title";
-  const CommandResult run = RunCommand(ShellQuote(Helper()) + " encode " +
-                                       ShellQuote(test::MadeFilm("standard43.mp4")) + " --out " + ShellQuote(out));
+  const CommandResult run = HelperEncode(test::MadeFilm("standard43.mp4"), out);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const film::TitleStreams title = ReadTitle(out);
   EXPECT_FALSE(title.remultiplexed);
@@ -360,8 +372,7 @@ TEST(FilmRemuxFallBack, AFilmTheModelCannotHoldIsEncodedInstead) {
       RunCommand(Exe() + " titles " + ShellQuote(prj) + home + " --vts 1 --video " + ShellQuote(temp / "fat.mpg"));
   ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
   const std::string disc = temp / "out/VIDEO_TS";
-  const CommandResult build =
-      RunCommand(Exe() + " build " + ShellQuote(prj) + " --finished" + home + " --output " + ShellQuote(disc));
+  const CommandResult build = BuildFinished(prj, temp / "home", disc);
   ASSERT_EQ(build.exitCode, 0) << build.err;
   EXPECT_NE(build.err.find("title set 1: the film's own MPEG-2 cannot be multiplexed as it stands (the streams do "
                            "not fit the mux rate of 10.08 Mbit/s"),
@@ -387,8 +398,7 @@ TEST(FilmRemuxOpenStart, ATitleThatOpensWithAnOpenGopGetsBrokenLink) {
       temp / "whole.mpg");
   MakeFilm("-ss 0.7 -i " + ShellQuote(temp / "whole.mpg") + " -c copy -f dvd", temp / "cut.mpg");
   const std::string out = temp / "title";
-  const CommandResult run =
-      RunCommand(ShellQuote(Helper()) + " encode " + ShellQuote(temp / "cut.mpg") + " --out " + ShellQuote(out));
+  const CommandResult run = HelperEncode(temp / "cut.mpg", out);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const film::TitleStreams title = ReadTitle(out);
   ASSERT_TRUE(title.remultiplexed) << title.notRemultiplexedBecause;
@@ -424,8 +434,7 @@ TEST(FilmRemuxLpcm, SixteenBitLpcmIsCopiedSampleForSample) {
       "-target ntsc-dvd -aspect 16:9 -c:a pcm_s16be -ac 2",
       temp / "lpcm.mpg");
   const std::string out = temp / "title";
-  const CommandResult run =
-      RunCommand(ShellQuote(Helper()) + " encode " + ShellQuote(temp / "lpcm.mpg") + " --out " + ShellQuote(out));
+  const CommandResult run = HelperEncode(temp / "lpcm.mpg", out);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const film::TitleStreams title = ReadTitle(out);
   ASSERT_TRUE(title.remultiplexed) << title.notRemultiplexedBecause;
