@@ -80,7 +80,7 @@ void MakeFilm(const std::string& arguments, const std::string& path) {
   ASSERT_EQ(made.exitCode, 0) << made.err;
 }
 
-TEST(RemuxChapterGops, MarksGoToTheNearestGopStartTheLaterOnATie) {
+TEST(RemuxChapterGops, MarksGoToTheNearestFreeGopStartTheLaterOnATie) {
   std::vector<RemuxGop> gops;
   for (int g = 0; g < 6; ++g) gops.push_back({g * 18, g * 36, 36, g == 0, false});
   const struct {
@@ -89,12 +89,14 @@ TEST(RemuxChapterGops, MarksGoToTheNearestGopStartTheLaterOnATie) {
     std::vector<std::size_t> gops;
   } cases[] = {
       {"no marks", {}, {0}},
+      {"the title's start", {0}, {0}},
       {"nearer the later GOP", {30 * kFrame}, {0, 2}},
       {"nearer the earlier GOP", {26 * kFrame}, {0, 1}},
       {"halfway: the later", {27 * kFrame}, {0, 2}},
-      {"near the start: the first GOP, once", {4 * kFrame}, {0}},
-      {"two marks on one GOP, unsorted", {20 * kFrame, 17 * kFrame, 40 * kFrame}, {0, 1, 2}},
+      {"near the start: the GOP after the first", {4 * kFrame}, {0, 1}},
+      {"marks nearest one GOP, unsorted: the next ones", {20 * kFrame, 17 * kFrame, 40 * kFrame}, {0, 1, 2, 3}},
       {"past the last GOP's start", {200 * kFrame}, {0, 5}},
+      {"more marks than GOPs at the end", {190 * kFrame, 195 * kFrame, 200 * kFrame}, {0, 5}},
   };
   for (const auto& c : cases) EXPECT_EQ(ChapterGops(gops, c.marks), c.gops) << c.what;
   EXPECT_EQ(ChapterGops({}, {kFrame}), std::vector<std::size_t>{0});
