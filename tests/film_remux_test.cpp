@@ -465,5 +465,36 @@ TEST(FilmRemuxLpcm, SixteenBitLpcmIsCopiedSampleForSample) {
   EXPECT_EQ(muxed, copied);
 }
 
+// A film on a DVD shown by soft pulldown: 23.976 pictures with
+// repeat_first_field, which libav averages to less than 29.97 (its fields
+// at 59.94). Made by our own encoder from a 23.976 film and put into a
+// program stream by ffmpeg; copied as it stands, every flag kept, its
+// length the fields' (five for two pictures).
+TEST(FilmRemuxSoftPulldown, AFilmShownByPulldownIsCopiedWithItsFlags) {
+  TempFolder temp;
+  ASSERT_EQ(HelperEncode(test::MadeFilm("film23976.mkv"), temp / "coded").exitCode, 0);  // 48 pictures
+  MakeFilm("-i " + ShellQuote(temp / "coded/video.m2v") + " -i " + ShellQuote(temp / "coded/audio_0.ac3") +
+               " -c copy -f dvd",
+           temp / "soft.mpg");
+  const std::string out = temp / "title";
+  const CommandResult run = HelperEncode(temp / "soft.mpg", out);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const film::TitleStreams title = ReadTitle(out);
+  ASSERT_TRUE(title.remultiplexed) << title.notRemultiplexedBecause;
+  EXPECT_EQ(title.video.frameCount, 48);
+  EXPECT_EQ(title.video.fieldCount, 120);
+  EXPECT_EQ(title.durationTicks, 120 * kFrame / 2);
+  EXPECT_EQ(ReadAll(out + "/video.m2v"), ReadAll(temp / "coded/video.m2v"));
+
+  test::TempFolder vobs;
+  FinishedTitleLayout layout;
+  std::string error;
+  ASSERT_EQ(WriteFinishedTitleVobs(title, vobs.path(), 1, layout, {}, error), FinishedMuxStatus::Done) << error;
+  const test::SystemTargetReport report = test::CheckSystemTargetModel({vobs.File("VTS_01_1.VOB")});
+  ASSERT_TRUE(report.ok) << report.violation;
+  EXPECT_EQ(report.pictures, 48);
+  EXPECT_EQ(layout.durationTicks, 120 * kFrame / 2);
+}
+
 }  // namespace
 }  // namespace brambling
