@@ -75,6 +75,28 @@ CommandResult BuildFinished(const std::string& project, const std::string& home,
                     " --output " + ShellQuote(disc));
 }
 
+// The helper's title of a film it is to copy as it stands.
+void CopiedTitle(const std::string& film, const std::string& out, film::TitleStreams& title) {
+  const CommandResult run = HelperEncode(film, out);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  title = ReadTitle(out);
+  ASSERT_TRUE(title.remultiplexed) << title.notRemultiplexedBecause;
+}
+
+// The title multiplexed into folder/VTS_01_1.VOB and replayed by the
+// checker (not ok, with the multiplexer's error, when it cannot be written).
+test::SystemTargetReport MultiplexAndCheck(const film::TitleStreams& title, const test::TempFolder& folder,
+                                           FinishedTitleLayout& layout) {
+  std::string error;
+  if (WriteFinishedTitleVobs(title, folder.path(), 1, layout, {}, error) != FinishedMuxStatus::Done) {
+    test::SystemTargetReport failed;
+    failed.ok = false;
+    failed.violation = error;
+    return failed;
+  }
+  return test::CheckSystemTargetModel({folder.File("VTS_01_1.VOB")});
+}
+
 void MakeFilm(const std::string& arguments, const std::string& path) {
   const CommandResult made = RunCommand("ffmpeg -nostdin -v error -y " + arguments + " " + ShellQuote(path));
   ASSERT_EQ(made.exitCode, 0) << made.err;
@@ -400,10 +422,8 @@ TEST(FilmRemuxOpenStart, ATitleThatOpensWithAnOpenGopGetsBrokenLink) {
       temp / "whole.mpg");
   MakeFilm("-ss 0.7 -i " + ShellQuote(temp / "whole.mpg") + " -c copy -f dvd", temp / "cut.mpg");
   const std::string out = temp / "title";
-  const CommandResult run = HelperEncode(temp / "cut.mpg", out);
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const film::TitleStreams title = ReadTitle(out);
-  ASSERT_TRUE(title.remultiplexed) << title.notRemultiplexedBecause;
+  film::TitleStreams title;
+  ASSERT_NO_FATAL_FAILURE(CopiedTitle(temp / "cut.mpg", out, title));
   const std::vector<test::GopFacts> gops = test::ReadGops(out + "/video.m2v");
   ASSERT_GT(gops.size(), 2u);
   EXPECT_FALSE(gops[0].closed);
@@ -415,9 +435,7 @@ TEST(FilmRemuxOpenStart, ATitleThatOpensWithAnOpenGopGetsBrokenLink) {
 
   test::TempFolder vobs;
   FinishedTitleLayout layout;
-  std::string error;
-  ASSERT_EQ(WriteFinishedTitleVobs(title, vobs.path(), 1, layout, {}, error), FinishedMuxStatus::Done) << error;
-  const test::SystemTargetReport report = test::CheckSystemTargetModel({vobs.File("VTS_01_1.VOB")});
+  const test::SystemTargetReport report = MultiplexAndCheck(title, vobs, layout);
   ASSERT_TRUE(report.ok) << report.violation;
   EXPECT_EQ(report.pictures, title.video.frameCount);
   EXPECT_EQ(layout.durationTicks, title.video.frameCount * kFrame);
@@ -436,10 +454,8 @@ TEST(FilmRemuxLpcm, SixteenBitLpcmIsCopiedSampleForSample) {
       "-target ntsc-dvd -aspect 16:9 -c:a pcm_s16be -ac 2",
       temp / "lpcm.mpg");
   const std::string out = temp / "title";
-  const CommandResult run = HelperEncode(temp / "lpcm.mpg", out);
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const film::TitleStreams title = ReadTitle(out);
-  ASSERT_TRUE(title.remultiplexed) << title.notRemultiplexedBecause;
+  film::TitleStreams title;
+  ASSERT_NO_FATAL_FAILURE(CopiedTitle(temp / "lpcm.mpg", out, title));
   ASSERT_EQ(title.audio.size(), 1u);
   EXPECT_EQ(title.audio[0].coding, film::AudioCoding::Lpcm);
   EXPECT_EQ(title.audio[0].channels, 2);
@@ -455,11 +471,9 @@ TEST(FilmRemuxLpcm, SixteenBitLpcmIsCopiedSampleForSample) {
 
   test::TempFolder vobs;
   FinishedTitleLayout layout;
-  std::string error;
-  ASSERT_EQ(WriteFinishedTitleVobs(title, vobs.path(), 1, layout, {}, error), FinishedMuxStatus::Done) << error;
-  const std::string vob = vobs.File("VTS_01_1.VOB");
-  const test::SystemTargetReport report = test::CheckSystemTargetModel({vob});
+  const test::SystemTargetReport report = MultiplexAndCheck(title, vobs, layout);
   ASSERT_TRUE(report.ok) << report.violation;
+  const std::string vob = vobs.File("VTS_01_1.VOB");
   MakeFilm("-i " + ShellQuote(vob) + " -map 0:a -f s16be", temp / "muxed.pcm");
   const std::vector<uint8_t> muxed = ReadAll(temp / "muxed.pcm");
   EXPECT_EQ(muxed, copied);
@@ -477,10 +491,8 @@ TEST(FilmRemuxSoftPulldown, AFilmShownByPulldownIsCopiedWithItsFlags) {
                " -c copy -f dvd",
            temp / "soft.mpg");
   const std::string out = temp / "title";
-  const CommandResult run = HelperEncode(temp / "soft.mpg", out);
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const film::TitleStreams title = ReadTitle(out);
-  ASSERT_TRUE(title.remultiplexed) << title.notRemultiplexedBecause;
+  film::TitleStreams title;
+  ASSERT_NO_FATAL_FAILURE(CopiedTitle(temp / "soft.mpg", out, title));
   EXPECT_EQ(title.video.frameCount, 48);
   EXPECT_EQ(title.video.fieldCount, 120);
   EXPECT_EQ(title.durationTicks, 120 * kFrame / 2);
@@ -488,9 +500,7 @@ TEST(FilmRemuxSoftPulldown, AFilmShownByPulldownIsCopiedWithItsFlags) {
 
   test::TempFolder vobs;
   FinishedTitleLayout layout;
-  std::string error;
-  ASSERT_EQ(WriteFinishedTitleVobs(title, vobs.path(), 1, layout, {}, error), FinishedMuxStatus::Done) << error;
-  const test::SystemTargetReport report = test::CheckSystemTargetModel({vobs.File("VTS_01_1.VOB")});
+  const test::SystemTargetReport report = MultiplexAndCheck(title, vobs, layout);
   ASSERT_TRUE(report.ok) << report.violation;
   EXPECT_EQ(report.pictures, 48);
   EXPECT_EQ(layout.durationTicks, 120 * kFrame / 2);
