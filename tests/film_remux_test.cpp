@@ -19,6 +19,7 @@
 #include "model/project.h"
 #include "model/project_file.h"
 #include "mux/finished_title_mux.h"
+#include "mux/video_elementary_stream.h"
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
@@ -504,6 +505,48 @@ TEST(FilmRemuxSoftPulldown, AFilmShownByPulldownIsCopiedWithItsFlags) {
   ASSERT_TRUE(report.ok) << report.violation;
   EXPECT_EQ(report.pictures, 48);
   EXPECT_EQ(layout.durationTicks, 120 * kFrame / 2);
+}
+
+// Our multiplexer's reader of the copied stream: broken_link read from the
+// GOP headers (a chapter may start there), and a stream whose sequence
+// headers change the picture size refused at the header that does.
+TEST(FilmRemuxReader, BrokenLinksOpenGopsAndASizeChangeIsRefused) {
+  TempFolder temp;
+  const std::string encode = " -c:v mpeg2video -g 18 -bf 2 -b:v 2M -maxrate 9M -bufsize 1835008 -f mpeg2video";
+  MakeFilm("-f lavfi -i testsrc2=size=720x480:rate=30000/1001:duration=1" + encode, temp / "a.m2v");
+  MakeFilm("-f lavfi -i testsrc2=size=704x480:rate=30000/1001:duration=1" + encode, temp / "b.m2v");
+  std::vector<uint8_t> bytes = ReadAll(temp / "a.m2v");
+  const std::vector<test::GopFacts> gops = test::ReadGops(temp / "a.m2v");
+  ASSERT_GE(gops.size(), 2u);
+  ASSERT_FALSE(gops[1].closed);
+  // broken_link of the second GOP header.
+  std::size_t header = 0;
+  for (std::size_t i = 0, seen = 0; i + 8 < bytes.size(); ++i)
+    if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == 0xB8 && ++seen == 2) header = i;
+  ASSERT_GT(header, 0u);
+  VideoElementaryStream es;
+  std::string error;
+  ASSERT_TRUE(ReadVideoElementaryStream(bytes, es, error)) << error;
+  auto second = [&] {
+    int seen = 0;
+    for (const VideoAccessUnit& u : es.units)
+      if (u.gopStart && ++seen == 2) return u;
+    return VideoAccessUnit{};
+  };
+  EXPECT_FALSE(second().opensGopIndependently());
+  bytes[header + 7] |= 0x20;
+  ASSERT_TRUE(ReadVideoElementaryStream(bytes, es, error)) << error;
+  EXPECT_TRUE(second().brokenLink);
+  EXPECT_TRUE(second().opensGopIndependently());
+
+  const std::vector<uint8_t> other = ReadAll(temp / "b.m2v");
+  const bool ended = bytes.size() > 4 && bytes[bytes.size() - 4] == 0 && bytes[bytes.size() - 1] == 0xB7;
+  const std::size_t end = bytes.size() - (ended ? 4 : 0);  // before a's sequence end code
+  std::vector<uint8_t> joined(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  joined.insert(joined.end(), other.begin(), other.end());
+  EXPECT_FALSE(ReadVideoElementaryStream(joined, es, error));
+  EXPECT_EQ(error, "video stream, byte " + std::to_string(end) +
+                       ": a sequence header changes the picture size, aspect or rate");
 }
 
 }  // namespace
