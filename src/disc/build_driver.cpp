@@ -139,9 +139,9 @@ class Build {
 
   // Every picture the run will load, with the JPEG module just loaded: the
   // first that cannot be read stops the build with the run's own message
-  // before the output folder is touched.
-  // The menu pages are prepared from here on (writing nothing), so that
-  // each background is read once: their loads are the trial.
+  // before the output folder is touched. The menu pages are prepared from
+  // here on (writing nothing), so that each background is read once: their
+  // loads are the trial.
   std::optional<BuildOutcome> TryPictures() {
     loader_.emplace(host_, run_.conversionLibrary.get());
     loader_->SetMovedPictureFolder(request_.pictureFolder, request_.pictureFound);
