@@ -34,7 +34,15 @@ class BitWriter {
       exhausted_ = true;
       return;
     }
-    const uint64_t bits = static_cast<uint64_t>(value) & ((uint64_t{1} << n) - 1);
+    PutUnchecked(static_cast<uint32_t>(static_cast<uint64_t>(value) & ((uint64_t{1} << n) - 1)), n);
+  }
+
+  // Whether n more bits fit: while they do, PutUnchecked may write them.
+  bool Fits(uint64_t n) const { return position_ + n <= capacityBits_; }
+
+  // Put for a value < 2^n that is known to fit (Fits).
+  void PutUnchecked(uint32_t value, int n) {
+    const uint64_t bits = value;
     const int free = 64 - static_cast<int>(position_ & 63);
     position_ += n;
     if (n < free) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 #include "encode/dct.h"
 #include "model/project.h"
@@ -357,29 +358,43 @@ void Mpeg2StillEncoder::CodeIntraBlock(BitWriter& w, const int16_t* f, int& pred
     if (magnitude > quantiser.thresholdBelow[i]) raster |= uint64_t{1} << i;
   }
 #endif
-  uint64_t mask = ToScanOrder(raster & ~uint64_t{1});
+  const uint64_t levels = ToScanOrder(raster & ~uint64_t{1});
 
-  int last = 0;
-  while (mask) {
-    const int j = __builtin_ctzll(mask);
-    mask &= mask - 1;
-    const int run = j - last - 1;
-    last = j;
-    const int i = kZigzagScan[j];
-    const int coefficient = f[i];
-    const uint32_t magnitude = static_cast<uint32_t>(coefficient < 0 ? -coefficient : coefficient);
-    const int level = static_cast<int>((static_cast<uint64_t>(magnitude * 16) * quantiser.reciprocal[i]) >> 32);
-    if (run < RunLevelTable::kRuns && level < RunLevelTable::kLevels) {
-      const VlcCode& vlc = runLevel_.At(run, level);
-      if (vlc.length) {
-        w.Put(vlc.code | (coefficient < 0 ? 1 : 0), vlc.length);
-        continue;
+  // Where the block's codes surely fit (the writer's check left out), and
+  // where they may not.
+  auto codeLevels = [&](auto checked) {
+    uint64_t mask = levels;
+    int last = 0;
+    while (mask) {
+      const int j = __builtin_ctzll(mask);
+      mask &= mask - 1;
+      const int run = j - last - 1;
+      last = j;
+      const int i = kZigzagScan[j];
+      const int coefficient = f[i];
+      const uint32_t magnitude = static_cast<uint32_t>(coefficient < 0 ? -coefficient : coefficient);
+      const int level = static_cast<int>((static_cast<uint64_t>(magnitude * 16) * quantiser.reciprocal[i]) >> 32);
+      if (run < RunLevelTable::kRuns && level < RunLevelTable::kLevels) {
+        const VlcCode& vlc = runLevel_.At(run, level);
+        if (vlc.length) {
+          if constexpr (decltype(checked)::value)
+            w.Put(vlc.code | (coefficient < 0 ? 1 : 0), vlc.length);
+          else
+            w.PutUnchecked(vlc.code | (coefficient < 0 ? 1 : 0), vlc.length);
+          continue;
+        }
       }
+      PutEscape(w, run, coefficient < 0 ? -level : level);
+      if (level > 2047) result.overflow = true;
     }
-    PutEscape(w, run, coefficient < 0 ? -level : level);
-    if (level > 2047) result.overflow = true;
-  }
-  w.Put(kEndOfBlock.code, kEndOfBlock.length);
+    w.Put(kEndOfBlock.code, kEndOfBlock.length);
+  };
+  // 63 codes of at most 24 bits (an escape) and the end of the block.
+  constexpr uint64_t kAcBitsAtMost = 63 * 24 + 4;
+  if (w.Fits(kAcBitsAtMost))
+    codeLevels(std::false_type{});
+  else
+    codeLevels(std::true_type{});
 }
 
 void Mpeg2StillEncoder::CodeSlice(BitWriter& w, int row, int k, bool refresh, int q, const Quantiser& quantiser,
