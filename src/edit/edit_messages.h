@@ -55,4 +55,53 @@ inline constexpr const char* kLinkButtonAddTitle = "リンクボタン%u追加";
 inline constexpr const char* kNoLinkButtonMessage = "リンクボタンが存在しません.";
 inline constexpr const char* kLinkButtonDeleteQuestion = "リンクボタン%uを削除しますか？";
 
+// Context menus of the canvas ("%u": the item's number, or the number
+// after it for the "追加" entries).
+inline constexpr const char* kEditLabelEntry = "ラベル%u編集...";
+inline constexpr const char* kInsertLabelEntry = "ラベル%u追加...";
+inline constexpr const char* kDeleteLabelEntry = "ラベル%u削除";
+inline constexpr const char* kAlignLabelsEntry = "整列（全ラベル）";
+inline constexpr const char* kMovePictureLabelsEntry = "メニューボタン下へ移動（画像付きラベル）";
+inline constexpr const char* kSameAttributesAllEntry = "同一属性化（全ラベル）";
+inline constexpr const char* kSameAttributesGroupEntry = "同一属性化（画像有無で対象区別）";
+inline constexpr const char* kFlowInLabelGroupEntry = "テキストの流し込み（画像有無で対象区別）...";
+inline constexpr const char* kFlowInOneLabelEntry = "テキストの流し込み（ラベル１個のみ）...";
+inline constexpr const char* kDeleteLabelNamesEntry = "ラベル名称削除（画像有無で対象区別）";
+inline constexpr const char* kAspectFixEntry = "適正なアスペクト比に変更";
+inline constexpr const char* kEditMenuButtonEntry = "メニューボタン%u編集...";
+inline constexpr const char* kInsertMenuButtonEntry = "メニューボタン%u追加...";
+inline constexpr const char* kDeleteMenuButtonEntry = "メニューボタン%u削除";
+inline constexpr const char* kAddSeveralMenuButtonsEntry = "メニューボタン複数個追加...";
+inline constexpr const char* kDeleteSeveralMenuButtonsEntry = "メニューボタン複数個削除...";
+inline constexpr const char* kCommandsEntry = "コマンド設定...";
+inline constexpr const char* kFlowInMenuButtonsEntry = "テキストの流し込み...";
+inline constexpr const char* kDeleteMenuButtonNamesEntry = "全ボタン名称削除";
+inline constexpr const char* kEditLinkButtonEntry = "リンクボタン%u編集...";
+inline constexpr const char* kInsertLinkButtonEntry = "リンクボタン%u追加...";
+inline constexpr const char* kDeleteLinkButtonEntry = "リンクボタン%u削除";
+inline constexpr const char* kAppendLabelEntry = "ラベル追加...";
+inline constexpr const char* kAppendMenuButtonEntry = "メニューボタン追加...";
+inline constexpr const char* kAppendLinkButtonEntry = "リンクボタン追加...";
+inline constexpr const char* kPageBackgroundEntry = "ページ背景設定...";
+
+// The item dialogs' lists and their words.
+inline constexpr const char* kNotSetWord = "無効";  // first entry of the individual size and forced select lists
+inline constexpr const char* kTransparentWord = " 透過";
+inline constexpr const char* kOpaqueWord = " 不透過";
+inline constexpr const char* kFrameKindWords[16] = {
+    "細線-灰色", "細線-青", "細線-赤", "細線-ﾋﾟﾝｸ", "細線-緑", "細線-水色", "細線-黄", "細線-白",
+    "太線-灰色", "太線-青", "太線-赤", "太線-ﾋﾟﾝｸ", "太線-緑", "太線-水色", "太線-黄", "太線-白"};
+inline constexpr const char* kHighlightWords[2] = {"矩形領域", "文字のみ"};
+// After kNotSetWord: the forced select list's special entries.
+inline constexpr const char* kForcedSelectSpecialWords[3] = {"先頭のメニューボタン 通常", "先頭のリンクボタン",
+                                                             "末尾のリンクボタン"};
+inline constexpr const char* kDecorationWords[7] = {"なし",       "淡色枠", "影",  "ｸﾞﾗﾃﾞｰｼｮﾝ1",
+                                                    "ｸﾞﾗﾃﾞｰｼｮﾝ2", "3D強調", "太枠"};
+inline constexpr const char* kStyleWords[4] = {"太字", "ｲﾀﾘｯｸ", "下線", "影"};
+// Characters typed into a text field that CP932 has no code for: the
+// first line, then the characters (one space between), then the last line.
+inline constexpr const char* kOutsideCp932Lead =
+    "次の文字はプロジェクトに保存できません（Shift-JIS にない文字です）.\n文字：";
+inline constexpr const char* kOutsideCp932Tail = "\n別の文字に置き換えてください.";
+
 }  // namespace brambling
