@@ -25,6 +25,20 @@ BuildMessage MenuStageMessage(int code, int pageNumber, std::string_view fileNam
 // picks the size limit of 108.
 BuildMessage MainStageMessage(int code, std::string_view fileName, int mainFeatureAspect);
 
+// --- Settings --------------------------------------------------------------------
+
+// The main feature's playback patterns (0..7), as the dialog lists them.
+inline constexpr const char* kPlaybackPatternTexts[8] = {
+    "次のﾀｲﾄﾙを再生  最後はﾀｲﾄﾙﾒﾆｭｰ",
+    "次のﾀｲﾄﾙを再生  最後はﾙｰﾄﾒﾆｭｰ",
+    "次のﾀｲﾄﾙを再生  最後は再生終了",
+    "ｴﾝﾄﾞﾚｽ再生  ﾒﾆｭｰには戻らない",
+    "ﾀｲﾄﾙ毎にﾀｲﾄﾙﾒﾆｭｰに戻る",
+    "ﾀｲﾄﾙ毎にﾙｰﾄﾒﾆｭｰに戻る",
+    "ﾀｲﾄﾙ毎に再生終了",
+    "ﾀｲﾄﾙ内ﾘﾋﾟｰﾄ  ﾒﾆｭｰには戻らない",
+};
+
 // --- Before the run ------------------------------------------------------------
 
 inline constexpr const char* kOutputFolderNotFullText =
@@ -74,6 +88,8 @@ std::string VmgInformationFailureText(std::string_view ifoName);
 // (fileName: the host path it names).
 std::string FinishedTitleUnusableText(std::string_view ifoName);
 std::string FinishedInformationFailureText(int code, std::string_view fileName);
+// The finished disc's menus could not be made or re-timed.
+inline constexpr const char* kFinishedMenusFailureText = "メニューの作成でエラーが発生しました.";
 inline constexpr const char* kVobuFixupFailureText = "VOBファイルの作成に失敗しました（VOBUポインタ設定時）.";
 
 inline constexpr const char* kSuccessText = "正常終了しました.";

@@ -100,6 +100,27 @@ std::string JpegModuleStopsText(bool noEntryPoint) {
                             : std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.");
 }
 
+std::string FilmUnreadableText(std::string_view hostPath, std::string_view problem) {
+  return "映像ファイルが開けないか、デコードできません: " + std::string(hostPath) + ": " + std::string(problem);
+}
+
+std::string FilmNoVideoText(std::string_view hostPath) { return Joined("映像ファイルに映像がありません: ", hostPath); }
+
+std::string ChapterPastEndText(std::string_view chapterTime, std::string_view filmLength, std::string_view hostPath) {
+  return "チャプター " + std::string(chapterTime) + " が映像の長さ " + std::string(filmLength) +
+         " を超えています: " + std::string(hostPath);
+}
+
+std::string MbitText(int64_t bitsPerSecond) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bitsPerSecond) / 1e6);
+  return text;
+}
+
+std::string FilmsDoNotFitText(int64_t videoRate) {
+  return "映像がディスクに収まりません (平均 " + MbitText(videoRate) + " Mbit/s、2.00 Mbit/s 以上が必要です)";
+}
+
 std::string MissingTargetText(std::string_view target) {
   return "飛び先（" + std::string(target) + "）はディスクにありません. ボタンはこのページに留まります.";
 }
