@@ -95,9 +95,7 @@ std::string CheckJumpText(const NavCommand& bytes, int titleSet) {
 std::string BuildStopsText(std::string_view message) { return Joined("ビルドは次のメッセージで止まります: ", message); }
 
 std::string JpegModuleStopsText(bool noEntryPoint) {
-  return BuildStopsText(noEntryPoint
-                            ? std::string(kJpegModuleFormText)
-                            : std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.");
+  return BuildStopsText(noEntryPoint ? std::string(kJpegModuleFormText) : JpegModuleNotFoundText({}));
 }
 
 std::string FilmUnreadableText(std::string_view hostPath, std::string_view problem) {
