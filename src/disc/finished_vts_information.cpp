@@ -103,20 +103,10 @@ std::vector<uint8_t> WriteFinishedPgcit(const Project& project, const FinishedTi
 }
 
 std::vector<uint8_t> WriteFinishedCellAddresses(const FinishedTitleLayout& title) {
-  const std::size_t n = title.cells.size();
-  std::vector<uint8_t> table(8 + 12 * n);
-  uint8_t* t = table.data();
-  PutBe16(t + 0, static_cast<uint32_t>(VobCount(title)));   // nr_of_vobs
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  for (std::size_t i = 0; i < n; ++i) {
-    const FinishedCell& cell = title.cells[i];
-    uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(cell.vobId));  // vob_id
-    e[2] = static_cast<uint8_t>(cell.cellId);           // cell_id
-    PutBe32(e + 4, cell.firstSector);                   // start_sector
-    PutBe32(e + 8, cell.lastSector);                    // last_sector
-  }
-  return table;
+  std::vector<CellAddress> cells;
+  for (const FinishedCell& cell : title.cells)
+    cells.push_back({cell.vobId, cell.cellId, cell.firstSector, cell.lastSector});
+  return WriteCellAddressTable(VobCount(title), cells);
 }
 
 std::vector<uint8_t> WriteFinishedVobuMap(const FinishedTitleLayout& title) {
@@ -130,23 +120,8 @@ std::vector<uint8_t> WriteFinishedVtsiMat(const Project& project, const Finished
                                           const FinishedDiscSettings& settings) {
   std::vector<uint8_t> table(kSectorSize);
   uint8_t* mat = table.data();
-  const uint32_t s = plan.Total();
   const bool menus = in.pageCount > 0;
-  PutText(mat + 0x000, "DVDVIDEO-VTS");                                    // vts_identifier
-  PutBe32(mat + 0x00C, in.titleSectors + 2 * s + in.menuSectors - 1);      // vts_last_sector
-  PutBe32(mat + 0x01C, s - 1);                                             // vtsi_last_sector
-  PutBe16(mat + 0x020, 0x0011);                                            // specification_version
-  PutBe32(mat + 0x080, 0x000007FF);                                        // vtsi_last_byte
-  PutBe32(mat + 0x0C0, menus ? s : 0);                                     // vtsm_vobs
-  PutBe32(mat + 0x0C4, s + in.menuSectors);                                // vtstt_vobs: VTS_nn_1.VOB on, as one run
-  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));            // vts_ptt_srpt
-  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));              // vts_pgcit
-  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));         // vtsm_pgci_ut
-  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));           // vts_tmapt
-  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses));  // vtsm_c_adt
-  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));        // vtsm_vobu_admap
-  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));      // vts_c_adt
-  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));            // vts_vobu_admap
+  WriteVtsiMatHead(mat, plan, in.titleSectors, in.menuSectors, menus);
 
   const film::DisplayAspect menuAspect =
       project.menuAspect[in.d] == Aspect4x3 ? film::DisplayAspect::Standard4x3 : film::DisplayAspect::Wide16x9;

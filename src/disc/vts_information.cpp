@@ -292,21 +292,28 @@ std::vector<uint8_t> WriteVobuAddressMap(const std::vector<uint32_t>& vobuStarts
   return table;
 }
 
-std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPage, int pageCount) {
-  const uint32_t count = static_cast<uint32_t>(pageCount);
-  std::vector<uint8_t> table(8 + 12 * std::size_t{count});
+std::vector<uint8_t> WriteCellAddressTable(int vobCount, const std::vector<CellAddress>& cells) {
+  std::vector<uint8_t> table(8 + 12 * cells.size());
   uint8_t* t = table.data();
-  PutBe16(t + 0, count);                                    // nr_of_vobs
+  PutBe16(t + 0, static_cast<uint32_t>(vobCount));          // nr_of_vobs
   PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  for (int i = 0; i < pageCount; ++i) {
-    const int page = firstPage + i;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
     uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(i + 1));           // vob_id
-    e[2] = 1;                                               // cell_id
-    PutBe32(e + 4, MenuPageStart(menus, firstPage, page));  // start_sector
-    PutBe32(e + 8, menus.pages[page].endSector - 1);        // last_sector
+    PutBe16(e + 0, static_cast<uint32_t>(cells[i].vobId));  // vob_id
+    e[2] = static_cast<uint8_t>(cells[i].cellId);           // cell_id
+    PutBe32(e + 4, cells[i].firstSector);                   // start_sector
+    PutBe32(e + 8, cells[i].lastSector);                    // last_sector
   }
   return table;
+}
+
+std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPage, int pageCount) {
+  std::vector<CellAddress> cells;
+  for (int i = 0; i < pageCount; ++i) {
+    const int page = firstPage + i;
+    cells.push_back({i + 1, 1, MenuPageStart(menus, firstPage, page), menus.pages[page].endSector - 1});
+  }
+  return WriteCellAddressTable(pageCount, cells);
 }
 
 // --- Table plan ----------------------------------------------------------------
@@ -358,26 +365,35 @@ uint32_t CellFirstSector(const TitleLayout& title, int i) {
   return i < static_cast<int>(title.cells.size()) ? title.cells[i].firstSector : title.cellEndMarker;
 }
 
+}  // namespace
+
+void WriteVtsiMatHead(uint8_t* mat, const VtsTableSectors& plan, uint32_t titleSectors, uint32_t menuSectors,
+                      bool menus) {
+  const uint32_t s = plan.Total();
+  PutText(mat + 0x000, "DVDVIDEO-VTS");                                    // vts_identifier
+  PutBe32(mat + 0x00C, titleSectors + 2 * s + menuSectors - 1);            // vts_last_sector
+  PutBe32(mat + 0x01C, s - 1);                                             // vtsi_last_sector
+  PutBe16(mat + 0x020, 0x0011);                                            // specification_version
+  PutBe32(mat + 0x080, 0x000007FF);                                        // vtsi_last_byte
+  PutBe32(mat + 0x0C0, menus ? s : 0);                                     // vtsm_vobs
+  PutBe32(mat + 0x0C4, s + menuSectors);                                   // vtstt_vobs: VTS_nn_1.VOB on, as one run
+  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));            // vts_ptt_srpt
+  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));              // vts_pgcit
+  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));         // vtsm_pgci_ut
+  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));           // vts_tmapt
+  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses));  // vtsm_c_adt
+  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));        // vtsm_vobu_admap
+  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));      // vts_c_adt
+  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));            // vts_vobu_admap
+}
+
+namespace {
+
 std::vector<uint8_t> WriteVtsiMat(const Project& project, const VtsInputs& in, const VtsTableSectors& plan) {
   std::vector<uint8_t> table(kSectorSize);
   uint8_t* mat = table.data();
-  uint32_t s = plan.Total();
-  bool menus = in.pageCount > 0;
-  PutText(mat + 0x000, "DVDVIDEO-VTS");                                            // vts_identifier
-  PutBe32(mat + 0x00C, in.endMarker + 2 * s + in.menuSectors - 1);                 // vts_last_sector
-  PutBe32(mat + 0x01C, s - 1);                                                     // vtsi_last_sector
-  PutBe16(mat + 0x020, 0x0011);                                                    // specification_version
-  PutBe32(mat + 0x080, 0x000007FF);                                                // vtsi_last_byte
-  PutBe32(mat + 0x0C0, menus ? s : 0);                                             // vtsm_vobs
-  PutBe32(mat + 0x0C4, s + in.menuSectors);                                        // vtstt_vobs
-  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));                    // vts_ptt_srpt
-  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));                      // vts_pgcit
-  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));                 // vtsm_pgci_ut
-  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));                   // vts_tmapt
-  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses));          // vtsm_c_adt
-  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));                // vtsm_vobu_admap
-  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));              // vts_c_adt
-  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));                    // vts_vobu_admap
+  const bool menus = in.pageCount > 0;
+  WriteVtsiMatHead(mat, plan, in.endMarker, in.menuSectors, menus);
   PutBe16(mat + 0x100, project.menuAspect[in.d] == Aspect4x3 ? 0x4300 : 0x4E00);   // vtsm_video_attr
   PutBe16(mat + 0x102, 0);                                                         // nr_of_vtsm_audio_streams
   PutBe16(mat + 0x154, menus ? 1 : 0);                                             // nr_of_vtsm_subp_streams
@@ -505,19 +521,11 @@ std::vector<uint8_t> WriteMenuVobuMap(const MenuLayout& menus, const VtsInputs& 
 }
 
 std::vector<uint8_t> WriteCellAddresses(const TitleLayout& title, int n) {
-  std::vector<uint8_t> table(8 + 12 * static_cast<std::size_t>(n));
-  uint8_t* t = table.data();
-  PutBe16(t + 0, static_cast<uint32_t>(n));                 // nr_of_vobs
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   const std::vector<CellId> ids = CellIdsOf(title, n);
-  for (int i = 0; i < n; ++i) {
-    uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(ids[i].vob));  // vob_id
-    e[2] = static_cast<uint8_t>(ids[i].cell);           // cell_id
-    PutBe32(e + 4, CellFirstSector(title, i));          // start_sector
-    PutBe32(e + 8, CellFirstSector(title, i + 1) - 1);  // last_sector
-  }
-  return table;
+  std::vector<CellAddress> cells;
+  for (int i = 0; i < n; ++i)
+    cells.push_back({ids[i].vob, ids[i].cell, CellFirstSector(title, i), CellFirstSector(title, i + 1) - 1});
+  return WriteCellAddressTable(n, cells);
 }
 
 std::vector<uint8_t> WriteVobuMap(const TitleLayout& title) {
