@@ -153,6 +153,23 @@ QBoxLayout* NewOkCancelRow(QDialog* dialog, const char* okText, QWidget* leading
   return NewRow({nullptr, ok, cancel});
 }
 
+void LayOutItemDialog(QDialog* dialog, std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right,
+                      const char* note) {
+  auto column = [](std::initializer_list<QWidget*> frames) {
+    auto* layout = new QVBoxLayout;
+    for (QWidget* frame : frames) layout->addWidget(frame);
+    layout->addStretch();
+    return layout;
+  };
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(column(left));
+  columns->addLayout(column(right));
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addLayout(columns);
+  if (note) layout->addWidget(NewLabel(dialog, note));
+  layout->addLayout(NewOkCancelRow(dialog));
+}
+
 // --- ColourFieldsRow ---------------------------------------------------------
 
 ColourFieldsRow::ColourFieldsRow(QWidget* parent, const QString& prefix) : QWidget(parent) {

@@ -90,6 +90,11 @@ bool Submit(QWidget* dialog, DialogRequest<Values>& request, Values values) {
 // accept, cancel to reject.
 QBoxLayout* NewOkCancelRow(QDialog* dialog, const char* okText = "設定(&S)", QWidget* leading = nullptr);
 
+// An item dialog's layout: two columns of frames, top-aligned, then the
+// note under both (nullptr: none) and the OK row.
+void LayOutItemDialog(QDialog* dialog, std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right,
+                      const char* note = nullptr);
+
 // "R：" "G：" "B：", three characters wide each, and a swatch of the colour.
 class ColourFieldsRow : public QWidget {
  public:

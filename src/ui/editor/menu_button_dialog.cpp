@@ -49,22 +49,11 @@ MenuButtonDialog::MenuButtonDialog(QWidget* parent, DialogRequest<MenuButtonDial
   grid->addWidget(NewLabel(geometry, "項目間余白 X："), row, 0);
   grid->addLayout(NewRow({gapX_, NewLabel(geometry, "Y："), gapY_, nullptr}), row++, 1);
 
-  auto* left = new QVBoxLayout;
-  left->addWidget(geometry);
-  left->addWidget(appearance_->FontFrame(individualSize_));
-  left->addStretch();
-  auto* right = new QVBoxLayout;
-  right->addWidget(appearance_->ColourFrame());
-  right->addWidget(highlight_->Frame(forcedSelect_));
-  right->addStretch();
-  auto* columns = new QHBoxLayout;
-  columns->addLayout(left);
-  columns->addLayout(right);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(columns);
-  layout->addWidget(NewLabel(this, kMenuButtonFootnote));
-  layout->addLayout(NewOkCancelRow(this));
+  // Made in this order, which is the order Tab follows.
+  QGroupBox* font = appearance_->FontFrame(individualSize_);
+  QGroupBox* colour = appearance_->ColourFrame();
+  QGroupBox* highlight = highlight_->Frame(forcedSelect_);
+  LayOutItemDialog(this, {geometry, font}, {colour, highlight}, kMenuButtonFootnote);
 
   connect(horizontal_, &QCheckBox::toggled, this, [this] { UpdateItemsPerLineLabel(); });
   Show(request.values);
