@@ -1,7 +1,7 @@
 // Every text the editing layer shows: its questions, errors and the titles
 // of the dialogs it opens (UTF-8; "%u" takes a 1-based item number through
-// NumberedText). The page store's limit messages stay with
-// the page store.
+// NumberedText). The page store's limit messages are the model's
+// (model/model_messages.h).
 #pragma once
 
 #include <string>
