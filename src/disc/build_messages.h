@@ -94,4 +94,20 @@ inline constexpr const char* kVobuFixupFailureText = "VOBファイルの作成�
 
 inline constexpr const char* kSuccessText = "正常終了しました.";
 
+// --- The finished disc -------------------------------------------------------------
+
+// How a finished build ends (its reason, a host path or what is wrong,
+// follows on the next line).
+inline constexpr const char* kFinishedDoneMessage = "ディスクを作成しました.";
+inline constexpr const char* kFinishedCancelledMessage = "処理を中止しました.";
+inline constexpr const char* kDiscThereMessage = "出力フォルダには前のディスクがあります.";
+inline constexpr const char* kOutputNotEmptyMessage = "出力フォルダにディスク以外のファイルがあります.";
+inline constexpr const char* kDiscTooLargeMessage = "ディスクに収まりません.";
+inline constexpr const char* kFilmUnusableMessage = "映像ファイルが使えません.";
+inline constexpr const char* kChapterPastFilmMessage = "チャプターが映像の長さを超えています.";
+inline constexpr const char* kTypedCodeMessage = "プレーヤーが従えない直接指定のコマンドがあります.";
+inline constexpr const char* kWorkFolderMessage = "作業フォルダが作成できません.";
+inline constexpr const char* kDiscWriteMessage = "ディスクの書き込みでエラーが発生しました.";
+inline constexpr const char* kIsoMessage = "ISOイメージが作成できません.";
+
 }  // namespace brambling
