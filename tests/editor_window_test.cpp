@@ -852,26 +852,36 @@ TEST_F(EditorWindowTest, TheFlagBoxesActOnAToggleThatSendsNoClick) {
   }
 }
 
-// Undo and redo belong to the open project, not to one opening of the
-// editor; a project replaced as a whole starts a new history.
-TEST(EditorFromTheMainWindow, UndoAndRedoOutlastTheEditorUntilTheProjectIsReplaced) {
-  test::TestApplication();
+// The main window over a new project in a program directory of its own,
+// its messages answered Yes.
+class EditorFromTheMainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::TestApplication();
+    ApplyStartupDefaults(*project, host.programDirectory.dos.c_str());
+    MainWindowOptions options;
+    options.messages = &sink;
+    options.jpegModulePath = BRAMBLING_BL_EXT;
+    window = std::make_unique<MainWindow>(*project, host, options);
+    window->show();
+  }
+
   test::TempFolder home;
   const HostContext host = *HostContext::Create(home.path());
-  auto project = NewZeroedProject();
-  ApplyStartupDefaults(*project, host.programDirectory.dos.c_str());
+  std::unique_ptr<Project> project = NewZeroedProject();
   AnsweringSink sink;
-  MainWindowOptions options;
-  options.messages = &sink;
-  options.jpegModulePath = BRAMBLING_BL_EXT;
-  MainWindow window(*project, host, options);
-  window.show();
+  std::unique_ptr<MainWindow> window;
+};
+
+// Undo and redo belong to the open project, not to one opening of the
+// editor; a project replaced as a whole starts a new history.
+TEST_F(EditorFromTheMainWindow, UndoAndRedoOutlastTheEditorUntilTheProjectIsReplaced) {
   auto inEditor = [&](std::function<void(QWidget*)> act) {
     test::WhenModalOpens([act](QWidget* editor) {
       act(editor);
       QTest::mouseClick(Find<QPushButton>(editor, "returnButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(Find<QPushButton>(&window, "id154"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(window.get(), "id154"), Qt::LeftButton);
   };
   inEditor([](QWidget* editor) { QTest::mouseClick(Find<QPushButton>(editor, "newPageButton"), Qt::LeftButton); });
   ASSERT_EQ(project->pageCount, 2);
@@ -888,7 +898,7 @@ TEST(EditorFromTheMainWindow, UndoAndRedoOutlastTheEditorUntilTheProjectIsReplac
   EXPECT_TRUE(couldRedo);
 
   // "全初期化(&A)" (answered Yes) replaces the whole project: nothing to undo.
-  QTest::mouseClick(Find<QPushButton>(&window, "id160"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>(window.get(), "id160"), Qt::LeftButton);
   bool anyHistory = true;
   inEditor([&](QWidget* editor) {
     anyHistory =
@@ -900,19 +910,8 @@ TEST(EditorFromTheMainWindow, UndoAndRedoOutlastTheEditorUntilTheProjectIsReplac
 // A user opens the title menu from the main window, adds a label through the
 // page menu and its dialog, goes back and builds: the disc is the one the
 // command line builds from the same project.
-TEST(EditorFromTheMainWindow, OpenAMenuAddALabelGoBackAndBuild) {
+TEST_F(EditorFromTheMainWindow, OpenAMenuAddALabelGoBackAndBuild) {
   namespace fs = std::filesystem;
-  test::TestApplication();
-  test::TempFolder home;
-  const HostContext host = *HostContext::Create(home.path());
-  auto project = NewZeroedProject();
-  ApplyStartupDefaults(*project, host.programDirectory.dos.c_str());
-  AnsweringSink sink;
-  MainWindowOptions options;
-  options.messages = &sink;
-  options.jpegModulePath = BRAMBLING_BL_EXT;
-  MainWindow window(*project, host, options);
-  window.show();
 
   QStringList entries;
   test::WhenModalOpens([&](QWidget* editor) {
@@ -927,16 +926,16 @@ TEST(EditorFromTheMainWindow, OpenAMenuAddALabelGoBackAndBuild) {
     EXPECT_EQ(project->pages[0].labelCount, 2);
     QTest::mouseClick(Find<QPushButton>(editor, "returnButton"), Qt::LeftButton);
   });
-  QTest::mouseClick(Find<QPushButton>(&window, "id154"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>(window.get(), "id154"), Qt::LeftButton);
   ASSERT_FALSE(entries.isEmpty());
   EXPECT_EQ(entries.front(), "ラベル追加...");
-  EXPECT_EQ(Find<QLabel>(&window, "id1001")->text(), "1");
+  EXPECT_EQ(Find<QLabel>(window.get(), "id1001")->text(), "1");
   ASSERT_EQ(project->pageCount, 1);
   ASSERT_EQ(project->pages[0].labelCount, 2);
   ASSERT_EQ(WriteProjectFile(*project, home / "menu.prj"), 0);
 
-  Find<QLineEdit>(&window, "id114")->setText(QString::fromStdString(*host.drives.ToDos(home / "gui")));
-  QTest::mouseClick(Find<QPushButton>(&window, "id112"), Qt::LeftButton);
+  Find<QLineEdit>(window.get(), "id114")->setText(QString::fromStdString(*host.drives.ToDos(home / "gui")));
+  QTest::mouseClick(Find<QPushButton>(window.get(), "id112"), Qt::LeftButton);
   EXPECT_EQ(sink.texts.back(), "正常終了しました.");
   const test::CommandResult cli = test::RunCommand(
       test::ShellQuote(BRAMBLING_EXE) + " build " + test::ShellQuote(home / "menu.prj") + " --output " +
