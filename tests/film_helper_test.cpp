@@ -258,26 +258,20 @@ struct Extent {
   int first = -1;
   int last = -1;
 };
-Extent BrightRows(const std::vector<uint8_t>& luma, int column) {
-  Extent rows;
-  for (int y = 0; y < 480; ++y) {
-    if (luma[static_cast<size_t>(y) * 720 + column] > 128) {
-      if (rows.first < 0) rows.first = y;
-      rows.last = y;
+// Down the column `at` (down) or across the row `at`.
+Extent BrightRun(const std::vector<uint8_t>& luma, int at, bool down) {
+  Extent run;
+  for (int i = 0; i < (down ? 480 : 720); ++i) {
+    const size_t sample = down ? static_cast<size_t>(i) * 720 + at : static_cast<size_t>(at) * 720 + i;
+    if (luma[sample] > 128) {
+      if (run.first < 0) run.first = i;
+      run.last = i;
     }
   }
-  return rows;
+  return run;
 }
-Extent BrightColumns(const std::vector<uint8_t>& luma, int row) {
-  Extent columns;
-  for (int x = 0; x < 720; ++x) {
-    if (luma[static_cast<size_t>(row) * 720 + x] > 128) {
-      if (columns.first < 0) columns.first = x;
-      columns.last = x;
-    }
-  }
-  return columns;
-}
+Extent BrightRows(const std::vector<uint8_t>& luma, int column) { return BrightRun(luma, column, true); }
+Extent BrightColumns(const std::vector<uint8_t>& luma, int row) { return BrightRun(luma, row, false); }
 
 TEST(FilmHelperEncode, WideFilmsAreLetterboxedAndNarrowOnesPillarboxedInBlackWithoutStretching) {
   test::TempFolder folder;
