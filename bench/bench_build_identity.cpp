@@ -32,6 +32,7 @@
 #include "model/project.h"
 #include "model/project_file.h"
 #include "nav/button_command.h"
+#include "support/bench_runs.h"
 #include "support/driver_discs.h"
 #include "support/temp_folder.h"
 
@@ -62,21 +63,7 @@ std::vector<char> ReadAll(const fs::path& path) {
 }
 
 int Run(const std::vector<std::string>& argv, const std::string& logPath) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::TimedRun(argv, logPath).status;
 }
 
 // Deterministic pseudo-random numbers (xorshift).
