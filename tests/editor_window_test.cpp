@@ -111,6 +111,8 @@ void WhenModalOpensOver(QWidget* under, std::function<void(QWidget*)> act) {
   poll->start(5);
 }
 
+void LayOutPage(MenuPage& page);
+
 class EditorWindowTest : public ::testing::Test {
  protected:
   EditorWindowTest() : host_(*HostContext::Create(home_.path())) { test::TestApplication(); }
@@ -131,6 +133,13 @@ class EditorWindowTest : public ::testing::Test {
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     return *window_;
+  }
+
+  // One page with the laid-out labels, menu and link buttons of LayOutPage.
+  MenuEditorWindow& OpenLaidOutPage() {
+    Open({{}});
+    LayOutPage(project_->pages[0]);
+    return Reopen(0);
   }
 
   EditorCanvas& Canvas() { return window_->canvas(); }
@@ -376,9 +385,7 @@ TEST_F(EditorWindowTest, MouseDragsMoveAndResizeLabelsTheGridItsGapsAndTheLinkRo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Open({{}});
-    LayOutPage(project_->pages[0]);
-    Reopen(0);
+    OpenLaidOutPage();
     const std::array<int, 2> before = c.fields(Page());
     const ClientPoint from = c.from(Page());
     Drag(from, Moved(from, c.dx, c.dy));
@@ -391,9 +398,7 @@ TEST_F(EditorWindowTest, MouseDragsMoveAndResizeLabelsTheGridItsGapsAndTheLinkRo
 }
 
 TEST_F(EditorWindowTest, OtherButtonsRefuseAndAClickWithoutMovementChangesNothing) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   const std::string before = test::Bytes(*project_);
   const ClientPoint button2 = Centre(MenuButtonBox(Page(), 2));
   const ClientPoint link0 = Centre(LinkButtonBox(Page(), 0));
@@ -431,9 +436,7 @@ TEST_F(EditorWindowTest, CtrlReachesTheLabelUnderAButton) {
 }
 
 TEST_F(EditorWindowTest, TheRubberBandIsDrawnOverTheLastPictureWithoutRenderingThePage) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   const QImage picture = Shown();
   const int renders = Canvas().renders();
   const ClientBox box = LabelBox(Page(), 1);
@@ -468,9 +471,7 @@ TEST_F(EditorWindowTest, TheRubberBandIsDrawnOverTheLastPictureWithoutRenderingT
 }
 
 TEST_F(EditorWindowTest, DoubleClicksOpenTheItemDialogsOrThePageBackground) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   const ClientPoint points[] = {
       Centre(LabelBox(Page(), 1)), Centre(MenuButtonBox(Page(), 4)), Centre(LinkButtonBox(Page(), 0)), {700, 300}};
   for (ClientPoint p : points) QTest::mouseDClick(&Canvas(), Qt::LeftButton, {}, Local(p));
@@ -483,9 +484,7 @@ TEST_F(EditorWindowTest, DoubleClicksOpenTheItemDialogsOrThePageBackground) {
 }
 
 TEST_F(EditorWindowTest, ContextMenusShowTheEntriesOfEachHitWithItsNumbers) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   const QString s;  // a separator
   EXPECT_EQ(ContextMenu(Centre(LabelBox(Page(), 1))),
             (QStringList{"ラベル2編集...", "ラベル3追加...", "ラベル2削除", s, "整列（全ラベル）",
@@ -531,9 +530,7 @@ TEST_F(EditorWindowTest, ADroppedBmpGoesToTheLabelUnderItOrAfterTheQuestionToThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Open({{}});
-    LayOutPage(project_->pages[0]);
-    Reopen(0);
+    OpenLaidOutPage();
     sink_.texts.clear();
     sink_.answers = {c.answer};
     Drop(home_ / "PHOTO.BMP", c.onLabel ? Centre(LabelBox(Page(), 1)) : ClientPoint{700, 300});
@@ -561,9 +558,7 @@ TEST_F(EditorWindowTest, ADroppedBmpGoesToTheLabelUnderItOrAfterTheQuestionToThe
 
 TEST_F(EditorWindowTest, TheCanvasIsWhatBramblingRenderWrites) {
   test::WriteSolidBmp(home_ / "PHOTO.BMP", 64, 48, 0x2080C0);
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   Drop(home_ / "PHOTO.BMP", Centre(LabelBox(Page(), 0)));
   const ClientPoint corner{LabelBox(Page(), 0).right - 1, LabelBox(Page(), 0).bottom - 1};
   Drag(corner, Moved(corner, 60, 40));
@@ -577,9 +572,7 @@ TEST_F(EditorWindowTest, TheCanvasIsWhatBramblingRenderWrites) {
 }
 
 TEST_F(EditorWindowTest, UndoAndRedoOfADragByButtonsAndKeys) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   window_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   const std::string before = test::Bytes(*project_);
@@ -696,9 +689,7 @@ TEST_F(EditorWindowTest, ReturnEscAndTheCloseBoxCloseTheEditor) {
 // the arrow keys and Delete on it, Esc on a drag, tool tips, and the two
 // flag boxes acting on a toggle that sends no click.
 TEST_F(EditorWindowTest, TheClickedItemIsOutlinedOverTheCanvasAndNeverInItsPicture) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   EXPECT_FALSE(window_->editor().SelectionBox().has_value());
   const ClientBox label = LabelBox(Page(), 1);
   QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, Local(Centre(label)));
@@ -754,9 +745,7 @@ TEST_F(EditorWindowTest, ArrowKeysMoveTheSelectedItemAsADragOfThatDistanceWould)
   }
 
   // Menu button 2 only follows the grid: the keys leave it where it is.
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   window_->editor().Select(ItemKind::MenuButton, 2);
   const std::string before = test::Bytes(*project_);
   QTest::keyClick(&Canvas(), Qt::Key_Right);
@@ -764,9 +753,7 @@ TEST_F(EditorWindowTest, ArrowKeysMoveTheSelectedItemAsADragOfThatDistanceWould)
 }
 
 TEST_F(EditorWindowTest, DeleteRunsTheSelectedItemsDeleteEntryWithItsQuestion) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, Local(Centre(LabelBox(Page(), 1))));
   sink_.answers = {MessageAnswer::No};
   QTest::keyClick(&Canvas(), Qt::Key_Delete);
@@ -792,9 +779,7 @@ TEST_F(EditorWindowTest, DeleteRunsTheSelectedItemsDeleteEntryWithItsQuestion) {
 }
 
 TEST_F(EditorWindowTest, EscDuringADragCancelsTheDragOnly) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   window_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   const std::string before = test::Bytes(*project_);
