@@ -270,15 +270,19 @@ Extent BrightRun(const std::vector<uint8_t>& luma, int at, bool down) {
   }
   return run;
 }
+// The luma of the first picture the helper codes from film into out.
+std::vector<uint8_t> FirstCodedLuma(const std::string& film, const std::string& out, const std::string& options = "") {
+  Encode(film, out, options);
+  return test::FirstLuma(out + "/video.m2v", 720, 480);
+}
+
 Extent BrightRows(const std::vector<uint8_t>& luma, int column) { return BrightRun(luma, column, true); }
 Extent BrightColumns(const std::vector<uint8_t>& luma, int row) { return BrightRun(luma, row, false); }
 
 TEST(FilmHelperEncode, WideFilmsAreLetterboxedAndNarrowOnesPillarboxedInBlackWithoutStretching) {
   test::TempFolder folder;
   // 2.35:1 in 16:9: the picture is 720 x 480 x (16/9) / (40/17) = 363 rows high.
-  const std::string scope = folder / "scope";
-  Encode(MadeFilm("white235.mp4"), scope);
-  const std::vector<uint8_t> wide = test::FirstLuma(scope + "/video.m2v", 720, 480);
+  const std::vector<uint8_t> wide = FirstCodedLuma(MadeFilm("white235.mp4"), folder / "scope");
   ASSERT_EQ(wide.size(), 720u * 480u);
   const Extent rows = BrightRows(wide, 360);
   EXPECT_NEAR(rows.last - rows.first + 1, 363, 3);
@@ -287,9 +291,7 @@ TEST(FilmHelperEncode, WideFilmsAreLetterboxedAndNarrowOnesPillarboxedInBlackWit
     for (const int x : {0, 200, 719}) EXPECT_NEAR(wide[static_cast<size_t>(y) * 720 + x], 16, 2) << x << "," << y;
   }
   // 4:3 in 16:9: the picture is 720 x (4/3) / (16/9) = 540 columns wide.
-  const std::string narrow = folder / "narrow";
-  Encode(MadeFilm("white43.mp4"), narrow, "--aspect 16:9");
-  const std::vector<uint8_t> boxed = test::FirstLuma(narrow + "/video.m2v", 720, 480);
+  const std::vector<uint8_t> boxed = FirstCodedLuma(MadeFilm("white43.mp4"), folder / "narrow", "--aspect 16:9");
   ASSERT_EQ(boxed.size(), 720u * 480u);
   const Extent columns = BrightColumns(boxed, 240);
   EXPECT_NEAR(columns.last - columns.first + 1, 540, 3);
@@ -301,9 +303,7 @@ TEST(FilmHelperEncode, WideFilmsAreLetterboxedAndNarrowOnesPillarboxedInBlackWit
 
 TEST(FilmHelperEncode, AFullRangeFilmComesOutInStudioRange) {
   test::TempFolder folder;
-  const std::string out = folder / "title";
-  Encode(MadeFilm("full_range.mkv"), out);
-  const std::vector<uint8_t> luma = test::FirstLuma(out + "/video.m2v", 720, 480);
+  const std::vector<uint8_t> luma = FirstCodedLuma(MadeFilm("full_range.mkv"), folder / "title");
   ASSERT_EQ(luma.size(), 720u * 480u);
   // Away from the edge between the halves (where the codec may ring).
   for (int y = 8; y < 472; y += 8) {
