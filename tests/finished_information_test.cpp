@@ -453,11 +453,9 @@ TEST_F(FinishedDiscTest, MenusCarryingSilentAudioDeclareAndEnableIt) {
       WriteDisc(*project_, LayOutMenus(*project_, DiscShape{}), {LayOutFinishedTitle(TitleShape{})}, Folder(), settings)
           .result,
       kFinishedInformationWritten);
-  DvdReadFolder dvd(Folder());
-  ifo_handle_t* vmg = dvd.Ifo(0);
-  ifo_handle_t* vts = dvd.Ifo(1);
-  ASSERT_NE(vmg, nullptr);
-  ASSERT_NE(vts, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ReadBack());
+  ifo_handle_t* vmg = vmg_;
+  ifo_handle_t* vts = vts_;
   EXPECT_EQ(vmg->vmgi_mat->nr_of_vmgm_audio_streams, 1);
   EXPECT_EQ(vts->vtsi_mat->nr_of_vtsm_audio_streams, 1);
   EXPECT_EQ(vts->vtsi_mat->vtsm_audio_attr.channels, 1);
@@ -563,10 +561,8 @@ TEST_F(FinishedDiscTest, AskedRegionMaskIsWritten) {
       WriteDisc(*project_, LayOutMenus(*project_, DiscShape{}), {LayOutFinishedTitle(TitleShape{})}, Folder(), settings)
           .result,
       kFinishedInformationWritten);
-  DvdReadFolder dvd(Folder());
-  ifo_handle_t* vmg = dvd.Ifo(0);
-  ASSERT_NE(vmg, nullptr);
-  EXPECT_EQ(vmg->vmgi_mat->vmg_category, 0x00FD0000u);
+  ASSERT_NO_FATAL_FAILURE(ReadBack());
+  EXPECT_EQ(vmg_->vmgi_mat->vmg_category, 0x00FD0000u);
 }
 
 // --- Failures ----------------------------------------------------------------------
