@@ -48,6 +48,17 @@ std::vector<std::string> MessageLines(const std::string& err) {
   return lines;
 }
 
+// SIGTERM to a running helper: it ends within a second, as stopped (130).
+void ExpectEndsOnSigterm(pid_t child) {
+  const Clock::time_point stopped = Clock::now();
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_LT(SecondsSince(stopped), 1.0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+}
+
 film::TitleStreams Encode(const std::string& film, const std::string& out, const std::string& options = "") {
   const CommandResult run = Helper("encode " + ShellQuote(film) + " --out " + ShellQuote(out) + " " + options);
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -607,13 +618,7 @@ TEST(FilmHelperStop, SigtermStopsAnEncodeWithinASecondAndRemovesWhatItWrote) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(std::filesystem::exists(out + "/video.m2v"));
-    const Clock::time_point stopped = Clock::now();
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_LT(SecondsSince(stopped), 1.0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsOnSigterm(child));
     if (folderExisted) {
       EXPECT_TRUE(std::filesystem::exists(out + "/keep.txt"));
       EXPECT_FALSE(std::filesystem::exists(out + "/video.m2v"));
@@ -646,13 +651,7 @@ TEST(FilmHelperStop, AReadThatNeverReturnsStillEndsOnSigtermAndPastTheBudget) {
     _exit(127);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const Clock::time_point stopped = Clock::now();
-  kill(child, SIGTERM);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_LT(SecondsSince(stopped), 1.0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
+  ExpectEndsOnSigterm(child);
 }
 
 TEST(FilmHelperStop, TheClientsCancelStopsTheHelperWithinASecond) {
