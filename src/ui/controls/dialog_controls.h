@@ -51,6 +51,11 @@ QGroupBox* NewFrame(QWidget* parent, const char* name, const char* title);
 QFrame* NewPanel(QWidget* parent, const char* name);
 // A row of widgets (nullptr: a stretch) in one layout.
 QBoxLayout* NewRow(std::initializer_list<QWidget*> widgets);
+// The next row of grid (row counts on): label in column 0, the field, or a
+// NewRow of fields, in column 1.
+void AddLabelledRow(QGridLayout* grid, int& row, QWidget* parent, const char* label, QWidget* field);
+void AddLabelledRow(QGridLayout* grid, int& row, QWidget* parent, const char* label,
+                    std::initializer_list<QWidget*> fields);
 
 // Project texts are CP932; the controls show UTF-8. A character CP932
 // cannot hold becomes "?", the rest of the text stays (a dialog refuses

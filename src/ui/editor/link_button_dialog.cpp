@@ -31,15 +31,11 @@ LinkButtonDialog::LinkButtonDialog(QWidget* parent, DialogRequest<LinkButtonDial
   QGroupBox* geometry = NewFrame(this, "geometryFrame", "名称・座標");
   auto* grid = new QGridLayout(geometry);
   int row = 0;
-  grid->addWidget(NewLabel(geometry, "ﾎﾞﾀﾝ名★："), row, 0);
-  grid->addWidget(name_, row++, 1);
-  grid->addWidget(NewLabel(geometry, "起点座標   X："), row, 0);
-  grid->addLayout(NewRow({x_, NewLabel(geometry, "Y："), y_, nullptr}), row++, 1);
+  AddLabelledRow(grid, row, geometry, "ﾎﾞﾀﾝ名★：", name_);
+  AddLabelledRow(grid, row, geometry, "起点座標   X：", {x_, NewLabel(geometry, "Y："), y_, nullptr});
   grid->addWidget(NewLabel(geometry, kLinkOriginNote), row++, 1);
-  grid->addWidget(NewLabel(geometry, "ｻｲｽﾞ X："), row, 0);
-  grid->addLayout(NewRow({width_, NewLabel(geometry, "Y："), height_, nullptr}), row++, 1);
-  grid->addWidget(NewLabel(geometry, "項目間余白 X："), row, 0);
-  grid->addLayout(NewRow({gapX_, nullptr}), row++, 1);
+  AddLabelledRow(grid, row, geometry, "ｻｲｽﾞ X：", {width_, NewLabel(geometry, "Y："), height_, nullptr});
+  AddLabelledRow(grid, row, geometry, "項目間余白 X：", {gapX_, nullptr});
 
   // Made in this order, which is the order Tab follows.
   QGroupBox* font = appearance_->FontFrame(individualSize_);
