@@ -1,6 +1,7 @@
-// Every text the editing layer shows: its questions, errors and the titles
-// of the dialogs it opens (UTF-8; "%u" takes a 1-based item number through
-// NumberedText). The page store's limit messages are the model's
+// Every text the editing layer shows: its questions and errors, the titles
+// of its windows and dialogs, the context menus, the dialogs' lists, the
+// undo steps and the films window's lines (UTF-8; "%u" takes a 1-based item
+// number through NumberedText). The page store's limit messages are the model's
 // (model/model_messages.h).
 #pragma once
 
