@@ -56,50 +56,20 @@ uint8_t CellCategory(const FinishedTitleLayout& title, int i) {
 std::vector<uint8_t> WriteFinishedPgcit(const Project& project, const FinishedTitleLayout& title,
                                         const FinishedVtsInputs& in, int titleSetCount) {
   const int n = static_cast<int>(title.cells.size());
-  const uint32_t k = static_cast<uint32_t>(n + (n & 1));  // program map bytes, even
-  const std::size_t chainSize = 0xEC + 16 + k + 28 * static_cast<std::size_t>(n);
-  std::vector<uint8_t> table(16 + chainSize);
-  uint8_t* t = table.data();
-  PutBe16(t + 0, 0x0001);                                   // nr_of_pgci_srp
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  PutBe32(t + 8, 0x81000000);                               // pgci_srp[0].entry_id: entry chain of title 1
-  PutBe32(t + 12, 0x00000010);                              // pgci_srp[0].pgc_start_byte
-
-  uint8_t* c = t + 16;
-  c[0x02] = static_cast<uint8_t>(n);                        // nr_of_programs
-  c[0x03] = static_cast<uint8_t>(n);                        // nr_of_cells
-  PutBcdTime(c + 0x04, PlaybackTimeOf(TitleTicks(title)));  // playback_time
-  PutBe32(c + 0x08, 0);                                     // prohibited_ops
+  TitleChain chain;
+  chain.programs = n;
+  for (int i = 0; i < n; ++i) chain.programMap.push_back(static_cast<uint8_t>(i + 1));  // a cell per chapter
+  chain.playbackTime = PlaybackTimeOf(TitleTicks(title));
   for (std::size_t a = 0; a < title.streams.audio.size() && a < 8; ++a)
-    PutBe16(c + 0x0C + 2 * a, 0x8000 | static_cast<uint32_t>(a) << 8);  // audio_control[a]: available, stream a
-  // subp_control: none, the title has no subpictures
-  for (int i = 0; i < 16; ++i) PutBe32(c + 0xA4 + 4 * i, 0x00108080);  // palette: studio black
-  const uint32_t commands = 0xEC, programMap = commands + 16;
-  PutBe16(c + 0xE4, commands);                 // command_tbl_offset
-  PutBe16(c + 0xE6, programMap);               // program_map_offset
-  PutBe16(c + 0xE8, programMap + k);           // cell_playback_offset
-  PutBe16(c + 0xEA, programMap + k + 24 * n);  // cell_position_offset
+    chain.audioControl.push_back(static_cast<uint16_t>(0x8000 | a << 8));  // available, stream a
   const bool last = in.v == titleSetCount - 1;
-  const NavCommand post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
-  WriteCommandTable(c + commands, {}, {post});  // command_tbl: the title's post command
-
-  for (int i = 0; i < n; ++i) c[programMap + i] = static_cast<uint8_t>(i + 1);  // program_map: a cell per chapter
-
-  uint8_t* playback = c + programMap + k;
-  uint8_t* position = playback + 24 * n;
+  chain.post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
   for (int i = 0; i < n; ++i) {
     const FinishedCell& cell = title.cells[i];
-    uint8_t* p = playback + 24 * i;
-    p[0] = CellCategory(title, i);                                      // block_mode .. seamless_angle
-    PutBcdTime(p + 4, PlaybackTimeOf(CellTicks(cell)));                 // playback_time
-    PutBe32(p + 8, cell.firstSector);                                   // first_sector
-    PutBe32(p + 12, 0);                                                 // first_ilvu_end_sector
-    PutBe32(p + 16, cell.lastVobuStartSector);                          // last_vobu_start_sector
-    PutBe32(p + 20, cell.lastSector);                                   // last_sector
-    PutBe16(position + 4 * i, static_cast<uint32_t>(cell.vobId));       // cell_position[i].vob_id_nr
-    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(cell.cellId));  // cell_position[i].cell_nr
+    chain.cells.push_back({CellCategory(title, i), PlaybackTimeOf(CellTicks(cell)), cell.firstSector,
+                           cell.lastVobuStartSector, cell.lastSector, cell.vobId, cell.cellId});
   }
-  return table;
+  return WriteTitlePgcit(chain);
 }
 
 std::vector<uint8_t> WriteFinishedCellAddresses(const FinishedTitleLayout& title) {

@@ -292,6 +292,49 @@ std::vector<uint8_t> WriteVobuAddressMap(const std::vector<uint32_t>& vobuStarts
   return table;
 }
 
+std::vector<uint8_t> WriteTitlePgcit(const TitleChain& chain) {
+  const int n = static_cast<int>(chain.cells.size());
+  const uint32_t k = static_cast<uint32_t>(n + (n & 1));  // program map bytes, even
+  const uint32_t commands = 0xEC, programMap = commands + 16;
+  std::vector<uint8_t> table(16 + programMap + k + 28 * static_cast<std::size_t>(n));
+  uint8_t* t = table.data();
+  PutBe16(t + 0, 0x0001);                                   // nr_of_pgci_srp
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
+  PutBe32(t + 8, 0x81000000);                               // pgci_srp[0].entry_id: entry chain of title 1
+  PutBe32(t + 12, 0x00000010);                              // pgci_srp[0].pgc_start_byte
+
+  uint8_t* c = t + 16;
+  c[0x02] = static_cast<uint8_t>(chain.programs);  // nr_of_programs
+  c[0x03] = static_cast<uint8_t>(n);               // nr_of_cells
+  PutBcdTime(c + 0x04, chain.playbackTime);        // playback_time
+  PutBe32(c + 0x08, 0);                            // prohibited_ops
+  for (std::size_t a = 0; a < chain.audioControl.size() && a < 8; ++a)
+    PutBe16(c + 0x0C + 2 * a, chain.audioControl[a]);                  // audio_control[a]
+  for (int i = 0; i < 16; ++i) PutBe32(c + 0xA4 + 4 * i, 0x00108080);  // palette: studio black
+  PutBe16(c + 0xE4, commands);                                         // command_tbl_offset
+  PutBe16(c + 0xE6, programMap);                                       // program_map_offset
+  PutBe16(c + 0xE8, programMap + k);                                   // cell_playback_offset
+  PutBe16(c + 0xEA, programMap + k + 24 * n);                          // cell_position_offset
+  WriteCommandTable(c + commands, {}, {chain.post});                   // command_tbl: the title's post command
+  for (std::size_t i = 0; i < chain.programMap.size() && i < k; ++i) c[programMap + i] = chain.programMap[i];
+
+  uint8_t* playback = c + programMap + k;
+  uint8_t* position = playback + 24 * n;
+  for (int i = 0; i < n; ++i) {
+    const TitleChainCell& cell = chain.cells[i];
+    uint8_t* p = playback + 24 * i;
+    p[0] = cell.category;                                               // block_mode .. seamless_angle
+    PutBcdTime(p + 4, cell.playbackTime);                               // playback_time
+    PutBe32(p + 8, cell.firstSector);                                   // first_sector
+    PutBe32(p + 12, 0);                                                 // first_ilvu_end_sector
+    PutBe32(p + 16, cell.lastVobuStartSector);                          // last_vobu_start_sector
+    PutBe32(p + 20, cell.lastSector);                                   // last_sector
+    PutBe16(position + 4 * i, static_cast<uint32_t>(cell.vobId));       // cell_position[i].vob_id_nr
+    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(cell.cellId));  // cell_position[i].cell_nr
+  }
+  return table;
+}
+
 std::vector<uint8_t> WriteCellAddressTable(int vobCount, const std::vector<CellAddress>& cells) {
   std::vector<uint8_t> table(8 + 12 * cells.size());
   uint8_t* t = table.data();
@@ -407,55 +450,24 @@ std::vector<uint8_t> WriteVtsiMat(const Project& project, const VtsInputs& in, c
 std::vector<uint8_t> WritePgcit(const Project& project, const TitleLayout& title, const TitleSetRecord& record,
                                 const VtsInputs& in, int titleSetCount) {
   const int n = in.n;
-  const uint32_t k = static_cast<uint32_t>(n + (n & 1));
-  std::vector<uint8_t> table(268 + k + 28 * static_cast<std::size_t>(n));
-  uint8_t* t = table.data();
-  PutBe16(t + 0, 0x0001);                                   // nr_of_pgci_srp
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  PutBe32(t + 8, 0x81000000);                               // pgci_srp[0]: entry_id 0x81, entry chain of title 1
-  PutBe32(t + 12, 0x00000010);                              // pgci_srp[0].pgc_start_byte
-
-  uint8_t* c = t + 16;
-  const int programs = TitleProgramCount(title);
-  c[0x02] = static_cast<uint8_t>(programs);                            // nr_of_programs
-  c[0x03] = static_cast<uint8_t>(n);                                   // nr_of_cells
-  PutBcdTime(c + 0x04, record.titleTime);                              // playback_time
-  PutBe32(c + 0x08, 0);                                                // prohibited_ops
-  PutBe16(c + 0x0C, 0x8000);                                           // audio_control[0]: available, stream 0
-  for (int i = 0; i < 16; ++i) PutBe32(c + 0xA4 + 4 * i, 0x00108080);  // palette
-  PutBe16(c + 0xE4, 0x00EC);                                           // command_tbl_offset
-  PutBe16(c + 0xE6, 0x00FC);                                           // program_map_offset
-  PutBe16(c + 0xE8, 0xFC + k);                                         // cell_playback_offset
-  PutBe16(c + 0xEA, 0xFC + k + 24 * n);                                // cell_position_offset
-  bool last = in.v == titleSetCount - 1;
-  const NavCommand post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
-  WriteCommandTable(c + 0xEC, {}, {post});  // command_tbl
-
-  uint8_t* programMap = c + 0xFC;
-  int program = 0;
-  for (int i = 0; i < n && program < programs; ++i)
-    if (title.cells[i].programStart == 1) programMap[program++] = static_cast<uint8_t>(i + 1);
-
-  uint8_t* playback = c + 0xFC + k;
-  uint8_t* position = playback + 24 * n;
+  TitleChain chain;
+  chain.programs = TitleProgramCount(title);
+  for (int i = 0; i < n && static_cast<int>(chain.programMap.size()) < chain.programs; ++i)
+    if (title.cells[i].programStart == 1) chain.programMap.push_back(static_cast<uint8_t>(i + 1));
+  chain.playbackTime = record.titleTime;
+  chain.audioControl = {0x8000};  // available, stream 0
+  const bool last = in.v == titleSetCount - 1;
+  chain.post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
   const std::vector<CellId> ids = CellIdsOf(title, n);
   for (int i = 0; i < n; ++i) {
     const TitleLayout::Cell& cell = title.cells[i];
-    uint8_t* p = playback + 24 * i;
     uint8_t category = 0x02;
     if (i >= 1 && cell.cellFlag == 0) category = 0x08;
     if (i >= 1 && cell.cellFlag == 1) category = 0x0A;
-    p[0] = category;                        // block_mode .. cell_type
-    PutBcdTime(p + 4, record.cellTime[i]);  // playback_time
-    PutBe32(p + 8, cell.firstSector);       // first_sector
-    PutBe32(p + 12, 0);                     // first_ilvu_end_sector
-    PutBe32(p + 16, cell.lastVobuSector);   // last_vobu_start_sector
-    PutBe32(p + 20, cell.lastSector);       // last_sector
-
-    PutBe16(position + 4 * i, static_cast<uint32_t>(ids[i].vob));       // cell_position[i].vob_id_nr
-    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(ids[i].cell));  // cell_position[i].cell_nr
+    chain.cells.push_back({category, record.cellTime[i], cell.firstSector, cell.lastVobuSector, cell.lastSector,
+                           ids[i].vob, ids[i].cell});
   }
-  return table;
+  return WriteTitlePgcit(chain);
 }
 
 std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& menus, const VtsInputs& in,

@@ -144,6 +144,28 @@ uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page);
 std::vector<uint8_t> WriteTimeMapTable(int unitSeconds, const std::vector<uint32_t>& entries);
 // vobu_admap_t: the first sector of every VOBU.
 std::vector<uint8_t> WriteVobuAddressMap(const std::vector<uint32_t>& vobuStarts);
+// The entry chain of a title set's one title, as both discs' VTS_PGCIT
+// holds it: one program per entry of programMap, a post command, no
+// subpictures, a black palette.
+struct TitleChainCell {
+  uint8_t category = 0x02;  // block_mode .. seamless_angle (0x02 stc_discontinuity, 0x08 seamless_play)
+  BcdTime playbackTime{};
+  uint32_t firstSector = 0;
+  uint32_t lastVobuStartSector = 0;
+  uint32_t lastSector = 0;
+  int vobId = 1;
+  int cellId = 1;
+};
+struct TitleChain {
+  int programs = 0;
+  std::vector<uint8_t> programMap;  // the cell (1-based) each program starts at
+  BcdTime playbackTime{};
+  std::vector<uint16_t> audioControl;  // audio_control of each stream (at most 8)
+  NavCommand post{};
+  std::vector<TitleChainCell> cells;
+};
+std::vector<uint8_t> WriteTitlePgcit(const TitleChain& chain);
+
 // One cell of a cell address table (c_adt).
 struct CellAddress {
   int vobId = 1;
