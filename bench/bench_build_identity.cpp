@@ -11,11 +11,6 @@
 // --untraced builds without the trace log (whose absence lets the encoder
 // stop and speculate): the hashes must be those of the traced run without
 // its DEBUG.TXT lines.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -40,8 +35,6 @@
 // clang-format off
 #include <jpeglib.h>
 // clang-format on
-
-extern char** environ;
 
 namespace brambling {
 namespace {
