@@ -135,10 +135,8 @@ inline constexpr const char* kNewMenuPageStep = "新規ページ作成";
 // line's item words (indexed by ItemKind).
 inline constexpr const char* kEditorWindowTitle = "メニュー画面の編集";
 inline constexpr const char* kTitleMenuEditorTitle = "タイトルメニューの編集   Page %d";
-// "%s": one of kVtsMenuNames or kSubMenuName.
+// "%s": one of the model's kMenuKindNames, or kSubMenuName.
 inline constexpr const char* kVtsMenuEditorTitle = "%sの編集   VTS %02u   Page %d";
-inline constexpr const char* kVtsMenuNames[5] = {"ルートメニュー", "チャプターメニュー", "音声メニュー", "字幕メニュー",
-                                                 "アングルメニュー"};
 inline constexpr const char* kSubMenuName = "サブメニュー";
 inline constexpr const char* kPageCounterPattern = "%u／%u";
 inline constexpr const char* kStatusItemWords[4] = {"", "ﾗﾍﾞﾙ", "ﾒﾆｭｰﾎﾞﾀﾝ", "ﾘﾝｸﾎﾞﾀﾝ"};

@@ -192,7 +192,7 @@ std::string EditorTitleOf(const MenuIdentity& menu, int position) {
     std::snprintf(text, sizeof text, kTitleMenuEditorTitle, position);
     return text;
   }
-  const char* name = menu.kind >= 0 && menu.kind < 5 ? kVtsMenuNames[menu.kind] : kSubMenuName;
+  const char* name = menu.kind >= 0 && menu.kind < 5 ? kMenuKindNames[menu.kind] : kSubMenuName;
   std::snprintf(text, sizeof text, kVtsMenuEditorTitle, name, static_cast<unsigned>(menu.vtsIndex + 1), position);
   return text;
 }

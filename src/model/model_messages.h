@@ -19,6 +19,11 @@ inline constexpr const char* kProjectFileFilter = "ﾌﾟﾛｼﾞｪｸﾄ(*.pr
 // The films' sidecar could not be read; its reason follows on a line.
 inline constexpr const char* kFilmListBrokenMessage = "映像ファイルの一覧が読めません.\n映像なしで開きます.";
 
+// The menus of a title set by MenuKind (KindRoot .. KindAngle), as the
+// editor's title and the check name them.
+inline constexpr const char* kMenuKindNames[5] = {"ルートメニュー", "チャプターメニュー", "音声メニュー",
+                                                  "字幕メニュー", "アングルメニュー"};
+
 // The page store's limits.
 inline constexpr const char* kPageLimitMessage = "ページ数が規定値（128）を超えました.";
 inline constexpr const char* kMenuItemLimitMessage = "メニュー項目数が規定値（1024）を超えました.";  // main window
