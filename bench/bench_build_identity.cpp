@@ -11,7 +11,6 @@
 // --untraced builds without the trace log (whose absence lets the encoder
 // stop and speculate): the hashes must be those of the traced run without
 // its DEBUG.TXT lines.
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +53,10 @@ uint64_t Fnv1a(const std::vector<char>& bytes) {
 std::vector<char> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+int Run(const std::vector<std::string>& argv, const std::string& logPath) {
+  return test::TimedRun(argv, logPath).status;
 }
 
 // Deterministic pseudo-random numbers (xorshift).
@@ -362,10 +365,9 @@ int main(int argc, char** argv) {
     auto project = brambling::test::NewDriverProject(10, 4);
     disc.make(*project, dir);
     if (WriteProjectFile(*project, (dir / "disc.prj").string()) != 0) return 1;
-    const int status = brambling::test::TimedRun({BRAMBLING_EXE, "build", (dir / "disc.prj").string(), "--output",
-                                                  (dir / "out").string(), "--yes", "--home", dir.string()},
-                                                 (dir / "log.txt").string())
-                           .status;
+    const int status = Run({BRAMBLING_EXE, "build", (dir / "disc.prj").string(), "--output", (dir / "out").string(),
+                            "--yes", "--home", dir.string()},
+                           (dir / "log.txt").string());
     std::printf("%s: exit %d\n", disc.name.c_str(), status);
     if (status != 0) ++failures;
     std::vector<fs::path> files;

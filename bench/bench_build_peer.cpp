@@ -55,6 +55,7 @@ namespace {
 namespace fs = std::filesystem;
 using ChildResult = test::TimedResult;
 using test::Median;
+using test::ParseCpuList;
 
 constexpr const char* kPhotoCache = "/tmp/brambling-bench-photos";
 constexpr int kPhotoSizes[3][2] = {{2400, 1500}, {1280, 800}, {720, 480}};
@@ -260,8 +261,9 @@ int main(int argc, char** argv) {
 
   cpu_set_t all;
   if (sched_getaffinity(0, sizeof all, &all) != 0) CPU_ZERO(&all);
-  const std::optional<std::vector<cpu_set_t>> sets = test::ProcessorSets(coreLists, "bench_build_peer");
-  if (!sets) return 2;
+  std::vector<cpu_set_t> sets;
+  if (!test::CpuSetsOf(coreLists, "bench_build_peer", sets)) return 2;
+  if (sets.empty()) sets.push_back(all);
   std::printf(
       "photo pages (plasma JPEGs 2400x1500, 1280x800, 720x480 in turn, %s), 4 menu + 2 link buttons\n"
       "each, one 5 s main feature; medians of %d runs of each, in turn\n\n",
@@ -272,7 +274,7 @@ int main(int argc, char** argv) {
     bench.what = c;
     bench.exe = exe;
     if (!bench.Prepare()) return 1;
-    for (const cpu_set_t& set : *sets) {
+    for (const cpu_set_t& set : sets) {
       // The children inherit the mask.
       if (sched_setaffinity(0, sizeof set, &set) != 0) {
         std::fprintf(stderr, "bench_build_peer: cannot run on those processors\n");

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,25 +81,19 @@ inline bool ParseCpuList(const std::string& list, cpu_set_t& set) {
   return CPU_COUNT(&set) > 0;
 }
 
-// The processor sets of taskset-style lists ("0-7", "0,1"), or nothing
-// after a line on stderr naming the one that is not a list; none given:
-// the processors this process may use.
-inline std::optional<std::vector<cpu_set_t>> ProcessorSets(const std::vector<std::string>& lists, const char* program) {
-  std::vector<cpu_set_t> sets;
+// The processor sets of taskset -c lists. False (with a message naming
+// program on stderr) at the first list that is not one.
+inline bool CpuSetsOf(const std::vector<std::string>& lists, const char* program, std::vector<cpu_set_t>& sets) {
+  sets.clear();
   for (const std::string& list : lists) {
     cpu_set_t set;
     if (!ParseCpuList(list, set)) {
       std::fprintf(stderr, "%s: not a processor list: %s\n", program, list.c_str());
-      return std::nullopt;
+      return false;
     }
     sets.push_back(set);
   }
-  if (sets.empty()) {
-    cpu_set_t all;
-    if (sched_getaffinity(0, sizeof all, &all) != 0) CPU_ZERO(&all);
-    sets.push_back(all);
-  }
-  return sets;
+  return true;
 }
 
 inline double Median(std::vector<double> values) {
