@@ -55,6 +55,43 @@ class BitWriter {
     word_ = n > free ? bits << (64 - (n - free)) : 0;
   }
 
+  // The writer's place held apart while a run of writes known to fit
+  // (Fits) is made, so that it stays in registers; the writer goes on from
+  // where the run ended once this is gone. Put as PutUnchecked.
+  class Run {
+   public:
+    explicit Run(BitWriter& w)
+        : w_(w), buffer_(w.buffer_), position_(w.position_), wordByte_(w.wordByte_), word_(w.word_) {}
+    ~Run() {
+      w_.position_ = position_;
+      w_.wordByte_ = wordByte_;
+      w_.word_ = word_;
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    void Put(uint32_t value, int n) {
+      const uint64_t bits = value;
+      const int free = 64 - static_cast<int>(position_ & 63);
+      position_ += n;
+      if (n < free) {
+        word_ |= bits << (free - n);
+        return;
+      }
+      word_ |= bits >> (n - free);
+      uint8_t* p = buffer_ + wordByte_;
+      StoreBe64(p, LoadBe64(p) | word_);
+      wordByte_ += 8;
+      word_ = n > free ? bits << (64 - (n - free)) : 0;
+    }
+
+   private:
+    BitWriter& w_;
+    uint8_t* const buffer_;
+    uint64_t position_;
+    std::size_t wordByte_;
+    uint64_t word_;
+  };
+
   // Advances to the next byte boundary; the skipped bits stay 0.
   void Align() {
     const uint64_t aligned = (position_ + 7) & ~uint64_t{7};

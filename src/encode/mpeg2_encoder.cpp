@@ -181,7 +181,8 @@ inline bool PutDcDifference(BitWriter& w, int diff, const VlcCode* dcSizeTable) 
   return fits;
 }
 
-inline void PutEscape(BitWriter& w, int run, int level) {
+template <class Writer>
+inline void PutEscape(Writer& w, int run, int level) {
   // escape code, run [6], signed_level [12]
   w.Put((kDctEscape.code << 18) | (static_cast<uint32_t>(run) << 12) | (static_cast<uint32_t>(level) & 0xFFF),
         kDctEscape.length + 18);
@@ -362,7 +363,7 @@ void Mpeg2StillEncoder::CodeIntraBlock(BitWriter& w, const int16_t* f, int& pred
 
   // Where the block's codes surely fit (the writer's check left out), and
   // where they may not.
-  auto codeLevels = [&](auto checked) {
+  auto codeLevels = [&](auto& out) {
     uint64_t mask = levels;
     int last = 0;
     while (mask) {
@@ -377,24 +378,23 @@ void Mpeg2StillEncoder::CodeIntraBlock(BitWriter& w, const int16_t* f, int& pred
       if (run < RunLevelTable::kRuns && level < RunLevelTable::kLevels) {
         const VlcCode& vlc = runLevel_.At(run, level);
         if (vlc.length) {
-          if constexpr (decltype(checked)::value)
-            w.Put(vlc.code | (coefficient < 0 ? 1 : 0), vlc.length);
-          else
-            w.PutUnchecked(vlc.code | (coefficient < 0 ? 1 : 0), vlc.length);
+          out.Put(vlc.code | (coefficient < 0 ? 1 : 0), vlc.length);
           continue;
         }
       }
-      PutEscape(w, run, coefficient < 0 ? -level : level);
+      PutEscape(out, run, coefficient < 0 ? -level : level);
       if (level > 2047) result.overflow = true;
     }
-    w.Put(kEndOfBlock.code, kEndOfBlock.length);
+    out.Put(kEndOfBlock.code, kEndOfBlock.length);
   };
   // 63 codes of at most 24 bits (an escape) and the end of the block.
   constexpr uint64_t kAcBitsAtMost = 63 * 24 + 4;
-  if (w.Fits(kAcBitsAtMost))
-    codeLevels(std::false_type{});
-  else
-    codeLevels(std::true_type{});
+  if (w.Fits(kAcBitsAtMost)) {
+    BitWriter::Run fitting(w);
+    codeLevels(fitting);
+  } else {
+    codeLevels(w);
+  }
 }
 
 void Mpeg2StillEncoder::CodeSlice(BitWriter& w, int row, int k, bool refresh, int q, const Quantiser& quantiser,
