@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "film_codec/audio_pump.h"
 #include "film_codec/audio_tracks.h"
 #include "film_codec/av_handles.h"
 #include "film_codec/elementary_files.h"
@@ -21,6 +22,8 @@ extern "C" {
 #include "film_codec/film_input.h"
 #include "film_codec/filter_chain.h"
 #include "film_codec/language_codes.h"
+#include "film_codec/picture_scaler.h"
+#include "film_codec/segment_encoder.h"
 #include "film_codec/title_plan.h"
 #include "film_codec/video_encoder.h"
 
@@ -29,7 +32,6 @@ namespace brambling::film_codec {
 namespace {
 
 constexpr AVRational kTicks = {1, 90000};
-constexpr int kVideoThreads = 2;  // the film's decoder
 
 std::string FileIn(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).string();
@@ -55,8 +57,9 @@ class ProgressReport {
   std::chrono::steady_clock::time_point last_{};
 };
 
-film::TitleStreams Manifest(const VideoEncoder& encoder, film::DisplayAspect aspect, int64_t averageRate,
-                            int64_t peakRate, int64_t frames) {
+template <class Encoder>
+film::TitleStreams Manifest(const Encoder& encoder, film::DisplayAspect aspect, int64_t averageRate, int64_t peakRate,
+                            int64_t frames) {
   film::TitleStreams title;
   title.video.file = "video.m2v";
   title.video.aspect = aspect;
@@ -158,7 +161,8 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   const FilmInput input(request.filmPath, budget);
   AVFormatContext* format = input.format();
   const int videoIndex = input.video().streamIndex;
-  CodecHandle decoder = input.OpenDecoder(videoIndex, kVideoThreads);
+  const int jobs = request.jobs > 0 ? request.jobs : DefaultFilmJobs();
+  CodecHandle decoder = input.OpenDecoder(videoIndex, std::min(jobs, kMaxFilmJobs));
 
   std::vector<std::unique_ptr<AudioTrack>> tracks;
   std::vector<int> trackOfStream(format->nb_streams, -1);
@@ -184,8 +188,10 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   ProgressReport report(progress, input.durationTicks() / film::kTicksPerFrame);
 
   const AVStream* videoStream = input.videoStream();
+  AudioPump audio(tracks);
   std::unique_ptr<FilterChain> chain;
-  std::unique_ptr<VideoEncoder> encoder;
+  std::unique_ptr<PictureScaler> scaler;
+  std::unique_ptr<SegmentedVideoEncoder> encoder;
   film::DisplayAspect aspect = film::DisplayAspect::Standard4x3;
   int64_t firstOutputPts = AV_NOPTS_VALUE;
   int64_t frames = 0;
@@ -201,18 +207,23 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   PacketHandle packet = NewPacket();
 
   TimestampGuard timestamps(input);
+  FrameHandle scaled = NewFrame();
+  auto encodeScaled = [&] {
+    if (firstOutputPts == AV_NOPTS_VALUE) {
+      firstOutputPts = scaled->pts;
+      const int64_t videoStart = av_rescale_q(firstOutputPts, chain->outputTimeBase(), kTicks);
+      audio.SetVideoStart(videoStart);
+    }
+    encoder->Encode(scaled.get(), cadence.OpensGop(frames));
+    ++frames;
+    report.Picture(encoder->picturesWritten());
+    budget.Check(input.path());
+  };
   auto drainChain = [&] {
     while (chain->Pull(filtered.get(), input.path())) {
-      if (firstOutputPts == AV_NOPTS_VALUE) {
-        firstOutputPts = filtered->pts;
-        const int64_t videoStart = av_rescale_q(firstOutputPts, chain->outputTimeBase(), kTicks);
-        for (auto& track : tracks) track->SetVideoStart(videoStart);
-      }
-      encoder->Encode(filtered.get(), frames, cadence.OpensGop(frames));
-      ++frames;
-      av_frame_unref(filtered.get());
-      report.Picture(frames);
-      budget.Check(input.path());
+      while (scaler->full() && scaler->Pull(scaled.get(), true)) encodeScaled();
+      scaler->Push(filtered.get());
+      while (scaler->Pull(scaled.get(), false)) encodeScaled();
     }
   };
   auto drainDecoder = [&] {
@@ -236,11 +247,22 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
         const VideoPlan plan =
             PlanVideo(input.video(), request.aspect, colour, decoded->interlaced_frame, decoded->top_field_first);
         aspect = plan.aspect;
-        chain = std::make_unique<FilterChain>(
-            FilterChain::ForVideo(*decoded, videoStream->time_base, videoStream->avg_frame_rate, plan.filters));
-        encoder =
-            std::make_unique<VideoEncoder>(FileIn(request.outFolder, "video.m2v"), plan.aspect, plan.keepInterlaced,
-                                           plan.topFieldFirst, averageRate, peakRate, plan.film);
+        // Deinterlacing and the rate on the decoder's thread (yadif in slices,
+        // which give the same lines with any number), each picture's own
+        // filters frame-parallel.
+        chain = std::make_unique<FilterChain>(FilterChain::ForVideo(
+            *decoded, videoStream->time_base, videoStream->avg_frame_rate, plan.timingFilters, jobs));
+        scaler = std::make_unique<PictureScaler>(plan.pictureFilters, chain->outputTimeBase(),
+                                                 plan.film ? AVRational{24000, 1001} : AVRational{30000, 1001}, jobs,
+                                                 "video filters \"" + plan.pictureFilters + "\"");
+        Mpeg2Settings settings;
+        settings.aspect = plan.aspect;
+        settings.interlaced = plan.keepInterlaced;
+        settings.topFieldFirst = plan.topFieldFirst;
+        settings.averageRate = averageRate;
+        settings.peakRate = peakRate;
+        settings.film = plan.film;
+        encoder = std::make_unique<SegmentedVideoEncoder>(FileIn(request.outFolder, "video.m2v"), settings, jobs);
       }
       chain->Push(decoded.get(), input.path());
       av_frame_unref(decoded.get());
@@ -266,7 +288,7 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
     } else if (static_cast<size_t>(packet->stream_index) < trackOfStream.size()) {
       // (a stream that appears only inside the film is none of the title's)
       if (const int track = trackOfStream[static_cast<size_t>(packet->stream_index)]; track >= 0) {
-        tracks[static_cast<size_t>(track)]->OnPacket(packet.get());
+        audio.Packet(track, packet.get());
       }
     }
     av_packet_unref(packet.get());
@@ -276,6 +298,7 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   if (chain) {
     chain->Close(lastEnd, input.path());
     drainChain();
+    while (scaler->Pull(scaled.get(), true)) encodeScaled();
   }
   if (!encoder || frames == 0) throw FilmFailure(kCannotReadFilm, input.path() + ": no picture could be decoded");
   RequireWholeFilm(input, lastEnd);
@@ -284,10 +307,8 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   film::TitleStreams title = Manifest(*encoder, aspect, averageRate, peakRate, frames);
   title.chapterFrames =
       filmRate ? FilmChapterPictures(request.chapterTicks, frames) : ChapterFramesFor(request.chapterTicks, frames);
-  for (auto& track : tracks) {
-    track->Finish(title.durationTicks);
-    title.audio.push_back(track->info);
-  }
+  audio.Finish(title.durationTicks);
+  for (auto& track : tracks) title.audio.push_back(track->info);
   report.Done(frames);
   WriteManifest(request.outFolder, title);
   return title;
