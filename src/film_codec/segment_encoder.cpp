@@ -12,9 +12,11 @@ namespace brambling::film_codec {
 namespace {
 
 // A segment that leaves the buffer short is encoded again at this share of
-// the average rate, at most this many times.
+// the average rate, from the third encoding on with the non-linear
+// quantiser scale too; at most this many times.
 constexpr double kRetryRateShare = 0.8;
 constexpr int kMaxEncodings = 4;
+constexpr int kNonLinearFromEncoding = 2;
 
 }  // namespace
 
@@ -168,7 +170,7 @@ bool SegmentedVideoEncoder::EncodeSegment(Segment& segment) {
   int64_t averageRate = settings_.averageRate;
   for (int encoding = 0; encoding < kMaxEncodings; ++encoding) {
     std::vector<PacketHandle> packets;
-    if (!EncodeOnce(segment, averageRate, packets)) return false;  // stopped
+    if (!EncodeOnce(segment, averageRate, encoding >= kNonLinearFromEncoding, packets)) return false;  // stopped
     std::vector<int64_t> bits;
     bits.reserve(packets.size());
     for (const PacketHandle& packet : packets) bits.push_back(int64_t{packet->size} * 8);
@@ -187,9 +189,11 @@ bool SegmentedVideoEncoder::EncodeSegment(Segment& segment) {
                                             " on do not keep the VBV buffer at the peak rate");
 }
 
-bool SegmentedVideoEncoder::EncodeOnce(Segment& segment, int64_t averageRate, std::vector<PacketHandle>& packets) {
+bool SegmentedVideoEncoder::EncodeOnce(Segment& segment, int64_t averageRate, bool nonLinearQuantiser,
+                                       std::vector<PacketHandle>& packets) {
   Mpeg2Settings settings = settings_;
   settings.averageRate = averageRate;
+  settings.nonLinearQuantiser = nonLinearQuantiser;
   settings.firstPicture = segment.firstPicture;
   settings.initialVbvBits = kSeamVbvBits;
   CodecHandle encoder = OpenMpeg2Encoder(settings);

@@ -17,8 +17,9 @@
 // buffer's fullness after a picture only grows with the fullness before
 // it, every seam of the joined stream then starts at kSeamVbvBits or more
 // and the whole stream keeps the buffer. A segment that does not is
-// encoded again at a lower average rate; one that still does not is an
-// error, never a stream that breaks the buffer.
+// encoded again at a lower average rate (and then with the non-linear
+// quantiser scale); one that still does not is an error, never a stream
+// that breaks the buffer.
 //
 // Memory: pictures wait as 720 x 480 frames, at most kMaxWaitingPictures of
 // them (a segment's pictures are kept until it is encoded, for a second
@@ -108,7 +109,7 @@ class SegmentedVideoEncoder {
   struct Segment;
   void Work();
   bool EncodeSegment(Segment& segment);  // false: stopped
-  bool EncodeOnce(Segment& segment, int64_t averageRate, std::vector<PacketHandle>& packets);
+  bool EncodeOnce(Segment& segment, int64_t averageRate, bool nonLinearQuantiser, std::vector<PacketHandle>& packets);
   void JoinEncoded();
   void Fail(std::exception_ptr failure);
   void RethrowFailure();

@@ -42,6 +42,10 @@ CodecHandle OpenMpeg2Encoder(const Mpeg2Settings& settings) {
   c->flags |= AV_CODEC_FLAG_CLOSED_GOP;
   // Closed GOPs leave the GOP starts to us: no extra ones at scene changes.
   av_opt_set_int(c->priv_data, "sc_threshold", 1'000'000'000, 0);
+  if (settings.nonLinearQuantiser) {
+    av_opt_set_int(c->priv_data, "non_linear_quant", 1, 0);
+    c->qmax = 28;  // the library's limit with the non-linear scale
+  }
   if (settings.firstPicture > 0) {
     // The time code of the first GOP (non-drop, at the coded rate).
     const int64_t fps = film ? 24 : 30;

@@ -30,6 +30,9 @@ struct Mpeg2Settings {
   // from (0: the library's own, three quarters of the buffer).
   int64_t firstPicture = 0;
   int64_t initialVbvBits = 0;
+  // The non-linear quantiser scale (up to 88 instead of 62): coarser
+  // pictures for what the linear one cannot fit in the buffer.
+  bool nonLinearQuantiser = false;
 };
 CodecHandle OpenMpeg2Encoder(const Mpeg2Settings& settings);
 
