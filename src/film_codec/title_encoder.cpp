@@ -334,7 +334,12 @@ film::TitleStreams EncodeColour(const TitleRequest& request, const ProgressSink&
   const int64_t peakRate = request.maxBitRate > 0 ? request.maxBitRate : PeakVideoRate({audioRate});
   const int64_t averageRate =
       std::min(request.videoBitRate > 0 ? request.videoBitRate : kDefaultVideoBitRate, peakRate);
-  VideoEncoder encoder(FileIn(request.outFolder, "video.m2v"), aspect, false, true, averageRate, peakRate);
+  Mpeg2Settings settings;
+  settings.aspect = aspect;
+  settings.averageRate = averageRate;
+  settings.peakRate = peakRate;
+  SegmentedVideoEncoder encoder(FileIn(request.outFolder, "video.m2v"), settings,
+                                request.jobs > 0 ? request.jobs : DefaultFilmJobs());
   GopCadence cadence({0});
   ProgressReport report(progress, frames);
   uint8_t y = 0;
@@ -354,7 +359,7 @@ film::TitleStreams EncodeColour(const TitleRequest& request, const ProgressSink&
       std::memset(frame->data[1] + row * frame->linesize[1], cb, kFrameWidth / 2);
       std::memset(frame->data[2] + row * frame->linesize[2], cr, kFrameWidth / 2);
     }
-    encoder.Encode(frame.get(), i, cadence.OpensGop(i));
+    encoder.Encode(frame.get(), cadence.OpensGop(i));
     report.Picture(i + 1);
   }
   encoder.Finish();

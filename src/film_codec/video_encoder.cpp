@@ -14,7 +14,6 @@ namespace brambling::film_codec {
 namespace {
 
 constexpr AVRational kFrameTimeBase = {1001, 30000};
-constexpr int kVideoThreads = 2;
 
 }  // namespace
 
@@ -66,54 +65,6 @@ CodecHandle OpenMpeg2Encoder(const Mpeg2Settings& settings) {
   }
   RequireCodec(avcodec_open2(c, codec, nullptr), "mpeg2video");
   return context;
-}
-
-VideoEncoder::VideoEncoder(const std::string& path, film::DisplayAspect aspect, bool interlaced, bool topFieldFirst,
-                           int64_t averageRate, int64_t peakRate, bool film)
-    : file_(path), interlaced_(interlaced), topFieldFirst_(topFieldFirst), film_(film && !interlaced) {
-  Mpeg2Settings settings;
-  settings.aspect = aspect;
-  settings.interlaced = interlaced;
-  settings.topFieldFirst = topFieldFirst;
-  settings.averageRate = averageRate;
-  settings.peakRate = peakRate;
-  settings.film = film;
-  settings.threads = kVideoThreads;
-  context_ = OpenMpeg2Encoder(settings);
-  packet_ = NewPacket();
-}
-
-void VideoEncoder::Encode(AVFrame* frame, int64_t index, bool intra) {
-  frame->pts = index;
-  frame->pict_type = intra ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-  frame->interlaced_frame = interlaced_ ? 1 : 0;
-  frame->top_field_first = interlaced_ && topFieldFirst_ ? 1 : 0;
-  RequireCodec(avcodec_send_frame(context_.get(), frame), "mpeg2video");
-  Drain();
-}
-
-void VideoEncoder::Finish() {
-  RequireCodec(avcodec_send_frame(context_.get(), nullptr), "mpeg2video");
-  Drain();
-  std::string error;
-  if (film_ && !pulldown_.Finish(error)) throw FilmFailure(kCannotConvertFilm, "mpeg2video: " + error);
-  file_.Close();
-}
-
-void VideoEncoder::Drain() {
-  for (;;) {
-    const int result = avcodec_receive_packet(context_.get(), packet_.get());
-    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
-    RequireCodec(result, "mpeg2video");
-    if (film_) {
-      std::string error;
-      RequireCodec(av_packet_make_writable(packet_.get()), "mpeg2video");
-      if (!pulldown_.Rewrite(packet_->data, static_cast<size_t>(packet_->size), error))
-        throw FilmFailure(kCannotConvertFilm, "mpeg2video: " + error);
-    }
-    file_.Write(packet_->data, static_cast<size_t>(packet_->size));
-    av_packet_unref(packet_.get());
-  }
 }
 
 bool GopCadence::OpensGop(int64_t index) {
