@@ -1,7 +1,5 @@
 #include "film_codec/video_encoder.h"
 
-#include <cstdio>
-
 extern "C" {
 #include <libavutil/opt.h>
 }
@@ -44,15 +42,6 @@ CodecHandle OpenMpeg2Encoder(const Mpeg2Settings& settings) {
   if (settings.nonLinearQuantiser) {
     av_opt_set_int(c->priv_data, "non_linear_quant", 1, 0);
     c->qmax = 28;  // the library's limit with the non-linear scale
-  }
-  if (settings.firstPicture > 0) {
-    // The time code of the first GOP (non-drop, at the coded rate).
-    const int64_t fps = film ? 24 : 30;
-    const int64_t p = settings.firstPicture;
-    char timeCode[32];
-    std::snprintf(timeCode, sizeof timeCode, "%02d:%02d:%02d:%02d", static_cast<int>(p / (fps * 3600) % 24),
-                  static_cast<int>(p / (fps * 60) % 60), static_cast<int>(p / fps % 60), static_cast<int>(p % fps));
-    av_opt_set(c->priv_data, "gop_timecode", timeCode, 0);
   }
   c->color_range = AVCOL_RANGE_MPEG;
   c->colorspace = AVCOL_SPC_SMPTE170M;

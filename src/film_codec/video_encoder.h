@@ -24,10 +24,8 @@ struct Mpeg2Settings {
   int64_t peakRate = kMaxVideoBitRate;
   bool film = false;  // progressive 23.976, shown by 3:2 pulldown (never with interlaced)
   int threads = 1;    // more would make the bytes depend on them
-  // The index of the encoder's first picture in the title (the GOP time
-  // codes count from it) and the VBV fullness its rate control starts
-  // from (0: the library's own, three quarters of the buffer).
-  int64_t firstPicture = 0;
+  // The VBV fullness the rate control starts from (0: the library's own,
+  // three quarters of the buffer).
   int64_t initialVbvBits = 0;
   // The non-linear quantiser scale (up to 88 instead of 62): coarser
   // pictures for what the linear one cannot fit in the buffer.
