@@ -240,6 +240,36 @@ TEST_F(FilmSegmentsOfAnHdFilm, TheJoinedStreamKeepsTheVbvBufferAtThePeakRate) {
   }
 }
 
+// Luma PSNR of every picture against the source scaled to 720 x 480 by the
+// same scaler (BT.601), by ffmpeg: a seam's pictures are no worse than the
+// pictures around them (a rate control that starts cold made the seam's I
+// picture 6 to 8 dB worse).
+TEST_F(FilmSegmentsOfAnHdFilm, NoPictureAtASeamIsMoreThanOneAndAHalfDecibelsBelowItsNeighbours) {
+  const std::string stats = temp_->File("psnr.log");
+  const test::CommandResult compared = RunCommand(
+      "ffmpeg -nostdin -v error -i " + ShellQuote(Video()) + " -i " + ShellQuote(test::MadeFilm("segments_720p.mp4")) +
+      " -lavfi '[0:v]setpts=PTS-STARTPTS[a];[1:v]scale=720:480:out_color_matrix=bt601,"
+      "setpts=PTS-STARTPTS-0.001/TB[b];[a][b]psnr=stats_file=" +
+      stats + "' -f null -");
+  ASSERT_EQ(compared.exitCode, 0) << compared.err;
+  std::vector<double> psnr;
+  for (const std::string& line : test::OutputLines(test::ReadText(stats))) {
+    const size_t at = line.find("psnr_y:");
+    ASSERT_NE(at, std::string::npos) << line;
+    psnr.push_back(std::stod(line.substr(at + 7)));
+  }
+  ASSERT_EQ(psnr.size(), 210u);
+  for (const int64_t seam : SegmentStartsOf(210, {75}, 15)) {
+    for (int64_t i = seam; i < seam + 3; ++i) {
+      double sum = 0;
+      int count = 0;
+      for (int64_t j = i - 7; j <= i + 7; ++j)
+        if (j >= 0 && j < 210 && std::llabs(j - seam) > 2) sum += psnr[static_cast<size_t>(j)], ++count;
+      EXPECT_GE(psnr[static_cast<size_t>(i)], sum / count - 1.5) << "picture " << i << " at the seam " << seam;
+    }
+  }
+}
+
 TEST_F(FilmSegmentsOfAnHdFilm, FfprobeCountsEveryPictureAndTheMultiplexedTitleKeepsTheModel) {
   const nlohmann::json probe = test::ProbeWithFfprobe(Video(), true);
   const nlohmann::json& stream = probe["streams"][0];
