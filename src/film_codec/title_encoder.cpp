@@ -57,9 +57,8 @@ class ProgressReport {
   std::chrono::steady_clock::time_point last_{};
 };
 
-template <class Encoder>
-film::TitleStreams Manifest(const Encoder& encoder, film::DisplayAspect aspect, int64_t averageRate, int64_t peakRate,
-                            int64_t frames) {
+film::TitleStreams Manifest(const SegmentedVideoEncoder& encoder, film::DisplayAspect aspect, int64_t averageRate,
+                            int64_t peakRate, int64_t frames) {
   film::TitleStreams title;
   title.video.file = "video.m2v";
   title.video.aspect = aspect;
