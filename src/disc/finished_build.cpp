@@ -91,7 +91,12 @@ std::string RateText(int64_t bitsPerSecond) {
 class FinishedBuild {
  public:
   FinishedBuild(Project& project, const FilmList& films, const HostContext& host, const FinishedBuildRequest& request)
-      : project_(project), films_(films), host_(host), request_(request), start_(Clock::now()) {}
+      : project_(project),
+        films_(films),
+        host_(host),
+        request_(request),
+        start_(Clock::now()),
+        reencodeAll_(request.reencode) {}
 
   ~FinishedBuild() {
     if (!root_.empty()) RemoveHostTree(root_);
@@ -122,6 +127,10 @@ class FinishedBuild {
   }
   bool Cancelled() const { return request_.cancelled && request_.cancelled(); }
   FinishedBuildResult CancelledResult() { return {FinishedBuildEnd::Cancelled, kFinishedCancelledMessage, ""}; }
+
+  void Note(const std::string& line) {
+    if (request_.note) request_.note(line);
+  }
 
   void Report(const std::string& stage, int titleSet, double fraction) {
     if (!request_.progress) return;
@@ -168,9 +177,8 @@ class FinishedBuild {
       if (!probed.ok()) return Fail(probed.message, probed.reason.empty() ? film.hostPath : probed.reason);
       for (int64_t t : film.chapterTicks)
         if (t > 0 && t >= probed.probe.durationTicks)
-          return Fail("チャプターが映像の長さを超えています.", film.hostPath + ": mark " + FilmTimeText(t) +
-                                                                   ", the film ends at " +
-                                                                   FilmTimeText(probed.probe.durationTicks));
+          return Fail(kChapterPastFilmMessage, film.hostPath + ": mark " + FilmTimeText(t) + ", the film ends at " +
+                                                   FilmTimeText(probed.probe.durationTicks));
       probes_[vts] = probed.probe;
     }
     return std::nullopt;
@@ -215,24 +223,42 @@ class FinishedBuild {
     return std::nullopt;
   }
 
+  // A film that is DVD MPEG-2 already is copied as it stands and takes
+  // about its own size on the disc; the others share what is left.
+  bool CopiesFilm(int v) const {
+    auto it = probes_.find(v);
+    return !reencodeAll_ && it != probes_.end() && it->second.dvdReady;
+  }
+
   std::optional<FinishedBuildResult> ChooseVideoRate() {
-    std::vector<FittingTitle> titles;
-    for (int v = 1; v <= titleSets_; ++v) {
-      FittingTitle t;
-      auto it = probes_.find(v);
-      if (it == probes_.end()) {
-        t.durationTicks = static_cast<int64_t>(PlainTitleOf(project_).seconds * kFilmTicksPerSecond);
-        t.audioRates = {192000};
-      } else {
-        t.durationTicks = it->second.durationTicks;
-        std::vector<FilmAudioSummary> audio;
-        for (const film::FilmAudioProbe& a : it->second.audio)
-          audio.push_back({a.codec, a.channels, a.sampleRate, a.bitRate});
-        t.audioRates = FinishedAudioRates(audio);
+    for (;;) {
+      std::vector<FittingTitle> titles;
+      uint64_t copiedBytes = 0;
+      for (int v = 1; v <= titleSets_; ++v) {
+        FittingTitle t;
+        auto it = probes_.find(v);
+        if (it == probes_.end()) {
+          t.durationTicks = static_cast<int64_t>(PlainTitleOf(project_).seconds * kFilmTicksPerSecond);
+          t.audioRates = {192000};
+        } else if (CopiesFilm(v)) {
+          copiedBytes += HostFileSize(films_.Find(v)->hostPath).value_or(0);
+          continue;
+        } else {
+          t.durationTicks = it->second.durationTicks;
+          std::vector<FilmAudioSummary> audio;
+          for (const film::FilmAudioProbe& a : it->second.audio)
+            audio.push_back({a.codec, a.channels, a.sampleRate, a.bitRate});
+          t.audioRates = FinishedAudioRates(audio);
+        }
+        titles.push_back(t);
       }
-      titles.push_back(t);
+      const uint64_t spent = spentBytes_ + kInformationReserveBytes + copiedBytes;
+      videoRate_ = FittingVideoRate(titles, request_.sizeSectors, spent);
+      const bool fits = spent <= request_.sizeSectors * kDiscSectorBytes && videoRate_ >= kLowestFittingVideoRate;
+      if (fits || copiedBytes == 0) break;
+      Note("the films that are DVD MPEG-2 already do not fit the disc as they stand; they are encoded");
+      reencodeAll_ = true;
     }
-    videoRate_ = FittingVideoRate(titles, request_.sizeSectors, spentBytes_ + kInformationReserveBytes);
     if (videoRate_ < kLowestFittingVideoRate)
       return Fail(kDiscTooLargeMessage, "the films need an average video rate of " + RateText(videoRate_) + " to fit " +
                                             std::to_string(request_.sizeSectors) + " sectors; at least " +
@@ -270,30 +296,45 @@ class FinishedBuild {
       encode.aspect =
           project_.mainFeatureAspect == Aspect16x9 ? film::DisplayAspect::Wide16x9 : film::DisplayAspect::Standard4x3;
     }
-    Report("encoding", v, TitleStart(v));
-    const film::EncodeResult encoded = film::EncodeTitle(
-        encode,
-        [&](int64_t done, int64_t total) {
-          if (total > 0) Report("encoding", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle * done / total);
-        },
-        [&] { return Cancelled(); });
-    if (encoded.end == film::HelperEnd::Cancelled || Cancelled()) return CancelledResult();
-    if (!encoded.ok())
-      return Fail(encoded.message.empty() ? std::string(kFilmUnusableMessage) : encoded.message,
-                  encoded.reason.empty() ? (film ? film->hostPath : encode.outFolder) : encoded.reason);
-
-    Report("multiplexing", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle);
+    encode.reencode = reencodeAll_;
     FinishedTitleLayout layout;
-    FinishedMuxHooks hooks;
-    hooks.progress = [&](int done, int total) {
-      if (total > 0)
-        Report("multiplexing", v, TitleStart(v) + TitleSpan() * (kEncodeOfTitle + (1 - kEncodeOfTitle) * done / total));
-    };
-    hooks.cancelled = [&] { return Cancelled(); };
-    std::string error;
-    const FinishedMuxStatus muxed = WriteFinishedTitleVobs(encoded.title, disc_, v, layout, hooks, error);
-    if (muxed == FinishedMuxStatus::Cancelled) return CancelledResult();
-    if (muxed != FinishedMuxStatus::Done) return Fail(kDiscWriteMessage, error);
+    for (;;) {
+      Report("encoding", v, TitleStart(v));
+      const film::EncodeResult encoded = film::EncodeTitle(
+          encode,
+          [&](int64_t done, int64_t total) {
+            if (total > 0) Report("encoding", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle * done / total);
+          },
+          [&] { return Cancelled(); });
+      if (encoded.end == film::HelperEnd::Cancelled || Cancelled()) return CancelledResult();
+      if (!encoded.ok())
+        return Fail(encoded.message.empty() ? std::string(kFilmUnusableMessage) : encoded.message,
+                    encoded.reason.empty() ? (film ? film->hostPath : encode.outFolder) : encoded.reason);
+      const std::string titleSet = "title set " + std::to_string(v) + ": ";
+      if (encoded.title.remultiplexed)
+        Note(titleSet + "the film's DVD MPEG-2 is multiplexed as it stands (no encoding)");
+      if (!encoded.title.notRemultiplexedBecause.empty())
+        Note(titleSet + "encoded: not DVD MPEG-2 as it says (" + encoded.title.notRemultiplexedBecause + ")");
+
+      Report("multiplexing", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle);
+      FinishedMuxHooks hooks;
+      hooks.progress = [&](int done, int total) {
+        if (total > 0)
+          Report("multiplexing", v,
+                 TitleStart(v) + TitleSpan() * (kEncodeOfTitle + (1 - kEncodeOfTitle) * done / total));
+      };
+      hooks.cancelled = [&] { return Cancelled(); };
+      std::string error;
+      const FinishedMuxStatus muxed = WriteFinishedTitleVobs(encoded.title, disc_, v, layout, hooks, error);
+      if (muxed == FinishedMuxStatus::Cancelled) return CancelledResult();
+      if (muxed == FinishedMuxStatus::Done) break;
+      if (!encoded.title.remultiplexed) return Fail(kDiscWriteMessage, error);
+      // The film's own stream does not fit the system target decoder model
+      // (or our multiplexer's rules): encoded, it will.
+      Note(titleSet + "the film's own MPEG-2 cannot be multiplexed as it stands (" + error + "); encoding it instead");
+      RemoveHostTree(encode.outFolder);
+      encode.reencode = true;
+    }
     titles_.push_back(std::move(layout));
     RemoveHostTree(encode.outFolder);  // the streams are in the VOBs now
     return std::nullopt;
@@ -378,6 +419,7 @@ class FinishedBuild {
   MenuLayout menuLayout_;
   uint64_t spentBytes_ = 0;
   int64_t videoRate_ = 0;
+  bool reencodeAll_ = false;  // --reencode, or the DVD films do not fit as they stand
   std::vector<FinishedTitleLayout> titles_;
 };
 

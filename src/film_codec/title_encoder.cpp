@@ -23,6 +23,7 @@ extern "C" {
 #include "film_codec/filter_chain.h"
 #include "film_codec/language_codes.h"
 #include "film_codec/picture_scaler.h"
+#include "film_codec/remux.h"
 #include "film_codec/segment_encoder.h"
 #include "film_codec/title_plan.h"
 #include "film_codec/video_encoder.h"
@@ -164,19 +165,9 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   const int decodeThreads = std::min(jobs, kMaxFilmDecodeThreads);
   CodecHandle decoder = input.OpenDecoder(videoIndex, decodeThreads);
 
-  std::vector<std::unique_ptr<AudioTrack>> tracks;
-  std::vector<int> trackOfStream(format->nb_streams, -1);
-  std::vector<int> audioRates;
-  for (const AudioFacts& facts : input.audio()) {
-    if (static_cast<int>(tracks.size()) == film::kMaxAudioStreams) break;
-    const std::string name = "audio_" + std::to_string(tracks.size()) + ".ac3";
-    trackOfStream[static_cast<size_t>(facts.streamIndex)] = static_cast<int>(tracks.size());
-    tracks.push_back(MakeAudioTrack(input, facts, FileIn(request.outFolder, name)));
-    audioRates.push_back(tracks.back()->info.bitRate);
-  }
-  for (unsigned i = 0; i < format->nb_streams; ++i) {
-    if (static_cast<int>(i) != videoIndex && trackOfStream[i] < 0) format->streams[i]->discard = AVDISCARD_ALL;
-  }
+  TitleAudio audio = MakeTitleAudio(input, request.outFolder);
+  std::vector<std::unique_ptr<AudioTrack>>& tracks = audio.tracks;
+  const std::vector<int>& audioRates = audio.bitRates;
 
   const int64_t peakRate = request.maxBitRate > 0 ? request.maxBitRate : PeakVideoRate(audioRates);
   const int64_t averageRate =
@@ -188,7 +179,7 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   ProgressReport report(progress, input.durationTicks() / film::kTicksPerFrame);
 
   const AVStream* videoStream = input.videoStream();
-  AudioPump audio(tracks);
+  AudioPump pump(tracks);
   std::unique_ptr<FilterChain> chain;
   std::unique_ptr<PictureScaler> scaler;
   std::unique_ptr<SegmentedVideoEncoder> encoder;
@@ -212,7 +203,7 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
     if (firstOutputPts == AV_NOPTS_VALUE) {
       firstOutputPts = scaled->pts;
       const int64_t videoStart = av_rescale_q(firstOutputPts, chain->outputTimeBase(), kTicks);
-      audio.SetVideoStart(videoStart);
+      pump.SetVideoStart(videoStart);
     }
     encoder->Encode(scaled.get(), cadence.OpensGop(frames));
     ++frames;
@@ -285,11 +276,9 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
     if (packet->stream_index == videoIndex) {
       // A damaged packet is skipped; the pictures around it still decode.
       if (avcodec_send_packet(decoder.get(), packet.get()) >= 0) drainDecoder();
-    } else if (static_cast<size_t>(packet->stream_index) < trackOfStream.size()) {
+    } else if (audio.TrackOf(packet->stream_index)) {
       // (a stream that appears only inside the film is none of the title's)
-      if (const int track = trackOfStream[static_cast<size_t>(packet->stream_index)]; track >= 0) {
-        audio.Packet(track, packet.get());
-      }
+      pump.Packet(audio.trackOfStream[static_cast<size_t>(packet->stream_index)], packet.get());
     }
     av_packet_unref(packet.get());
   }
@@ -307,7 +296,7 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   film::TitleStreams title = Manifest(*encoder, aspect, averageRate, peakRate, frames);
   title.chapterFrames =
       filmRate ? FilmChapterPictures(request.chapterTicks, frames) : ChapterFramesFor(request.chapterTicks, frames);
-  audio.Finish(title.durationTicks);
+  pump.Finish(title.durationTicks);
   for (auto& track : tracks) title.audio.push_back(track->info);
   report.Done(frames);
   WriteManifest(request.outFolder, title);
@@ -383,7 +372,21 @@ film::TitleStreams EncodeColour(const TitleRequest& request, const ProgressSink&
 }  // namespace
 
 film::TitleStreams EncodeTitle(const TitleRequest& request, const ProgressSink& progress) {
-  return request.filmPath.empty() ? EncodeColour(request, progress) : EncodeFilm(request, progress);
+  if (request.filmPath.empty()) return EncodeColour(request, progress);
+  std::string refusal;
+  if (!request.reencode) {
+    try {
+      if (std::optional<film::TitleStreams> copied = RemultiplexTitle(request, progress)) return *copied;
+    } catch (const NotRemultiplexable& refused) {
+      refusal = request.filmPath + ": " + refused.what();
+    }
+  }
+  film::TitleStreams title = EncodeFilm(request, progress);
+  if (!refusal.empty()) {
+    title.notRemultiplexedBecause = refusal;
+    WriteManifest(request.outFolder, title);
+  }
+  return title;
 }
 
 }  // namespace brambling::film_codec

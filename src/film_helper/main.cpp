@@ -4,7 +4,8 @@
 //
 //   brambling-film probe FILE
 //   brambling-film encode FILE --out DIR [--aspect 4:3|16:9] [--chapters TICKS,…]
-//                  [--video-rate BPS] [--max-rate BPS] [--budget SECONDS] [--jobs N]
+//                  [--video-rate BPS] [--max-rate BPS] [--budget SECONDS] [--reencode] [--jobs N]
+//   (a film that already is DVD MPEG-2 is copied as it stands, unless --reencode)
 //   brambling-film encode --colour RRGGBB --seconds S --out DIR [--aspect …]
 //   brambling-film thumbnail FILE --at TICKS --out FILE.jpg [--width W]
 //
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,7 +46,7 @@ constexpr double kMaxColourSeconds = 24 * 3600;
 constexpr const char* kUsage =
     "usage: brambling-film probe FILE\n"
     "       brambling-film encode FILE --out DIR [--aspect 4:3|16:9] [--chapters TICKS,...]\n"
-    "                      [--video-rate BPS] [--max-rate BPS] [--budget SECONDS] [--jobs N]\n"
+    "                      [--video-rate BPS] [--max-rate BPS] [--budget SECONDS] [--reencode] [--jobs N]\n"
     "       brambling-film encode --colour RRGGBB --seconds S --out DIR [--aspect 4:3|16:9]\n"
     "       brambling-film thumbnail FILE --at TICKS --out FILE.jpg [--width W]\n";
 
@@ -77,6 +79,7 @@ struct Arguments {
   double seconds = 0;
   int64_t at = -1;
   int width = 0;
+  bool reencode = false;
 };
 
 Arguments Parse(int argc, char** argv) {
@@ -92,7 +95,9 @@ Arguments Parse(int argc, char** argv) {
       if (i + 1 >= argc) throw UsageError{word + " needs a value"};
       return argv[++i];
     };
-    if (word == "--out") {
+    if (word == "--reencode") {
+      arguments.reencode = true;
+    } else if (word == "--out") {
       arguments.out = value();
     } else if (word == "--aspect") {
       const std::string aspect = value();
@@ -189,7 +194,9 @@ class OutputGuard {
       std::filesystem::remove(std::filesystem::path(folder_) / "video.m2v", error);
       std::filesystem::remove(std::filesystem::path(folder_) / "title.json", error);
       for (int i = 0; i < film::kMaxAudioStreams; ++i) {
-        std::filesystem::remove(std::filesystem::path(folder_) / ("audio_" + std::to_string(i) + ".ac3"), error);
+        for (const char* extension : {".ac3", ".pcm"}) {
+          std::filesystem::remove(std::filesystem::path(folder_) / ("audio_" + std::to_string(i) + extension), error);
+        }
       }
     }
   }
@@ -210,7 +217,11 @@ class Watchdog {
   Watchdog(OutputGuard& output, double budgetSeconds, std::string file)
       : output_(output), budgetSeconds_(budgetSeconds), file_(std::move(file)), thread_([this] { Watch(); }) {}
   ~Watchdog() {
-    done_ = true;
+    {
+      const std::lock_guard<std::mutex> lock(wake_);
+      done_ = true;
+    }
+    woken_.notify_one();  // (the run's end is not held up by the watch's pause)
     thread_.join();
   }
 
@@ -219,8 +230,10 @@ class Watchdog {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     Clock::time_point signalled{};
+    std::unique_lock<std::mutex> lock(wake_);
     while (!done_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      woken_.wait_for(lock, std::chrono::milliseconds(50));
+      if (done_) break;
       const Clock::time_point now = Clock::now();
       if (gStopSignal && signalled == Clock::time_point{}) signalled = now;
       if (signalled != Clock::time_point{} && now - signalled > std::chrono::milliseconds(500)) {
@@ -240,7 +253,9 @@ class Watchdog {
   OutputGuard& output_;
   double budgetSeconds_;
   std::string file_;
-  std::atomic<bool> done_{false};
+  bool done_ = false;  // under wake_
+  std::mutex wake_;
+  std::condition_variable woken_;
   std::thread thread_;
 };
 
@@ -273,6 +288,7 @@ int Run(const Arguments& arguments) {
   request.videoBitRate = arguments.videoRate;
   request.maxBitRate = arguments.maxRate;
   request.budgetSeconds = arguments.budget;
+  request.reencode = arguments.reencode;
   request.jobs = arguments.jobs;
   request.colourRgb = arguments.colour.value_or(0);
   request.colourSeconds = arguments.seconds;

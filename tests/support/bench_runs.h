@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -72,6 +73,21 @@ inline bool ParseCpuList(const std::string& list, cpu_set_t& set) {
     at = end + 1;
   }
   return CPU_COUNT(&set) > 0;
+}
+
+// The processor sets of taskset -c lists. False (with a message naming
+// program on stderr) at the first list that is not one.
+inline bool CpuSetsOf(const std::vector<std::string>& lists, const char* program, std::vector<cpu_set_t>& sets) {
+  sets.clear();
+  for (const std::string& list : lists) {
+    cpu_set_t set;
+    if (!ParseCpuList(list, set)) {
+      std::fprintf(stderr, "%s: not a processor list: %s\n", program, list.c_str());
+      return false;
+    }
+    sets.push_back(set);
+  }
+  return true;
 }
 
 inline double Median(std::vector<double> values) {
