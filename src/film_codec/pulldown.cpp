@@ -126,6 +126,15 @@ bool FilmPulldown::Finish(std::string& error) const {
   return true;
 }
 
+void WriteGopTimeCodes(uint8_t* data, size_t size, int64_t& pictures) {
+  for (size_t i = 0; i + 7 < size; ++i) {
+    if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+    if (data[i + 3] == kGroupStartCode) WriteTimeCode(data + i + 4, pictures);
+    if (data[i + 3] == kPictureStartCode) ++pictures;
+    i += 2;
+  }
+}
+
 bool WriteFilmPulldown(std::vector<uint8_t>& stream, PulldownFacts& facts, std::string& error) {
   FilmPulldown pulldown;
   std::vector<uint8_t> copy = stream;

@@ -50,6 +50,17 @@ constexpr FixtureFilm kFilms[] = {
     {"ntsc480i.mpg",
      "-f lavfi -i testsrc2=size=720x480:rate=60000/1001:duration=1 -vf interlace=scan=bff "
      "-flags +ildct+ilme -top 0 -aspect 4:3 -c:v mpeg2video -b:v 6M"},
+    // Several segments of the encoder (segment_encoder.h) long.
+    {"segments_720p.mp4",
+     "-f lavfi -i testsrc2=size=1280x720:rate=30000/1001:duration=7 -f lavfi -i sine=frequency=440:duration=7 "
+     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2"},
+    {"segments_film.mkv",
+     "-f lavfi -i testsrc2=size=640x480:rate=24000/1001:duration=6 -f lavfi -i sine=duration=6 "
+     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2"},
+    // Noise: as hard to code as pictures come.
+    {"segments_noise.mkv",
+     "-f lavfi -i \"nullsrc=size=720x480:rate=30000/1001:duration=1.5,geq=lum='random(1)*255':cb=128:cr=128\" "
+     "-c:v libx264 -preset ultrafast -qp 10 -pix_fmt yuv420p"},
     {"standard43.mp4", "-f lavfi -i testsrc2=size=640x480:rate=30000/1001:duration=2 -c:v libx264 -preset ultrafast"},
     {"white43.mp4", "-f lavfi -i color=white:size=640x480:rate=30000/1001:duration=1 -c:v libx264 -preset ultrafast"},
     {"white235.mp4", "-f lavfi -i color=white:size=1280x544:rate=30000/1001:duration=1 -c:v libx264 -preset ultrafast"},
@@ -110,6 +121,21 @@ nlohmann::json ProbeWithFfprobe(const std::string& path, bool countFrames) {
                                           std::string(countFrames ? "-count_frames " : "") + ShellQuote(path));
   if (probed.exitCode != 0) return nlohmann::json();
   return nlohmann::json::parse(probed.out, nullptr, false);
+}
+
+std::vector<std::string> GopTimeCodes(const std::vector<uint8_t>& stream) {
+  std::vector<std::string> codes;
+  for (size_t i = 0; i + 8 < stream.size(); ++i) {
+    if (stream[i] != 0 || stream[i + 1] != 0 || stream[i + 2] != 1 || stream[i + 3] != 0xB8) continue;
+    const uint8_t* body = &stream[i + 4];
+    const uint32_t word = uint32_t{body[0]} << 24 | uint32_t{body[1]} << 16 | uint32_t{body[2]} << 8 | body[3];
+    const uint32_t code = word >> 7;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u:%02u%s", code >> 19 & 31, code >> 13 & 63, code >> 6 & 63,
+                  code & 63, (word >> 6 & 1) ? "c" : "");
+    codes.push_back(text);
+  }
+  return codes;
 }
 
 std::vector<GopFacts> ReadGops(const std::string& esPath) {
