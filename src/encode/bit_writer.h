@@ -41,19 +41,7 @@ class BitWriter {
   bool Fits(uint64_t n) const { return position_ + n <= capacityBits_; }
 
   // Put for a value < 2^n that is known to fit (Fits).
-  void PutUnchecked(uint32_t value, int n) {
-    const uint64_t bits = value;
-    const int free = 64 - static_cast<int>(position_ & 63);
-    position_ += n;
-    if (n < free) {
-      word_ |= bits << (free - n);
-      return;
-    }
-    word_ |= bits >> (n - free);
-    Flush();
-    wordByte_ += 8;
-    word_ = n > free ? bits << (64 - (n - free)) : 0;
-  }
+  void PutUnchecked(uint32_t value, int n) { Append(buffer_, position_, wordByte_, word_, value, n); }
 
   // The writer's place held apart while a run of writes known to fit
   // (Fits) is made, so that it stays in registers; the writer goes on from
@@ -69,20 +57,7 @@ class BitWriter {
     }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
-    void Put(uint32_t value, int n) {
-      const uint64_t bits = value;
-      const int free = 64 - static_cast<int>(position_ & 63);
-      position_ += n;
-      if (n < free) {
-        word_ |= bits << (free - n);
-        return;
-      }
-      word_ |= bits >> (n - free);
-      uint8_t* p = buffer_ + wordByte_;
-      StoreBe64(p, LoadBe64(p) | word_);
-      wordByte_ += 8;
-      word_ = n > free ? bits << (64 - (n - free)) : 0;
-    }
+    void Put(uint32_t value, int n) { Append(buffer_, position_, wordByte_, word_, value, n); }
 
    private:
     BitWriter& w_;
@@ -125,6 +100,23 @@ class BitWriter {
   uint8_t* buffer() const { return buffer_; }
 
  private:
+  // A value < 2^n appended at position; word holds the 64 bits from byte
+  // wordByte on that are not yet ORed into the buffer.
+  static void Append(uint8_t* buffer, uint64_t& position, std::size_t& wordByte, uint64_t& word, uint32_t value,
+                     int n) {
+    const uint64_t bits = value;
+    const int free = 64 - static_cast<int>(position & 63);
+    position += n;
+    if (n < free) {
+      word |= bits << (free - n);
+      return;
+    }
+    word |= bits >> (n - free);
+    uint8_t* p = buffer + wordByte;
+    StoreBe64(p, LoadBe64(p) | word);
+    wordByte += 8;
+    word = n > free ? bits << (64 - (n - free)) : 0;
+  }
   static uint64_t LoadBe64(const uint8_t* p) {
     uint64_t word;
     std::memcpy(&word, p, 8);
