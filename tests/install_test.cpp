@@ -79,7 +79,8 @@ class InstallTest : public ::testing::Test {
 };
 
 TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
-  for (const char* file : {"bin/brambling", "lib/brambling/bl_ext.so", "lib/brambling/brambling-preview",
+  for (const char* file : {"bin/brambling", "lib/brambling/bl_ext.so", "lib/brambling/brambling-application.so",
+                           "lib/brambling/brambling-preview",
                            "lib/brambling/brambling-film",
                            "share/brambling/LOGO.BMP",
                            "share/brambling/README.HTM", "share/brambling/main_window.png",
@@ -92,6 +93,19 @@ TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
   EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
   // The film helper runs from its place (its libraries found): a usage error.
   EXPECT_EQ(RunCommand(ShellQuote(prefix_ + "/lib/brambling/brambling-film")).exitCode, 2);
+}
+
+// The installed program starts its application from lib/brambling: still
+// running when timeout stops it, where a module it cannot load would end it
+// at once with a failure.
+TEST_F(InstallTest, InstalledProgramStartsTheApplicationFromItsOwnModule) {
+  TempFolder dir;
+  fs::create_directories(dir / "home");
+  const test::CommandResult started =
+      RunCommand("QT_QPA_PLATFORM=offscreen timeout 2 " + ShellQuote(prefix_ + "/bin/brambling") + " --home " +
+                 ShellQuote(dir / "home"));
+  EXPECT_EQ(started.exitCode, 124) << started.out << started.err;
+  EXPECT_EQ(started.err.find("cannot be started"), std::string::npos) << started.err;
 }
 
 TEST_F(InstallTest, InstalledProgramBuildsADiscWithJpegPicturesFromAnyFolder) {
