@@ -159,5 +159,25 @@ TEST_F(InstallTest, ProgramCopiedAwayFromItsModuleNamesTheModuleFiles) {
       << said;
 }
 
+// Without its application module the program says which files it looked
+// for and fails at once, instead of starting without windows.
+TEST_F(InstallTest, ProgramCopiedAwayFromItsApplicationModuleNamesTheFiles) {
+  if (fs::exists(BRAMBLING_CONFIGURED_LIBDIR "/brambling-application.so")) GTEST_SKIP() << "installed on this machine";
+  TempFolder dir;
+  fs::create_directories(dir / "home");
+  fs::create_directories(dir / "away/bin");
+  fs::copy_file(prefix_ + "/bin/brambling", dir / "away/bin/brambling");
+  fs::permissions(dir / "away/bin/brambling", fs::perms::owner_all, fs::perm_options::add);
+  const test::CommandResult started = RunCommand("QT_QPA_PLATFORM=offscreen timeout 10 " +
+                                                 ShellQuote(dir / "away/bin/brambling") + " --home " +
+                                                 ShellQuote(dir / "home"));
+  EXPECT_EQ(started.exitCode, 1) << started.out << started.err;
+  EXPECT_NE(started.err.find("brambling: the application cannot be started: brambling-application.so not found: " +
+                             dir.path() + "/away/bin/brambling-application.so " + dir.path() +
+                             "/away/lib/brambling/brambling-application.so"),
+            std::string::npos)
+      << started.err;
+}
+
 }  // namespace
 }  // namespace brambling
