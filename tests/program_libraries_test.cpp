@@ -61,6 +61,25 @@ TEST(ProgramLibraries, VersionLoadsNoPlayerLibrary) {
   EXPECT_EQ(run.err.find("brambling-application"), std::string::npos);
 }
 
+// Commands that draw and measure no text make no Qt application: no
+// platform plugin, and none of the windows' libraries (check measures the
+// labels' text, so it has its application).
+TEST(ProgramLibraries, CommandsThatDrawNoTextLoadNoPlatformPluginNorWidgets) {
+  test::TempFolder home;
+  const std::string exe = test::ShellQuote(BRAMBLING_EXE);
+  const std::string project = test::ShellQuote(home.path() + "/example.prj");
+  const std::string json = test::ShellQuote(home.path() + "/example.json");
+  const std::string inHome = " --home " + test::ShellQuote(home.path());
+  ASSERT_EQ(test::RunCommand(exe + " make-example " + project + inHome).exitCode, 0);
+  for (const std::string command : {"info " + project, "export " + project + " --out " + json}) {
+    const test::CommandResult run = test::RunCommand("LD_DEBUG=libs " + exe + " " + command + inHome);
+    ASSERT_NE(run.err.find("calling init: "), std::string::npos) << command << run.err;
+    EXPECT_EQ(run.err.find("plugins/platforms/"), std::string::npos) << command;
+    EXPECT_EQ(run.err.find("libQt6Widgets"), std::string::npos) << command;
+    EXPECT_EQ(run.err.find("brambling-application"), std::string::npos) << command;
+  }
+}
+
 TEST(ProgramLibraries, TheRunningApplicationMapsNoPlayerLibrary) {
   test::TempFolder home;
   const pid_t pid = ::fork();
