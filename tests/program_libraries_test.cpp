@@ -71,7 +71,7 @@ TEST(ProgramLibraries, CommandsThatDrawNoTextLoadNoPlatformPluginNorWidgets) {
   const std::string json = test::ShellQuote(home.path() + "/example.json");
   const std::string inHome = " --home " + test::ShellQuote(home.path());
   ASSERT_EQ(test::RunCommand(exe + " make-example " + project + inHome).exitCode, 0);
-  for (const std::string command : {"info " + project, "export " + project + " --out " + json}) {
+  for (const std::string& command : {"info " + project, "export " + project + " --out " + json}) {
     const test::CommandResult run = test::RunCommand("LD_DEBUG=libs " + exe + " " + command + inHome);
     ASSERT_NE(run.err.find("calling init: "), std::string::npos) << command << run.err;
     EXPECT_EQ(run.err.find("plugins/platforms/"), std::string::npos) << command;
