@@ -501,11 +501,14 @@ class PackWriter {
     std::memset(q, 0xFF, static_cast<std::size_t>(stuffing));  // stuffing_byte
     q += stuffing;
     const uint8_t* data;
+    const MappedFile* file;
     if (video) {
       data = in_.videoBytes.data();
+      file = &*in_.videoFile;
     } else {
       const AudioInput& audio = in_.audio[static_cast<std::size_t>(pack.stream - 1)];
       data = audio.bytes.data();
+      file = &*audio.file;
       q[0] = static_cast<uint8_t>((audio.lpcm ? kFirstLpcmSubstream : kFirstAudioSubstream) + pack.stream -
                                   1);                 // substream id
       q[1] = static_cast<uint8_t>(shape.unitStarts);  // number of frame headers
@@ -525,6 +528,7 @@ class PackWriter {
       q += audio.headerBytes();
     }
     std::memcpy(q, data + pack.begin, static_cast<std::size_t>(pack.payload));
+    file->ReleaseBefore(static_cast<std::size_t>(pack.begin));  // each stream's packs go forward through it
     q += pack.payload;
     if (spare > 0) WritePaddingPacket(q, spare - 6);
   }
@@ -598,10 +602,13 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
     return false;
   }
   in.videoBytes = in.videoFile->bytes();
-  if (!ReadVideoElementaryStream(in.videoBytes, in.video, error)) {
+  const MappedFile& videoFile = *in.videoFile;
+  if (!ReadVideoElementaryStream(in.videoBytes, in.video, error,
+                                 [&videoFile](std::size_t at) { videoFile.ReleaseBefore(at); })) {
     error = streams.video.file + ": " + error;
     return false;
   }
+  videoFile.ReleaseAll();  // the packs read it again from the start
   const VideoSequenceInfo& seq = in.video.sequence;
   if (seq.width != 720 || seq.height != 480 || seq.frameRateCode != 4) {
     error = streams.video.file + ": not 720 x 480 at 29.97 frames per second";
@@ -639,9 +646,14 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
       }
       for (std::size_t at = 0; at < audio.bytes.size(); at += frameBytes)
         audio.es.frames.push_back({at, std::min(frameBytes, audio.bytes.size() - at)});
-    } else if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error)) {
-      error = info.file + ": " + error;
-      return false;
+    } else {
+      const MappedFile& audioFile = *audio.file;
+      if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error,
+                                   [&audioFile](std::size_t at) { audioFile.ReleaseBefore(at); })) {
+        error = info.file + ": " + error;
+        return false;
+      }
+      audioFile.ReleaseAll();
     }
     in.audio.push_back(std::move(audio));
     in.audioOffsets.push_back(info.startOffsetTicks);
