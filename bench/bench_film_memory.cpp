@@ -33,21 +33,17 @@
 #include <vector>
 
 #include "support/bench_runs.h"
+#include "support/outside_program.h"
 #include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ShellQuote;
 
 constexpr const char* kFilmCache = "/tmp/brambling-bench-films";
 constexpr int kLoopMinutes = 10;
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 // The parent of every process, from /proc/PID/stat.
 std::map<pid_t, pid_t> Parents() {
@@ -173,23 +169,24 @@ int main(int argc, char** argv) {
              " -vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p,noise=alls=8:allf=t"
              " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -c:v libx264"
              " -preset veryfast -threads 2 -c:a aac -ac 2 " +
-             Quote(loop + ".part.mp4") + " && mv " + Quote(loop + ".part.mp4") + " " + Quote(loop)))
+             ShellQuote(loop + ".part.mp4") + " && mv " + ShellQuote(loop + ".part.mp4") + " " + ShellQuote(loop)))
     return 1;
   if (!fs::exists(film) &&
       !shell("ffmpeg -nostdin -v error -y -stream_loop " + std::to_string(minutes / kLoopMinutes - 1) + " -i " +
-             Quote(loop) + " -c copy " + Quote(film + ".part.mp4") + " && mv " + Quote(film + ".part.mp4") + " " +
-             Quote(film)))
+             ShellQuote(loop) + " -c copy " + ShellQuote(film + ".part.mp4") + " && mv " +
+             ShellQuote(film + ".part.mp4") + " " + ShellQuote(film)))
     return 1;
   const std::string home = dir + "/home";
   const std::string project = dir + "/disc.prj";
-  if (!shell(Quote(exe) + " make-example " + Quote(project) + " --home " + Quote(home)) ||
-      !shell(Quote(exe) + " titles " + Quote(project) + " --vts 1 --video " + Quote(film) + " --aspect 16:9 --home " +
-             Quote(home)))
+  if (!shell(ShellQuote(exe) + " make-example " + ShellQuote(project) + " --home " + ShellQuote(home)) ||
+      !shell(ShellQuote(exe) + " titles " + ShellQuote(project) + " --vts 1 --video " + ShellQuote(film) +
+             " --aspect 16:9 --home " + ShellQuote(home)))
     return 1;
-  const bool takesJobs = test::TimedShell(Quote(exe) + " build --help 2>&1 | grep -q -e --jobs", log).status == 0;
-  const std::string build = Quote(exe) + " build " + Quote(project) + " --finished --yes --output " +
-                            Quote(dir + "/disc/VIDEO_TS") +
-                            (takesJobs && jobs ? " --jobs " + std::to_string(jobs) : "") + " --home " + Quote(home);
+  const bool takesJobs = test::TimedShell(ShellQuote(exe) + " build --help 2>&1 | grep -q -e --jobs", log).status == 0;
+  const std::string build = ShellQuote(exe) + " build " + ShellQuote(project) + " --finished --yes --output " +
+                            ShellQuote(dir + "/disc/VIDEO_TS") +
+                            (takesJobs && jobs ? " --jobs " + std::to_string(jobs) : "") + " --home " +
+                            ShellQuote(home);
   std::printf("the build:\n  $ %s\n", build.c_str());
   std::fflush(stdout);
   std::map<std::string, Peak> peaks;

@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "support/bench_runs.h"
+#include "support/outside_program.h"
 #include "support/temp_folder.h"
 
 namespace brambling {
@@ -63,18 +64,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::Median;
 using test::ParseCpuList;
+using test::ShellQuote;
 using test::TimedResult;
 
 constexpr const char* kFilmCache = "/tmp/brambling-bench-films";
 constexpr int kChapterSeconds = 120;
 constexpr double kByteTolerance = 0.01;
 constexpr double kDuplicateMse = 1.0;  // luma MSE to the frame before below which a frame is a repeat
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 std::string Cpus(const cpu_set_t& set) {
   std::string list;
@@ -159,7 +155,7 @@ struct Bench {
            " -map 0 -map 1 -vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p,noise=alls=8:allf=t"
            " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -c:v libx264 -preset veryfast"
            " -threads 2 -c:a aac -ac 2 " +
-           Quote(path + ".part.mp4") + " && mv " + Quote(path + ".part.mp4") + " " + Quote(path);
+           ShellQuote(path + ".part.mp4") + " && mv " + ShellQuote(path + ".part.mp4") + " " + ShellQuote(path);
   }
 
   // The films the cases use, made once (two at a time) and kept.
@@ -175,32 +171,33 @@ struct Bench {
     }
     if (!jobs.empty() && Shell(jobs + "wait", false).status != 0) return false;
     const std::string dvd = Source("dvd") + ".mpg";
-    const std::string make = "ffmpeg -nostdin -v error -y -i " + Quote(Source("h264_2997") + ".mp4") +
-                             " -target ntsc-dvd -aspect 16:9 " + Quote(dvd + ".part.mpg") + " && mv " +
-                             Quote(dvd + ".part.mpg") + " " + Quote(dvd);
+    const std::string make = "ffmpeg -nostdin -v error -y -i " + ShellQuote(Source("h264_2997") + ".mp4") +
+                             " -target ntsc-dvd -aspect 16:9 -threads 2 " + ShellQuote(dvd + ".part.mpg") + " && mv " +
+                             ShellQuote(dvd + ".part.mpg") + " " + ShellQuote(dvd);
     std::printf("  $ %s\n", make.c_str());
     if (!fs::exists(dvd) && Shell(make, false).status != 0) return false;
     for (int t = kChapterSeconds; t < seconds; t += kChapterSeconds)
       marks.push_back(std::to_string(t / 60) + ":" + (t % 60 < 10 ? "0" : "") + std::to_string(t % 60));
     home = File("home");
-    if (Shell(Quote(exe) + " make-example " + Quote(File("disc.prj")) + " --home " + Quote(home)).status != 0)
+    if (Shell(ShellQuote(exe) + " make-example " + ShellQuote(File("disc.prj")) + " --home " + ShellQuote(home))
+            .status != 0)
       return false;
-    ourJobs = Shell(Quote(exe) + " build --help 2>&1 | grep -q -e --jobs", false).status == 0;
+    ourJobs = Shell(ShellQuote(exe) + " build --help 2>&1 | grep -q -e --jobs", false).status == 0;
     return true;
   }
 
   // Gives title set 1 the film (not timed: the film is only opened).
   bool Choose(const Film& film) {
-    std::string command = Quote(exe) + " titles " + Quote(File("disc.prj")) + " --vts 1 --video " + Quote(film.source) +
-                          " --aspect 16:9 --home " + Quote(home);
+    std::string command = ShellQuote(exe) + " titles " + ShellQuote(File("disc.prj")) + " --vts 1 --video " +
+                          ShellQuote(film.source) + " --aspect 16:9 --home " + ShellQuote(home);
     for (std::size_t i = 0; i < marks.size(); ++i) command += (i ? "," : " --chapters ") + marks[i];
     return Shell(command).status == 0;
   }
 
   std::string OurBuild(int jobs, const std::string& out) const {
-    return Quote(exe) + " build " + Quote(File("disc.prj")) + " --finished --yes --output " +
-           Quote(File(out + "/VIDEO_TS")) + (ourJobs ? " --jobs " + std::to_string(jobs) : "") + " --home " +
-           Quote(home);
+    return ShellQuote(exe) + " build " + ShellQuote(File("disc.prj")) + " --finished --yes --output " +
+           ShellQuote(File(out + "/VIDEO_TS")) + (ourJobs ? " --jobs " + std::to_string(jobs) : "") + " --home " +
+           ShellQuote(home);
   }
 
   TimedResult Ours(int jobs, bool print, const std::string& out = "ours") const {
@@ -210,9 +207,9 @@ struct Bench {
 
   // The peer's encode; rate: its -b:v (0: the DVD target's own 6 Mbit/s).
   std::string PeerEncode(const std::string& source, int threads, int64_t rate = 0) const {
-    return "ffmpeg -nostdin -v error -y -i " + Quote(source) + " -target ntsc-dvd -aspect 16:9" +
+    return "ffmpeg -nostdin -v error -y -i " + ShellQuote(source) + " -target ntsc-dvd -aspect 16:9" +
            (rate ? " -b:v " + std::to_string(rate) : "") + " -threads " + std::to_string(threads) + " " +
-           Quote(File("title.mpg"));
+           ShellQuote(File("title.mpg"));
   }
 
   std::string PeerAuthor(const Film& film, const std::string& out) const {
@@ -224,7 +221,7 @@ struct Bench {
                                        "   <pgc>\n    <vob file=\""
                                     << vob << "\" chapters=\"" << chapters
                                     << "\"/>\n   </pgc>\n  </titles>\n </titleset>\n</dvdauthor>\n";
-    return "VIDEO_FORMAT=NTSC dvdauthor -o " + Quote(File(out)) + " -x " + Quote(File("disc.xml"));
+    return "VIDEO_FORMAT=NTSC dvdauthor -o " + ShellQuote(File(out)) + " -x " + ShellQuote(File("disc.xml"));
   }
 
   // ffmpeg (unless the film already is DVD MPEG-2) and dvdauthor.
@@ -237,8 +234,8 @@ struct Bench {
   // The video elementary stream of a disc's title, as its VOBs carry it.
   std::optional<uintmax_t> VideoBytes(const std::string& videoTs, const std::string& out) const {
     fs::remove(out);
-    if (Shell("ffmpeg -nostdin -v error -y -i " + Quote(ConcatOf(TitleVobs(videoTs))) +
-                  " -map 0:v:0 -c copy -f mpeg2video " + Quote(out),
+    if (Shell("ffmpeg -nostdin -v error -y -i " + ShellQuote(ConcatOf(TitleVobs(videoTs))) +
+                  " -map 0:v:0 -c copy -f mpeg2video " + ShellQuote(out),
               false)
             .status != 0)
       return std::nullopt;
@@ -261,7 +258,7 @@ struct Bench {
   std::vector<double> FrameMse(const std::string& videoTs, const std::string& source, bool toBt601) const {
     const std::string stats = File("psnr_frames.txt");
     fs::remove(stats);
-    Shell("ffmpeg -nostdin -v error -i " + Quote(ConcatOf(TitleVobs(videoTs))) + " -i " + Quote(source) +
+    Shell("ffmpeg -nostdin -v error -i " + ShellQuote(ConcatOf(TitleVobs(videoTs))) + " -i " + ShellQuote(source) +
               " -lavfi '[0:v]setpts=PTS-STARTPTS[a];[1:v]" + Reference(toBt601) +
               ",setpts=PTS-STARTPTS-0.0166/TB[b];[a][b]psnr=stats_file=" + stats + "' -f null -",
           false);
@@ -279,9 +276,9 @@ struct Bench {
   // for a rate) whose luma differs from the frame before by an MSE below
   // kDuplicateMse; the stream's frames are counted into frames.
   int RepeatedFrames(const std::string& input, const std::string& filters, int& frames) const {
-    const std::string command = "ffmpeg -nostdin -v error -i " + Quote(input) + " -map 0:v:0 -fps_mode passthrough" +
-                                (filters.empty() ? "" : " -vf " + filters) + " -pix_fmt gray -f rawvideo - 2>>" +
-                                Quote(log);
+    const std::string command = "ffmpeg -nostdin -v error -i " + ShellQuote(input) +
+                                " -map 0:v:0 -fps_mode passthrough" + (filters.empty() ? "" : " -vf " + filters) +
+                                " -pix_fmt gray -f rawvideo - 2>>" + ShellQuote(log);
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
     const std::size_t size = 720 * 480;
@@ -419,11 +416,12 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
     if (!ourBytes) return bench.Fail("reading our title's video");
     const double rate = *ourBytes * 8.0 / bench.seconds;
     if (film.remux) {
-      bench.Shell("ffmpeg -nostdin -v error -y -i " + Quote(film.source) + " -map 0:v:0 -c copy -f mpeg2video " +
-                      Quote(bench.File("source.m2v")),
+      bench.Shell("ffmpeg -nostdin -v error -y -i " + ShellQuote(film.source) + " -map 0:v:0 -c copy -f mpeg2video " +
+                      ShellQuote(bench.File("source.m2v")),
                   false);
       const bool same =
-          bench.Shell("cmp -s " + Quote(bench.File("source.m2v")) + " " + Quote(bench.File("ours.m2v")), false)
+          bench
+              .Shell("cmp -s " + ShellQuote(bench.File("source.m2v")) + " " + ShellQuote(bench.File("ours.m2v")), false)
               .status == 0;
       std::printf("  our title's video: %ju bytes, %s the source's (%ju bytes)\n", *ourBytes,
                   same ? "byte for byte" : "re-encoded, not", fs::file_size(bench.File("source.m2v")));
