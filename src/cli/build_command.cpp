@@ -83,6 +83,12 @@ class FinishedProgressLine {
     if (open_) std::fputc('\n', stderr);
     open_ = false;
   }
+  // A line of its own, between the progress lines.
+  void Note(const std::string& line) {
+    End();
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  }
 
  private:
   bool terminal_;
@@ -131,6 +137,8 @@ int RunFinishedBuild(const CliArgs& args, const HostContext& host, const std::st
   };
   FinishedProgressLine progress;
   request.progress = [&](const FinishedProgress& p) { progress.Show(p); };
+  request.note = [&](const std::string& line) { progress.Note(line); };
+  request.reencode = args.Has("--reencode");
   TerminalBuildHost cancel;  // Ctrl-C
   request.cancelled = [] { return TerminalBuildHost::Interrupted(); };
 
@@ -156,7 +164,7 @@ int RunFinishedBuild(const CliArgs& args, const HostContext& host, const std::st
 int RunBuild(const CliArgs& args) {
   RequirePositional(args, {"PROJECT.prj"});
   const bool finished = args.Has("--finished");
-  for (const char* option : {"--iso", "--size", "--keep-typed-codes"})
+  for (const char* option : {"--iso", "--size", "--keep-typed-codes", "--reencode"})
     if (!finished && args.Has(option)) ThrowUsage(std::string(option) + " goes with --finished");
   if (finished && args.Has("--trace")) ThrowUsage("--trace does not go with --finished");
   std::optional<HostContext> host = HostContextFor(args);
@@ -225,8 +233,8 @@ int RunBuild(const CliArgs& args) {
 const CliCommandRegistrar kBuild{
     {"build",
      "build PROJECT.prj [--output DIR] [--yes] [--trace] [--finished] [--iso FILE.iso] [--size 4.7G|BYTES] "
-     "[--keep-typed-codes] [--home DIR]",
-     {"--yes", "--trace", "--finished", "--keep-typed-codes"},
+     "[--keep-typed-codes] [--reencode] [--home DIR]",
+     {"--yes", "--trace", "--finished", "--keep-typed-codes", "--reencode"},
      RunBuild}};
 
 }  // namespace

@@ -123,6 +123,10 @@ class FinishedBuild {
   bool Cancelled() const { return request_.cancelled && request_.cancelled(); }
   FinishedBuildResult CancelledResult() { return {FinishedBuildEnd::Cancelled, kFinishedCancelledMessage, ""}; }
 
+  void Note(const std::string& line) {
+    if (request_.note) request_.note(line);
+  }
+
   void Report(const std::string& stage, int titleSet, double fraction) {
     if (!request_.progress) return;
     FinishedProgress p;
@@ -269,30 +273,45 @@ class FinishedBuild {
       encode.aspect =
           project_.mainFeatureAspect == Aspect16x9 ? film::DisplayAspect::Wide16x9 : film::DisplayAspect::Standard4x3;
     }
-    Report("encoding", v, TitleStart(v));
-    const film::EncodeResult encoded = film::EncodeTitle(
-        encode,
-        [&](int64_t done, int64_t total) {
-          if (total > 0) Report("encoding", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle * done / total);
-        },
-        [&] { return Cancelled(); });
-    if (encoded.end == film::HelperEnd::Cancelled || Cancelled()) return CancelledResult();
-    if (!encoded.ok())
-      return Fail(encoded.message.empty() ? std::string(kFilmUnusableMessage) : encoded.message,
-                  encoded.reason.empty() ? (film ? film->hostPath : encode.outFolder) : encoded.reason);
-
-    Report("multiplexing", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle);
+    encode.reencode = request_.reencode;
     FinishedTitleLayout layout;
-    FinishedMuxHooks hooks;
-    hooks.progress = [&](int done, int total) {
-      if (total > 0)
-        Report("multiplexing", v, TitleStart(v) + TitleSpan() * (kEncodeOfTitle + (1 - kEncodeOfTitle) * done / total));
-    };
-    hooks.cancelled = [&] { return Cancelled(); };
-    std::string error;
-    const FinishedMuxStatus muxed = WriteFinishedTitleVobs(encoded.title, disc_, v, layout, hooks, error);
-    if (muxed == FinishedMuxStatus::Cancelled) return CancelledResult();
-    if (muxed != FinishedMuxStatus::Done) return Fail(kDiscWriteMessage, error);
+    for (;;) {
+      Report("encoding", v, TitleStart(v));
+      const film::EncodeResult encoded = film::EncodeTitle(
+          encode,
+          [&](int64_t done, int64_t total) {
+            if (total > 0) Report("encoding", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle * done / total);
+          },
+          [&] { return Cancelled(); });
+      if (encoded.end == film::HelperEnd::Cancelled || Cancelled()) return CancelledResult();
+      if (!encoded.ok())
+        return Fail(encoded.message.empty() ? std::string(kFilmUnusableMessage) : encoded.message,
+                    encoded.reason.empty() ? (film ? film->hostPath : encode.outFolder) : encoded.reason);
+      const std::string titleSet = "title set " + std::to_string(v) + ": ";
+      if (encoded.title.remultiplexed)
+        Note(titleSet + "the film's DVD MPEG-2 is multiplexed as it stands (no encoding)");
+      if (!encoded.title.notRemultiplexedBecause.empty())
+        Note(titleSet + "encoded: not DVD MPEG-2 as it says (" + encoded.title.notRemultiplexedBecause + ")");
+
+      Report("multiplexing", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle);
+      FinishedMuxHooks hooks;
+      hooks.progress = [&](int done, int total) {
+        if (total > 0)
+          Report("multiplexing", v,
+                 TitleStart(v) + TitleSpan() * (kEncodeOfTitle + (1 - kEncodeOfTitle) * done / total));
+      };
+      hooks.cancelled = [&] { return Cancelled(); };
+      std::string error;
+      const FinishedMuxStatus muxed = WriteFinishedTitleVobs(encoded.title, disc_, v, layout, hooks, error);
+      if (muxed == FinishedMuxStatus::Cancelled) return CancelledResult();
+      if (muxed == FinishedMuxStatus::Done) break;
+      if (!encoded.title.remultiplexed) return Fail(kDiscWriteMessage, error);
+      // The film's own stream does not fit the system target decoder model
+      // (or our multiplexer's rules): encoded, it will.
+      Note(titleSet + "the film's own MPEG-2 cannot be multiplexed as it stands (" + error + "); encoding it instead");
+      RemoveHostTree(encode.outFolder);
+      encode.reencode = true;
+    }
     titles_.push_back(std::move(layout));
     RemoveHostTree(encode.outFolder);  // the streams are in the VOBs now
     return std::nullopt;

@@ -98,7 +98,13 @@ struct FinishedBuildRequest {
   std::string pictureFolder;
   PictureLoader::PictureFound pictureFound;
   std::string genisoimage = kGenisoimagePath;
+  // Encode every film, even one that already is DVD MPEG-2 (whose pictures
+  // are otherwise copied as they stand).
+  bool reencode = false;
   std::function<void(const FinishedProgress&)> progress;
+  // A line for the log: what the build decided for a title (copied,
+  // encoded after all, and why).
+  std::function<void(const std::string&)> note;
   std::function<bool()> cancelled;
 };
 

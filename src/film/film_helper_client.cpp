@@ -184,6 +184,7 @@ std::vector<std::string> EncodeArguments(const EncodeRequest& request) {
     arguments.insert(arguments.end(), {"--video-rate", std::to_string(request.videoBitRate)});
   if (request.maxBitRate > 0) arguments.insert(arguments.end(), {"--max-rate", std::to_string(request.maxBitRate)});
   if (request.budgetSeconds > 0) arguments.insert(arguments.end(), {"--budget", NumberText(request.budgetSeconds)});
+  if (request.reencode && !request.filmHostPath.empty()) arguments.push_back("--reencode");
   return arguments;
 }
 

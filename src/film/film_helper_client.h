@@ -98,6 +98,9 @@ struct EncodeRequest {
   // The whole run's time budget in seconds (0: none); past it the helper is
   // stopped and the result is TimedOut.
   double budgetSeconds = 0;
+  // Encode even a film that already is DVD MPEG-2 (else its pictures are
+  // copied as they stand).
+  bool reencode = false;
 };
 
 struct EncodeResult : HelperOutcome {

@@ -45,7 +45,9 @@ bool WriteTitleStreams(const std::string& manifestPath, const TitleStreams& titl
   Json root = {{"video", video},
                {"audio", audio},
                {"chapter_frames", title.chapterFrames},
-               {"duration_ticks", title.durationTicks}};
+               {"duration_ticks", title.durationTicks},
+               {"remultiplexed", title.remultiplexed}};
+  if (!title.notRemultiplexedBecause.empty()) root["not_remultiplexed_because"] = title.notRemultiplexedBecause;
   const std::string text = root.dump(2) + "\n";
   if (!WriteWholeFile(manifestPath, text.data(), text.size())) {
     error = manifestPath + ": cannot be written";
@@ -91,6 +93,8 @@ bool ReadTitleStreams(const std::string& manifestPath, TitleStreams& title, std:
     }
     read.chapterFrames = root.at("chapter_frames").get<std::vector<int64_t>>();
     read.durationTicks = root.at("duration_ticks").get<int64_t>();
+    read.remultiplexed = root.value("remultiplexed", false);
+    read.notRemultiplexedBecause = root.value("not_remultiplexed_because", std::string());
     if (read.audio.size() > static_cast<std::size_t>(kMaxAudioStreams) || read.chapterFrames.empty() ||
         read.chapterFrames.front() != 0) {
       error = manifestPath + ": not a title description";

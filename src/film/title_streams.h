@@ -48,9 +48,16 @@ struct TitleStreams {
   VideoStreamInfo video;
   std::vector<AudioStreamInfo> audio;  // at most 8, in the source's order
   // Presentation-order frame index of every chapter start: the first is 0,
-  // ascending, each the first picture of a closed GOP.
+  // ascending, each the first picture of a GOP that is closed or has
+  // broken_link set (the first GOP may be neither).
   std::vector<int64_t> chapterFrames{0};
   int64_t durationTicks = 0;  // presentation time of the whole title
+  // The film's own MPEG-2 pictures, copied without encoding (their GOPs
+  // may be open: a chapter's GOP then has broken_link set).
+  bool remultiplexed = false;
+  // Why a film that says it is DVD MPEG-2 was encoded all the same ("" when
+  // it was not asked, or the film says otherwise).
+  std::string notRemultiplexedBecause;
 };
 
 // title.json: relative stream names are taken relative to the manifest's

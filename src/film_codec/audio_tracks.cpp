@@ -397,4 +397,22 @@ std::unique_ptr<AudioTrack> MakeAudioTrack(const FilmInput& input, const AudioFa
   return track;
 }
 
+TitleAudio MakeTitleAudio(const FilmInput& input, const std::string& outFolder) {
+  AVFormatContext* format = input.format();
+  TitleAudio audio;
+  audio.trackOfStream.assign(format->nb_streams, -1);
+  for (const AudioFacts& facts : input.audio()) {
+    if (static_cast<int>(audio.tracks.size()) == film::kMaxAudioStreams) break;
+    const std::string name = "audio_" + std::to_string(audio.tracks.size()) + ".ac3";
+    audio.trackOfStream[static_cast<size_t>(facts.streamIndex)] = static_cast<int>(audio.tracks.size());
+    audio.tracks.push_back(MakeAudioTrack(input, facts, (std::filesystem::path(outFolder) / name).string()));
+    audio.bitRates.push_back(audio.tracks.back()->info.bitRate);
+  }
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    if (static_cast<int>(i) != input.video().streamIndex && audio.trackOfStream[i] < 0)
+      format->streams[i]->discard = AVDISCARD_ALL;
+  }
+  return audio;
+}
+
 }  // namespace brambling::film_codec

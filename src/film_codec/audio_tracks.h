@@ -33,6 +33,21 @@ class AudioTrack {
 // The track for one of the film's audio streams, written to path.
 std::unique_ptr<AudioTrack> MakeAudioTrack(const FilmInput& input, const AudioFacts& facts, const std::string& path);
 
+// The title's tracks: the film's audio streams in order (at most 8), written
+// to audio_N.ac3 in outFolder; trackOfStream[i] is the track of the film's
+// stream i, or -1. Every other stream but the video is discarded.
+struct TitleAudio {
+  std::vector<std::unique_ptr<AudioTrack>> tracks;
+  std::vector<int> trackOfStream;
+  std::vector<int> bitRates;
+  AudioTrack* TrackOf(int streamIndex) const {
+    if (streamIndex < 0 || static_cast<size_t>(streamIndex) >= trackOfStream.size()) return nullptr;
+    const int track = trackOfStream[static_cast<size_t>(streamIndex)];
+    return track < 0 ? nullptr : tracks[static_cast<size_t>(track)].get();
+  }
+};
+TitleAudio MakeTitleAudio(const FilmInput& input, const std::string& outFolder);
+
 // One AC-3 frame of silence with the given layout and bit rate (AC-3 frames
 // stand alone, so one serves for any number).
 std::vector<uint8_t> SilentAc3Frame(const AVChannelLayout& layout, int bitRate);

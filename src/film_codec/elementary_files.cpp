@@ -19,19 +19,25 @@ constexpr uint8_t kGroupStartCode = 0xB8;
   throw FilmFailure(kCannotWriteOutput, path + ": " + std::strerror(error));
 }
 
-// Offsets of the start codes (00 00 01 xx) in data: the offset of the first 00.
-std::vector<size_t> StartCodes(const uint8_t* data, size_t size) {
+}  // namespace
+
+std::vector<size_t> StartCodeOffsets(const uint8_t* data, size_t size) {
   std::vector<size_t> offsets;
-  for (size_t i = 0; i + 3 < size; ++i) {
-    if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-      offsets.push_back(i);
-      i += 2;
+  // Each 01 found is a start code when two zeros stand before it and a byte after.
+  size_t i = 2;
+  while (i + 1 < size) {
+    const void* hit = std::memchr(data + i, 0x01, size - 1 - i);
+    if (!hit) break;
+    const size_t one = static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
+    if (data[one - 1] == 0 && data[one - 2] == 0) {
+      offsets.push_back(one - 2);
+      i = one + 3;
+    } else {
+      i = one + 1;
     }
   }
   return offsets;
 }
-
-}  // namespace
 
 ByteFile::ByteFile(std::string path) : path_(std::move(path)) {
   file_ = std::fopen(path_.c_str(), "wb");
@@ -45,6 +51,7 @@ ByteFile::~ByteFile() {
 void ByteFile::Write(const uint8_t* data, size_t size) {
   if (!file_) WriteFailed(path_, EBADF);
   if (size > 0 && std::fwrite(data, 1, size, file_) != size) WriteFailed(path_, errno ? errno : EIO);
+  size_ += static_cast<int64_t>(size);
 }
 
 void ByteFile::Close() {
@@ -57,7 +64,7 @@ void ByteFile::Close() {
 }
 
 void VideoEsFile::Write(const uint8_t* data, size_t size) {
-  const std::vector<size_t> codes = StartCodes(data, size);
+  const std::vector<size_t> codes = StartCodeOffsets(data, size);
   size_t written = 0;
   bool sequenceHeaderSeen = false;
   for (size_t k = 0; k < codes.size(); ++k) {
@@ -84,6 +91,7 @@ void VideoEsFile::Write(const uint8_t* data, size_t size) {
         written = codes[k];
         ++inserted_;
       }
+      gopOffsets_.push_back(file_.size() + static_cast<int64_t>(codes[k] - written));
       sequenceHeaderSeen = false;
     }
   }

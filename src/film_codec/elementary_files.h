@@ -23,10 +23,12 @@ class ByteFile {
   void Write(const uint8_t* data, size_t size);
   void Close();
   const std::string& path() const { return path_; }
+  int64_t size() const { return size_; }  // bytes written
 
  private:
   std::string path_;
   std::FILE* file_ = nullptr;
+  int64_t size_ = 0;
 };
 
 class VideoEsFile {
@@ -38,10 +40,13 @@ class VideoEsFile {
   int64_t pictures() const { return pictures_; }
   int64_t gops() const { return gops_; }
   int64_t insertedSequenceHeaders() const { return inserted_; }
+  // Where each GOP header was written (byte offsets in the file).
+  const std::vector<int64_t>& gopOffsets() const { return gopOffsets_; }
 
  private:
   ByteFile file_;
   std::vector<uint8_t> sequenceHeader_;  // the last one, up to its GOP header
+  std::vector<int64_t> gopOffsets_;
   int64_t pictures_ = 0;
   int64_t gops_ = 0;
   int64_t inserted_ = 0;
@@ -59,6 +64,9 @@ class Ac3File {
   ByteFile file_;
   std::vector<int64_t> frameEnds_;
 };
+
+// Offsets of the start codes (00 00 01 xx) in data: the offset of the first 00.
+std::vector<size_t> StartCodeOffsets(const uint8_t* data, size_t size);
 
 // The bit rate in bits per second of an AC-3 frame at 48 kHz that is whole
 // and valid (sync word, 48 kHz, AC-3 rather than E-AC-3, its size as its

@@ -21,6 +21,7 @@ extern "C" {
 #include "film_codec/film_input.h"
 #include "film_codec/filter_chain.h"
 #include "film_codec/language_codes.h"
+#include "film_codec/remux.h"
 #include "film_codec/title_plan.h"
 #include "film_codec/video_encoder.h"
 
@@ -160,19 +161,9 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   const int videoIndex = input.video().streamIndex;
   CodecHandle decoder = input.OpenDecoder(videoIndex, kVideoThreads);
 
-  std::vector<std::unique_ptr<AudioTrack>> tracks;
-  std::vector<int> trackOfStream(format->nb_streams, -1);
-  std::vector<int> audioRates;
-  for (const AudioFacts& facts : input.audio()) {
-    if (static_cast<int>(tracks.size()) == film::kMaxAudioStreams) break;
-    const std::string name = "audio_" + std::to_string(tracks.size()) + ".ac3";
-    trackOfStream[static_cast<size_t>(facts.streamIndex)] = static_cast<int>(tracks.size());
-    tracks.push_back(MakeAudioTrack(input, facts, FileIn(request.outFolder, name)));
-    audioRates.push_back(tracks.back()->info.bitRate);
-  }
-  for (unsigned i = 0; i < format->nb_streams; ++i) {
-    if (static_cast<int>(i) != videoIndex && trackOfStream[i] < 0) format->streams[i]->discard = AVDISCARD_ALL;
-  }
+  TitleAudio audio = MakeTitleAudio(input, request.outFolder);
+  std::vector<std::unique_ptr<AudioTrack>>& tracks = audio.tracks;
+  const std::vector<int>& audioRates = audio.bitRates;
 
   const int64_t peakRate = request.maxBitRate > 0 ? request.maxBitRate : PeakVideoRate(audioRates);
   const int64_t averageRate =
@@ -263,11 +254,9 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
     if (packet->stream_index == videoIndex) {
       // A damaged packet is skipped; the pictures around it still decode.
       if (avcodec_send_packet(decoder.get(), packet.get()) >= 0) drainDecoder();
-    } else if (static_cast<size_t>(packet->stream_index) < trackOfStream.size()) {
+    } else if (AudioTrack* track = audio.TrackOf(packet->stream_index)) {
       // (a stream that appears only inside the film is none of the title's)
-      if (const int track = trackOfStream[static_cast<size_t>(packet->stream_index)]; track >= 0) {
-        tracks[static_cast<size_t>(track)]->OnPacket(packet.get());
-      }
+      track->OnPacket(packet.get());
     }
     av_packet_unref(packet.get());
   }
@@ -357,7 +346,21 @@ film::TitleStreams EncodeColour(const TitleRequest& request, const ProgressSink&
 }  // namespace
 
 film::TitleStreams EncodeTitle(const TitleRequest& request, const ProgressSink& progress) {
-  return request.filmPath.empty() ? EncodeColour(request, progress) : EncodeFilm(request, progress);
+  if (request.filmPath.empty()) return EncodeColour(request, progress);
+  std::string refusal;
+  if (!request.reencode) {
+    try {
+      if (std::optional<film::TitleStreams> copied = RemultiplexTitle(request, progress)) return *copied;
+    } catch (const NotRemultiplexable& refused) {
+      refusal = request.filmPath + ": " + refused.what();
+    }
+  }
+  film::TitleStreams title = EncodeFilm(request, progress);
+  if (!refusal.empty()) {
+    title.notRemultiplexedBecause = refusal;
+    WriteManifest(request.outFolder, title);
+  }
+  return title;
 }
 
 }  // namespace brambling::film_codec

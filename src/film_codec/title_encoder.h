@@ -26,6 +26,7 @@ struct TitleRequest {
   int64_t videoBitRate = 0;           // 0: the default average
   int64_t maxBitRate = 0;             // 0: what the mux rate leaves
   double budgetSeconds = 0;           // 0: none
+  bool reencode = false;              // encode even a film that is DVD MPEG-2 already
   uint32_t colourRgb = 0;
   double colourSeconds = 0;
 };
@@ -33,6 +34,8 @@ struct TitleRequest {
 // done and total in pictures; total is the estimate from the film's length.
 using ProgressSink = std::function<void(int64_t done, int64_t total)>;
 
+// A film that already is DVD MPEG-2 is remultiplexed (remux.h) unless
+// reencode asks otherwise, or it turns out not to be what it says.
 // Throws FilmFailure or StopRequested; on success title.json is written and
 // returned.
 film::TitleStreams EncodeTitle(const TitleRequest& request, const ProgressSink& progress);

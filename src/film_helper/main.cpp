@@ -4,7 +4,8 @@
 //
 //   brambling-film probe FILE
 //   brambling-film encode FILE --out DIR [--aspect 4:3|16:9] [--chapters TICKS,…]
-//                  [--video-rate BPS] [--max-rate BPS] [--budget SECONDS]
+//                  [--video-rate BPS] [--max-rate BPS] [--budget SECONDS] [--reencode]
+//   (a film that already is DVD MPEG-2 is copied as it stands, unless --reencode)
 //   brambling-film encode --colour RRGGBB --seconds S --out DIR [--aspect …]
 //   brambling-film thumbnail FILE --at TICKS --out FILE.jpg [--width W]
 //
@@ -44,7 +45,7 @@ constexpr double kMaxColourSeconds = 24 * 3600;
 constexpr const char* kUsage =
     "usage: brambling-film probe FILE\n"
     "       brambling-film encode FILE --out DIR [--aspect 4:3|16:9] [--chapters TICKS,...]\n"
-    "                      [--video-rate BPS] [--max-rate BPS] [--budget SECONDS]\n"
+    "                      [--video-rate BPS] [--max-rate BPS] [--budget SECONDS] [--reencode]\n"
     "       brambling-film encode --colour RRGGBB --seconds S --out DIR [--aspect 4:3|16:9]\n"
     "       brambling-film thumbnail FILE --at TICKS --out FILE.jpg [--width W]\n";
 
@@ -76,6 +77,7 @@ struct Arguments {
   double seconds = 0;
   int64_t at = -1;
   int width = 0;
+  bool reencode = false;
 };
 
 Arguments Parse(int argc, char** argv) {
@@ -91,7 +93,9 @@ Arguments Parse(int argc, char** argv) {
       if (i + 1 >= argc) throw UsageError{word + " needs a value"};
       return argv[++i];
     };
-    if (word == "--out") {
+    if (word == "--reencode") {
+      arguments.reencode = true;
+    } else if (word == "--out") {
       arguments.out = value();
     } else if (word == "--aspect") {
       const std::string aspect = value();
@@ -270,6 +274,7 @@ int Run(const Arguments& arguments) {
   request.videoBitRate = arguments.videoRate;
   request.maxBitRate = arguments.maxRate;
   request.budgetSeconds = arguments.budget;
+  request.reencode = arguments.reencode;
   request.colourRgb = arguments.colour.value_or(0);
   request.colourSeconds = arguments.seconds;
   EncodeTitle(request, [](int64_t done, int64_t total) {

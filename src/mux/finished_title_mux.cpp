@@ -345,8 +345,8 @@ class PackWriter {
         return false;
       }
       const std::size_t g = static_cast<std::size_t>(it - vobuDisplayIndex.begin());
-      if (g > 0 && !in_.video.units[static_cast<std::size_t>(in_.vobuFirstUnit[g])].closedGop) {
-        error = "chapter at frame " + std::to_string(frame) + " opens a GOP that is not closed";
+      if (g > 0 && !in_.video.units[static_cast<std::size_t>(in_.vobuFirstUnit[g])].opensGopIndependently()) {
+        error = "chapter at frame " + std::to_string(frame) + " opens a GOP that is neither closed nor broken_link";
         return false;
       }
       if (!cellFirstVobu_.empty() && g <= cellFirstVobu_.back()) {
@@ -564,8 +564,8 @@ bool GroupVobus(const film::TitleStreams& streams, Input& in, std::string& error
       return false;
     }
     if (chapter < marks.size() && marks[chapter] == shown) {
-      if (g > 0 && !in.video.units[static_cast<std::size_t>(gops[g])].closedGop) {
-        error = "chapter at frame " + std::to_string(shown) + " opens a GOP that is not closed";
+      if (g > 0 && !in.video.units[static_cast<std::size_t>(gops[g])].opensGopIndependently()) {
+        error = "chapter at frame " + std::to_string(shown) + " opens a GOP that is neither closed nor broken_link";
         return false;
       }
       chapterStart[g] = true;

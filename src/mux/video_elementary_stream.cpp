@@ -82,10 +82,17 @@ class Reader {
       case kSequenceHeaderCode: {
         if (!Need(body, 8, at, error)) return false;
         VideoSequenceInfo& s = out_.sequence;
+        const VideoSequenceInfo before = s;
         s.width = (b_[body] << 4) | (b_[body + 1] >> 4);         // horizontal_size_value
         s.height = ((b_[body + 1] & 0x0F) << 8) | b_[body + 2];  // vertical_size_value
         s.aspectRatioCode = b_[body + 3] >> 4;                   // aspect_ratio_information
         s.frameRateCode = b_[body + 3] & 0x0F;                   // frame_rate_code
+        if (before.width > 0 &&
+            (s.width != before.width || s.height != before.height || s.aspectRatioCode != before.aspectRatioCode ||
+             s.frameRateCode != before.frameRateCode)) {
+          error = At(at, "a sequence header changes the picture size, aspect or rate");
+          return false;
+        }
         const int64_t rate = (int64_t{b_[body + 4]} << 10) | (b_[body + 5] << 2) | (b_[body + 6] >> 6);
         s.bitRate = rate * 400;                                                         // bit_rate_value
         s.vbvBufferSize = (((b_[body + 6] & 0x1F) << 5) | (b_[body + 7] >> 3)) * 2048;  // vbv_buffer_size_value
@@ -131,6 +138,7 @@ class Reader {
         MarkUnitStart(at);
         pendingGop_ = true;
         pendingClosed_ = (b_[body + 3] & 0x40) != 0;  // closed_gop
+        pendingBroken_ = (b_[body + 3] & 0x20) != 0;  // broken_link
         return true;
       }
       case kPictureStartCode: {
@@ -151,6 +159,7 @@ class Reader {
         unit.type = "IPB"[codingType - 1];
         unit.gopStart = pendingGop_;
         unit.closedGop = pendingGop_ && pendingClosed_;
+        unit.brokenLink = pendingGop_ && pendingBroken_;
         unit.sequenceHeader = pendingSequence_;
         if (!out_.units.empty()) {
           if (!codingExtensionSeen_) {
@@ -233,6 +242,7 @@ class Reader {
   int gopFirst_ = -1;
   bool pendingGop_ = false;
   bool pendingClosed_ = false;
+  bool pendingBroken_ = false;
   bool pendingSequence_ = false;
   bool codingExtensionSeen_ = false;
   bool sawEnd_ = false;

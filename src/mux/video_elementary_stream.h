@@ -20,14 +20,18 @@ struct VideoAccessUnit {
   std::size_t pictureOffset = 0;  // its picture start code
   char type = 'I';                // picture_coding_type: 'I', 'P' or 'B'
   int temporalReference = 0;
-  int fields = 2;          // displayed fields: 2, or 3 with repeat_first_field
-  bool gopStart = false;   // a GOP header precedes the picture
-  bool closedGop = false;  // closed_gop of that GOP header
+  int fields = 2;           // displayed fields: 2, or 3 with repeat_first_field
+  bool gopStart = false;    // a GOP header precedes the picture
+  bool closedGop = false;   // closed_gop of that GOP header
+  bool brokenLink = false;  // broken_link of that GOP header: its leading B pictures are not shown
   bool sequenceHeader = false;
   // In half-frame units (fields) from the first displayed picture: exact
   // for any mix of repeated fields. Ticks = fields * 3003 / 2.
   int64_t presentationField = 0;
   int64_t decodingField = 0;
+  // A player may start here: the GOP is closed, or its leading B pictures
+  // (predicted from the GOP before) are marked to be dropped.
+  bool opensGopIndependently() const { return gopStart && (closedGop || brokenLink); }
 };
 
 struct VideoSequenceInfo {
@@ -52,11 +56,12 @@ struct VideoElementaryStream {
 inline int64_t FieldTicks(int64_t fields) { return fields * 3003 / 2; }
 
 // Reads the whole stream. false with error (what and the byte offset) for a
-// stream that does not start with a sequence header, a picture before any
-// GOP, a temporal reference out of its GOP, a GOP of more than 36 fields,
-// or a truncated header. readUpTo, when given, hears the offset of each
-// start code as the reading reaches it (the bytes before it are not read
-// again), so a mapped stream can be let go behind the reading.
+// stream that does not start with a sequence header, a sequence header
+// that changes the picture size, aspect or rate, a picture before any GOP, a temporal reference out of its GOP, a GOP
+// of more than 36 fields, or a truncated header. readUpTo, when given,
+// hears the offset of each start code as the reading reaches it (the bytes
+// before it are not read again), so a mapped stream can be let go behind
+// the reading.
 bool ReadVideoElementaryStream(std::span<const uint8_t> bytes, VideoElementaryStream& out, std::string& error,
                                const std::function<void(std::size_t offset)>& readUpTo = {});
 
