@@ -160,15 +160,15 @@ int main(int argc, char** argv) {
   };
 
   fs::create_directories(kFilmCache);
-  const std::string loop = std::string(kFilmCache) + "/h264_1080_2997_600s_grain.mp4";
-  const std::string film = std::string(kFilmCache) + "/h264_1080_2997_" + std::to_string(minutes * 60) + "s_grain.mp4";
+  const std::string loop = std::string(kFilmCache) + "/h264_1080_2997_600s_film.mp4";
+  const std::string film = std::string(kFilmCache) + "/h264_1080_2997_" + std::to_string(minutes * 60) + "s_film.mp4";
   std::printf("the film (made once, kept):\n");
   if (!fs::exists(loop) &&
       !shell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30000/1001:duration=600"
              " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=600 -map 0 -map 1"
-             " -vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p,noise=alls=8:allf=t"
+             " -vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p,noise=alls=12:allf=t"
              " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -c:v libx264"
-             " -preset veryfast -threads 2 -c:a aac -ac 2 " +
+             " -preset veryfast -b:v 12M -maxrate 18M -bufsize 24M -threads 2 -c:a aac -ac 2 " +
              ShellQuote(loop + ".part.mp4") + " && mv " + ShellQuote(loop + ".part.mp4") + " " + ShellQuote(loop)))
     return 1;
   if (!fs::exists(film) &&

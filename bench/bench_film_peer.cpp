@@ -10,8 +10,10 @@
 // tagged) at 29.97 and at 23.976, and the first one turned into DVD MPEG-2
 // by the peer's ffmpeg (the remux case: dvdauthor alone against our build of
 // it). Their pictures cost an encoder what a film does: testsrc2's moving
-// pattern under fresh grain every frame (noise=alls=8:allf=t), so no two
-// frames are alike and no block is flat.
+// pattern under fresh grain every frame (noise=alls=12:allf=t) in 8 Mbit/s
+// of H.264, a film's rate at 720p: no two frames are alike, and MPEG-2 at
+// a DVD's 8 Mbit/s runs out of bits before its finest quantiser (with less
+// grain both encoders reach it and the quality says nothing).
 //
 // Timing: first the peer's own scaling (its encode alone, N threads on the
 // N processors of each set), then every case on every set: ours and the
@@ -137,7 +139,7 @@ struct Bench {
   std::string File(const std::string& name) const { return dir + "/" + name; }
 
   std::string Source(const std::string& name) const {
-    return std::string(kFilmCache) + "/" + name + "_" + std::to_string(seconds) + "s_grain";
+    return std::string(kFilmCache) + "/" + name + "_" + std::to_string(seconds) + "s_film";
   }
 
   TimedResult Shell(const std::string& command, bool print = true) const {
@@ -152,9 +154,9 @@ struct Bench {
     const std::string length = std::to_string(seconds);
     return "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + size + ":rate=" + rate + ":duration=" + length +
            " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + length +
-           " -map 0 -map 1 -vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p,noise=alls=8:allf=t"
+           " -map 0 -map 1 -vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p,noise=alls=12:allf=t"
            " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -c:v libx264 -preset veryfast"
-           " -threads 2 -c:a aac -ac 2 " +
+           " -b:v 8M -maxrate 12M -bufsize 16M -threads 2 -c:a aac -ac 2 " +
            ShellQuote(path + ".part.mp4") + " && mv " + ShellQuote(path + ".part.mp4") + " " + ShellQuote(path);
   }
 
