@@ -33,7 +33,8 @@
 // segment seams against their neighbours; for the 23.976 film the decoded
 // frames equal to the one before (a film shown at 29.97 by repeated
 // pictures instead of repeated fields has one in five). The remux: whether
-// our title carries the source's video bytes as they stood.
+// our title carries the source's video bytes as they stood (but the
+// broken_link bits of chapters on open GOPs).
 //
 //   build/bench/bench_film_peer [--seconds S] [--repetitions N] [--one-core-repetitions N]
 //                               [--cores LIST]... [--no-timing] [--no-quality] [--keep DIR]
@@ -421,12 +422,18 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
       bench.Shell("ffmpeg -nostdin -v error -y -i " + ShellQuote(film.source) + " -map 0:v:0 -c copy -f mpeg2video " +
                       ShellQuote(bench.File("source.m2v")),
                   false);
-      const bool same =
-          bench
-              .Shell("cmp -s " + ShellQuote(bench.File("source.m2v")) + " " + ShellQuote(bench.File("ours.m2v")), false)
-              .status == 0;
-      std::printf("  our title's video: %ju bytes, %s the source's (%ju bytes)\n", *ourBytes,
-                  same ? "byte for byte" : "re-encoded, not", fs::file_size(bench.File("source.m2v")));
+      // Copied pictures keep the stream's length; a chapter on an open GOP
+      // changes its broken_link bit only.
+      const uintmax_t sourceBytes = fs::file_size(bench.File("source.m2v"));
+      const std::string differing = bench.File("differing.txt");
+      bench.Shell("cmp -l " + ShellQuote(bench.File("source.m2v")) + " " + ShellQuote(bench.File("ours.m2v")) +
+                      " | wc -l > " + ShellQuote(differing),
+                  false);
+      if (sourceBytes == *ourBytes)
+        std::printf("  our title's video: the source's %ju bytes as they stood but %ld\n", sourceBytes,
+                    std::atol(Slurp(differing).c_str()));
+      else
+        std::printf("  our title's video: %ju bytes, re-encoded (the source's: %ju bytes)\n", *ourBytes, sourceBytes);
       if (bench.Peer(film, cpus, true).status != 0) return bench.Fail("the peer");
       for (const bool toBt601 : {false, true})
         std::printf("  luma PSNR against the H.264 film it was made from, %s: ours %.2f dB, the peer's %.2f dB\n",
