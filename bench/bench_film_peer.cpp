@@ -550,13 +550,10 @@ int main(int argc, char** argv) {
   cpu_set_t all;
   if (sched_getaffinity(0, sizeof all, &all) != 0) CPU_ZERO(&all);
   std::vector<cpu_set_t> sets;
-  for (const std::string& list : coreLists) {
-    cpu_set_t set;
-    if (!ParseCpuList(list, set)) {
-      std::fprintf(stderr, "bench_film_peer: not a processor list: %s\n", list.c_str());
-      return 2;
-    }
-    sets.push_back(set);
+  std::string bad;
+  if (!test::ParseCpuLists(coreLists, sets, bad)) {
+    std::fprintf(stderr, "bench_film_peer: not a processor list: %s\n", bad.c_str());
+    return 2;
   }
 
   test::TempFolder folder;

@@ -74,6 +74,19 @@ inline bool ParseCpuList(const std::string& list, cpu_set_t& set) {
   return CPU_COUNT(&set) > 0;
 }
 
+// Every list of lists as a set; false with the first list that is none.
+inline bool ParseCpuLists(const std::vector<std::string>& lists, std::vector<cpu_set_t>& sets, std::string& bad) {
+  for (const std::string& list : lists) {
+    cpu_set_t set;
+    if (!ParseCpuList(list, set)) {
+      bad = list;
+      return false;
+    }
+    sets.push_back(set);
+  }
+  return true;
+}
+
 inline double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
