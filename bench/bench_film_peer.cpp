@@ -258,12 +258,15 @@ struct Bench {
   // whether its time was rounded down, as 90 kHz ticks are, or to the
   // nearest frame, as the peer's rate conversion does). Empty when ffmpeg
   // cannot say.
-  std::vector<double> FrameMse(const std::string& videoTs, const std::string& source, bool toBt601) const {
+  // titleFilters go before the title's times are taken (decimate: its
+  // repeated pictures left out).
+  std::vector<double> FrameMse(const std::string& videoTs, const std::string& source, bool toBt601,
+                               const std::string& titleFilters = "") const {
     const std::string stats = File("psnr_frames.txt");
     fs::remove(stats);
     Shell("ffmpeg -nostdin -v error -i " + ShellQuote(ConcatOf(TitleVobs(videoTs))) + " -i " + ShellQuote(source) +
-              " -lavfi '[0:v]setpts=PTS-STARTPTS[a];[1:v]" + Reference(toBt601) +
-              ",setpts=PTS-STARTPTS-0.0166/TB[b];[a][b]psnr=stats_file=" + stats + "' -f null -",
+              " -lavfi '[0:v]" + (titleFilters.empty() ? "" : titleFilters + ",") + "setpts=PTS-STARTPTS[a];[1:v]" +
+              Reference(toBt601) + ",setpts=PTS-STARTPTS-0.0166/TB[b];[a][b]psnr=stats_file=" + stats + "' -f null -",
           false);
     std::vector<double> mse;
     std::ifstream in(stats);
@@ -456,13 +459,23 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
     std::printf("  video bytes: ours %ju (%.3f Mbit/s), the peer's %ju at -b:v %jd (%+.2f %%)\n", *ourBytes, rate / 1e6,
                 peerBytes, static_cast<intmax_t>(peerRate), (static_cast<double>(peerBytes) / *ourBytes - 1) * 100);
     const std::vector<double> ourMse = bench.FrameMse(ours, film.source, true);
-    const std::vector<double> peerMse = bench.FrameMse(bench.File("peer/VIDEO_TS"), film.source, false);
+    // The peer shows a 23.976 film at 29.97 by repeating one picture in
+    // five, and its rate conversion puts pictures at times other than their
+    // source's; its coding is measured on its own pictures, the repeated
+    // ones left out (ffmpeg's decimate), and as shown.
+    const bool film24 = film.rate == 23976;
+    const std::vector<double> peerMse =
+        bench.FrameMse(bench.File("peer/VIDEO_TS"), film.source, false, film24 ? "decimate" : "");
     const double ourPsnr = MeanPsnr(ourMse);
     const double peerPsnr = MeanPsnr(peerMse);
     std::printf(
         "  luma PSNR, each against the source in the colours it carries: ours %.3f dB (%zu frames, BT.601),"
-        " the peer's %.3f dB (%zu frames, as coded): %+.3f dB\n",
-        ourPsnr, ourMse.size(), peerPsnr, peerMse.size(), ourPsnr - peerPsnr);
+        " the peer's %.3f dB (%zu frames, as coded%s): %+.3f dB\n",
+        ourPsnr, ourMse.size(), peerPsnr, peerMse.size(), film24 ? ", repeated pictures left out" : "",
+        ourPsnr - peerPsnr);
+    if (film24)
+      std::printf("  the peer's as shown at 29.97, paired by time: %.3f dB\n",
+                  MeanPsnr(bench.FrameMse(bench.File("peer/VIDEO_TS"), film.source, false)));
     std::printf("  as displayed (both against BT.601): ours %.3f dB, the peer's %.3f dB\n", ourPsnr,
                 MeanPsnr(bench.FrameMse(bench.File("peer/VIDEO_TS"), film.source, true)));
 
