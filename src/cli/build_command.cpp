@@ -130,6 +130,7 @@ int RunFinishedBuild(const CliArgs& args, const HostContext& host, const std::st
   }
   request.replaceDisc = args.Has("--yes");
   request.keepTypedCodes = args.Has("--keep-typed-codes");
+  request.jobs = IntegerOption(args, "--jobs", 0, 1, 256);
   request.pictureFolder = HostFolderOf(projectFile);
   request.pictureFound = [](std::string_view dosPath, const std::string& hostPath) {
     std::fprintf(stderr, "brambling build: %s is not there; using %s beside the project file\n",
@@ -164,7 +165,7 @@ int RunFinishedBuild(const CliArgs& args, const HostContext& host, const std::st
 int RunBuild(const CliArgs& args) {
   RequirePositional(args, {"PROJECT.prj"});
   const bool finished = args.Has("--finished");
-  for (const char* option : {"--iso", "--size", "--keep-typed-codes", "--reencode"})
+  for (const char* option : {"--iso", "--size", "--keep-typed-codes", "--reencode", "--jobs"})
     if (!finished && args.Has(option)) ThrowUsage(std::string(option) + " goes with --finished");
   if (finished && args.Has("--trace")) ThrowUsage("--trace does not go with --finished");
   std::optional<HostContext> host = HostContextFor(args);
@@ -233,7 +234,7 @@ int RunBuild(const CliArgs& args) {
 const CliCommandRegistrar kBuild{
     {"build",
      "build PROJECT.prj [--output DIR] [--yes] [--trace] [--finished] [--iso FILE.iso] [--size 4.7G|BYTES] "
-     "[--keep-typed-codes] [--reencode] [--home DIR]",
+     "[--keep-typed-codes] [--reencode] [--jobs N] [--home DIR]",
      {"--yes", "--trace", "--finished", "--keep-typed-codes", "--reencode"},
      RunBuild}};
 

@@ -254,6 +254,7 @@ class FinishedBuild {
     std::snprintf(folder, sizeof folder, "vts_%02d", v);
     encode.outFolder = work_ + folder;
     encode.videoBitRate = videoRate_;
+    encode.jobs = request_.jobs;
     // A film that stops the encoder without an error still ends: five
     // minutes and ten seconds of work for every second of film.
     const auto probe = probes_.find(v);

@@ -94,6 +94,7 @@ struct FinishedBuildRequest {
   uint64_t sizeSectors = kSingleLayerSectors;
   bool replaceDisc = false;  // --yes
   bool keepTypedCodes = false;
+  int jobs = 0;                // the film encoder's workers; 0: the processors the helper may use
   std::string jpegModulePath;  // "" for the one beside the program
   std::string pictureFolder;
   PictureLoader::PictureFound pictureFound;

@@ -185,6 +185,7 @@ std::vector<std::string> EncodeArguments(const EncodeRequest& request) {
   if (request.maxBitRate > 0) arguments.insert(arguments.end(), {"--max-rate", std::to_string(request.maxBitRate)});
   if (request.budgetSeconds > 0) arguments.insert(arguments.end(), {"--budget", NumberText(request.budgetSeconds)});
   if (request.reencode && !request.filmHostPath.empty()) arguments.push_back("--reencode");
+  if (request.jobs > 0) arguments.insert(arguments.end(), {"--jobs", std::to_string(request.jobs)});
   return arguments;
 }
 

@@ -101,6 +101,9 @@ struct EncodeRequest {
   // Encode even a film that already is DVD MPEG-2 (else its pictures are
   // copied as they stand).
   bool reencode = false;
+  // The helper's worker threads (0: the processors it may use); the title
+  // is the same bytes with any number.
+  int jobs = 0;
 };
 
 struct EncodeResult : HelperOutcome {

@@ -1,5 +1,7 @@
 #include "film_codec/filter_chain.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -21,11 +23,11 @@ void Require(int result, const std::string& reasonPrefix) {
 }  // namespace
 
 FilterChain FilterChain::ForVideo(const AVFrame& first, AVRational timeBase, AVRational frameRate,
-                                  const std::string& description) {
+                                  const std::string& description, int threads) {
   FilterChain chain;
   chain.graph_.reset(avfilter_graph_alloc());
   if (!chain.graph_) throw std::bad_alloc();
-  chain.graph_->nb_threads = 1;
+  chain.graph_->nb_threads = std::max(1, threads);
   AVRational sample = first.sample_aspect_ratio;
   if (sample.num <= 0 || sample.den <= 0) sample = {1, 1};
   const std::string arguments =

@@ -11,9 +11,10 @@ namespace brambling::film_codec {
 class FilterChain {
  public:
   // A video chain whose input takes frames like first (size, format, sample
-  // aspect) with times in timeBase.
+  // aspect) with times in timeBase; threads for the filters that cut a
+  // picture into slices (the pictures are the same with any number).
   static FilterChain ForVideo(const AVFrame& first, AVRational timeBase, AVRational frameRate,
-                              const std::string& description);
+                              const std::string& description, int threads = 1);
   // An audio chain whose input takes frames like first; outputs frames of
   // exactly frameSize samples (the last one padded short is left as is) when
   // frameSize > 0.

@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "film_codec/audio_pump.h"
 #include "film_codec/audio_tracks.h"
 #include "film_codec/av_handles.h"
 #include "film_codec/elementary_files.h"
@@ -21,7 +22,9 @@ extern "C" {
 #include "film_codec/film_input.h"
 #include "film_codec/filter_chain.h"
 #include "film_codec/language_codes.h"
+#include "film_codec/picture_scaler.h"
 #include "film_codec/remux.h"
+#include "film_codec/segment_encoder.h"
 #include "film_codec/title_plan.h"
 #include "film_codec/video_encoder.h"
 
@@ -30,7 +33,6 @@ namespace brambling::film_codec {
 namespace {
 
 constexpr AVRational kTicks = {1, 90000};
-constexpr int kVideoThreads = 2;  // the film's decoder
 
 std::string FileIn(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).string();
@@ -56,8 +58,9 @@ class ProgressReport {
   std::chrono::steady_clock::time_point last_{};
 };
 
-film::TitleStreams Manifest(const VideoEncoder& encoder, film::DisplayAspect aspect, int64_t averageRate,
-                            int64_t peakRate, int64_t frames) {
+template <class Encoder>
+film::TitleStreams Manifest(const Encoder& encoder, film::DisplayAspect aspect, int64_t averageRate, int64_t peakRate,
+                            int64_t frames) {
   film::TitleStreams title;
   title.video.file = "video.m2v";
   title.video.aspect = aspect;
@@ -159,11 +162,12 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   const FilmInput input(request.filmPath, budget);
   AVFormatContext* format = input.format();
   const int videoIndex = input.video().streamIndex;
-  CodecHandle decoder = input.OpenDecoder(videoIndex, kVideoThreads);
+  const int jobs = request.jobs > 0 ? request.jobs : DefaultFilmJobs();
+  CodecHandle decoder = input.OpenDecoder(videoIndex, std::min(jobs, kMaxFilmJobs));
 
-  TitleAudio audio = MakeTitleAudio(input, request.outFolder);
-  std::vector<std::unique_ptr<AudioTrack>>& tracks = audio.tracks;
-  const std::vector<int>& audioRates = audio.bitRates;
+  TitleAudio titleAudio = MakeTitleAudio(input, request.outFolder);
+  std::vector<std::unique_ptr<AudioTrack>>& tracks = titleAudio.tracks;
+  const std::vector<int>& audioRates = titleAudio.bitRates;
 
   const int64_t peakRate = request.maxBitRate > 0 ? request.maxBitRate : PeakVideoRate(audioRates);
   const int64_t averageRate =
@@ -175,8 +179,10 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   ProgressReport report(progress, input.durationTicks() / film::kTicksPerFrame);
 
   const AVStream* videoStream = input.videoStream();
+  AudioPump audio(tracks);
   std::unique_ptr<FilterChain> chain;
-  std::unique_ptr<VideoEncoder> encoder;
+  std::unique_ptr<PictureScaler> scaler;
+  std::unique_ptr<SegmentedVideoEncoder> encoder;
   film::DisplayAspect aspect = film::DisplayAspect::Standard4x3;
   int64_t firstOutputPts = AV_NOPTS_VALUE;
   int64_t frames = 0;
@@ -192,18 +198,23 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   PacketHandle packet = NewPacket();
 
   TimestampGuard timestamps(input);
+  FrameHandle scaled = NewFrame();
+  auto encodeScaled = [&] {
+    if (firstOutputPts == AV_NOPTS_VALUE) {
+      firstOutputPts = scaled->pts;
+      const int64_t videoStart = av_rescale_q(firstOutputPts, chain->outputTimeBase(), kTicks);
+      audio.SetVideoStart(videoStart);
+    }
+    encoder->Encode(scaled.get(), cadence.OpensGop(frames));
+    ++frames;
+    report.Picture(encoder->picturesWritten());
+    budget.Check(input.path());
+  };
   auto drainChain = [&] {
     while (chain->Pull(filtered.get(), input.path())) {
-      if (firstOutputPts == AV_NOPTS_VALUE) {
-        firstOutputPts = filtered->pts;
-        const int64_t videoStart = av_rescale_q(firstOutputPts, chain->outputTimeBase(), kTicks);
-        for (auto& track : tracks) track->SetVideoStart(videoStart);
-      }
-      encoder->Encode(filtered.get(), frames, cadence.OpensGop(frames));
-      ++frames;
-      av_frame_unref(filtered.get());
-      report.Picture(frames);
-      budget.Check(input.path());
+      while (scaler->full() && scaler->Pull(scaled.get(), true)) encodeScaled();
+      scaler->Push(filtered.get());
+      while (scaler->Pull(scaled.get(), false)) encodeScaled();
     }
   };
   auto drainDecoder = [&] {
@@ -227,11 +238,22 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
         const VideoPlan plan =
             PlanVideo(input.video(), request.aspect, colour, decoded->interlaced_frame, decoded->top_field_first);
         aspect = plan.aspect;
-        chain = std::make_unique<FilterChain>(
-            FilterChain::ForVideo(*decoded, videoStream->time_base, videoStream->avg_frame_rate, plan.filters));
-        encoder =
-            std::make_unique<VideoEncoder>(FileIn(request.outFolder, "video.m2v"), plan.aspect, plan.keepInterlaced,
-                                           plan.topFieldFirst, averageRate, peakRate, plan.film);
+        // Deinterlacing and the rate on the decoder's thread (yadif in slices,
+        // which give the same lines with any number), each picture's own
+        // filters frame-parallel.
+        chain = std::make_unique<FilterChain>(FilterChain::ForVideo(
+            *decoded, videoStream->time_base, videoStream->avg_frame_rate, plan.timingFilters, jobs));
+        scaler = std::make_unique<PictureScaler>(plan.pictureFilters, chain->outputTimeBase(),
+                                                 plan.film ? AVRational{24000, 1001} : AVRational{30000, 1001}, jobs,
+                                                 "video filters \"" + plan.pictureFilters + "\"");
+        Mpeg2Settings settings;
+        settings.aspect = plan.aspect;
+        settings.interlaced = plan.keepInterlaced;
+        settings.topFieldFirst = plan.topFieldFirst;
+        settings.averageRate = averageRate;
+        settings.peakRate = peakRate;
+        settings.film = plan.film;
+        encoder = std::make_unique<SegmentedVideoEncoder>(FileIn(request.outFolder, "video.m2v"), settings, jobs);
       }
       chain->Push(decoded.get(), input.path());
       av_frame_unref(decoded.get());
@@ -254,9 +276,9 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
     if (packet->stream_index == videoIndex) {
       // A damaged packet is skipped; the pictures around it still decode.
       if (avcodec_send_packet(decoder.get(), packet.get()) >= 0) drainDecoder();
-    } else if (AudioTrack* track = audio.TrackOf(packet->stream_index)) {
+    } else if (titleAudio.TrackOf(packet->stream_index) != nullptr) {
       // (a stream that appears only inside the film is none of the title's)
-      track->OnPacket(packet.get());
+      audio.Packet(titleAudio.trackOfStream[static_cast<size_t>(packet->stream_index)], packet.get());
     }
     av_packet_unref(packet.get());
   }
@@ -265,6 +287,7 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   if (chain) {
     chain->Close(lastEnd, input.path());
     drainChain();
+    while (scaler->Pull(scaled.get(), true)) encodeScaled();
   }
   if (!encoder || frames == 0) throw FilmFailure(kCannotReadFilm, input.path() + ": no picture could be decoded");
   RequireWholeFilm(input, lastEnd);
@@ -273,10 +296,8 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   film::TitleStreams title = Manifest(*encoder, aspect, averageRate, peakRate, frames);
   title.chapterFrames =
       filmRate ? FilmChapterPictures(request.chapterTicks, frames) : ChapterFramesFor(request.chapterTicks, frames);
-  for (auto& track : tracks) {
-    track->Finish(title.durationTicks);
-    title.audio.push_back(track->info);
-  }
+  audio.Finish(title.durationTicks);
+  for (auto& track : tracks) title.audio.push_back(track->info);
   report.Done(frames);
   WriteManifest(request.outFolder, title);
   return title;

@@ -4,8 +4,9 @@
 // GOP), DIR/audio_N.ac3 (AC-3 at 48 kHz, starting with the first picture to
 // within one frame and ending with the last) and DIR/title.json.
 //
-// The work runs as decode → filters → encode, a picture at a time, with the
-// stream files written as the encoders hand them over.
+// The film is decoded once (its decoder and the scaler on `jobs` threads),
+// its pictures encoded in segments on `jobs` workers (segment_encoder.h:
+// the same bytes with any number) and its audio on a thread of its own.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@ struct TitleRequest {
   bool reencode = false;              // encode even a film that is DVD MPEG-2 already
   uint32_t colourRgb = 0;
   double colourSeconds = 0;
+  int jobs = 0;  // 0: DefaultFilmJobs()
 };
 
 // done and total in pictures; total is the estimate from the film's length.

@@ -89,13 +89,14 @@ VideoPlan PlanVideo(const VideoFacts& video, std::optional<film::DisplayAspect> 
   plan.deinterlace = interlaced && !plan.keepInterlaced;
   plan.topFieldFirst = video.interlaced ? video.topFieldFirst : frameTopFieldFirst;
 
-  std::string filters;
-  if (plan.deinterlace) filters += "yadif=mode=send_frame:parity=auto:deint=all,";
+  std::string timing;
+  if (plan.deinterlace) timing += "yadif=mode=send_frame:parity=auto:deint=all,";
   // Every rate to 29.97 by presentation time: pictures repeated or dropped
   // where their times fall, so the length stays to the frame.
   plan.film = IsFilmRate(video);
-  filters += plan.film ? "fps=fps=24000/1001:round=near," : "fps=fps=30000/1001:round=near,";
-  filters += "scale=w=" + std::to_string(plan.box.width) + ":h=" + std::to_string(plan.box.height) + ":flags=bicubic";
+  timing += plan.film ? "fps=fps=24000/1001:round=near" : "fps=fps=30000/1001:round=near";
+  std::string filters =
+      "scale=w=" + std::to_string(plan.box.width) + ":h=" + std::to_string(plan.box.height) + ":flags=bicubic";
   if (plan.keepInterlaced) filters += ":interl=1";
   if (colour.yuv) {
     filters += ":in_color_matrix=" + colour.matrix;
@@ -107,7 +108,9 @@ VideoPlan PlanVideo(const VideoFacts& video, std::optional<film::DisplayAspect> 
                ":x=" + std::to_string(plan.box.x) + ":y=" + std::to_string(plan.box.y) + ":color=black";
   }
   filters += plan.aspect == film::DisplayAspect::Wide16x9 ? ",setsar=sar=32/27" : ",setsar=sar=8/9";
-  plan.filters = filters;
+  plan.timingFilters = timing;
+  plan.pictureFilters = filters;
+  plan.filters = timing + "," + filters;
   return plan;
 }
 

@@ -54,8 +54,10 @@ struct VideoPlan {
   bool deinterlace = false;
   bool keepInterlaced = false;  // 480i at 29.97: coded as fields, order kept
   bool topFieldFirst = true;
-  bool film = false;    // 23.976 kept, shown at 29.97 by 3:2 pulldown (pulldown.h)
-  std::string filters;  // libavfilter chain text
+  bool film = false;           // 23.976 kept, shown at 29.97 by 3:2 pulldown (pulldown.h)
+  std::string filters;         // libavfilter chain text: timingFilters,pictureFilters
+  std::string timingFilters;   // the filters that keep pictures or times (deinterlace, rate)
+  std::string pictureFilters;  // the filters of each picture alone (scale, box, sample aspect)
 };
 // frameInterlaced and frameTopFieldFirst: what the first decoded picture says.
 VideoPlan PlanVideo(const VideoFacts& video, std::optional<film::DisplayAspect> requested, const SourceColour& colour,

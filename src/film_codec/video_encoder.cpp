@@ -1,5 +1,7 @@
 #include "film_codec/video_encoder.h"
 
+#include <cstdio>
+
 extern "C" {
 #include <libavutil/opt.h>
 }
@@ -16,23 +18,23 @@ constexpr int kVideoThreads = 2;
 
 }  // namespace
 
-VideoEncoder::VideoEncoder(const std::string& path, film::DisplayAspect aspect, bool interlaced, bool topFieldFirst,
-                           int64_t averageRate, int64_t peakRate, bool film)
-    : file_(path), interlaced_(interlaced), topFieldFirst_(topFieldFirst), film_(film && !interlaced) {
+CodecHandle OpenMpeg2Encoder(const Mpeg2Settings& settings) {
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
   if (!codec) throw FilmFailure(kCannotConvertFilm, "mpeg2video: no such encoder");
-  context_.reset(avcodec_alloc_context3(codec));
-  if (!context_) throw std::bad_alloc();
-  AVCodecContext* c = context_.get();
+  CodecHandle context(avcodec_alloc_context3(codec));
+  if (!context) throw std::bad_alloc();
+  AVCodecContext* c = context.get();
+  const bool film = settings.film && !settings.interlaced;
   c->width = kFrameWidth;
   c->height = kFrameHeight;
   c->pix_fmt = AV_PIX_FMT_YUV420P;
-  c->time_base = film_ ? AVRational{1001, 24000} : kFrameTimeBase;
-  c->framerate = film_ ? AVRational{24000, 1001} : AVRational{30000, 1001};
-  c->sample_aspect_ratio = aspect == film::DisplayAspect::Wide16x9 ? AVRational{32, 27} : AVRational{8, 9};
-  c->bit_rate = averageRate;
-  c->rc_max_rate = peakRate;
+  c->time_base = film ? AVRational{1001, 24000} : kFrameTimeBase;
+  c->framerate = film ? AVRational{24000, 1001} : AVRational{30000, 1001};
+  c->sample_aspect_ratio = settings.aspect == film::DisplayAspect::Wide16x9 ? AVRational{32, 27} : AVRational{8, 9};
+  c->bit_rate = settings.averageRate;
+  c->rc_max_rate = settings.peakRate;
   c->rc_buffer_size = kVbvBufferBits;
+  if (settings.initialVbvBits > 0) c->rc_initial_buffer_occupancy = static_cast<int>(settings.initialVbvBits);
   // The GOP starts are ours (GopCadence): the encoder's own count, which
   // does not restart at a forced I picture, never ends a GOP early.
   c->gop_size = 1000;
@@ -40,16 +42,44 @@ VideoEncoder::VideoEncoder(const std::string& path, film::DisplayAspect aspect, 
   c->flags |= AV_CODEC_FLAG_CLOSED_GOP;
   // Closed GOPs leave the GOP starts to us: no extra ones at scene changes.
   av_opt_set_int(c->priv_data, "sc_threshold", 1'000'000'000, 0);
+  if (settings.nonLinearQuantiser) {
+    av_opt_set_int(c->priv_data, "non_linear_quant", 1, 0);
+    c->qmax = 28;  // the library's limit with the non-linear scale
+  }
+  if (settings.firstPicture > 0) {
+    // The time code of the first GOP (non-drop, at the coded rate).
+    const int64_t fps = film ? 24 : 30;
+    const int64_t p = settings.firstPicture;
+    char timeCode[32];
+    std::snprintf(timeCode, sizeof timeCode, "%02d:%02d:%02d:%02d", static_cast<int>(p / (fps * 3600) % 24),
+                  static_cast<int>(p / (fps * 60) % 60), static_cast<int>(p / fps % 60), static_cast<int>(p % fps));
+    av_opt_set(c->priv_data, "gop_timecode", timeCode, 0);
+  }
   c->color_range = AVCOL_RANGE_MPEG;
   c->colorspace = AVCOL_SPC_SMPTE170M;
   c->color_primaries = AVCOL_PRI_SMPTE170M;
   c->color_trc = AVCOL_TRC_SMPTE170M;
-  c->thread_count = kVideoThreads;
-  if (interlaced_) {
+  c->thread_count = settings.threads;
+  if (settings.interlaced) {
     c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
-    c->field_order = topFieldFirst_ ? AV_FIELD_TT : AV_FIELD_BB;
+    c->field_order = settings.topFieldFirst ? AV_FIELD_TT : AV_FIELD_BB;
   }
   RequireCodec(avcodec_open2(c, codec, nullptr), "mpeg2video");
+  return context;
+}
+
+VideoEncoder::VideoEncoder(const std::string& path, film::DisplayAspect aspect, bool interlaced, bool topFieldFirst,
+                           int64_t averageRate, int64_t peakRate, bool film)
+    : file_(path), interlaced_(interlaced), topFieldFirst_(topFieldFirst), film_(film && !interlaced) {
+  Mpeg2Settings settings;
+  settings.aspect = aspect;
+  settings.interlaced = interlaced;
+  settings.topFieldFirst = topFieldFirst;
+  settings.averageRate = averageRate;
+  settings.peakRate = peakRate;
+  settings.film = film;
+  settings.threads = kVideoThreads;
+  context_ = OpenMpeg2Encoder(settings);
   packet_ = NewPacket();
 }
 

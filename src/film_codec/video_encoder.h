@@ -15,6 +15,27 @@
 
 namespace brambling::film_codec {
 
+// How a title's MPEG-2 encoder is opened: the disc's rules and the title's
+// rates, and where a piece of the title begins.
+struct Mpeg2Settings {
+  film::DisplayAspect aspect = film::DisplayAspect::Standard4x3;
+  bool interlaced = false;
+  bool topFieldFirst = true;
+  int64_t averageRate = kDefaultVideoBitRate;
+  int64_t peakRate = kMaxVideoBitRate;
+  bool film = false;  // progressive 23.976, shown by 3:2 pulldown (never with interlaced)
+  int threads = 2;
+  // The index of the encoder's first picture in the title (the GOP time
+  // codes count from it) and the VBV fullness its rate control starts
+  // from (0: the library's own, three quarters of the buffer).
+  int64_t firstPicture = 0;
+  int64_t initialVbvBits = 0;
+  // The non-linear quantiser scale (up to 88 instead of 62): coarser
+  // pictures for what the linear one cannot fit in the buffer.
+  bool nonLinearQuantiser = false;
+};
+CodecHandle OpenMpeg2Encoder(const Mpeg2Settings& settings);
+
 class VideoEncoder {
  public:
   VideoEncoder(const std::string& path, film::DisplayAspect aspect, bool interlaced, bool topFieldFirst,

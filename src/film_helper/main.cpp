@@ -4,7 +4,7 @@
 //
 //   brambling-film probe FILE
 //   brambling-film encode FILE --out DIR [--aspect 4:3|16:9] [--chapters TICKS,…]
-//                  [--video-rate BPS] [--max-rate BPS] [--budget SECONDS] [--reencode]
+//                  [--video-rate BPS] [--max-rate BPS] [--budget SECONDS] [--reencode] [--jobs N]
 //   (a film that already is DVD MPEG-2 is copied as it stands, unless --reencode)
 //   brambling-film encode --colour RRGGBB --seconds S --out DIR [--aspect …]
 //   brambling-film thumbnail FILE --at TICKS --out FILE.jpg [--width W]
@@ -45,7 +45,7 @@ constexpr double kMaxColourSeconds = 24 * 3600;
 constexpr const char* kUsage =
     "usage: brambling-film probe FILE\n"
     "       brambling-film encode FILE --out DIR [--aspect 4:3|16:9] [--chapters TICKS,...]\n"
-    "                      [--video-rate BPS] [--max-rate BPS] [--budget SECONDS] [--reencode]\n"
+    "                      [--video-rate BPS] [--max-rate BPS] [--budget SECONDS] [--reencode] [--jobs N]\n"
     "       brambling-film encode --colour RRGGBB --seconds S --out DIR [--aspect 4:3|16:9]\n"
     "       brambling-film thumbnail FILE --at TICKS --out FILE.jpg [--width W]\n";
 
@@ -73,6 +73,7 @@ struct Arguments {
   int64_t videoRate = 0;
   int64_t maxRate = 0;
   double budget = 0;
+  int jobs = 0;
   std::optional<uint32_t> colour;
   double seconds = 0;
   int64_t at = -1;
@@ -121,6 +122,8 @@ Arguments Parse(int argc, char** argv) {
       arguments.maxRate = ParseNumber<int64_t>(value(), word, 100'000, 15'000'000);
     } else if (word == "--budget") {
       arguments.budget = ParseNumber<double>(value(), word, 0.0, 1e7);
+    } else if (word == "--jobs") {
+      arguments.jobs = ParseNumber<int>(value(), word, 1, 256);
     } else if (word == "--colour") {
       const std::string text = value();
       if (text.size() != 6) throw UsageError{"--colour: RRGGBB, not " + text};
@@ -275,6 +278,7 @@ int Run(const Arguments& arguments) {
   request.maxBitRate = arguments.maxRate;
   request.budgetSeconds = arguments.budget;
   request.reencode = arguments.reencode;
+  request.jobs = arguments.jobs;
   request.colourRgb = arguments.colour.value_or(0);
   request.colourSeconds = arguments.seconds;
   EncodeTitle(request, [](int64_t done, int64_t total) {

@@ -50,6 +50,17 @@ constexpr FixtureFilm kFilms[] = {
     {"ntsc480i.mpg",
      "-f lavfi -i testsrc2=size=720x480:rate=60000/1001:duration=1 -vf interlace=scan=bff "
      "-flags +ildct+ilme -top 0 -aspect 4:3 -c:v mpeg2video -b:v 6M"},
+    // Several segments of the encoder (segment_encoder.h) long.
+    {"segments_720p.mp4",
+     "-f lavfi -i testsrc2=size=1280x720:rate=30000/1001:duration=7 -f lavfi -i sine=frequency=440:duration=7 "
+     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2"},
+    {"segments_film.mkv",
+     "-f lavfi -i testsrc2=size=640x480:rate=24000/1001:duration=6 -f lavfi -i sine=duration=6 "
+     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ac 2"},
+    // Noise: as hard to code as pictures come.
+    {"segments_noise.mkv",
+     "-f lavfi -i \"nullsrc=size=720x480:rate=30000/1001:duration=1.5,geq=lum='random(1)*255':cb=128:cr=128\" "
+     "-c:v libx264 -preset ultrafast -qp 10 -pix_fmt yuv420p"},
     {"standard43.mp4", "-f lavfi -i testsrc2=size=640x480:rate=30000/1001:duration=2 -c:v libx264 -preset ultrafast"},
     {"white43.mp4", "-f lavfi -i color=white:size=640x480:rate=30000/1001:duration=1 -c:v libx264 -preset ultrafast"},
     {"white235.mp4", "-f lavfi -i color=white:size=1280x544:rate=30000/1001:duration=1 -c:v libx264 -preset ultrafast"},

@@ -1,0 +1,69 @@
+// The filters that work on each picture alone (scaling, colour, the box,
+// the sample aspect) run frame-parallel: each thread has a filter chain of
+// its own, the pictures are handed out in turn and come back in order. As
+// every chain is made alike and keeps nothing from one picture to the
+// next, a picture is the same whichever thread scaled it (the scaler's own
+// slice threads are not: their pictures differ with the number of threads).
+//
+// At most 2 x threads pictures wait at the source's size.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "film_codec/av_handles.h"
+
+namespace brambling {
+class WorkerPool;
+}
+
+namespace brambling::film_codec {
+
+class PictureScaler {
+ public:
+  // description: the chain's text; pictures come with times in timeBase at
+  // frameRate.
+  PictureScaler(std::string description, AVRational timeBase, AVRational frameRate, int threads,
+                std::string reasonPrefix);
+  ~PictureScaler();
+  PictureScaler(const PictureScaler&) = delete;
+  PictureScaler& operator=(const PictureScaler&) = delete;
+
+  // True while 2 x threads pictures wait (pulled or not): Pull first.
+  bool full();
+  // The picture's reference is taken; throws a chain's failure.
+  void Push(AVFrame* frame);
+  // The next picture in order into frame: true with it; false when none is
+  // pushed, or (wait false) when it is not scaled yet.
+  bool Pull(AVFrame* frame, bool wait);
+
+ private:
+  struct Job {
+    FrameHandle in;
+    FrameHandle out;
+    bool done = false;
+  };
+  void Work();
+  void RethrowFailure();
+
+  std::string description_;
+  AVRational timeBase_;
+  AVRational frameRate_;
+  std::string reasonPrefix_;
+  size_t limit_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::shared_ptr<Job>> order_;    // pushed, not yet pulled
+  std::deque<std::shared_ptr<Job>> untaken_;  // not yet given to a thread
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+  std::unique_ptr<WorkerPool> pool_;
+};
+
+}  // namespace brambling::film_codec
