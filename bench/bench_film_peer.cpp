@@ -245,6 +245,16 @@ struct Bench {
     return fs::file_size(out);
   }
 
+  // The picture types of a video elementary stream in display order
+  // ("IBBP..."), as ffprobe decodes them.
+  std::string PictureTypes(const std::string& m2v) const {
+    const std::string out = File("types.txt");
+    Shell("ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of csv=p=0 " + ShellQuote(m2v) +
+              " | tr -d '\\n' > " + ShellQuote(out),
+          false);
+    return Slurp(out);
+  }
+
   // The scale of the reference: the source to 720 x 480 by swscale's bicubic
   // (what both encoders scale with), into BT.601 (ours) or kept (the peer's).
   static std::string Reference(bool toBt601) {
@@ -332,21 +342,22 @@ double DipBelowNeighbours(const std::vector<double>& psnr, int f) {
   return count ? sum / count - psnr[static_cast<std::size_t>(f)] : 0;
 }
 
-// The first frame of every segment after the first, as the helper logs
-// them ("segment N: frames A-B") into the build's log; empty when the
-// build encoded the film in one piece.
-std::vector<int> SegmentSeams(const std::string& logText) {
+// The film helper cuts a film into segments of whole GOPs: a segment opens
+// at the first GOP start at least kSegmentPictures pictures after the
+// start of the one before (its SegmentCadence: by the picture index and the
+// GOP starts alone). The GOP starts are the I pictures (one a GOP).
+constexpr int kSegmentPictures = 45;
+
+// The first picture (in display order) of every segment after the first.
+std::vector<int> SegmentSeams(const std::string& pictureTypes) {
   std::vector<int> seams;
-  std::size_t at = 0;
-  while ((at = logText.find("segment ", at)) != std::string::npos) {
-    at += 8;
-    const std::size_t frames = logText.find("frames ", at);
-    if (frames == std::string::npos || frames > logText.find('\n', at)) continue;
-    const int first = std::atoi(logText.c_str() + frames + 7);
-    if (first > 0) seams.push_back(first);
+  int start = 0;
+  for (int index = 0; index < static_cast<int>(pictureTypes.size()); ++index) {
+    if (pictureTypes[static_cast<std::size_t>(index)] == 'I' && index - start >= kSegmentPictures) {
+      start = index;
+      seams.push_back(index);
+    }
   }
-  std::sort(seams.begin(), seams.end());
-  seams.erase(std::unique(seams.begin(), seams.end()), seams.end());
   return seams;
 }
 
@@ -414,9 +425,7 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
   for (const Film& film : films) {
     std::printf("%s:\n", film.name.c_str());
     if (!bench.Choose(film)) return bench.Fail("brambling titles");
-    fs::remove(bench.log);
     if (bench.Ours(cpus, true).status != 0) return bench.Fail("brambling build --finished");
-    const std::string buildLog = Slurp(bench.log);
     const std::string ours = bench.File("ours/VIDEO_TS");
     const std::optional<uintmax_t> ourBytes = bench.VideoBytes(ours, bench.File("ours.m2v"));
     if (!ourBytes) return bench.Fail("reading our title's video");
@@ -481,7 +490,7 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
 
     std::vector<double> psnr;
     for (double m : ourMse) psnr.push_back(PsnrOfMse(m));
-    const std::vector<int> seams = SegmentSeams(buildLog);
+    const std::vector<int> seams = SegmentSeams(bench.PictureTypes(bench.File("ours.m2v")));
     double worstSeam = 0, worstElsewhere = 0;
     int worstSeamFrame = -1, worstElsewhereFrame = -1;
     std::vector<bool> nearSeam(psnr.size());
@@ -498,7 +507,7 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
       }
     }
     if (seams.empty()) {
-      std::printf("  seams: none logged (the film was encoded in one piece)\n");
+      std::printf("  seams: none (the film was encoded in one piece)\n");
     } else {
       std::printf(
           "  seams: %zu; the worst frame within %d of one: frame %d at %.2f dB, %.2f dB below its neighbours"
