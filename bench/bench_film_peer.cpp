@@ -250,7 +250,7 @@ struct Bench {
   std::string PictureTypes(const std::string& m2v) const {
     const std::string out = File("types.txt");
     Shell("ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of csv=p=0 " + ShellQuote(m2v) +
-              " | tr -d '\\n' > " + ShellQuote(out),
+              " | tr -cd IPB > " + ShellQuote(out),
           false);
     return Slurp(out);
   }
