@@ -44,6 +44,7 @@ TEST(FilmHelperClient, EncodeArgumentsFollowTheRequest) {
   marked.videoBitRate = 5000000;
   marked.maxBitRate = 8000000;
   marked.budgetSeconds = 120;
+  marked.jobs = 3;
   EncodeRequest colour;
   colour.outFolder = "/tmp/t2";
   colour.colourRgb = 0x1080FF;
@@ -53,7 +54,7 @@ TEST(FilmHelperClient, EncodeArgumentsFollowTheRequest) {
       {film, {"encode", "/films/a b.mp4", "--out", "/tmp/t1"}},
       {marked,
        {"encode", "/films/a b.mp4", "--out", "/tmp/t1", "--aspect", "16:9", "--chapters", "900000,1800000",
-        "--video-rate", "5000000", "--max-rate", "8000000", "--budget", "120.000"}},
+        "--video-rate", "5000000", "--max-rate", "8000000", "--budget", "120.000", "--jobs", "3"}},
       {colour, {"encode", "--colour", "1080FF", "--seconds", "2.500", "--out", "/tmp/t2", "--aspect", "4:3"}},
   };
   for (const Case& c : cases) EXPECT_EQ(EncodeArguments(c.request), c.expected);

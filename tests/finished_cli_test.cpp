@@ -232,6 +232,9 @@ TEST_F(FinishedCliTest, AnImageAloneLeavesNoFolder) {
   // Options of the finished disc only go with --finished.
   EXPECT_EQ(Run("build ex.prj --iso x.iso").exitCode, 2);
   EXPECT_EQ(Run("build ex.prj --finished --size 1x").exitCode, 2);
+  EXPECT_EQ(Run("build ex.prj --jobs 2").exitCode, 2);
+  for (const char* jobs : {"0", "-1", "two", "257"})
+    EXPECT_EQ(Run(std::string("build ex.prj --finished --jobs ") + jobs).exitCode, 2) << jobs;
 }
 
 TEST_F(FinishedCliTest, TypedCodesAPlayerCannotFollowStopTheBuildUnlessKept) {

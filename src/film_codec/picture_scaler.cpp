@@ -44,6 +44,13 @@ void PictureScaler::Push(AVFrame* frame) {
   av_frame_move_ref(job->in.get(), frame);
   const std::lock_guard lock(mutex_);
   RethrowFailure();
+  if (!shape_) {
+    shape_ = NewFrame();
+    shape_->width = job->in->width;
+    shape_->height = job->in->height;
+    shape_->format = job->in->format;
+    shape_->sample_aspect_ratio = job->in->sample_aspect_ratio;
+  }
   order_.push_back(job);
   untaken_.push_back(std::move(job));
   changed_.notify_all();
@@ -75,7 +82,7 @@ void PictureScaler::Work() {
     }
     try {
       if (!chain) {
-        chain = std::make_unique<FilterChain>(FilterChain::ForVideo(*job->in, timeBase_, frameRate_, description_));
+        chain = std::make_unique<FilterChain>(FilterChain::ForVideo(*shape_, timeBase_, frameRate_, description_));
       }
       chain->Push(job->in.get(), reasonPrefix_);
       job->in.reset();

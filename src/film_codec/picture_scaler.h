@@ -56,6 +56,9 @@ class PictureScaler {
   AVRational frameRate_;
   std::string reasonPrefix_;
   size_t limit_;
+  // The first picture's size, format and sample aspect, without its
+  // samples: every thread's chain is made for it, so that all are alike.
+  FrameHandle shape_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

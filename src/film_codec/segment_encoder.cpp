@@ -48,7 +48,7 @@ struct SegmentedVideoEncoder::Segment {
 };
 
 SegmentedVideoEncoder::SegmentedVideoEncoder(const std::string& path, const Mpeg2Settings& settings, int jobs)
-    : settings_(settings), jobs_(std::max(1, jobs)), file_(path) {
+    : settings_(settings), jobs_(std::clamp(jobs, 1, kMaxFilmJobs)), file_(path) {
   settings_.threads = 1;
   pool_ = std::make_unique<WorkerPool>(jobs_);
   for (int i = 0; i < jobs_; ++i) pool_->Submit([this] { Work(); });
@@ -72,9 +72,9 @@ void SegmentedVideoEncoder::Encode(AVFrame* frame, bool opensGop) {
     if (filling_) filling_->complete = true;
     changed_.notify_all();
     // One segment may wait for a worker while every worker encodes; the
-    // coded pictures of at most 2 x jobs + 1 segments wait to be joined.
+    // coded pictures of at most jobs + 4 segments wait to be joined.
     changed_.wait(
-        lock, [&] { return failure_ || (unencoded_ <= jobs_ && static_cast<int64_t>(unjoined_.size()) <= 2 * jobs_); });
+        lock, [&] { return failure_ || (unencoded_ <= jobs_ && static_cast<int64_t>(unjoined_.size()) < jobs_ + 4); });
     RethrowFailure();
     filling_ = std::make_shared<Segment>();
     filling_->firstPicture = index;

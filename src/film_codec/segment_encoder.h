@@ -23,7 +23,8 @@
 //
 // Memory: pictures wait as 720 x 480 frames, at most kMaxWaitingPictures of
 // them (a segment's pictures are kept until it is encoded, for a second
-// encoding), about 166 MB however many workers run.
+// encoding), about 166 MB however many workers run; the coded pictures of
+// at most jobs + 4 segments wait to be joined.
 #pragma once
 
 #include <condition_variable>
@@ -51,8 +52,10 @@ namespace brambling::film_codec {
 inline constexpr int kSegmentPictures = 45;
 inline constexpr int kMaxWaitingPictures = 320;
 inline constexpr int64_t kSeamVbvBits = kVbvBufferBits / 2;
-// Past eight workers the decoder sets the pace.
-inline constexpr int kMaxFilmJobs = 8;
+// At most this many workers, whatever is asked (each holds an encoder);
+// the decoder and the scaler take at most kMaxFilmDecodeThreads.
+inline constexpr int kMaxFilmJobs = 16;
+inline constexpr int kMaxFilmDecodeThreads = 8;
 
 // The processors this process may use, at most kMaxFilmJobs.
 int DefaultFilmJobs();

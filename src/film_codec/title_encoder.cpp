@@ -162,8 +162,9 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   const FilmInput input(request.filmPath, budget);
   AVFormatContext* format = input.format();
   const int videoIndex = input.video().streamIndex;
-  const int jobs = request.jobs > 0 ? request.jobs : DefaultFilmJobs();
-  CodecHandle decoder = input.OpenDecoder(videoIndex, std::min(jobs, kMaxFilmJobs));
+  const int jobs = std::clamp(request.jobs > 0 ? request.jobs : DefaultFilmJobs(), 1, kMaxFilmJobs);
+  const int decodeThreads = std::min(jobs, kMaxFilmDecodeThreads);
+  CodecHandle decoder = input.OpenDecoder(videoIndex, decodeThreads);
 
   TitleAudio titleAudio = MakeTitleAudio(input, request.outFolder);
   std::vector<std::unique_ptr<AudioTrack>>& tracks = titleAudio.tracks;
@@ -242,10 +243,10 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
         // which give the same lines with any number), each picture's own
         // filters frame-parallel.
         chain = std::make_unique<FilterChain>(FilterChain::ForVideo(
-            *decoded, videoStream->time_base, videoStream->avg_frame_rate, plan.timingFilters, jobs));
+            *decoded, videoStream->time_base, videoStream->avg_frame_rate, plan.timingFilters, decodeThreads));
         scaler = std::make_unique<PictureScaler>(plan.pictureFilters, chain->outputTimeBase(),
-                                                 plan.film ? AVRational{24000, 1001} : AVRational{30000, 1001}, jobs,
-                                                 "video filters \"" + plan.pictureFilters + "\"");
+                                                 plan.film ? AVRational{24000, 1001} : AVRational{30000, 1001},
+                                                 decodeThreads, "video filters \"" + plan.pictureFilters + "\"");
         Mpeg2Settings settings;
         settings.aspect = plan.aspect;
         settings.interlaced = plan.keepInterlaced;
