@@ -91,7 +91,12 @@ std::string RateText(int64_t bitsPerSecond) {
 class FinishedBuild {
  public:
   FinishedBuild(Project& project, const FilmList& films, const HostContext& host, const FinishedBuildRequest& request)
-      : project_(project), films_(films), host_(host), request_(request), start_(Clock::now()) {}
+      : project_(project),
+        films_(films),
+        host_(host),
+        request_(request),
+        start_(Clock::now()),
+        reencodeAll_(request.reencode) {}
 
   ~FinishedBuild() {
     if (!root_.empty()) RemoveHostTree(root_);
@@ -219,24 +224,42 @@ class FinishedBuild {
     return std::nullopt;
   }
 
+  // A film that is DVD MPEG-2 already is copied as it stands and takes
+  // about its own size on the disc; the others share what is left.
+  bool CopiesFilm(int v) const {
+    auto it = probes_.find(v);
+    return !reencodeAll_ && it != probes_.end() && it->second.dvdReady;
+  }
+
   std::optional<FinishedBuildResult> ChooseVideoRate() {
-    std::vector<FittingTitle> titles;
-    for (int v = 1; v <= titleSets_; ++v) {
-      FittingTitle t;
-      auto it = probes_.find(v);
-      if (it == probes_.end()) {
-        t.durationTicks = static_cast<int64_t>(PlainTitleOf(project_).seconds * kFilmTicksPerSecond);
-        t.audioRates = {192000};
-      } else {
-        t.durationTicks = it->second.durationTicks;
-        std::vector<FilmAudioSummary> audio;
-        for (const film::FilmAudioProbe& a : it->second.audio)
-          audio.push_back({a.codec, a.channels, a.sampleRate, a.bitRate});
-        t.audioRates = FinishedAudioRates(audio);
+    for (;;) {
+      std::vector<FittingTitle> titles;
+      uint64_t copiedBytes = 0;
+      for (int v = 1; v <= titleSets_; ++v) {
+        FittingTitle t;
+        auto it = probes_.find(v);
+        if (it == probes_.end()) {
+          t.durationTicks = static_cast<int64_t>(PlainTitleOf(project_).seconds * kFilmTicksPerSecond);
+          t.audioRates = {192000};
+        } else if (CopiesFilm(v)) {
+          copiedBytes += HostFileSize(films_.Find(v)->hostPath).value_or(0);
+          continue;
+        } else {
+          t.durationTicks = it->second.durationTicks;
+          std::vector<FilmAudioSummary> audio;
+          for (const film::FilmAudioProbe& a : it->second.audio)
+            audio.push_back({a.codec, a.channels, a.sampleRate, a.bitRate});
+          t.audioRates = FinishedAudioRates(audio);
+        }
+        titles.push_back(t);
       }
-      titles.push_back(t);
+      const uint64_t spent = spentBytes_ + kInformationReserveBytes + copiedBytes;
+      videoRate_ = FittingVideoRate(titles, request_.sizeSectors, spent);
+      const bool fits = spent <= request_.sizeSectors * kDiscSectorBytes && videoRate_ >= kLowestFittingVideoRate;
+      if (fits || copiedBytes == 0) break;
+      Note("the films that are DVD MPEG-2 already do not fit the disc as they stand; they are encoded");
+      reencodeAll_ = true;
     }
-    videoRate_ = FittingVideoRate(titles, request_.sizeSectors, spentBytes_ + kInformationReserveBytes);
     if (videoRate_ < kLowestFittingVideoRate)
       return Fail(kDiscTooLargeMessage, "the films need an average video rate of " + RateText(videoRate_) + " to fit " +
                                             std::to_string(request_.sizeSectors) + " sectors; at least " +
@@ -274,7 +297,7 @@ class FinishedBuild {
       encode.aspect =
           project_.mainFeatureAspect == Aspect16x9 ? film::DisplayAspect::Wide16x9 : film::DisplayAspect::Standard4x3;
     }
-    encode.reencode = request_.reencode;
+    encode.reencode = reencodeAll_;
     FinishedTitleLayout layout;
     for (;;) {
       Report("encoding", v, TitleStart(v));
@@ -397,6 +420,7 @@ class FinishedBuild {
   MenuLayout menuLayout_;
   uint64_t spentBytes_ = 0;
   int64_t videoRate_ = 0;
+  bool reencodeAll_ = false;  // --reencode, or the DVD films do not fit as they stand
   std::vector<FinishedTitleLayout> titles_;
 };
 

@@ -397,7 +397,7 @@ std::unique_ptr<AudioTrack> MakeAudioTrack(const FilmInput& input, const AudioFa
   return track;
 }
 
-TitleAudio MakeTitleAudio(const FilmInput& input, const std::string& outFolder) {
+TitleAudio MakeTitleAudio(const FilmInput& input, const std::string& outFolder, const SpecialTrack& special) {
   AVFormatContext* format = input.format();
   TitleAudio audio;
   audio.trackOfStream.assign(format->nb_streams, -1);
@@ -405,7 +405,10 @@ TitleAudio MakeTitleAudio(const FilmInput& input, const std::string& outFolder) 
     if (static_cast<int>(audio.tracks.size()) == film::kMaxAudioStreams) break;
     const std::string name = "audio_" + std::to_string(audio.tracks.size()) + ".ac3";
     audio.trackOfStream[static_cast<size_t>(facts.streamIndex)] = static_cast<int>(audio.tracks.size());
-    audio.tracks.push_back(MakeAudioTrack(input, facts, (std::filesystem::path(outFolder) / name).string()));
+    std::unique_ptr<AudioTrack> track;
+    if (special) track = special(facts, static_cast<int>(audio.tracks.size()), outFolder);
+    if (!track) track = MakeAudioTrack(input, facts, (std::filesystem::path(outFolder) / name).string());
+    audio.tracks.push_back(std::move(track));
     audio.bitRates.push_back(audio.tracks.back()->info.bitRate);
   }
   for (unsigned i = 0; i < format->nb_streams; ++i) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,11 @@ struct TitleAudio {
     return track < 0 ? nullptr : tracks[static_cast<size_t>(track)].get();
   }
 };
-TitleAudio MakeTitleAudio(const FilmInput& input, const std::string& outFolder);
+// special, when given, may make a stream's track itself (its index among
+// the title's tracks given); nullptr leaves it to MakeAudioTrack.
+using SpecialTrack =
+    std::function<std::unique_ptr<AudioTrack>(const AudioFacts& facts, int index, const std::string& outFolder)>;
+TitleAudio MakeTitleAudio(const FilmInput& input, const std::string& outFolder, const SpecialTrack& special = {});
 
 // One AC-3 frame of silence with the given layout and bit rate (AC-3 frames
 // stand alone, so one serves for any number).

@@ -63,8 +63,9 @@ void ByteFile::Close() {
   if (std::fclose(file) != 0 || !flushed) WriteFailed(path_, flushed ? errno : flushError);
 }
 
-void VideoEsFile::Write(const uint8_t* data, size_t size) {
-  const std::vector<size_t> codes = StartCodeOffsets(data, size);
+void VideoEsFile::Write(const uint8_t* data, size_t size) { Write(data, size, StartCodeOffsets(data, size)); }
+
+void VideoEsFile::Write(const uint8_t* data, size_t size, const std::vector<size_t>& codes) {
   size_t written = 0;
   bool sequenceHeaderSeen = false;
   for (size_t k = 0; k < codes.size(); ++k) {

@@ -36,6 +36,8 @@ class VideoEsFile {
   explicit VideoEsFile(std::string path) : file_(std::move(path)) {}
   // One coded picture as the encoder hands it over.
   void Write(const uint8_t* data, size_t size);
+  // The same with its start codes already found (StartCodeOffsets).
+  void Write(const uint8_t* data, size_t size, const std::vector<size_t>& codes);
   void Close() { file_.Close(); }
   int64_t pictures() const { return pictures_; }
   int64_t gops() const { return gops_; }

@@ -53,7 +53,8 @@ std::vector<std::size_t> ChapterGops(const std::vector<RemuxGop>& gops, const st
 // Throws NotRemultiplexable.
 class DvdVideoCheck {
  public:
-  void Packet(const uint8_t* data, std::size_t size);
+  // codes: the packet's start codes (StartCodeOffsets).
+  void Packet(const uint8_t* data, std::size_t size, const std::vector<std::size_t>& codes);
   void Finish();
 
   const std::vector<RemuxGop>& gops() const { return gops_; }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -193,7 +194,9 @@ class OutputGuard {
       std::filesystem::remove(std::filesystem::path(folder_) / "video.m2v", error);
       std::filesystem::remove(std::filesystem::path(folder_) / "title.json", error);
       for (int i = 0; i < film::kMaxAudioStreams; ++i) {
-        std::filesystem::remove(std::filesystem::path(folder_) / ("audio_" + std::to_string(i) + ".ac3"), error);
+        for (const char* extension : {".ac3", ".pcm"}) {
+          std::filesystem::remove(std::filesystem::path(folder_) / ("audio_" + std::to_string(i) + extension), error);
+        }
       }
     }
   }
@@ -214,7 +217,11 @@ class Watchdog {
   Watchdog(OutputGuard& output, double budgetSeconds, std::string file)
       : output_(output), budgetSeconds_(budgetSeconds), file_(std::move(file)), thread_([this] { Watch(); }) {}
   ~Watchdog() {
-    done_ = true;
+    {
+      const std::lock_guard<std::mutex> lock(wake_);
+      done_ = true;
+    }
+    woken_.notify_one();  // (the run's end is not held up by the watch's pause)
     thread_.join();
   }
 
@@ -223,8 +230,10 @@ class Watchdog {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     Clock::time_point signalled{};
+    std::unique_lock<std::mutex> lock(wake_);
     while (!done_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      woken_.wait_for(lock, std::chrono::milliseconds(50));
+      if (done_) break;
       const Clock::time_point now = Clock::now();
       if (gStopSignal && signalled == Clock::time_point{}) signalled = now;
       if (signalled != Clock::time_point{} && now - signalled > std::chrono::milliseconds(500)) {
@@ -244,7 +253,9 @@ class Watchdog {
   OutputGuard& output_;
   double budgetSeconds_;
   std::string file_;
-  std::atomic<bool> done_{false};
+  bool done_ = false;  // under wake_
+  std::mutex wake_;
+  std::condition_variable woken_;
   std::thread thread_;
 };
 

@@ -1,0 +1,128 @@
+// The remultiplexing of a film that already is DVD MPEG-2, in its two
+// steps, beside dvdauthor on the same file with the same chapters: the film
+// helper's copy of the streams (`brambling-film encode`, a process of its
+// own as in the finished build) and our multiplexer writing the title's
+// VOBs from them (in this process), against `dvdauthor -o DIR -x disc.xml`
+// (VIDEO_FORMAT=NTSC). The three run in turn, each repetition; printed: the
+// median wall time of each, the helper and the multiplexer together, and
+// their ratio to dvdauthor's.
+//
+// The film is made by ffmpeg (`-target ntsc-dvd -aspect 16:9` of a
+// 1280 x 720 test picture with a tone) unless --source names one; chapters
+// every 20 s. Run it pinned to the processors it is to use (taskset -c).
+//
+//   build/bench/bench_film_remux [--seconds S] [--repetitions N] [--source FILE.mpg]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "film/title_streams.h"
+#include "mux/finished_title_mux.h"
+#include "support/bench_runs.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace brambling;
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seconds = 60;
+  int repetitions = 5;
+  std::string source;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--seconds" && i + 1 < argc) {
+      seconds = std::max(5, std::atoi(argv[++i]));
+    } else if (a == "--repetitions" && i + 1 < argc) {
+      repetitions = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--source" && i + 1 < argc) {
+      source = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: bench_film_remux [--seconds S] [--repetitions N] [--source FILE.mpg]\n");
+      return 2;
+    }
+  }
+  test::TempFolder folder;
+  const std::string log = folder / "log.txt";
+  if (source.empty()) {
+    source = folder / "dvd.mpg";
+    const std::string make =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=30000/1001:duration=" +
+        std::to_string(seconds) + " -f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) +
+        " -target ntsc-dvd -aspect 16:9 " + Quote(source);
+    if (test::TimedShell(make, log).status != 0) {
+      std::fprintf(stderr, "bench_film_remux: ffmpeg could not make the film; the log is %s\n", log.c_str());
+      return 1;
+    }
+  }
+  std::string ourMarks, peerMarks = "0";
+  for (int t = 20; t < seconds; t += 20) {
+    ourMarks += (ourMarks.empty() ? "" : ",") + std::to_string(int64_t{t} * 90000);
+    peerMarks += "," + std::to_string(t / 60) + ":" + (t % 60 < 10 ? "0" : "") + std::to_string(t % 60);
+  }
+  std::ofstream(folder / "disc.xml") << "<dvdauthor>\n <vmgm/>\n <titleset>\n  <titles>\n"
+                                        "   <video format=\"ntsc\" aspect=\"16:9\"/>\n   <pgc>\n    <vob file=\""
+                                     << source << "\" chapters=\"" << peerMarks
+                                     << "\"/>\n   </pgc>\n  </titles>\n </titleset>\n</dvdauthor>\n";
+
+  std::vector<double> helper, mux, both, peer;
+  double megabytes = 0;
+  for (int r = 0; r < repetitions; ++r) {
+    const std::string streams = folder / "title";
+    fs::remove_all(streams);
+    std::vector<std::string> copy = {BRAMBLING_FILM_HELPER, "encode", source, "--out", streams};
+    if (!ourMarks.empty()) copy.insert(copy.end(), {"--chapters", ourMarks});
+    const test::TimedResult copied = test::TimedRun(copy, log);
+    film::TitleStreams title;
+    std::string error;
+    if (copied.status != 0 || !film::ReadTitleStreams(streams + "/title.json", title, error) || !title.remultiplexed) {
+      std::fprintf(stderr, "bench_film_remux: the helper did not remultiplex the film (%s); the log is %s\n",
+                   title.notRemultiplexedBecause.c_str(), log.c_str());
+      return 1;
+    }
+    const std::string vobs = folder / "ours";
+    fs::remove_all(vobs);
+    fs::create_directories(vobs);
+    FinishedTitleLayout layout;
+    const auto start = std::chrono::steady_clock::now();
+    if (WriteFinishedTitleVobs(title, vobs, 1, layout, {}, error) != FinishedMuxStatus::Done) {
+      std::fprintf(stderr, "bench_film_remux: %s\n", error.c_str());
+      return 1;
+    }
+    const double muxed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    megabytes = 0;
+    for (uint32_t sectors : layout.vobFileSectors) megabytes += sectors * 2048.0 / 1e6;
+
+    fs::remove_all(folder / "peer");
+    const test::TimedResult authored = test::TimedShell(
+        "VIDEO_FORMAT=NTSC dvdauthor -o " + Quote(folder / "peer") + " -x " + Quote(folder / "disc.xml"), log);
+    if (authored.status != 0) {
+      std::fprintf(stderr, "bench_film_remux: dvdauthor failed; the log is %s\n", log.c_str());
+      return 1;
+    }
+    helper.push_back(copied.seconds);
+    mux.push_back(muxed);
+    both.push_back(copied.seconds + muxed);
+    peer.push_back(authored.seconds);
+  }
+  std::printf("DVD MPEG-2 film %s, %.1f MB of title VOBs, medians of %d\n", source.c_str(), megabytes, repetitions);
+  std::printf("  helper copy      %7.3f s\n", test::Median(helper));
+  std::printf("  our multiplexer  %7.3f s\n", test::Median(mux));
+  std::printf("  ours together    %7.3f s\n", test::Median(both));
+  std::printf("  dvdauthor        %7.3f s\n", test::Median(peer));
+  std::printf("  ratio            %7.2fx  (goal <= 0.5x)\n", test::Median(both) / test::Median(peer));
+  return 0;
+}
