@@ -11,9 +11,14 @@
 // temporary folder) and removed.
 //
 //   build/bench/bench_film_memory [--minutes M] [--jobs N] [--work DIR]
+//   build/bench/bench_film_memory --title DIR
 //
 // --minutes is the film's length (120 when not given; a whole number of
-// ten-minute loops); --jobs is passed on when the build takes it.
+// ten-minute loops); --jobs is passed on when the build takes it. --title
+// multiplexes one encoded title (DIR/title.json and its streams, as the
+// helper leaves them in the build's work folder) in this process into
+// sectors that are only counted, and prints this process's peak resident
+// set: the multiplexer's memory alone.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -32,6 +37,8 @@
 #include <thread>
 #include <vector>
 
+#include "film/title_streams.h"
+#include "mux/finished_title_mux.h"
 #include "support/bench_runs.h"
 #include "support/outside_program.h"
 #include "support/temp_folder.h"
@@ -127,6 +134,36 @@ int RunSampled(const std::string& command, const std::string& logPath, std::map<
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+long OwnPeakKiB() {
+  std::string name;
+  long hwm = 0;
+  ReadStatus(getpid(), name, hwm);
+  return hwm;
+}
+
+int MultiplexTitle(const std::string& folder) {
+  film::TitleStreams title;
+  std::string error;
+  if (!film::ReadTitleStreams(folder + "/title.json", title, error)) {
+    std::fprintf(stderr, "bench_film_memory: %s\n", error.c_str());
+    return 1;
+  }
+  const long before = OwnPeakKiB();
+  uint64_t sectors = 0;
+  FinishedTitleLayout layout;
+  const auto start = std::chrono::steady_clock::now();
+  const FinishedMuxStatus status = MultiplexFinishedTitle(
+      title, [&](int, const uint8_t*) { return ++sectors, true; }, layout, {}, error);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (status != FinishedMuxStatus::Done) {
+    std::fprintf(stderr, "bench_film_memory: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %ju sectors (%.2f GB) in %.1f s; peak resident set %.1f MiB (%.1f MiB before)\n", folder.c_str(),
+              static_cast<uintmax_t>(sectors), sectors * 2048 / 1e9, seconds, OwnPeakKiB() / 1024.0, before / 1024.0);
+  return 0;
+}
+
 }  // namespace
 }  // namespace brambling
 
@@ -143,8 +180,10 @@ int main(int argc, char** argv) {
       jobs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--work" && i + 1 < argc) {
       work = argv[++i];
+    } else if (a == "--title" && i + 1 < argc) {
+      return MultiplexTitle(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: bench_film_memory [--minutes M] [--jobs N] [--work DIR]\n");
+      std::fprintf(stderr, "usage: bench_film_memory [--minutes M] [--jobs N] [--work DIR] | --title DIR\n");
       return 2;
     }
   }
