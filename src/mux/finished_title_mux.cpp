@@ -172,12 +172,27 @@ class TitleMultiplexer {
     return buffers;
   }
 
+  // Room for the packs a plan will hold (a 2-hour title has millions): a
+  // full pack carries at least kLeastPayload bytes, and each VOBU may end
+  // every stream with a short one. Reserved once, the table never grows by
+  // doubling and never holds two copies of itself.
+  void ReservePacks(Plan& plan) const {
+    constexpr int64_t kLeastPayload = kSectorSize - kPackHeaderSize - kPesFixedHeader - kBufferFieldsBytes -
+                                      10 /* PTS and DTS */ - kSubstreamHeader - kLpcmHeaderExtra;
+    int64_t bytes = 0;
+    for (int s = 0; s < StreamCount(); ++s) bytes += StreamSize(s);
+    const int64_t vobus = static_cast<int64_t>(in_.vobuFirstUnit.size());
+    plan.packs.reserve(static_cast<std::size_t>(bytes / kLeastPayload + vobus * (StreamCount() + 1) + 16));
+    plan.vobuFirstPack.reserve(static_cast<std::size_t>(vobus));
+  }
+
   // Earliest-deadline-first over the streams whose buffers have room; a
   // NAV pack opens each VOBU, right before its first video pack. Returns the lateness (27 MHz) of the
   // first pack that cannot arrive in time, or 0 when the plan holds.
   int64_t Schedule(int64_t start, Plan& plan, std::string& where, const std::function<bool()>& cancelled) {
     plan = {};
     plan.startTicks = start;
+    ReservePacks(plan);
     std::vector<StreamBuffer> buffers = Buffers(start);
     std::vector<bool> bufferFieldsDue(static_cast<std::size_t>(StreamCount()), true);
     std::size_t nextVobu = 0;
