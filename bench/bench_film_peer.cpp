@@ -382,7 +382,9 @@ int Timing(Bench& bench, const std::vector<Film>& films, const std::vector<cpu_s
 
   std::printf("\n%-18s %-5s %4s %11s %11s %7s %9s %9s %11s %11s\n", "case", "cpus", "runs", "brambling", "peer",
               "ratio", "our peak", "peer peak", "our VOBs", "peer VOBs");
-  for (const Film& film : films) {
+  // The remux first: it is the shortest.
+  for (const std::size_t f : {std::size_t{2}, std::size_t{0}, std::size_t{1}}) {
+    const Film& film = films[f];
     std::printf("%s:\n", film.name.c_str());
     if (!bench.Choose(film)) return bench.Fail("brambling titles");
     for (const cpu_set_t& set : sets) {
