@@ -37,12 +37,14 @@
 // broken_link bits of chapters on open GOPs).
 //
 //   build/bench/bench_film_peer [--seconds S] [--repetitions N] [--one-core-repetitions N]
-//                               [--cores LIST]... [--no-timing] [--no-quality] [--keep DIR]
+//                               [--cores LIST]... [--no-timing] [--no-quality] [--keep DIR] [--film NAME]
 //
 // --seconds is the films' length (600 when not given); --cores pins to the
 // processors of LIST (as taskset -c takes them), each --cores one more set;
 // without it: "0-7", "0-1" and "0". --one-core-repetitions: the runs on a
 // set of one processor (default: --repetitions). --keep DIR keeps the discs.
+// --film NAME: only the cases whose name holds NAME ("29.97", "23.976",
+// "remux").
 #include <sched.h>
 #include <unistd.h>
 
@@ -136,6 +138,8 @@ struct Bench {
   std::string home;
   std::vector<std::string> marks;  // the chapter marks after 0:00, as m:ss
   bool ourJobs = false;            // build --finished takes --jobs
+  std::string only;                // --film: the cases whose name holds it
+  bool Skips(const std::string& name) const { return !only.empty() && name.find(only) == std::string::npos; }
 
   std::string File(const std::string& name) const { return dir + "/" + name; }
 
@@ -331,6 +335,7 @@ double MeanPsnr(const std::vector<double>& mse) {
 // surroundings (within kOwnFrames) left out.
 constexpr int kNeighbourFrames = 15;
 constexpr int kOwnFrames = 2;
+constexpr double kSeamDip = 1.5;  // the most a frame at a seam may lie below its neighbours (dB)
 double DipBelowNeighbours(const std::vector<double>& psnr, int f) {
   double sum = 0;
   int count = 0;
@@ -385,6 +390,7 @@ int Timing(Bench& bench, const std::vector<Film>& films, const std::vector<cpu_s
   // The remux first: it is the shortest.
   for (const std::size_t f : {std::size_t{2}, std::size_t{0}, std::size_t{1}}) {
     const Film& film = films[f];
+    if (bench.Skips(film.name)) continue;
     std::printf("%s:\n", film.name.c_str());
     if (!bench.Choose(film)) return bench.Fail("brambling titles");
     for (const cpu_set_t& set : sets) {
@@ -425,6 +431,7 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
   std::printf("\nquality on processors %s (not timed)\n", Cpus(all).c_str());
   const Film& first = films[0];
   for (const Film& film : films) {
+    if (bench.Skips(film.name)) continue;
     std::printf("%s:\n", film.name.c_str());
     if (!bench.Choose(film)) return bench.Fail("brambling titles");
     if (bench.Ours(cpus, true).status != 0) return bench.Fail("brambling build --finished");
@@ -492,7 +499,8 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
 
     std::vector<double> psnr;
     for (double m : ourMse) psnr.push_back(PsnrOfMse(m));
-    const std::vector<int> seams = SegmentSeams(bench.PictureTypes(bench.File("ours.m2v")));
+    const std::string types = bench.PictureTypes(bench.File("ours.m2v"));
+    const std::vector<int> seams = SegmentSeams(types);
     double worstSeam = 0, worstElsewhere = 0;
     int worstSeamFrame = -1, worstElsewhereFrame = -1;
     std::vector<bool> nearSeam(psnr.size());
@@ -508,9 +516,31 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
         at = f;
       }
     }
+    // The pictures that open a segment beside those that open any other
+    // GOP: how far each lies below its neighbours on average, and how many
+    // by more than kSeamDip.
+    double seamDips = 0, gopDips = 0;
+    int seamOver = 0, gopOver = 0, gops = 0;
+    for (int f = 0; f < static_cast<int>(std::min(types.size(), psnr.size())); ++f) {
+      if (types[static_cast<std::size_t>(f)] != 'I' || f == 0) continue;
+      const double dip = DipBelowNeighbours(psnr, f);
+      if (std::binary_search(seams.begin(), seams.end(), f)) {
+        seamDips += dip;
+        seamOver += dip > kSeamDip;
+      } else {
+        gopDips += dip;
+        gopOver += dip > kSeamDip;
+        ++gops;
+      }
+    }
     if (seams.empty()) {
       std::printf("  seams: none (the film was encoded in one piece)\n");
     } else {
+      std::printf(
+          "  the first picture of a segment: %.2f dB below its neighbours on average, %d of %zu by more than %.1f dB;"
+          " of another GOP: %.2f dB, %d of %d\n",
+          seamDips / static_cast<double>(seams.size()), seamOver, seams.size(), kSeamDip, gops ? gopDips / gops : 0.0,
+          gopOver, gops);
       std::printf(
           "  seams: %zu; the worst frame within %d of one: frame %d at %.2f dB, %.2f dB below its neighbours"
           " (elsewhere the worst: frame %d, %.2f dB below)\n",
@@ -562,10 +592,12 @@ int main(int argc, char** argv) {
       quality = false;
     } else if (a == "--keep" && i + 1 < argc) {
       keep = argv[++i];
+    } else if (a == "--film" && i + 1 < argc) {
+      bench.only = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: bench_film_peer [--seconds S] [--repetitions N] [--one-core-repetitions N] [--cores LIST]..."
-                   " [--no-timing] [--no-quality] [--keep DIR]\n");
+                   " [--no-timing] [--no-quality] [--keep DIR] [--film NAME]\n");
       return 2;
     }
   }
