@@ -19,6 +19,7 @@
 #include "model/project.h"
 #include "model/project_file.h"
 #include "mux/finished_title_mux.h"
+#include "mux/video_elementary_stream.h"
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
@@ -75,12 +76,34 @@ CommandResult BuildFinished(const std::string& project, const std::string& home,
                     " --output " + ShellQuote(disc));
 }
 
+// The helper's title of a film it is to copy as it stands.
+void CopiedTitle(const std::string& film, const std::string& out, film::TitleStreams& title) {
+  const CommandResult run = HelperEncode(film, out);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  title = ReadTitle(out);
+  ASSERT_TRUE(title.remultiplexed) << title.notRemultiplexedBecause;
+}
+
+// The title multiplexed into folder/VTS_01_1.VOB and replayed by the
+// checker (not ok, with the multiplexer's error, when it cannot be written).
+test::SystemTargetReport MultiplexAndCheck(const film::TitleStreams& title, const test::TempFolder& folder,
+                                           FinishedTitleLayout& layout) {
+  std::string error;
+  if (WriteFinishedTitleVobs(title, folder.path(), 1, layout, {}, error) != FinishedMuxStatus::Done) {
+    test::SystemTargetReport failed;
+    failed.ok = false;
+    failed.violation = error;
+    return failed;
+  }
+  return test::CheckSystemTargetModel({folder.File("VTS_01_1.VOB")});
+}
+
 void MakeFilm(const std::string& arguments, const std::string& path) {
   const CommandResult made = RunCommand("ffmpeg -nostdin -v error -y " + arguments + " " + ShellQuote(path));
   ASSERT_EQ(made.exitCode, 0) << made.err;
 }
 
-TEST(RemuxChapterGops, MarksGoToTheNearestGopStartTheLaterOnATie) {
+TEST(RemuxChapterGops, MarksGoToTheNearestFreeGopStartTheLaterOnATie) {
   std::vector<RemuxGop> gops;
   for (int g = 0; g < 6; ++g) gops.push_back({g * 18, g * 36, 36, g == 0, false});
   const struct {
@@ -89,12 +112,14 @@ TEST(RemuxChapterGops, MarksGoToTheNearestGopStartTheLaterOnATie) {
     std::vector<std::size_t> gops;
   } cases[] = {
       {"no marks", {}, {0}},
+      {"the title's start", {0}, {0}},
       {"nearer the later GOP", {30 * kFrame}, {0, 2}},
       {"nearer the earlier GOP", {26 * kFrame}, {0, 1}},
       {"halfway: the later", {27 * kFrame}, {0, 2}},
-      {"near the start: the first GOP, once", {4 * kFrame}, {0}},
-      {"two marks on one GOP, unsorted", {20 * kFrame, 17 * kFrame, 40 * kFrame}, {0, 1, 2}},
+      {"near the start: the GOP after the first", {4 * kFrame}, {0, 1}},
+      {"marks nearest one GOP, unsorted: the next ones", {20 * kFrame, 17 * kFrame, 40 * kFrame}, {0, 1, 2, 3}},
       {"past the last GOP's start", {200 * kFrame}, {0, 5}},
+      {"more marks than GOPs at the end", {190 * kFrame, 195 * kFrame, 200 * kFrame}, {0, 5}},
   };
   for (const auto& c : cases) EXPECT_EQ(ChapterGops(gops, c.marks), c.gops) << c.what;
   EXPECT_EQ(ChapterGops({}, {kFrame}), std::vector<std::size_t>{0});
@@ -398,10 +423,8 @@ TEST(FilmRemuxOpenStart, ATitleThatOpensWithAnOpenGopGetsBrokenLink) {
       temp / "whole.mpg");
   MakeFilm("-ss 0.7 -i " + ShellQuote(temp / "whole.mpg") + " -c copy -f dvd", temp / "cut.mpg");
   const std::string out = temp / "title";
-  const CommandResult run = HelperEncode(temp / "cut.mpg", out);
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const film::TitleStreams title = ReadTitle(out);
-  ASSERT_TRUE(title.remultiplexed) << title.notRemultiplexedBecause;
+  film::TitleStreams title;
+  ASSERT_NO_FATAL_FAILURE(CopiedTitle(temp / "cut.mpg", out, title));
   const std::vector<test::GopFacts> gops = test::ReadGops(out + "/video.m2v");
   ASSERT_GT(gops.size(), 2u);
   EXPECT_FALSE(gops[0].closed);
@@ -413,9 +436,7 @@ TEST(FilmRemuxOpenStart, ATitleThatOpensWithAnOpenGopGetsBrokenLink) {
 
   test::TempFolder vobs;
   FinishedTitleLayout layout;
-  std::string error;
-  ASSERT_EQ(WriteFinishedTitleVobs(title, vobs.path(), 1, layout, {}, error), FinishedMuxStatus::Done) << error;
-  const test::SystemTargetReport report = test::CheckSystemTargetModel({vobs.File("VTS_01_1.VOB")});
+  const test::SystemTargetReport report = MultiplexAndCheck(title, vobs, layout);
   ASSERT_TRUE(report.ok) << report.violation;
   EXPECT_EQ(report.pictures, title.video.frameCount);
   EXPECT_EQ(layout.durationTicks, title.video.frameCount * kFrame);
@@ -434,10 +455,8 @@ TEST(FilmRemuxLpcm, SixteenBitLpcmIsCopiedSampleForSample) {
       "-target ntsc-dvd -aspect 16:9 -c:a pcm_s16be -ac 2",
       temp / "lpcm.mpg");
   const std::string out = temp / "title";
-  const CommandResult run = HelperEncode(temp / "lpcm.mpg", out);
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const film::TitleStreams title = ReadTitle(out);
-  ASSERT_TRUE(title.remultiplexed) << title.notRemultiplexedBecause;
+  film::TitleStreams title;
+  ASSERT_NO_FATAL_FAILURE(CopiedTitle(temp / "lpcm.mpg", out, title));
   ASSERT_EQ(title.audio.size(), 1u);
   EXPECT_EQ(title.audio[0].coding, film::AudioCoding::Lpcm);
   EXPECT_EQ(title.audio[0].channels, 2);
@@ -453,14 +472,81 @@ TEST(FilmRemuxLpcm, SixteenBitLpcmIsCopiedSampleForSample) {
 
   test::TempFolder vobs;
   FinishedTitleLayout layout;
-  std::string error;
-  ASSERT_EQ(WriteFinishedTitleVobs(title, vobs.path(), 1, layout, {}, error), FinishedMuxStatus::Done) << error;
-  const std::string vob = vobs.File("VTS_01_1.VOB");
-  const test::SystemTargetReport report = test::CheckSystemTargetModel({vob});
+  const test::SystemTargetReport report = MultiplexAndCheck(title, vobs, layout);
   ASSERT_TRUE(report.ok) << report.violation;
+  const std::string vob = vobs.File("VTS_01_1.VOB");
   MakeFilm("-i " + ShellQuote(vob) + " -map 0:a -f s16be", temp / "muxed.pcm");
   const std::vector<uint8_t> muxed = ReadAll(temp / "muxed.pcm");
   EXPECT_EQ(muxed, copied);
+}
+
+// A film on a DVD shown by soft pulldown: 23.976 pictures with
+// repeat_first_field, which libav averages to less than 29.97 (its fields
+// at 59.94). Made by our own encoder from a 23.976 film and put into a
+// program stream by ffmpeg; copied as it stands, every flag kept, its
+// length the fields' (five for two pictures).
+TEST(FilmRemuxSoftPulldown, AFilmShownByPulldownIsCopiedWithItsFlags) {
+  TempFolder temp;
+  ASSERT_EQ(HelperEncode(test::MadeFilm("film23976.mkv"), temp / "coded").exitCode, 0);  // 48 pictures
+  MakeFilm("-i " + ShellQuote(temp / "coded/video.m2v") + " -i " + ShellQuote(temp / "coded/audio_0.ac3") +
+               " -c copy -f dvd",
+           temp / "soft.mpg");
+  const std::string out = temp / "title";
+  film::TitleStreams title;
+  ASSERT_NO_FATAL_FAILURE(CopiedTitle(temp / "soft.mpg", out, title));
+  EXPECT_EQ(title.video.frameCount, 48);
+  EXPECT_EQ(title.video.fieldCount, 120);
+  EXPECT_EQ(title.durationTicks, 120 * kFrame / 2);
+  EXPECT_EQ(ReadAll(out + "/video.m2v"), ReadAll(temp / "coded/video.m2v"));
+
+  test::TempFolder vobs;
+  FinishedTitleLayout layout;
+  const test::SystemTargetReport report = MultiplexAndCheck(title, vobs, layout);
+  ASSERT_TRUE(report.ok) << report.violation;
+  EXPECT_EQ(report.pictures, 48);
+  EXPECT_EQ(layout.durationTicks, 120 * kFrame / 2);
+}
+
+// Our multiplexer's reader of the copied stream: broken_link read from the
+// GOP headers (a chapter may start there), and a stream whose sequence
+// headers change the picture size refused at the header that does.
+TEST(FilmRemuxReader, BrokenLinksOpenGopsAndASizeChangeIsRefused) {
+  TempFolder temp;
+  const std::string encode = " -c:v mpeg2video -g 18 -bf 2 -b:v 2M -maxrate 9M -bufsize 1835008 -f mpeg2video";
+  MakeFilm("-f lavfi -i testsrc2=size=720x480:rate=30000/1001:duration=1" + encode, temp / "a.m2v");
+  MakeFilm("-f lavfi -i testsrc2=size=704x480:rate=30000/1001:duration=1" + encode, temp / "b.m2v");
+  std::vector<uint8_t> bytes = ReadAll(temp / "a.m2v");
+  const std::vector<test::GopFacts> gops = test::ReadGops(temp / "a.m2v");
+  ASSERT_GE(gops.size(), 2u);
+  ASSERT_FALSE(gops[1].closed);
+  // broken_link of the second GOP header.
+  std::size_t header = 0;
+  for (std::size_t i = 0, seen = 0; i + 8 < bytes.size(); ++i)
+    if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == 0xB8 && ++seen == 2) header = i;
+  ASSERT_GT(header, 0u);
+  VideoElementaryStream es;
+  std::string error;
+  ASSERT_TRUE(ReadVideoElementaryStream(bytes, es, error)) << error;
+  auto second = [&] {
+    int seen = 0;
+    for (const VideoAccessUnit& u : es.units)
+      if (u.gopStart && ++seen == 2) return u;
+    return VideoAccessUnit{};
+  };
+  EXPECT_FALSE(second().opensGopIndependently());
+  bytes[header + 7] |= 0x20;
+  ASSERT_TRUE(ReadVideoElementaryStream(bytes, es, error)) << error;
+  EXPECT_TRUE(second().brokenLink);
+  EXPECT_TRUE(second().opensGopIndependently());
+
+  const std::vector<uint8_t> other = ReadAll(temp / "b.m2v");
+  const bool ended = bytes.size() > 4 && bytes[bytes.size() - 4] == 0 && bytes[bytes.size() - 1] == 0xB7;
+  const std::size_t end = bytes.size() - (ended ? 4 : 0);  // before a's sequence end code
+  std::vector<uint8_t> joined(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  joined.insert(joined.end(), other.begin(), other.end());
+  EXPECT_FALSE(ReadVideoElementaryStream(joined, es, error));
+  EXPECT_EQ(error, "video stream, byte " + std::to_string(end) +
+                       ": a sequence header changes the picture size, aspect or rate");
 }
 
 }  // namespace

@@ -106,8 +106,12 @@ FilmInput::FilmInput(const std::string& hostPath, const TimeBudget& budget) : pa
 }
 
 bool FilmInput::dvdReady() const {
-  const bool video = video_.codec == "mpeg2video" && video_.width == 720 && video_.height == 480 &&
-                     video_.frameRate.num == 30000 && video_.frameRate.den == 1001 &&
+  // A film on a DVD shown by soft pulldown (repeat_first_field) averages
+  // less than 29.97 pictures a second; its fields still come at 59.94.
+  const AVRational fieldRate = videoStream()->r_frame_rate;
+  const bool ntsc = (video_.frameRate.num == 30000 && video_.frameRate.den == 1001) ||
+                    (fieldRate.num == 60000 && fieldRate.den == 1001);
+  const bool video = video_.codec == "mpeg2video" && video_.width == 720 && video_.height == 480 && ntsc &&
                      video_.profile == FF_PROFILE_MPEG2_MAIN && video_.level == 8;
   if (!video) return false;
   for (const AudioFacts& audio : audio_) {

@@ -46,13 +46,18 @@ std::vector<std::size_t> ChapterGops(const std::vector<RemuxGop>& gops, const st
   std::vector<int64_t> marks = chapterTicks;
   std::sort(marks.begin(), marks.end());
   for (int64_t mark : marks) {
+    if (mark <= 0) continue;  // the title's start: chapter 1
     auto later = std::lower_bound(gops.begin(), gops.end(), mark,
                                   [](const RemuxGop& g, int64_t t) { return FieldTicks(g.firstField) < t; });
     std::size_t g = static_cast<std::size_t>(later - gops.begin());
     if (g == gops.size() ||
         (g > 0 && mark - FieldTicks(gops[g - 1].firstField) < FieldTicks(gops[g].firstField) - mark))
       --g;
-    if (g > chosen.back()) chosen.push_back(g);
+    // Every mark keeps a chapter of its own (the menus count on them): one
+    // whose nearest GOP is taken gets the next.
+    if (g <= chosen.back()) g = chosen.back() + 1;
+    if (g >= gops.size()) break;
+    chosen.push_back(g);
   }
   return chosen;
 }

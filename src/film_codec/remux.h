@@ -10,7 +10,8 @@
 // (NotRemultiplexable) before anything is kept, and the caller encodes it.
 //
 // Chapter marks go to the GOP whose first displayed picture lies nearest
-// the mark (the later one on a tie). The GOPs of a DVD stream are usually
+// the mark (the later one on a tie; the next free one when that GOP already
+// starts a chapter, so every mark keeps its chapter). The GOPs of a DVD stream are usually
 // open (their leading B pictures predict from the GOP before): a chapter
 // GOP that is open, and the title's first GOP when open, get broken_link set
 // in their GOP header, so a player that starts there drops the leading B
@@ -43,9 +44,10 @@ struct RemuxGop {
   bool brokenLink = false;
 };
 
-// The GOPs the chapter marks (source ticks from the first picture) fall to:
-// the nearest GOP start by presentation time, the later on a tie; ascending,
-// the first GOP first, each once.
+// The GOPs the chapter marks (source ticks from the first picture; 0 and
+// less is the title's start) fall to: the nearest GOP start by presentation
+// time, the later on a tie, the next one when that GOP is taken; ascending,
+// the first GOP first, each once. Only marks past the last GOP are lost.
 std::vector<std::size_t> ChapterGops(const std::vector<RemuxGop>& gops, const std::vector<int64_t>& chapterTicks);
 
 // Checks MPEG-2 video as it is copied, packet by packet (each packet begins
