@@ -16,6 +16,7 @@
 #include "support/outside_program.h"
 #include "support/system_target_checker.h"
 #include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling::film_codec {
 namespace {
@@ -25,22 +26,9 @@ using test::ShellQuote;
 
 constexpr int kPictures = 72;  // three seconds at 23.976
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 // A 23.976 progressive stream in closed GOPs with B pictures (ffmpeg
@@ -67,7 +55,7 @@ class FilmPulldown : public ::testing::Test {
                          ShellQuote(folder_->File("a.ac3")))
                   .exitCode,
               0);
-    std::vector<uint8_t> stream = ReadAll(folder_->File("film.m2v"));
+    std::vector<uint8_t> stream = test::ReadFile(folder_->File("film.m2v"));
     std::string error;
     ASSERT_TRUE(WriteFilmPulldown(stream, facts_, error)) << error;
     WriteAll(folder_->File("pulldown.m2v"), stream);
@@ -91,7 +79,7 @@ TEST_F(FilmPulldown, FlagsFollowThreeTwoInPresentationOrder) {
       RunCommand("ffprobe -v error -show_entries frame=repeat_pict,top_field_first -of compact=p=0 " +
                  ShellQuote(folder_->File("pulldown.m2v")));
   ASSERT_EQ(frames.exitCode, 0) << frames.err;
-  const std::vector<std::string> lines = Lines(frames.out);
+  const std::vector<std::string> lines = test::OutputLines(frames.out);
   ASSERT_EQ(lines.size(), static_cast<size_t>(kPictures));
   // T B T, B T, B T B, T B
   const int topFirst[4] = {1, 0, 0, 1};
@@ -112,32 +100,23 @@ TEST_F(FilmPulldown, FlagsFollowThreeTwoInPresentationOrder) {
 }
 
 TEST_F(FilmPulldown, SequencesSayNtscAndGopsCarryTheirTimeCodes) {
-  const std::vector<uint8_t> bytes = ReadAll(folder_->File("pulldown.m2v"));
-  std::vector<std::string> timeCodes;
+  const std::vector<uint8_t> bytes = test::ReadFile(folder_->File("pulldown.m2v"));
   for (size_t i = 0; i + 8 < bytes.size(); ++i) {
     if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1) continue;
     const uint8_t* body = &bytes[i + 4];
     if (bytes[i + 3] == 0xB3) EXPECT_EQ(body[3] & 0x0F, 4) << "frame_rate_code at " << i;
     if (bytes[i + 3] == 0xB5 && body[0] >> 4 == 1) EXPECT_EQ(body[1] & 0x08, 0) << "progressive_sequence at " << i;
-    if (bytes[i + 3] == 0xB8) {
-      const uint32_t word = uint32_t{body[0]} << 24 | uint32_t{body[1]} << 16 | uint32_t{body[2]} << 8 | body[3];
-      const uint32_t code = word >> 7;
-      char text[16];
-      std::snprintf(text, sizeof text, "%02u:%02u:%02u:%02u%s", code >> 19 & 31, code >> 13 & 63, code >> 6 & 63,
-                    code & 63, (word >> 6 & 1) ? "c" : "");
-      timeCodes.push_back(text);
-    }
   }
   // 10 pictures are 25 fields, 12.5 frames at 29.97 (a GOP's time code is
   // the frame its first field is in); every GOP stays closed.
   const std::vector<std::string> expected = {"00:00:00:00c", "00:00:00:12c", "00:00:00:25c", "00:00:01:07c",
                                              "00:00:01:20c", "00:00:02:02c", "00:00:02:15c"};
-  EXPECT_EQ(timeCodes, expected);
+  EXPECT_EQ(test::GopTimeCodes(bytes), expected);
 }
 
 TEST_F(FilmPulldown, StreamsItCannotShowAsFilmAreLeftAsTheyAre) {
-  std::vector<uint8_t> ntsc = ReadAll(folder_->File("ntsc.m2v"));
-  std::vector<uint8_t> film = ReadAll(folder_->File("film.m2v"));
+  std::vector<uint8_t> ntsc = test::ReadFile(folder_->File("ntsc.m2v"));
+  std::vector<uint8_t> film = test::ReadFile(folder_->File("film.m2v"));
   std::vector<uint8_t> cut(film.begin(), film.begin() + 40);  // a sequence header, no pictures
   const struct {
     const char* what;
@@ -194,7 +173,7 @@ TEST_F(FilmPulldown, TitleIsMultiplexedWithinTheModelAndShowsEveryPictureOnce) {
       RunCommand("ffmpeg -v error -i " + ShellQuote(vob) + " -map 0:v -fps_mode passthrough -f framemd5 -");
   ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
   std::vector<std::string> hashes;
-  for (const std::string& line : Lines(decoded.out))
+  for (const std::string& line : test::OutputLines(decoded.out))
     if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
   ASSERT_EQ(hashes.size(), static_cast<size_t>(kPictures));
   for (size_t i = 1; i < hashes.size(); ++i) EXPECT_NE(hashes[i], hashes[i - 1]) << "picture " << i;
@@ -223,7 +202,7 @@ TEST(FilmPulldownEncode, AFilmAt23976IsCodedAsItIsAndShownByPulldown) {
       RunCommand("ffprobe -v error -show_entries frame=repeat_pict,top_field_first,pict_type -of compact=p=0 " +
                  ShellQuote(out + "/video.m2v"));
   ASSERT_EQ(frames.exitCode, 0) << frames.err;
-  const std::vector<std::string> lines = Lines(frames.out);
+  const std::vector<std::string> lines = test::OutputLines(frames.out);
   ASSERT_EQ(lines.size(), 48u);
   const int topFirst[4] = {1, 0, 0, 1};
   const int repeat[4] = {1, 0, 1, 0};
@@ -250,7 +229,7 @@ TEST(FilmPulldownEncode, AFilmAt23976IsCodedAsItIsAndShownByPulldown) {
       RunCommand("ffmpeg -v error -i " + ShellQuote(vob) + " -map 0:v -fps_mode passthrough -f framemd5 -");
   ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
   std::vector<std::string> hashes;
-  for (const std::string& line : Lines(decoded.out))
+  for (const std::string& line : test::OutputLines(decoded.out))
     if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
   ASSERT_EQ(hashes.size(), 48u);
   for (size_t i = 1; i < hashes.size(); ++i) EXPECT_NE(hashes[i], hashes[i - 1]) << "picture " << i;

@@ -29,6 +29,7 @@
 #include "support/outside_program.h"
 #include "support/system_target_checker.h"
 #include "support/temp_folder.h"
+#include "support/test_files.h"
 
 namespace brambling::film_codec {
 namespace {
@@ -38,19 +39,6 @@ using test::RunCommand;
 using test::ShellQuote;
 
 constexpr double kBufferBits = 224 * 1024 * 8;
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
 
 // The GOP starts (GopCadence's rule: every chapter mark, else every
 // gopPictures from the GOP before) of a title of `pictures`, and the
@@ -133,22 +121,6 @@ std::vector<int64_t> PictureBits(const std::vector<uint8_t>& stream) {
   return bits;
 }
 
-// Each GOP header's time code ("hh:mm:ss:ff") and closed_gop.
-std::vector<std::string> GopTimeCodes(const std::vector<uint8_t>& stream) {
-  std::vector<std::string> codes;
-  for (size_t i = 0; i + 8 < stream.size(); ++i) {
-    if (stream[i] != 0 || stream[i + 1] != 0 || stream[i + 2] != 1 || stream[i + 3] != 0xB8) continue;
-    const uint8_t* body = &stream[i + 4];
-    const uint32_t word = uint32_t{body[0]} << 24 | uint32_t{body[1]} << 16 | uint32_t{body[2]} << 8 | body[3];
-    const uint32_t code = word >> 7;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u:%02u%s", code >> 19 & 31, code >> 13 & 63, code >> 6 & 63,
-                  code & 63, (word >> 6 & 1) ? "c" : "");
-    codes.push_back(text);
-  }
-  return codes;
-}
-
 std::string TimeCodeOf(int64_t frame) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02dc", static_cast<int>(frame / 108000),
@@ -181,7 +153,7 @@ void ExpectSameFiles(const std::string& a, const std::string& b, const std::stri
   ASSERT_FALSE(names.empty()) << what;
   for (const std::string& name : names) {
     ASSERT_TRUE(fs::exists(b + "/" + name)) << what << ": " << name;
-    EXPECT_TRUE(ReadAll(a + "/" + name) == ReadAll(b + "/" + name)) << what << ": " << name << " differs";
+    EXPECT_TRUE(test::ReadFile(a + "/" + name) == test::ReadFile(b + "/" + name)) << what << ": " << name << " differs";
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(b), fs::directory_iterator()), static_cast<long>(names.size()))
       << what;
@@ -248,16 +220,16 @@ TEST_F(FilmSegmentsOfAnHdFilm, EverySeamIsAClosedGopWithItsSequenceHeaderAndTheT
   // The time codes run on across the seams: each GOP's is its first picture.
   std::vector<std::string> expected;
   for (const int64_t start : gopStarts) expected.push_back(TimeCodeOf(start));
-  EXPECT_EQ(GopTimeCodes(ReadAll(Video())), expected);
+  EXPECT_EQ(test::GopTimeCodes(test::ReadFile(Video())), expected);
   // Nothing of an encoder's end is left between the segments.
-  const std::vector<uint8_t> bytes = ReadAll(Video());
+  const std::vector<uint8_t> bytes = test::ReadFile(Video());
   for (size_t i = 0; i + 3 < bytes.size(); ++i)
     EXPECT_FALSE(bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1 && bytes[i + 3] == 0xB7)
         << "sequence_end_code at byte " << i;
 }
 
 TEST_F(FilmSegmentsOfAnHdFilm, TheJoinedStreamKeepsTheVbvBufferAtThePeakRate) {
-  const std::vector<int64_t> bits = PictureBits(ReadAll(Video()));
+  const std::vector<int64_t> bits = PictureBits(test::ReadFile(Video()));
   ASSERT_EQ(bits.size(), 210u);
   const double fill = static_cast<double>(encoded_->title.video.maxBitRate) * 1001 / 30000;
   double fullness = kBufferBits / 2;
@@ -265,6 +237,36 @@ TEST_F(FilmSegmentsOfAnHdFilm, TheJoinedStreamKeepsTheVbvBufferAtThePeakRate) {
     fullness -= static_cast<double>(bits[i]);
     ASSERT_GE(fullness, 0) << "picture " << i << " (decoding order)";
     fullness = std::min(kBufferBits, fullness + fill);
+  }
+}
+
+// Luma PSNR of every picture against the source scaled to 720 x 480 by the
+// same scaler (BT.601), by ffmpeg: a seam's pictures are no worse than the
+// pictures around them (a rate control that starts cold made the seam's I
+// picture 6 to 8 dB worse).
+TEST_F(FilmSegmentsOfAnHdFilm, NoPictureAtASeamIsMoreThanOneAndAHalfDecibelsBelowItsNeighbours) {
+  const std::string stats = temp_->File("psnr.log");
+  const test::CommandResult compared = RunCommand(
+      "ffmpeg -nostdin -v error -i " + ShellQuote(Video()) + " -i " + ShellQuote(test::MadeFilm("segments_720p.mp4")) +
+      " -lavfi '[0:v]setpts=PTS-STARTPTS[a];[1:v]scale=720:480:out_color_matrix=bt601,"
+      "setpts=PTS-STARTPTS-0.001/TB[b];[a][b]psnr=stats_file=" +
+      stats + "' -f null -");
+  ASSERT_EQ(compared.exitCode, 0) << compared.err;
+  std::vector<double> psnr;
+  for (const std::string& line : test::OutputLines(test::ReadText(stats))) {
+    const size_t at = line.find("psnr_y:");
+    ASSERT_NE(at, std::string::npos) << line;
+    psnr.push_back(std::stod(line.substr(at + 7)));
+  }
+  ASSERT_EQ(psnr.size(), 210u);
+  for (const int64_t seam : SegmentStartsOf(210, {75}, 15)) {
+    for (int64_t i = seam; i < seam + 3; ++i) {
+      double sum = 0;
+      int count = 0;
+      for (int64_t j = i - 7; j <= i + 7; ++j)
+        if (j >= 0 && j < 210 && std::llabs(j - seam) > 2) sum += psnr[static_cast<size_t>(j)], ++count;
+      EXPECT_GE(psnr[static_cast<size_t>(i)], sum / count - 1.5) << "picture " << i << " at the seam " << seam;
+    }
   }
 }
 
@@ -303,7 +305,7 @@ TEST(FilmSegments, A23976FilmsPulldownFlagsAndTimeCodesRunOnAcrossItsSeams) {
       RunCommand("ffprobe -v error -show_entries frame=repeat_pict,top_field_first,pict_type -of compact=p=0 " +
                  ShellQuote(video));
   ASSERT_EQ(frames.exitCode, 0) << frames.err;
-  const std::vector<std::string> lines = Lines(frames.out);
+  const std::vector<std::string> lines = test::OutputLines(frames.out);
   ASSERT_EQ(lines.size(), 144u);
   const int topFirst[4] = {1, 0, 0, 1};  // T B T, B T, B T B, T B
   const int repeat[4] = {1, 0, 1, 0};
@@ -315,7 +317,7 @@ TEST(FilmSegments, A23976FilmsPulldownFlagsAndTimeCodesRunOnAcrossItsSeams) {
   // 12 pictures are 30 fields: GOP k is shown from 29.97 frame 15 k.
   std::vector<std::string> expected;
   for (int k = 0; k < 12; ++k) expected.push_back(TimeCodeOf(15 * k));
-  EXPECT_EQ(GopTimeCodes(ReadAll(video)), expected);
+  EXPECT_EQ(test::GopTimeCodes(test::ReadFile(video)), expected);
 }
 
 TEST(FilmSegments, PicturesNoRateCanKeepInTheBufferAreAnErrorNotABrokenStream) {

@@ -17,6 +17,25 @@ namespace {
 constexpr double kRetryRateShare = 0.8;
 constexpr int kMaxEncodings = 4;
 constexpr int kNonLinearFromEncoding = 2;
+// A rate control that starts cold codes its first I picture far coarser
+// than the rest (6 to 8 dB of luma PSNR): every segment's encoder first
+// codes the segment's own first pictures once as a warm-up, whose coded
+// pictures are dropped.
+constexpr size_t kWarmUpPictures = 6;
+
+constexpr uint8_t kGroupStartCode = 0xB8;
+constexpr uint8_t kPictureStartCode = 0x00;
+
+// The GOP headers of a piece of the stream get the 29.97 time code of
+// their first picture; pictures counts the pictures before the piece.
+void WriteTimeCodes(uint8_t* data, size_t size, int64_t& pictures) {
+  for (size_t i = 0; i + 7 < size; ++i) {
+    if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+    if (data[i + 3] == kGroupStartCode) WriteGopTimeCode(data + i + 4, pictures);
+    if (data[i + 3] == kPictureStartCode) ++pictures;
+    i += 2;
+  }
+}
 
 }  // namespace
 
@@ -194,23 +213,34 @@ bool SegmentedVideoEncoder::EncodeOnce(Segment& segment, int64_t averageRate, bo
   Mpeg2Settings settings = settings_;
   settings.averageRate = averageRate;
   settings.nonLinearQuantiser = nonLinearQuantiser;
-  settings.firstPicture = segment.firstPicture;
   settings.initialVbvBits = kSeamVbvBits;
   CodecHandle encoder = OpenMpeg2Encoder(settings);
+  // The segment's pictures come after the warm-up's, which have times
+  // before warmUp and are dropped.
+  int64_t warmUp = 0;
   auto drain = [&] {
     for (;;) {
       PacketHandle packet = NewPacket();
       const int result = avcodec_receive_packet(encoder.get(), packet.get());
       if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
       RequireCodec(result, "mpeg2video");
-      packets.push_back(std::move(packet));
+      if (packet->pts >= warmUp) packets.push_back(std::move(packet));
     }
   };
-  for (size_t i = 0;; ++i) {
+  // Picture k of the feed: the warm-up's first, then all of the segment's.
+  for (size_t k = 0;; ++k) {
     AVFrame* kept = nullptr;
     bool intra = false;
     {
       std::unique_lock lock(mutex_);
+      if (k == 0) {
+        changed_.wait(lock, [&] {
+          return failure_ || stopping_ || segment.frames.size() >= kWarmUpPictures || segment.complete;
+        });
+        if (failure_ || stopping_) return false;
+        warmUp = static_cast<int64_t>(std::min(kWarmUpPictures, segment.frames.size()));
+      }
+      const size_t i = k < static_cast<size_t>(warmUp) ? k : k - static_cast<size_t>(warmUp);
       changed_.wait(lock, [&] { return failure_ || stopping_ || i < segment.frames.size() || segment.complete; });
       if (failure_ || stopping_) return false;
       if (i >= segment.frames.size()) break;
@@ -220,7 +250,7 @@ bool SegmentedVideoEncoder::EncodeOnce(Segment& segment, int64_t averageRate, bo
     // A new reference to the kept picture: the encoder may hold on to it.
     FrameHandle frame(av_frame_clone(kept));
     if (!frame) throw std::bad_alloc();
-    frame->pts = static_cast<int64_t>(i);
+    frame->pts = static_cast<int64_t>(k);
     frame->pict_type = intra ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     frame->interlaced_frame = settings.interlaced ? 1 : 0;
     frame->top_field_first = settings.interlaced && settings.topFieldFirst ? 1 : 0;
@@ -253,11 +283,13 @@ void SegmentedVideoEncoder::JoinEncoded() {
                                                   std::to_string(segment->firstPicture));
       }
       joinedVbvBits_ = std::min<double>(kVbvBufferBits, joinedVbvBits_ + fill);
+      RequireCodec(av_packet_make_writable(packet.get()), "mpeg2video");
       if (film()) {
         std::string error;
-        RequireCodec(av_packet_make_writable(packet.get()), "mpeg2video");
         if (!pulldown_.Rewrite(packet->data, static_cast<size_t>(packet->size), error))
           throw FilmFailure(kCannotConvertFilm, "mpeg2video: " + error);
+      } else {
+        WriteTimeCodes(packet->data, static_cast<size_t>(packet->size), timeCodedPictures_);
       }
       file_.Write(packet->data, static_cast<size_t>(packet->size));
     }

@@ -2,8 +2,10 @@
 // is decoded once, its pictures are cut into segments of whole GOPs, each
 // segment is encoded by an encoder of its own (one thread, so its bytes do
 // not depend on the threads), and the segments' pictures are joined in
-// order into the one elementary stream (the film pulldown rewritten there,
-// as the stream is written).
+// order into the one elementary stream (the GOP time codes and the film
+// pulldown written there, as the stream is written). Each encoder first
+// codes its segment's first pictures as a warm-up and drops them, so that
+// its rate control does not start cold at the seam.
 //
 // Where a segment begins depends on the picture index and the GOP starts
 // alone, never on the number of workers: 1 or 16 workers write the same
@@ -88,7 +90,7 @@ VbvReplay ReplayVbv(const std::vector<int64_t>& pictureBits, double startBits, d
 
 class SegmentedVideoEncoder {
  public:
-  // settings: the title's (threads and firstPicture are the segments').
+  // settings: the title's (the segments' encoders take one thread each).
   SegmentedVideoEncoder(const std::string& path, const Mpeg2Settings& settings, int jobs);
   ~SegmentedVideoEncoder();
   SegmentedVideoEncoder(const SegmentedVideoEncoder&) = delete;
@@ -141,6 +143,7 @@ class SegmentedVideoEncoder {
 
   std::mutex joinMutex_;
   double joinedVbvBits_ = kSeamVbvBits;  // the joined stream's buffer
+  int64_t timeCodedPictures_ = 0;
 
   std::unique_ptr<WorkerPool> pool_;
 };

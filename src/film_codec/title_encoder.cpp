@@ -58,9 +58,8 @@ class ProgressReport {
   std::chrono::steady_clock::time_point last_{};
 };
 
-template <class Encoder>
-film::TitleStreams Manifest(const Encoder& encoder, film::DisplayAspect aspect, int64_t averageRate, int64_t peakRate,
-                            int64_t frames) {
+film::TitleStreams Manifest(const SegmentedVideoEncoder& encoder, film::DisplayAspect aspect, int64_t averageRate,
+                            int64_t peakRate, int64_t frames) {
   film::TitleStreams title;
   title.video.file = "video.m2v";
   title.video.aspect = aspect;
@@ -323,7 +322,12 @@ film::TitleStreams EncodeColour(const TitleRequest& request, const ProgressSink&
   const int64_t peakRate = request.maxBitRate > 0 ? request.maxBitRate : PeakVideoRate({audioRate});
   const int64_t averageRate =
       std::min(request.videoBitRate > 0 ? request.videoBitRate : kDefaultVideoBitRate, peakRate);
-  VideoEncoder encoder(FileIn(request.outFolder, "video.m2v"), aspect, false, true, averageRate, peakRate);
+  Mpeg2Settings settings;
+  settings.aspect = aspect;
+  settings.averageRate = averageRate;
+  settings.peakRate = peakRate;
+  SegmentedVideoEncoder encoder(FileIn(request.outFolder, "video.m2v"), settings,
+                                request.jobs > 0 ? request.jobs : DefaultFilmJobs());
   GopCadence cadence({0});
   ProgressReport report(progress, frames);
   uint8_t y = 0;
@@ -343,7 +347,7 @@ film::TitleStreams EncodeColour(const TitleRequest& request, const ProgressSink&
       std::memset(frame->data[1] + row * frame->linesize[1], cb, kFrameWidth / 2);
       std::memset(frame->data[2] + row * frame->linesize[2], cr, kFrameWidth / 2);
     }
-    encoder.Encode(frame.get(), i, cadence.OpensGop(i));
+    encoder.Encode(frame.get(), cadence.OpensGop(i));
     report.Picture(i + 1);
   }
   encoder.Finish();

@@ -1,7 +1,5 @@
 #include "film_codec/video_encoder.h"
 
-#include <cstdio>
-
 extern "C" {
 #include <libavutil/opt.h>
 }
@@ -14,7 +12,6 @@ namespace brambling::film_codec {
 namespace {
 
 constexpr AVRational kFrameTimeBase = {1001, 30000};
-constexpr int kVideoThreads = 2;
 
 }  // namespace
 
@@ -46,15 +43,6 @@ CodecHandle OpenMpeg2Encoder(const Mpeg2Settings& settings) {
     av_opt_set_int(c->priv_data, "non_linear_quant", 1, 0);
     c->qmax = 28;  // the library's limit with the non-linear scale
   }
-  if (settings.firstPicture > 0) {
-    // The time code of the first GOP (non-drop, at the coded rate).
-    const int64_t fps = film ? 24 : 30;
-    const int64_t p = settings.firstPicture;
-    char timeCode[32];
-    std::snprintf(timeCode, sizeof timeCode, "%02d:%02d:%02d:%02d", static_cast<int>(p / (fps * 3600) % 24),
-                  static_cast<int>(p / (fps * 60) % 60), static_cast<int>(p / fps % 60), static_cast<int>(p % fps));
-    av_opt_set(c->priv_data, "gop_timecode", timeCode, 0);
-  }
   c->color_range = AVCOL_RANGE_MPEG;
   c->colorspace = AVCOL_SPC_SMPTE170M;
   c->color_primaries = AVCOL_PRI_SMPTE170M;
@@ -66,54 +54,6 @@ CodecHandle OpenMpeg2Encoder(const Mpeg2Settings& settings) {
   }
   RequireCodec(avcodec_open2(c, codec, nullptr), "mpeg2video");
   return context;
-}
-
-VideoEncoder::VideoEncoder(const std::string& path, film::DisplayAspect aspect, bool interlaced, bool topFieldFirst,
-                           int64_t averageRate, int64_t peakRate, bool film)
-    : file_(path), interlaced_(interlaced), topFieldFirst_(topFieldFirst), film_(film && !interlaced) {
-  Mpeg2Settings settings;
-  settings.aspect = aspect;
-  settings.interlaced = interlaced;
-  settings.topFieldFirst = topFieldFirst;
-  settings.averageRate = averageRate;
-  settings.peakRate = peakRate;
-  settings.film = film;
-  settings.threads = kVideoThreads;
-  context_ = OpenMpeg2Encoder(settings);
-  packet_ = NewPacket();
-}
-
-void VideoEncoder::Encode(AVFrame* frame, int64_t index, bool intra) {
-  frame->pts = index;
-  frame->pict_type = intra ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-  frame->interlaced_frame = interlaced_ ? 1 : 0;
-  frame->top_field_first = interlaced_ && topFieldFirst_ ? 1 : 0;
-  RequireCodec(avcodec_send_frame(context_.get(), frame), "mpeg2video");
-  Drain();
-}
-
-void VideoEncoder::Finish() {
-  RequireCodec(avcodec_send_frame(context_.get(), nullptr), "mpeg2video");
-  Drain();
-  std::string error;
-  if (film_ && !pulldown_.Finish(error)) throw FilmFailure(kCannotConvertFilm, "mpeg2video: " + error);
-  file_.Close();
-}
-
-void VideoEncoder::Drain() {
-  for (;;) {
-    const int result = avcodec_receive_packet(context_.get(), packet_.get());
-    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
-    RequireCodec(result, "mpeg2video");
-    if (film_) {
-      std::string error;
-      RequireCodec(av_packet_make_writable(packet_.get()), "mpeg2video");
-      if (!pulldown_.Rewrite(packet_->data, static_cast<size_t>(packet_->size), error))
-        throw FilmFailure(kCannotConvertFilm, "mpeg2video: " + error);
-    }
-    file_.Write(packet_->data, static_cast<size_t>(packet_->size));
-    av_packet_unref(packet_.get());
-  }
 }
 
 bool GopCadence::OpensGop(int64_t index) {

@@ -123,6 +123,21 @@ nlohmann::json ProbeWithFfprobe(const std::string& path, bool countFrames) {
   return nlohmann::json::parse(probed.out, nullptr, false);
 }
 
+std::vector<std::string> GopTimeCodes(const std::vector<uint8_t>& stream) {
+  std::vector<std::string> codes;
+  for (size_t i = 0; i + 8 < stream.size(); ++i) {
+    if (stream[i] != 0 || stream[i + 1] != 0 || stream[i + 2] != 1 || stream[i + 3] != 0xB8) continue;
+    const uint8_t* body = &stream[i + 4];
+    const uint32_t word = uint32_t{body[0]} << 24 | uint32_t{body[1]} << 16 | uint32_t{body[2]} << 8 | body[3];
+    const uint32_t code = word >> 7;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u:%02u%s", code >> 19 & 31, code >> 13 & 63, code >> 6 & 63,
+                  code & 63, (word >> 6 & 1) ? "c" : "");
+    codes.push_back(text);
+  }
+  return codes;
+}
+
 std::vector<GopFacts> ReadGops(const std::string& esPath) {
   const std::string bytes = ReadText(esPath);
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());

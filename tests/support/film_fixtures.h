@@ -28,6 +28,9 @@ struct GopFacts {
   int firstPictureType = 0;  // picture_coding_type of its first picture (1 = I)
 };
 std::vector<GopFacts> ReadGops(const std::string& esPath);
+// Each GOP header's time code as "hh:mm:ss:ff", with "c" after it when
+// closed_gop is set.
+std::vector<std::string> GopTimeCodes(const std::vector<uint8_t>& stream);
 
 // The luma plane of the first decoded picture, as coded.
 std::vector<uint8_t> FirstLuma(const std::string& videoPath, int width, int height);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace brambling::test {
 
@@ -25,5 +26,8 @@ void LetStartedProgramsCrash();
 
 // text in single quotes for the shell.
 std::string ShellQuote(const std::string& text);
+
+// A program's output line by line, the empty lines left out.
+std::vector<std::string> OutputLines(const std::string& text);
 
 }  // namespace brambling::test
