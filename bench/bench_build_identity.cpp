@@ -11,11 +11,6 @@
 // --untraced builds without the trace log (whose absence lets the encoder
 // stop and speculate): the hashes must be those of the traced run without
 // its DEBUG.TXT lines.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +27,7 @@
 #include "model/project.h"
 #include "model/project_file.h"
 #include "nav/button_command.h"
+#include "support/bench_runs.h"
 #include "support/driver_discs.h"
 #include "support/temp_folder.h"
 
@@ -39,8 +35,6 @@
 // clang-format off
 #include <jpeglib.h>
 // clang-format on
-
-extern char** environ;
 
 namespace brambling {
 namespace {
@@ -62,21 +56,7 @@ std::vector<char> ReadAll(const fs::path& path) {
 }
 
 int Run(const std::vector<std::string>& argv, const std::string& logPath) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::TimedRun(argv, logPath).status;
 }
 
 // Deterministic pseudo-random numbers (xorshift).

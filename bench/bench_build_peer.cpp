@@ -262,14 +262,7 @@ int main(int argc, char** argv) {
   cpu_set_t all;
   if (sched_getaffinity(0, sizeof all, &all) != 0) CPU_ZERO(&all);
   std::vector<cpu_set_t> sets;
-  for (const std::string& list : coreLists) {
-    cpu_set_t set;
-    if (!ParseCpuList(list, set)) {
-      std::fprintf(stderr, "bench_build_peer: not a processor list: %s\n", list.c_str());
-      return 2;
-    }
-    sets.push_back(set);
-  }
+  if (!test::CpuSetsOf(coreLists, "bench_build_peer", sets)) return 2;
   if (sets.empty()) sets.push_back(all);
   std::printf(
       "photo pages (plasma JPEGs 2400x1500, 1280x800, 720x480 in turn, %s), 4 menu + 2 link buttons\n"

@@ -606,11 +606,7 @@ int main(int argc, char** argv) {
   cpu_set_t all;
   if (sched_getaffinity(0, sizeof all, &all) != 0) CPU_ZERO(&all);
   std::vector<cpu_set_t> sets;
-  std::string bad;
-  if (!test::ParseCpuLists(coreLists, sets, bad)) {
-    std::fprintf(stderr, "bench_film_peer: not a processor list: %s\n", bad.c_str());
-    return 2;
-  }
+  if (!test::CpuSetsOf(coreLists, "bench_film_peer", sets)) return 2;
 
   test::TempFolder folder;
   bench.dir = keep.empty() ? folder.path() : keep;

@@ -487,6 +487,48 @@ class BuildCommandTest : public BuildDriverTest {
     if (!output.empty()) command += " --output " + test::ShellQuote(output);
     return test::RunCommand(command + " </dev/null");
   }
+
+  struct InterruptedBuild {
+    std::string out, err;
+    int status = 0;
+    bool signalled = false;
+  };
+  // Runs `brambling build --yes` on projectFile into Out() and sends SIGINT
+  // once the watched stream (stdout, else stderr) holds sign; the other
+  // stream goes to a file, read when the program has ended.
+  InterruptedBuild BuildInterruptedAt(const std::string& projectFile, bool watchStdout, const std::string& sign) {
+    InterruptedBuild run;
+    int watched[2];
+    if (::pipe(watched) != 0) return run;
+    const std::string otherPath = dir_ / "other_stream.txt";
+    const pid_t child = ::fork();
+    if (child < 0) return run;
+    if (child == 0) {
+      ::dup2(watched[1], watchStdout ? STDOUT_FILENO : STDERR_FILENO);
+      ::close(watched[0]);
+      std::freopen(otherPath.c_str(), "w", watchStdout ? stderr : stdout);
+      std::freopen("/dev/null", "r", stdin);
+      const std::string out = Out();
+      const std::string home = dir_.path();
+      ::execl(BRAMBLING_EXE, BRAMBLING_EXE, "build", projectFile.c_str(), "--output", out.c_str(), "--yes", "--home",
+              home.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(watched[1]);
+    std::string& seen = watchStdout ? run.out : run.err;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(watched[0], buffer, sizeof buffer)) > 0;) {
+      seen.append(buffer, static_cast<std::size_t>(got));
+      if (!run.signalled && seen.find(sign) != std::string::npos) {
+        ::kill(child, SIGINT);
+        run.signalled = true;
+      }
+    }
+    ::close(watched[0]);
+    ::waitpid(child, &run.status, 0);
+    (watchStdout ? run.err : run.out) = test::ReadText(otherPath);
+    return run;
+  }
 };
 
 TEST_F(BuildCommandTest, ExitStatusFollowsTheLastMessage) {
@@ -549,44 +591,10 @@ TEST_F(BuildCommandTest, AButtonThatWillNotDoWhatItSaysIsAWarning) {
 TEST_F(BuildCommandTest, InterruptAfterTheLastFileIsASuccess) {
   const std::string projectFile = dir_ / "disc.prj";
   ASSERT_EQ(WriteProjectFile(*project_, projectFile), 0);
-  int outPipe[2], errPipe[2];
-  ASSERT_EQ(::pipe(outPipe), 0);
-  ASSERT_EQ(::pipe(errPipe), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(outPipe[1], STDOUT_FILENO);
-    ::dup2(errPipe[1], STDERR_FILENO);
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
-    std::freopen("/dev/null", "r", stdin);
-    const std::string out = Out();
-    const std::string home = dir_.path();
-    ::execl(BRAMBLING_EXE, BRAMBLING_EXE, "build", projectFile.c_str(), "--output", out.c_str(), "--yes", "--home",
-            home.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(outPipe[1]);
-  ::close(errPipe[1]);
-  std::string out;
-  char buffer[512];
-  bool signalled = false;
-  for (;;) {
-    ssize_t got = ::read(outPipe[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(got));
-    if (!signalled && out.find("正常終了しました.") != std::string::npos) {
-      ::kill(child, SIGINT);
-      signalled = true;
-    }
-  }
-  std::string err;
-  for (ssize_t got; (got = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, std::size_t(got));
-  ::close(outPipe[0]);
-  ::close(errPipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(signalled) << out << err;
+  const InterruptedBuild run = BuildInterruptedAt(projectFile, true, "正常終了しました.");
+  const std::string& err = run.err;
+  const int status = run.status;
+  ASSERT_TRUE(run.signalled) << run.out << err;
   EXPECT_EQ(err.find(kCancelled), std::string::npos) << err;
   // A signal that comes after the program has let go of Ctrl-C ends it as
   // the shell's default would; one that it catches is the success it has
@@ -604,40 +612,11 @@ TEST_F(BuildCommandTest, InterruptIsTheCancelCommand) {
   const std::string projectFile = dir_ / "disc.prj";
   ASSERT_EQ(WriteProjectFile(*project_, projectFile), 0);
 
-  int errPipe[2];
-  ASSERT_EQ(::pipe(errPipe), 0);
-  const std::string outPath = dir_ / "stdout.txt";
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(errPipe[1], STDERR_FILENO);
-    ::close(errPipe[0]);
-    std::freopen(outPath.c_str(), "w", stdout);
-    std::freopen("/dev/null", "r", stdin);
-    const std::string out = Out();
-    const std::string home = dir_.path();
-    ::execl(BRAMBLING_EXE, BRAMBLING_EXE, "build", projectFile.c_str(), "--output", out.c_str(), "--yes", "--home",
-            home.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(errPipe[1]);
-  std::string err;
-  char buffer[512];
-  bool signalled = false;
-  for (;;) {
-    ssize_t got = ::read(errPipe[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    err.append(buffer, static_cast<std::size_t>(got));
-    // The first progress report: the run is in the menu stage.
-    if (!signalled && err.find('%') != std::string::npos) {
-      ::kill(child, SIGINT);
-      signalled = true;
-    }
-  }
-  ::close(errPipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(signalled) << err;
+  // The first progress report: the run is in the menu stage.
+  const InterruptedBuild run = BuildInterruptedAt(projectFile, false, "%");
+  const std::string& err = run.err;
+  const int status = run.status;
+  ASSERT_TRUE(run.signalled) << err;
   ASSERT_TRUE(WIFEXITED(status)) << "the signal is caught, not fatal";
   EXPECT_EQ(WEXITSTATUS(status), 130) << err;
   EXPECT_NE(err.find(kCancelled), std::string::npos) << err;

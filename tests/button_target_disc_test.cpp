@@ -34,48 +34,6 @@ using test::EndingName;
 using test::TempFolder;
 using test::TestButton;
 
-struct PressResult {
-  Ending ending = Ending::Fails;
-  DvdDomain domain = DvdDomain::None, domainBefore = DvdDomain::None;
-  int vts = 0, vtsBefore = 0, title = 0, part = 0;
-  uint32_t navSector = 0, navSectorBefore = 0;
-  // Rests where the button was pressed: the same menu page.
-  bool SamePage() const { return domain == domainBefore && vts == vtsBefore && navSector == navSectorBefore; }
-};
-
-std::string Describe(const PressResult& r) {
-  return std::string(EndingName(r.ending)) + " in " + test::DomainName(r.domain) + " vts " + std::to_string(r.vts) +
-         " title " + std::to_string(r.title) + " part " + std::to_string(r.part) + " nav " +
-         std::to_string(r.navSector) + " (pressed in " + test::DomainName(r.domainBefore) + " vts " +
-         std::to_string(r.vtsBefore) + " nav " + std::to_string(r.navSectorBefore) + ")";
-}
-
-// Plays the disc in a child process: from First Play to its first menu,
-// presses the buttons of path (to reach the page), then button.
-PressResult PressInChild(const std::string& folder, const std::vector<int>& path, int button) {
-  return test::RunInChild<PressResult>([&] {
-    PressResult r;
-    DvdPlayer player;
-    std::string error;
-    bool ok = player.Open(folder, &error);
-    DvdState s = player.Run();
-    for (int b : path) s = ok && s.ok ? player.Press(b) : s;
-    if (ok && s.ok) {
-      r.domainBefore = s.domain;
-      r.vtsBefore = s.vts;
-      r.navSectorBefore = s.navSector;
-      s = player.Press(button);
-      r.ending = s.ok ? Ending::Rests : s.stopped ? Ending::Stops : Ending::Fails;
-      r.domain = s.domain;
-      r.vts = s.vts;
-      r.title = s.title;
-      r.part = s.part;
-      r.navSector = s.navSector;
-    }
-    return r;
-  });
-}
-
 // Where a press must land: domain, title set (0: any), title and chapter
 // (-1: any).
 struct Landing {
@@ -205,7 +163,9 @@ class ButtonTargetDiscs : public ::testing::Test {
     std::string report;
     ASSERT_TRUE(test::BuildDiscInto(*project_, *dir_, &report)) << report;
   }
-  PressResult Press(const std::vector<int>& path, int button) { return PressInChild(*dir_ / "VIDEO_TS", path, button); }
+  test::PressLanding Press(const std::vector<int>& path, int button) {
+    return test::PressInChild(*dir_ / "VIDEO_TS", path, button);
+  }
 
  private:
   std::unique_ptr<TempFolder> dir_;
@@ -245,14 +205,15 @@ void PressEveryTargetCase(ButtonTargetDiscs& discs, bool categoryBytesAsTyped, C
 }
 
 TEST_F(ButtonTargetDiscs, CategoryBytesUncheckedStopOrAbortThePlayer) {
-  PressEveryTargetCase(
-      *this, true, [](const TargetCase& c, const PressResult& r) { EXPECT_EQ(r.ending, c.unchecked) << Describe(r); });
+  PressEveryTargetCase(*this, true, [](const TargetCase& c, const test::PressLanding& r) {
+    EXPECT_EQ(r.ending, c.unchecked) << test::DescribeLanding(r);
+  });
 }
 
 TEST_F(ButtonTargetDiscs, CompiledTheyKeepThePage) {
-  PressEveryTargetCase(*this, false, [](const TargetCase&, const PressResult& r) {
-    ASSERT_EQ(r.ending, Ending::Rests) << Describe(r);
-    EXPECT_TRUE(r.SamePage()) << Describe(r);
+  PressEveryTargetCase(*this, false, [](const TargetCase&, const test::PressLanding& r) {
+    ASSERT_EQ(r.ending, Ending::Rests) << test::DescribeLanding(r);
+    EXPECT_TRUE(r.SamePage()) << test::DescribeLanding(r);
   });
 }
 
@@ -280,19 +241,19 @@ TEST_F(ButtonTargetDiscs, WhatTheDiscHasIsReached) {
       for (std::size_t i = 0; i < page.count; ++i) {
         const ReachedCase& c = page.cases[i];
         SCOPED_TRACE(c.what);
-        const PressResult r = Press(page.path, page.firstButton + static_cast<int>(i));
-        ASSERT_EQ(r.ending, Ending::Rests) << Describe(r);
-        EXPECT_EQ(r.domain, c.landing.domain) << Describe(r);
+        const test::PressLanding r = Press(page.path, page.firstButton + static_cast<int>(i));
+        ASSERT_EQ(r.ending, Ending::Rests) << test::DescribeLanding(r);
+        EXPECT_EQ(r.domain, c.landing.domain) << test::DescribeLanding(r);
         if (c.landing.vts != 0) {
-          EXPECT_EQ(r.vts, c.landing.vts) << Describe(r);
+          EXPECT_EQ(r.vts, c.landing.vts) << test::DescribeLanding(r);
         }
         if (c.landing.title >= 0) {
-          EXPECT_EQ(r.title, c.landing.title) << Describe(r);
+          EXPECT_EQ(r.title, c.landing.title) << test::DescribeLanding(r);
         }
         if (c.landing.part >= 0) {
-          EXPECT_EQ(r.part, c.landing.part) << Describe(r);
+          EXPECT_EQ(r.part, c.landing.part) << test::DescribeLanding(r);
         }
-        EXPECT_FALSE(r.SamePage()) << Describe(r);
+        EXPECT_FALSE(r.SamePage()) << test::DescribeLanding(r);
       }
     }
   }

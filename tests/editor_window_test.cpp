@@ -111,6 +111,8 @@ void WhenModalOpensOver(QWidget* under, std::function<void(QWidget*)> act) {
   poll->start(5);
 }
 
+void LayOutPage(MenuPage& page);
+
 class EditorWindowTest : public ::testing::Test {
  protected:
   EditorWindowTest() : host_(*HostContext::Create(home_.path())) { test::TestApplication(); }
@@ -131,6 +133,13 @@ class EditorWindowTest : public ::testing::Test {
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     return *window_;
+  }
+
+  // One page with the laid-out labels, menu and link buttons of LayOutPage.
+  MenuEditorWindow& OpenLaidOutPage() {
+    Open({{}});
+    LayOutPage(project_->pages[0]);
+    return Reopen(0);
   }
 
   EditorCanvas& Canvas() { return window_->canvas(); }
@@ -376,9 +385,7 @@ TEST_F(EditorWindowTest, MouseDragsMoveAndResizeLabelsTheGridItsGapsAndTheLinkRo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Open({{}});
-    LayOutPage(project_->pages[0]);
-    Reopen(0);
+    OpenLaidOutPage();
     const std::array<int, 2> before = c.fields(Page());
     const ClientPoint from = c.from(Page());
     Drag(from, Moved(from, c.dx, c.dy));
@@ -391,9 +398,7 @@ TEST_F(EditorWindowTest, MouseDragsMoveAndResizeLabelsTheGridItsGapsAndTheLinkRo
 }
 
 TEST_F(EditorWindowTest, OtherButtonsRefuseAndAClickWithoutMovementChangesNothing) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   const std::string before = test::Bytes(*project_);
   const ClientPoint button2 = Centre(MenuButtonBox(Page(), 2));
   const ClientPoint link0 = Centre(LinkButtonBox(Page(), 0));
@@ -431,9 +436,7 @@ TEST_F(EditorWindowTest, CtrlReachesTheLabelUnderAButton) {
 }
 
 TEST_F(EditorWindowTest, TheRubberBandIsDrawnOverTheLastPictureWithoutRenderingThePage) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   const QImage picture = Shown();
   const int renders = Canvas().renders();
   const ClientBox box = LabelBox(Page(), 1);
@@ -468,9 +471,7 @@ TEST_F(EditorWindowTest, TheRubberBandIsDrawnOverTheLastPictureWithoutRenderingT
 }
 
 TEST_F(EditorWindowTest, DoubleClicksOpenTheItemDialogsOrThePageBackground) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   const ClientPoint points[] = {
       Centre(LabelBox(Page(), 1)), Centre(MenuButtonBox(Page(), 4)), Centre(LinkButtonBox(Page(), 0)), {700, 300}};
   for (ClientPoint p : points) QTest::mouseDClick(&Canvas(), Qt::LeftButton, {}, Local(p));
@@ -483,9 +484,7 @@ TEST_F(EditorWindowTest, DoubleClicksOpenTheItemDialogsOrThePageBackground) {
 }
 
 TEST_F(EditorWindowTest, ContextMenusShowTheEntriesOfEachHitWithItsNumbers) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   const QString s;  // a separator
   EXPECT_EQ(ContextMenu(Centre(LabelBox(Page(), 1))),
             (QStringList{"ラベル2編集...", "ラベル3追加...", "ラベル2削除", s, "整列（全ラベル）",
@@ -531,9 +530,7 @@ TEST_F(EditorWindowTest, ADroppedBmpGoesToTheLabelUnderItOrAfterTheQuestionToThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Open({{}});
-    LayOutPage(project_->pages[0]);
-    Reopen(0);
+    OpenLaidOutPage();
     sink_.texts.clear();
     sink_.answers = {c.answer};
     Drop(home_ / "PHOTO.BMP", c.onLabel ? Centre(LabelBox(Page(), 1)) : ClientPoint{700, 300});
@@ -561,9 +558,7 @@ TEST_F(EditorWindowTest, ADroppedBmpGoesToTheLabelUnderItOrAfterTheQuestionToThe
 
 TEST_F(EditorWindowTest, TheCanvasIsWhatBramblingRenderWrites) {
   test::WriteSolidBmp(home_ / "PHOTO.BMP", 64, 48, 0x2080C0);
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   Drop(home_ / "PHOTO.BMP", Centre(LabelBox(Page(), 0)));
   const ClientPoint corner{LabelBox(Page(), 0).right - 1, LabelBox(Page(), 0).bottom - 1};
   Drag(corner, Moved(corner, 60, 40));
@@ -577,9 +572,7 @@ TEST_F(EditorWindowTest, TheCanvasIsWhatBramblingRenderWrites) {
 }
 
 TEST_F(EditorWindowTest, UndoAndRedoOfADragByButtonsAndKeys) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   window_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   const std::string before = test::Bytes(*project_);
@@ -696,9 +689,7 @@ TEST_F(EditorWindowTest, ReturnEscAndTheCloseBoxCloseTheEditor) {
 // the arrow keys and Delete on it, Esc on a drag, tool tips, and the two
 // flag boxes acting on a toggle that sends no click.
 TEST_F(EditorWindowTest, TheClickedItemIsOutlinedOverTheCanvasAndNeverInItsPicture) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   EXPECT_FALSE(window_->editor().SelectionBox().has_value());
   const ClientBox label = LabelBox(Page(), 1);
   QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, Local(Centre(label)));
@@ -754,9 +745,7 @@ TEST_F(EditorWindowTest, ArrowKeysMoveTheSelectedItemAsADragOfThatDistanceWould)
   }
 
   // Menu button 2 only follows the grid: the keys leave it where it is.
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   window_->editor().Select(ItemKind::MenuButton, 2);
   const std::string before = test::Bytes(*project_);
   QTest::keyClick(&Canvas(), Qt::Key_Right);
@@ -764,9 +753,7 @@ TEST_F(EditorWindowTest, ArrowKeysMoveTheSelectedItemAsADragOfThatDistanceWould)
 }
 
 TEST_F(EditorWindowTest, DeleteRunsTheSelectedItemsDeleteEntryWithItsQuestion) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, Local(Centre(LabelBox(Page(), 1))));
   sink_.answers = {MessageAnswer::No};
   QTest::keyClick(&Canvas(), Qt::Key_Delete);
@@ -792,9 +779,7 @@ TEST_F(EditorWindowTest, DeleteRunsTheSelectedItemsDeleteEntryWithItsQuestion) {
 }
 
 TEST_F(EditorWindowTest, EscDuringADragCancelsTheDragOnly) {
-  Open({{}});
-  LayOutPage(project_->pages[0]);
-  Reopen(0);
+  OpenLaidOutPage();
   window_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   const std::string before = test::Bytes(*project_);
@@ -852,26 +837,36 @@ TEST_F(EditorWindowTest, TheFlagBoxesActOnAToggleThatSendsNoClick) {
   }
 }
 
-// Undo and redo belong to the open project, not to one opening of the
-// editor; a project replaced as a whole starts a new history.
-TEST(EditorFromTheMainWindow, UndoAndRedoOutlastTheEditorUntilTheProjectIsReplaced) {
-  test::TestApplication();
+// The main window over a new project in a program directory of its own,
+// its messages answered Yes.
+class EditorFromTheMainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::TestApplication();
+    ApplyStartupDefaults(*project, host.programDirectory.dos.c_str());
+    MainWindowOptions options;
+    options.messages = &sink;
+    options.jpegModulePath = BRAMBLING_BL_EXT;
+    window = std::make_unique<MainWindow>(*project, host, options);
+    window->show();
+  }
+
   test::TempFolder home;
   const HostContext host = *HostContext::Create(home.path());
-  auto project = NewZeroedProject();
-  ApplyStartupDefaults(*project, host.programDirectory.dos.c_str());
+  std::unique_ptr<Project> project = NewZeroedProject();
   AnsweringSink sink;
-  MainWindowOptions options;
-  options.messages = &sink;
-  options.jpegModulePath = BRAMBLING_BL_EXT;
-  MainWindow window(*project, host, options);
-  window.show();
+  std::unique_ptr<MainWindow> window;
+};
+
+// Undo and redo belong to the open project, not to one opening of the
+// editor; a project replaced as a whole starts a new history.
+TEST_F(EditorFromTheMainWindow, UndoAndRedoOutlastTheEditorUntilTheProjectIsReplaced) {
   auto inEditor = [&](std::function<void(QWidget*)> act) {
     test::WhenModalOpens([act](QWidget* editor) {
       act(editor);
       QTest::mouseClick(Find<QPushButton>(editor, "returnButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(Find<QPushButton>(&window, "id154"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(window.get(), "id154"), Qt::LeftButton);
   };
   inEditor([](QWidget* editor) { QTest::mouseClick(Find<QPushButton>(editor, "newPageButton"), Qt::LeftButton); });
   ASSERT_EQ(project->pageCount, 2);
@@ -888,7 +883,7 @@ TEST(EditorFromTheMainWindow, UndoAndRedoOutlastTheEditorUntilTheProjectIsReplac
   EXPECT_TRUE(couldRedo);
 
   // "全初期化(&A)" (answered Yes) replaces the whole project: nothing to undo.
-  QTest::mouseClick(Find<QPushButton>(&window, "id160"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>(window.get(), "id160"), Qt::LeftButton);
   bool anyHistory = true;
   inEditor([&](QWidget* editor) {
     anyHistory =
@@ -900,19 +895,8 @@ TEST(EditorFromTheMainWindow, UndoAndRedoOutlastTheEditorUntilTheProjectIsReplac
 // A user opens the title menu from the main window, adds a label through the
 // page menu and its dialog, goes back and builds: the disc is the one the
 // command line builds from the same project.
-TEST(EditorFromTheMainWindow, OpenAMenuAddALabelGoBackAndBuild) {
+TEST_F(EditorFromTheMainWindow, OpenAMenuAddALabelGoBackAndBuild) {
   namespace fs = std::filesystem;
-  test::TestApplication();
-  test::TempFolder home;
-  const HostContext host = *HostContext::Create(home.path());
-  auto project = NewZeroedProject();
-  ApplyStartupDefaults(*project, host.programDirectory.dos.c_str());
-  AnsweringSink sink;
-  MainWindowOptions options;
-  options.messages = &sink;
-  options.jpegModulePath = BRAMBLING_BL_EXT;
-  MainWindow window(*project, host, options);
-  window.show();
 
   QStringList entries;
   test::WhenModalOpens([&](QWidget* editor) {
@@ -927,16 +911,16 @@ TEST(EditorFromTheMainWindow, OpenAMenuAddALabelGoBackAndBuild) {
     EXPECT_EQ(project->pages[0].labelCount, 2);
     QTest::mouseClick(Find<QPushButton>(editor, "returnButton"), Qt::LeftButton);
   });
-  QTest::mouseClick(Find<QPushButton>(&window, "id154"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>(window.get(), "id154"), Qt::LeftButton);
   ASSERT_FALSE(entries.isEmpty());
   EXPECT_EQ(entries.front(), "ラベル追加...");
-  EXPECT_EQ(Find<QLabel>(&window, "id1001")->text(), "1");
+  EXPECT_EQ(Find<QLabel>(window.get(), "id1001")->text(), "1");
   ASSERT_EQ(project->pageCount, 1);
   ASSERT_EQ(project->pages[0].labelCount, 2);
   ASSERT_EQ(WriteProjectFile(*project, home / "menu.prj"), 0);
 
-  Find<QLineEdit>(&window, "id114")->setText(QString::fromStdString(*host.drives.ToDos(home / "gui")));
-  QTest::mouseClick(Find<QPushButton>(&window, "id112"), Qt::LeftButton);
+  Find<QLineEdit>(window.get(), "id114")->setText(QString::fromStdString(*host.drives.ToDos(home / "gui")));
+  QTest::mouseClick(Find<QPushButton>(window.get(), "id112"), Qt::LeftButton);
   EXPECT_EQ(sink.texts.back(), "正常終了しました.");
   const test::CommandResult cli = test::RunCommand(
       test::ShellQuote(BRAMBLING_EXE) + " build " + test::ShellQuote(home / "menu.prj") + " --output " +

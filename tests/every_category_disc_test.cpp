@@ -27,43 +27,6 @@ using test::Ending;
 using test::TempFolder;
 using test::TestButton;
 
-struct PressResult {
-  Ending ending = Ending::Fails;
-  DvdDomain domain = DvdDomain::None;
-  int vts = 0, title = 0, part = 0, buttons = 0;
-  uint32_t navSector = 0, navSectorBefore = 0;
-};
-
-std::string Describe(const PressResult& r) {
-  return std::string(test::EndingName(r.ending)) + " in " + test::DomainName(r.domain) + " vts " +
-         std::to_string(r.vts) + " title " + std::to_string(r.title) + " part " + std::to_string(r.part) + " buttons " +
-         std::to_string(r.buttons) + " nav " + std::to_string(r.navSector) + " (pressed at nav " +
-         std::to_string(r.navSectorBefore) + ")";
-}
-
-PressResult PressInChild(const std::string& folder, const std::vector<int>& path, int button) {
-  return test::RunInChild<PressResult>([&] {
-    PressResult r;
-    DvdPlayer player;
-    std::string error;
-    const bool ok = player.Open(folder, &error);
-    DvdState s = player.Run();
-    for (int b : path) s = ok && s.ok ? player.Press(b) : s;
-    if (ok && s.ok) {
-      r.navSectorBefore = s.navSector;
-      s = player.Press(button);
-      r.ending = s.ok ? Ending::Rests : s.stopped ? Ending::Stops : Ending::Fails;
-      r.domain = s.domain;
-      r.vts = s.vts;
-      r.title = s.title;
-      r.part = s.part;
-      r.buttons = s.buttonCount;
-      r.navSector = s.navSector;
-    }
-    return r;
-  });
-}
-
 // Where a button lands: a menu page (domain, title set, its button count,
 // which tells the pages apart), a title and chapter, the page itself (and
 // the check says why), or the end of playback.
@@ -211,28 +174,28 @@ TEST(EveryCategory, LandsWhereItSaysOrStaysWithAFinding) {
     for (int i = 0; i < 16; ++i) {
       const ButtonCase& c = page.cases[i];
       SCOPED_TRACE("button " + std::to_string(i + 1) + ", category " + std::to_string(c.button.category));
-      const PressResult r = PressInChild(dir / "VIDEO_TS", page.path, i + 1);
-      EXPECT_EQ(buttonFinding(page.page, i), c.landing.kind == Landing::Stays) << Describe(r);
+      const test::PressLanding r = test::PressInChild(dir / "VIDEO_TS", page.path, i + 1);
+      EXPECT_EQ(buttonFinding(page.page, i), c.landing.kind == Landing::Stays) << test::DescribeLanding(r);
       if (c.landing.kind == Landing::Ends) {
-        EXPECT_EQ(r.ending, Ending::Stops) << Describe(r);
+        EXPECT_EQ(r.ending, Ending::Stops) << test::DescribeLanding(r);
         continue;
       }
-      ASSERT_EQ(r.ending, Ending::Rests) << Describe(r);
+      ASSERT_EQ(r.ending, Ending::Rests) << test::DescribeLanding(r);
       switch (c.landing.kind) {
-        case Landing::Stays: EXPECT_EQ(r.navSector, r.navSectorBefore) << Describe(r); break;
+        case Landing::Stays: EXPECT_EQ(r.navSector, r.navSectorBefore) << test::DescribeLanding(r); break;
         case Landing::Menu:
-          EXPECT_EQ(r.domain, c.landing.domain) << Describe(r);
+          EXPECT_EQ(r.domain, c.landing.domain) << test::DescribeLanding(r);
           // The title set of the video manager's menus is the one opened last.
           if (c.landing.domain == DvdDomain::TitleSetMenu) {
-            EXPECT_EQ(r.vts, c.landing.vts) << Describe(r);
+            EXPECT_EQ(r.vts, c.landing.vts) << test::DescribeLanding(r);
           }
-          EXPECT_EQ(r.buttons, c.landing.value) << Describe(r);
+          EXPECT_EQ(r.buttons, c.landing.value) << test::DescribeLanding(r);
           break;
         case Landing::Title:
-          EXPECT_EQ(r.domain, DvdDomain::Title) << Describe(r);
-          EXPECT_EQ(r.vts, c.landing.vts) << Describe(r);
-          EXPECT_EQ(r.title, c.landing.value) << Describe(r);
-          EXPECT_EQ(r.part, c.landing.part) << Describe(r);
+          EXPECT_EQ(r.domain, DvdDomain::Title) << test::DescribeLanding(r);
+          EXPECT_EQ(r.vts, c.landing.vts) << test::DescribeLanding(r);
+          EXPECT_EQ(r.title, c.landing.value) << test::DescribeLanding(r);
+          EXPECT_EQ(r.part, c.landing.part) << test::DescribeLanding(r);
           break;
         default: break;
       }

@@ -48,6 +48,17 @@ std::vector<std::string> MessageLines(const std::string& err) {
   return lines;
 }
 
+// SIGTERM to a running helper: it ends within a second, as stopped (130).
+void ExpectEndsOnSigterm(pid_t child) {
+  const Clock::time_point stopped = Clock::now();
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_LT(SecondsSince(stopped), 1.0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+}
+
 film::TitleStreams Encode(const std::string& film, const std::string& out, const std::string& options = "") {
   const CommandResult run = Helper("encode " + ShellQuote(film) + " --out " + ShellQuote(out) + " " + options);
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -258,33 +269,31 @@ struct Extent {
   int first = -1;
   int last = -1;
 };
-Extent BrightRows(const std::vector<uint8_t>& luma, int column) {
-  Extent rows;
-  for (int y = 0; y < 480; ++y) {
-    if (luma[static_cast<size_t>(y) * 720 + column] > 128) {
-      if (rows.first < 0) rows.first = y;
-      rows.last = y;
+// Down the column `at` (down) or across the row `at`.
+Extent BrightRun(const std::vector<uint8_t>& luma, int at, bool down) {
+  Extent run;
+  for (int i = 0; i < (down ? 480 : 720); ++i) {
+    const size_t sample = down ? static_cast<size_t>(i) * 720 + at : static_cast<size_t>(at) * 720 + i;
+    if (luma[sample] > 128) {
+      if (run.first < 0) run.first = i;
+      run.last = i;
     }
   }
-  return rows;
+  return run;
 }
-Extent BrightColumns(const std::vector<uint8_t>& luma, int row) {
-  Extent columns;
-  for (int x = 0; x < 720; ++x) {
-    if (luma[static_cast<size_t>(row) * 720 + x] > 128) {
-      if (columns.first < 0) columns.first = x;
-      columns.last = x;
-    }
-  }
-  return columns;
+// The luma of the first picture the helper codes from film into out.
+std::vector<uint8_t> FirstCodedLuma(const std::string& film, const std::string& out, const std::string& options = "") {
+  Encode(film, out, options);
+  return test::FirstLuma(out + "/video.m2v", 720, 480);
 }
+
+Extent BrightRows(const std::vector<uint8_t>& luma, int column) { return BrightRun(luma, column, true); }
+Extent BrightColumns(const std::vector<uint8_t>& luma, int row) { return BrightRun(luma, row, false); }
 
 TEST(FilmHelperEncode, WideFilmsAreLetterboxedAndNarrowOnesPillarboxedInBlackWithoutStretching) {
   test::TempFolder folder;
   // 2.35:1 in 16:9: the picture is 720 x 480 x (16/9) / (40/17) = 363 rows high.
-  const std::string scope = folder / "scope";
-  Encode(MadeFilm("white235.mp4"), scope);
-  const std::vector<uint8_t> wide = test::FirstLuma(scope + "/video.m2v", 720, 480);
+  const std::vector<uint8_t> wide = FirstCodedLuma(MadeFilm("white235.mp4"), folder / "scope");
   ASSERT_EQ(wide.size(), 720u * 480u);
   const Extent rows = BrightRows(wide, 360);
   EXPECT_NEAR(rows.last - rows.first + 1, 363, 3);
@@ -293,9 +302,7 @@ TEST(FilmHelperEncode, WideFilmsAreLetterboxedAndNarrowOnesPillarboxedInBlackWit
     for (const int x : {0, 200, 719}) EXPECT_NEAR(wide[static_cast<size_t>(y) * 720 + x], 16, 2) << x << "," << y;
   }
   // 4:3 in 16:9: the picture is 720 x (4/3) / (16/9) = 540 columns wide.
-  const std::string narrow = folder / "narrow";
-  Encode(MadeFilm("white43.mp4"), narrow, "--aspect 16:9");
-  const std::vector<uint8_t> boxed = test::FirstLuma(narrow + "/video.m2v", 720, 480);
+  const std::vector<uint8_t> boxed = FirstCodedLuma(MadeFilm("white43.mp4"), folder / "narrow", "--aspect 16:9");
   ASSERT_EQ(boxed.size(), 720u * 480u);
   const Extent columns = BrightColumns(boxed, 240);
   EXPECT_NEAR(columns.last - columns.first + 1, 540, 3);
@@ -307,9 +314,7 @@ TEST(FilmHelperEncode, WideFilmsAreLetterboxedAndNarrowOnesPillarboxedInBlackWit
 
 TEST(FilmHelperEncode, AFullRangeFilmComesOutInStudioRange) {
   test::TempFolder folder;
-  const std::string out = folder / "title";
-  Encode(MadeFilm("full_range.mkv"), out);
-  const std::vector<uint8_t> luma = test::FirstLuma(out + "/video.m2v", 720, 480);
+  const std::vector<uint8_t> luma = FirstCodedLuma(MadeFilm("full_range.mkv"), folder / "title");
   ASSERT_EQ(luma.size(), 720u * 480u);
   // Away from the edge between the halves (where the codec may ring).
   for (int y = 8; y < 472; y += 8) {
@@ -613,13 +618,7 @@ TEST(FilmHelperStop, SigtermStopsAnEncodeWithinASecondAndRemovesWhatItWrote) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(std::filesystem::exists(out + "/video.m2v"));
-    const Clock::time_point stopped = Clock::now();
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_LT(SecondsSince(stopped), 1.0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsOnSigterm(child));
     if (folderExisted) {
       EXPECT_TRUE(std::filesystem::exists(out + "/keep.txt"));
       EXPECT_FALSE(std::filesystem::exists(out + "/video.m2v"));
@@ -652,13 +651,7 @@ TEST(FilmHelperStop, AReadThatNeverReturnsStillEndsOnSigtermAndPastTheBudget) {
     _exit(127);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const Clock::time_point stopped = Clock::now();
-  kill(child, SIGTERM);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_LT(SecondsSince(stopped), 1.0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
+  ExpectEndsOnSigterm(child);
 }
 
 TEST(FilmHelperStop, TheClientsCancelStopsTheHelperWithinASecond) {

@@ -31,6 +31,19 @@ void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The video of vob decoded as it is coded: every picture once, each unlike
+// the one before.
+void ExpectEveryPictureOnce(const std::string& vob, int pictures) {
+  const test::CommandResult decoded =
+      RunCommand("ffmpeg -v error -i " + ShellQuote(vob) + " -map 0:v -fps_mode passthrough -f framemd5 -");
+  ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+  std::vector<std::string> hashes;
+  for (const std::string& line : test::OutputLines(decoded.out))
+    if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
+  ASSERT_EQ(hashes.size(), static_cast<size_t>(pictures));
+  for (size_t i = 1; i < hashes.size(); ++i) EXPECT_NE(hashes[i], hashes[i - 1]) << "picture " << i;
+}
+
 // A 23.976 progressive stream in closed GOPs with B pictures (ffmpeg
 // closes them after 10 pictures: I BBP BBP BBP, 25 fields, so every other
 // GOP opens on a bottom field), the same at 29.97, and three seconds of
@@ -168,15 +181,7 @@ TEST_F(FilmPulldown, TitleIsMultiplexedWithinTheModelAndShowsEveryPictureOnce) {
   ASSERT_NE(at, std::string::npos) << probe.out;
   EXPECT_NEAR(std::stod(probe.out.substr(at + 9)), 180 / (60000.0 / 1001), 0.05) << probe.out;
 
-  // Decoded as it is coded: every picture once, each unlike the one before.
-  const test::CommandResult decoded =
-      RunCommand("ffmpeg -v error -i " + ShellQuote(vob) + " -map 0:v -fps_mode passthrough -f framemd5 -");
-  ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
-  std::vector<std::string> hashes;
-  for (const std::string& line : test::OutputLines(decoded.out))
-    if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
-  ASSERT_EQ(hashes.size(), static_cast<size_t>(kPictures));
-  for (size_t i = 1; i < hashes.size(); ++i) EXPECT_NE(hashes[i], hashes[i - 1]) << "picture " << i;
+  ExpectEveryPictureOnce(vob, kPictures);
 }
 
 // The film helper on a 23.976 film: its pictures as they are, shown by
@@ -225,14 +230,7 @@ TEST(FilmPulldownEncode, AFilmAt23976IsCodedAsItIsAndShownByPulldown) {
   const size_t at = probe.out.find("duration=");
   ASSERT_NE(at, std::string::npos) << probe.out;
   EXPECT_NEAR(std::stod(probe.out.substr(at + 9)), 2.0, 0.1) << probe.out;
-  const test::CommandResult decoded =
-      RunCommand("ffmpeg -v error -i " + ShellQuote(vob) + " -map 0:v -fps_mode passthrough -f framemd5 -");
-  ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
-  std::vector<std::string> hashes;
-  for (const std::string& line : test::OutputLines(decoded.out))
-    if (line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
-  ASSERT_EQ(hashes.size(), 48u);
-  for (size_t i = 1; i < hashes.size(); ++i) EXPECT_NE(hashes[i], hashes[i - 1]) << "picture " << i;
+  ExpectEveryPictureOnce(vob, 48);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "nav/button_command.h"
 #include "support/driver_discs.h"
 #include "support/dvd_player.h"
+#include "support/dvd_ready_streams.h"
 #include "support/ifo_dvdread.h"
 #include "support/outside_program.h"
 #include "support/vob_build_fixtures.h"
@@ -29,10 +30,6 @@ namespace {
 using test::DvdDomain;
 using test::DvdPlayer;
 using test::DvdState;
-using test::RunCommand;
-using test::ShellQuote;
-
-constexpr int64_t kFrame = 3003;
 
 class FinishedDiscChapters : public ::testing::Test {
  protected:
@@ -53,28 +50,9 @@ class FinishedDiscChapters : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(RetimeFinishedMenuVobs(menus, Disc(), error)) << error;
 
-    const std::string f = setup_.folder.path();
-    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 3 -c:v mpeg2video "
-                         "-g 15 -flags +cgop -sc_threshold 1000000000 -b:v 6M -maxrate 9M -bufsize 1835008 "
-                         "-f mpeg2video " +
-                         ShellQuote(f + "/v.m2v"))
-                  .exitCode,
-              0);
-    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=48000 -t 3 -ac 2 -c:a ac3 "
-                         "-b:a 192k -f ac3 " +
-                         ShellQuote(f + "/a0.ac3"))
-                  .exitCode,
-              0);
     film::TitleStreams streams;
-    streams.video.file = f + "/v.m2v";
-    streams.video.frameCount = 90;
-    streams.video.fieldCount = 180;
-    film::AudioStreamInfo audio;
-    audio.file = f + "/a0.ac3";
-    audio.language = "ja";
-    streams.audio = {audio};
+    ASSERT_TRUE(test::WriteDvdReadyStreams(setup_.folder.path(), false, {"ja"}, streams));
     streams.chapterFrames = {0, 30, 60};
-    streams.durationTicks = 90 * kFrame;
     FinishedTitleLayout title;
     ASSERT_EQ(WriteFinishedTitleVobs(streams, Disc(), 1, title, {}, error), FinishedMuxStatus::Done) << error;
     title_ = title;

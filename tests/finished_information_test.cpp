@@ -222,8 +222,22 @@ class FinishedDiscTest : public ::testing::Test {
  protected:
   void SetUp() override { project_ = NewDiscProject(); }
   std::string Folder() const { return temp_.slash() + "VIDEO_TS/"; }
+  // The written disc read back by libdvdread: the video manager's and the
+  // first title set's information files open, and it says nothing.
+  void ReadBack() {
+    dvd_ = std::make_unique<DvdReadFolder>(Folder());
+    ASSERT_TRUE(dvd_->opened());
+    vmg_ = dvd_->Ifo(0);
+    vts_ = dvd_->Ifo(1);
+    ASSERT_NE(vmg_, nullptr);
+    ASSERT_NE(vts_, nullptr);
+    EXPECT_TRUE(dvd_->messages().empty()) << dvd_->messages().front();
+  }
   std::unique_ptr<Project> project_;
   TempFolder temp_;
+  std::unique_ptr<DvdReadFolder> dvd_;
+  ifo_handle_t* vmg_ = nullptr;
+  ifo_handle_t* vts_ = nullptr;
 };
 
 TEST_F(FinishedDiscTest, TitleTablesHoldTheChaptersCellsTimesAndStreamsAsBuilt) {
@@ -231,11 +245,8 @@ TEST_F(FinishedDiscTest, TitleTablesHoldTheChaptersCellsTimesAndStreamsAsBuilt) 
   const MenuLayout menus = LayOutMenus(*project_, DiscShape{});
   ASSERT_EQ(WriteDisc(*project_, menus, {title}, Folder()).result, kFinishedInformationWritten);
 
-  DvdReadFolder dvd(Folder());
-  ASSERT_TRUE(dvd.opened());
-  ifo_handle_t* vts = dvd.Ifo(1);
-  ASSERT_NE(vts, nullptr);
-  EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().front();
+  ASSERT_NO_FATAL_FAILURE(ReadBack());
+  ifo_handle_t* vts = vts_;
 
   const vtsi_mat_t* mat = vts->vtsi_mat;
   EXPECT_EQ(mat->vts_video_attr.mpeg_version, 1);
@@ -335,10 +346,8 @@ TEST_F(FinishedDiscTest, SeventyMinutesGrowTheTimeMapUnitAndSpanTwoVobFiles) {
   ASSERT_EQ(WriteDisc(*project_, LayOutMenus(*project_, DiscShape{}), {title}, Folder()).result,
             kFinishedInformationWritten);
 
-  DvdReadFolder dvd(Folder());
-  ifo_handle_t* vts = dvd.Ifo(1);
-  ASSERT_NE(vts, nullptr);
-  EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().front();
+  ASSERT_NO_FATAL_FAILURE(ReadBack());
+  ifo_handle_t* vts = vts_;
   EXPECT_EQ(vts->vtsi_mat->vts_video_attr.display_aspect_ratio, 0);
   EXPECT_EQ(vts->vtsi_mat->vts_video_attr.permitted_df, 3);
   EXPECT_EQ(vts->vtsi_mat->vts_audio_attr[0].lang_type, 0);
@@ -362,10 +371,8 @@ TEST_F(FinishedDiscTest, AnotherVobStartsItsTimesAnewAndMarksTheTimeMap) {
   const FinishedTitleLayout title = LayOutFinishedTitle(shape);
   ASSERT_EQ(WriteDisc(*project_, LayOutMenus(*project_, DiscShape{}), {title}, Folder()).result,
             kFinishedInformationWritten);
-  DvdReadFolder dvd(Folder());
-  ifo_handle_t* vts = dvd.Ifo(1);
-  ASSERT_NE(vts, nullptr);
-  EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().front();
+  ASSERT_NO_FATAL_FAILURE(ReadBack());
+  ifo_handle_t* vts = vts_;
   const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
   EXPECT_EQ(pgc->cell_playback[1].stc_discontinuity, 0u);
   EXPECT_EQ(pgc->cell_playback[2].stc_discontinuity, 1u);
@@ -394,12 +401,9 @@ TEST_F(FinishedDiscTest, EntryFlagsOnlyOnMenuEntriesAndPalettesInStudioRange) {
   ASSERT_EQ(WriteDisc(*project_, menus, {LayOutFinishedTitle(TitleShape{})}, Folder()).result,
             kFinishedInformationWritten);
 
-  DvdReadFolder dvd(Folder());
-  ifo_handle_t* vmg = dvd.Ifo(0);
-  ifo_handle_t* vts = dvd.Ifo(1);
-  ASSERT_NE(vmg, nullptr);
-  ASSERT_NE(vts, nullptr);
-  EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().front();
+  ASSERT_NO_FATAL_FAILURE(ReadBack());
+  ifo_handle_t* vmg = vmg_;
+  ifo_handle_t* vts = vts_;
 
   const pgcit_t* vtsm = vts->pgci_ut->lu[0].pgcit;
   ASSERT_EQ(vtsm->nr_of_pgci_srp, 4);
@@ -449,11 +453,9 @@ TEST_F(FinishedDiscTest, MenusCarryingSilentAudioDeclareAndEnableIt) {
       WriteDisc(*project_, LayOutMenus(*project_, DiscShape{}), {LayOutFinishedTitle(TitleShape{})}, Folder(), settings)
           .result,
       kFinishedInformationWritten);
-  DvdReadFolder dvd(Folder());
-  ifo_handle_t* vmg = dvd.Ifo(0);
-  ifo_handle_t* vts = dvd.Ifo(1);
-  ASSERT_NE(vmg, nullptr);
-  ASSERT_NE(vts, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ReadBack());
+  ifo_handle_t* vmg = vmg_;
+  ifo_handle_t* vts = vts_;
   EXPECT_EQ(vmg->vmgi_mat->nr_of_vmgm_audio_streams, 1);
   EXPECT_EQ(vts->vtsi_mat->nr_of_vtsm_audio_streams, 1);
   EXPECT_EQ(vts->vtsi_mat->vtsm_audio_attr.channels, 1);
@@ -539,12 +541,9 @@ TEST_F(FinishedDiscTest, NinetyNineChaptersAreTheMost) {
   EXPECT_TRUE(FinishedTitleProblem(title).empty());
   ASSERT_EQ(WriteDisc(*project_, LayOutMenus(*project_, DiscShape{}), {title}, Folder()).result,
             kFinishedInformationWritten);
-  DvdReadFolder dvd(Folder());
-  ifo_handle_t* vmg = dvd.Ifo(0);
-  ifo_handle_t* vts = dvd.Ifo(1);
-  ASSERT_NE(vmg, nullptr);
-  ASSERT_NE(vts, nullptr);
-  EXPECT_TRUE(dvd.messages().empty()) << dvd.messages().front();
+  ASSERT_NO_FATAL_FAILURE(ReadBack());
+  ifo_handle_t* vmg = vmg_;
+  ifo_handle_t* vts = vts_;
   EXPECT_EQ(vmg->tt_srpt->title[0].nr_of_ptts, 99);
   EXPECT_EQ(vts->vts_ptt_srpt->title[0].nr_of_ptts, 99);
   const pgc_t* pgc = vts->vts_pgcit->pgci_srp[0].pgc;
@@ -562,10 +561,8 @@ TEST_F(FinishedDiscTest, AskedRegionMaskIsWritten) {
       WriteDisc(*project_, LayOutMenus(*project_, DiscShape{}), {LayOutFinishedTitle(TitleShape{})}, Folder(), settings)
           .result,
       kFinishedInformationWritten);
-  DvdReadFolder dvd(Folder());
-  ifo_handle_t* vmg = dvd.Ifo(0);
-  ASSERT_NE(vmg, nullptr);
-  EXPECT_EQ(vmg->vmgi_mat->vmg_category, 0x00FD0000u);
+  ASSERT_NO_FATAL_FAILURE(ReadBack());
+  EXPECT_EQ(vmg_->vmgi_mat->vmg_category, 0x00FD0000u);
 }
 
 // --- Failures ----------------------------------------------------------------------

@@ -29,19 +29,12 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-constexpr uint32_t kPictureSource = 0x80000000u;
-
 class FinishedMenus : public ::testing::Test {
  protected:
   // Two title-menu pages (a detailed picture, black) and a white root menu of title set 1.
   void AddPages() {
     Project& project = *setup.project;
-    const int picturePage = setup.AddPage(TitleMenu, 0);
-    const std::string picture = setup.WritePicture("background.bmp", 360, 240, [](int x, int y) {
-      return static_cast<uint32_t>((x * 7 ^ y * 3) & 0xFF) << 16 | static_cast<uint32_t>(y & 0xFF) << 8 | (x & 0xFF);
-    });
-    project.pages[picturePage].background = static_cast<int32_t>(kPictureSource | 0x000080);
-    SetFieldText(project.pages[picturePage].backgroundPath, picture);
+    setup.AddDetailedPicturePage();
     const int black = setup.AddPage(TitleMenu, 0);
     project.pages[black].background = 0x000000;
     const int white = setup.AddPage(TitleSet, 0);

@@ -12,6 +12,7 @@
 #include "mux/ac3_elementary_stream.h"
 #include "mux/finished_title_mux.h"
 #include "mux/video_elementary_stream.h"
+#include "support/dvd_ready_streams.h"
 #include "support/outside_program.h"
 #include "support/system_target_checker.h"
 #include "support/temp_folder.h"
@@ -33,20 +34,11 @@ class FinishedTitleMux : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new test::TempFolder;
-    const std::string f = folder_->path();
-    const std::string video =
-        "ffmpeg -v error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 3 -c:v mpeg2video -g 15 "
-        "-flags +cgop -sc_threshold 1000000000 -b:v 6M -maxrate 9M -bufsize 1835008 -f mpeg2video " +
-        ShellQuote(f + "/v.m2v");
-    const std::string stereo =
-        "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=48000 -t 3 -ac 2 -c:a ac3 -b:a 192k -f ac3 " +
-        ShellQuote(f + "/a0.ac3");
-    const std::string surround =
-        "ffmpeg -v error -y -f lavfi -i sine=frequency=220:sample_rate=48000 -t 3 -ac 6 -c:a ac3 -b:a 448k -f ac3 " +
-        ShellQuote(f + "/a1.ac3");
-    ASSERT_EQ(RunCommand(video).exitCode, 0);
-    ASSERT_EQ(RunCommand(stereo).exitCode, 0);
-    ASSERT_EQ(RunCommand(surround).exitCode, 0);
+    // Streams() describes them again with the language and chapters these
+    // tests use (built afresh: a copy of a stored description sets GCC 12's
+    // -Wstringop-overflow off in DamagedStreamsGiveAnErrorNeverACrash).
+    film::TitleStreams written;
+    ASSERT_TRUE(test::WriteDvdReadyStreams(folder_->path(), false, {"", ""}, written));
   }
   static void TearDownTestSuite() {
     delete folder_;

@@ -19,6 +19,7 @@
 #include "model/project.h"
 #include "mux/finished_title_mux.h"
 #include "support/dvd_player.h"
+#include "support/dvd_ready_streams.h"
 #include "support/ifo_disc.h"
 #include "support/ifo_dvdread.h"
 #include "support/outside_program.h"
@@ -56,40 +57,9 @@ class FinishedTitlePlayback : public ::testing::Test {
   static void SetUpTestSuite() {
     folder_ = new test::TempFolder;
     const std::string f = folder_->path();
-    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc2=size=720x480:rate=30000/1001 -t 3 -c:v mpeg2video "
-                         "-g 15 -flags +cgop -sc_threshold 1000000000 -b:v 6M -maxrate 9M -bufsize 1835008 "
-                         "-aspect 16:9 -f mpeg2video " +
-                         ShellQuote(f + "/v.m2v"))
-                  .exitCode,
-              0);
-    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=48000 -t 3 -ac 2 -c:a ac3 "
-                         "-b:a 192k -f ac3 " +
-                         ShellQuote(f + "/a0.ac3"))
-                  .exitCode,
-              0);
-    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i sine=frequency=220:sample_rate=48000 -t 3 -ac 6 -c:a ac3 "
-                         "-b:a 448k -f ac3 " +
-                         ShellQuote(f + "/a1.ac3"))
-                  .exitCode,
-              0);
-
     film::TitleStreams streams;
-    streams.video.file = f + "/v.m2v";
-    streams.video.aspect = film::DisplayAspect::Wide16x9;
-    streams.video.frameCount = 90;
-    streams.video.fieldCount = 180;
-    film::AudioStreamInfo en;
-    en.file = f + "/a0.ac3";
-    en.language = "en";
-    film::AudioStreamInfo ja;
-    ja.file = f + "/a1.ac3";
-    ja.channels = 6;
-    ja.lfe = true;
-    ja.bitRate = 448000;
-    ja.language = "ja";
-    streams.audio = {en, ja};
+    ASSERT_TRUE(test::WriteDvdReadyStreams(f, true, {"en", "ja"}, streams));
     streams.chapterFrames = {0, 30, 60};
-    streams.durationTicks = 90 * kFrame;
 
     disc_ = f + "/VIDEO_TS/";
     std::filesystem::create_directories(disc_);

@@ -74,6 +74,15 @@ class TitleFilmsWindowTest : public ::testing::Test {
     options_.filmHelperPath = BRAMBLING_FILM_HELPER;
   }
   static std::string FilmPath(const std::string& name) { return *films_ / name; }
+  // The main window over project, its messages to sink, with this
+  // fixture's films window options.
+  std::unique_ptr<MainWindow> MainWindowOver(Project& project, MessageSink& sink, const std::string& jpegModule = "") {
+    MainWindowOptions options;
+    options.messages = &sink;
+    options.jpegModulePath = jpegModule;
+    options.titleFilms = options_;
+    return std::make_unique<MainWindow>(project, host_, options);
+  }
 
   static void Drop(QWidget* target, const std::vector<std::string>& paths, QPoint at = {5, 5}) {
     QMimeData data;
@@ -230,10 +239,8 @@ TEST_F(TitleFilmsWindowTest, TheProgramsOwnChooserListsFilms) {
 TEST_F(TitleFilmsWindowTest, OkStoresTheFilmsIntoTheOpenProjectAndCancelLeavesThem) {
   std::unique_ptr<Project> project = NewZeroedProject();
   test::RecordingSink sink;
-  MainWindowOptions options;
-  options.messages = &sink;
-  options.titleFilms = options_;
-  MainWindow main(*project, host_, options);
+  const std::unique_ptr<MainWindow> opened = MainWindowOver(*project, sink);
+  MainWindow& main = *opened;
   main.show();
   auto* command = main.findChild<QAction*>("titleFilmsCommand");
   ASSERT_NE(command, nullptr);
@@ -265,11 +272,8 @@ TEST_F(TitleFilmsWindowTest, TheGaugeShowsTheDiscAndTheRateItsFilmsTake) {
 TEST_F(TitleFilmsWindowTest, TheCheckWindowListsTheFilmsFindings) {
   std::unique_ptr<Project> project = NewZeroedProject();
   test::RecordingSink sink;
-  MainWindowOptions options;
-  options.messages = &sink;
-  options.jpegModulePath = BRAMBLING_BL_EXT;
-  options.titleFilms = options_;
-  MainWindow main(*project, host_, options);
+  const std::unique_ptr<MainWindow> opened = MainWindowOver(*project, sink, BRAMBLING_BL_EXT);
+  MainWindow& main = *opened;
   main.films().byTitleSet[1].hostPath = FilmPath("junk.mp4");
   main.films().byTitleSet[2].hostPath = FilmPath("one.mp4");
   main.films().byTitleSet[2].chapterTicks = {0, 10 * kFilmTicksPerSecond};
@@ -291,10 +295,8 @@ TEST_F(TitleFilmsWindowTest, TheCheckWindowListsTheFilmsFindings) {
 TEST_F(TitleFilmsWindowTest, TheChapterMenuIsMadeFromTheFilmAsOneStep) {
   std::unique_ptr<Project> project = NewZeroedProject();
   test::RecordingSink sink;
-  MainWindowOptions options;
-  options.messages = &sink;
-  options.titleFilms = options_;
-  MainWindow main(*project, host_, options);
+  const std::unique_ptr<MainWindow> opened = MainWindowOver(*project, sink);
+  MainWindow& main = *opened;
   test::WhenModalOpens([this](QWidget* modal) {
     auto* window = static_cast<TitleFilmsWindow*>(modal);
     Drop(window, {FilmPath("long.mp4")});

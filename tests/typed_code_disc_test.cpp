@@ -137,28 +137,10 @@ void TypeCodes(Project& project, int page, int firstButton, const TypedCase* cas
 
 static_assert(1 + std::size(kVideoManagerCases) + 2 <= 36 && std::size(kTitleSetCases) + 2 <= 36);
 
-struct PressResult {
-  Ending ending = Ending::Fails;
-};
-
-PressResult PressInChild(const std::string& folder, const std::vector<int>& path, int button) {
-  return test::RunInChild<PressResult>([&] {
-    // libdvdnav loops for ever inside its machine on some links (a link to
-    // a previous chain that a menu chain does not name): the alarm ends the
-    // child, which then counts as a player that fails.
-    ::alarm(3);
-    PressResult r;
-    DvdPlayer player;
-    std::string error;
-    const bool ok = player.Open(folder, &error);
-    DvdState s = player.Run();
-    for (int b : path) s = ok && s.ok ? player.Press(b) : s;
-    if (!ok || !s.ok) return r;
-    s = player.Press(button);
-    r.ending = s.ok ? Ending::Rests : s.stopped ? Ending::Stops : Ending::Fails;
-    return r;
-  });
-}
+// libdvdnav loops for ever inside its machine on some links (a link to a
+// previous chain that a menu chain does not name): after three seconds the
+// child is ended, and counts as a player that fails.
+constexpr int kPressMilliseconds = 3000;
 
 class TypedCodeDisc : public ::testing::Test {
  protected:
@@ -216,7 +198,7 @@ TEST_F(TypedCodeDisc, EveryCodeThePlayerAbortsOnIsReported) {
     for (std::size_t i = 0; i < page.count; ++i) {
       const int button = page.firstButton + static_cast<int>(i);
       const bool isReported = Reported(page.page, button);
-      const Ending ending = PressInChild(folder, page.path, button + 1).ending;
+      const Ending ending = test::PressInChild(folder, page.path, button + 1, kPressMilliseconds).ending;
       SCOPED_TRACE(std::string(page.page == root_ ? "title set 1 root menu: " : "title menu: ") + page.cases[i].what);
       reported += isReported;
       aborted += ending == Ending::Aborts;

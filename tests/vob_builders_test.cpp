@@ -140,13 +140,7 @@ bool CloseColour(uint32_t a, uint32_t b) {
 // A menu of two title-menu pages (a detailed picture and a plain colour)
 // and a root menu of title set 1.
 void AddTwoDomainMenus(VobBuildSetup& setup) {
-  Project& project = *setup.project;
-  const int picturePage = setup.AddPage(TitleMenu, 0);
-  const std::string picture = setup.WritePicture("background.bmp", 360, 240, [](int x, int y) {
-    return static_cast<uint32_t>((x * 7 ^ y * 3) & 0xFF) << 16 | static_cast<uint32_t>(y & 0xFF) << 8 | (x & 0xFF);
-  });
-  project.pages[picturePage].background = static_cast<int32_t>(kPictureSource | 0x000080);
-  SetFieldText(project.pages[picturePage].backgroundPath, picture);
+  setup.AddDetailedPicturePage();
   setup.AddPage(TitleMenu, 0);
   setup.AddPage(TitleSet, 0);
 }

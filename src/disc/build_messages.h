@@ -25,6 +25,20 @@ BuildMessage MenuStageMessage(int code, int pageNumber, std::string_view fileNam
 // picks the size limit of 108.
 BuildMessage MainStageMessage(int code, std::string_view fileName, int mainFeatureAspect);
 
+// --- Settings --------------------------------------------------------------------
+
+// The main feature's playback patterns (0..7), as the dialog lists them.
+inline constexpr const char* kPlaybackPatternTexts[8] = {
+    "次のﾀｲﾄﾙを再生  最後はﾀｲﾄﾙﾒﾆｭｰ",
+    "次のﾀｲﾄﾙを再生  最後はﾙｰﾄﾒﾆｭｰ",
+    "次のﾀｲﾄﾙを再生  最後は再生終了",
+    "ｴﾝﾄﾞﾚｽ再生  ﾒﾆｭｰには戻らない",
+    "ﾀｲﾄﾙ毎にﾀｲﾄﾙﾒﾆｭｰに戻る",
+    "ﾀｲﾄﾙ毎にﾙｰﾄﾒﾆｭｰに戻る",
+    "ﾀｲﾄﾙ毎に再生終了",
+    "ﾀｲﾄﾙ内ﾘﾋﾟｰﾄ  ﾒﾆｭｰには戻らない",
+};
+
 // --- Before the run ------------------------------------------------------------
 
 inline constexpr const char* kOutputFolderNotFullText =
@@ -74,8 +88,26 @@ std::string VmgInformationFailureText(std::string_view ifoName);
 // (fileName: the host path it names).
 std::string FinishedTitleUnusableText(std::string_view ifoName);
 std::string FinishedInformationFailureText(int code, std::string_view fileName);
+// The finished disc's menus could not be made or re-timed.
+inline constexpr const char* kFinishedMenusFailureText = "メニューの作成でエラーが発生しました.";
 inline constexpr const char* kVobuFixupFailureText = "VOBファイルの作成に失敗しました（VOBUポインタ設定時）.";
 
 inline constexpr const char* kSuccessText = "正常終了しました.";
+
+// --- The finished disc -------------------------------------------------------------
+
+// How a finished build ends (its reason, a host path or what is wrong,
+// follows on the next line).
+inline constexpr const char* kFinishedDoneMessage = "ディスクを作成しました.";
+inline constexpr const char* kFinishedCancelledMessage = "処理を中止しました.";
+inline constexpr const char* kDiscThereMessage = "出力フォルダには前のディスクがあります.";
+inline constexpr const char* kOutputNotEmptyMessage = "出力フォルダにディスク以外のファイルがあります.";
+inline constexpr const char* kDiscTooLargeMessage = "ディスクに収まりません.";
+inline constexpr const char* kFilmUnusableMessage = "映像ファイルが使えません.";
+inline constexpr const char* kChapterPastFilmMessage = "チャプターが映像の長さを超えています.";
+inline constexpr const char* kTypedCodeMessage = "プレーヤーが従えない直接指定のコマンドがあります.";
+inline constexpr const char* kWorkFolderMessage = "作業フォルダが作成できません.";
+inline constexpr const char* kDiscWriteMessage = "ディスクの書き込みでエラーが発生しました.";
+inline constexpr const char* kIsoMessage = "ISOイメージが作成できません.";
 
 }  // namespace brambling

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "disc/build_messages.h"
+#include "model/model_messages.h"
 #include "nav/button_command.h"
 #include "platform/jpeg_module.h"
 
@@ -27,8 +28,6 @@ namespace {
 
 constexpr auto Printf = CheckFormat;
 
-constexpr const char* kMenuNames[5] = {"ルートメニュー", "チャプターメニュー", "音声メニュー", "字幕メニュー",
-                                       "アングルメニュー"};
 constexpr const char* kStreamNames[3] = {"音声", "字幕", "アングル"};
 
 std::string Joined(std::string_view a, std::string_view b) {
@@ -39,7 +38,7 @@ std::string Joined(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-const char* CheckMenuKindName(int kind) { return kind >= 0 && kind < 5 ? kMenuNames[kind] : "種類不明のメニュー"; }
+const char* CheckMenuKindName(int kind) { return kind >= 0 && kind < 5 ? kMenuKindNames[kind] : "種類不明のメニュー"; }
 
 std::string CheckPageWords(int page, int domain, int titleSet, int menuKind, int pageInMenu, int menuPages) {
   const std::string menu = domain == TitleMenu ? std::string("タイトルメニュー")
@@ -67,7 +66,7 @@ std::string CheckTargetText(int category, int p1, int p2) {
     case ChapterMenu:
     case AudioMenu:
     case SubtitleMenu:
-    case AngleMenu: return Printf("VTS %d の%s", (p1 + 1) & 0xFF, kMenuNames[category - RootMenu]);
+    case AngleMenu: return Printf("VTS %d の%s", (p1 + 1) & 0xFF, kMenuKindNames[category - RootMenu]);
     case PageOrPgc: return Printf("PGC %d", (p2 + 1) & 0xFF);
     case SelectAudio:
     case SelectSubtitle:
@@ -86,7 +85,7 @@ std::string CheckJumpText(const NavCommand& bytes, int titleSet) {
       // its own title set's menu, byte 4 being the resume cell.
       const int set = bytes[1] == 0x06 && bytes[4] != 0 ? bytes[4] : titleSet;
       for (int k = 0; k < 5; ++k)
-        if (bytes[5] == VtsMenuEntryOfKind(k)) return Printf("VTS %d の%s", set, kMenuNames[k]);
+        if (bytes[5] == VtsMenuEntryOfKind(k)) return Printf("VTS %d の%s", set, kMenuKindNames[k]);
     }
   }
   return CheckHexText(bytes);
@@ -95,9 +94,28 @@ std::string CheckJumpText(const NavCommand& bytes, int titleSet) {
 std::string BuildStopsText(std::string_view message) { return Joined("ビルドは次のメッセージで止まります: ", message); }
 
 std::string JpegModuleStopsText(bool noEntryPoint) {
-  return BuildStopsText(noEntryPoint
-                            ? std::string(kJpegModuleFormText)
-                            : std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.");
+  return BuildStopsText(noEntryPoint ? std::string(kJpegModuleFormText) : JpegModuleNotFoundText({}));
+}
+
+std::string FilmUnreadableText(std::string_view hostPath, std::string_view problem) {
+  return "映像ファイルが開けないか、デコードできません: " + std::string(hostPath) + ": " + std::string(problem);
+}
+
+std::string FilmNoVideoText(std::string_view hostPath) { return Joined("映像ファイルに映像がありません: ", hostPath); }
+
+std::string ChapterPastEndText(std::string_view chapterTime, std::string_view filmLength, std::string_view hostPath) {
+  return "チャプター " + std::string(chapterTime) + " が映像の長さ " + std::string(filmLength) +
+         " を超えています: " + std::string(hostPath);
+}
+
+std::string MbitText(int64_t bitsPerSecond) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bitsPerSecond) / 1e6);
+  return text;
+}
+
+std::string FilmsDoNotFitText(int64_t videoRate) {
+  return "映像がディスクに収まりません (平均 " + MbitText(videoRate) + " Mbit/s、2.00 Mbit/s 以上が必要です)";
 }
 
 std::string MissingTargetText(std::string_view target) {

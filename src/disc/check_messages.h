@@ -3,6 +3,7 @@
 // sentence for every kind of finding. All UTF-8, in the program's language.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,16 @@ inline constexpr const char* kBlindPageWithoutButtonsText =
     "ブラインドページにメニューボタンがないため, 通常のページとして表示されます.";
 inline constexpr const char* kUnreachablePageText = "このページへはどのボタンからも First Play からも移れません.";
 inline constexpr const char* kUnopenedMenuText = "このメニューはどのボタンからも First Play からも開けません.";
+
+// The films of the finished disc (hostPath: the film's host path;
+// times as FilmTimeText writes them).
+std::string FilmUnreadableText(std::string_view hostPath, std::string_view problem);
+std::string FilmNoVideoText(std::string_view hostPath);
+std::string ChapterPastEndText(std::string_view chapterTime, std::string_view filmLength, std::string_view hostPath);
+// "8.00": a bit rate in Mbit/s with two decimals.
+std::string MbitText(int64_t bitsPerSecond);
+// The films leave less than the lowest video rate on the disc.
+std::string FilmsDoNotFitText(int64_t videoRate);
 
 inline constexpr const char* kOutsideFrameText = "画面（720×480）からはみ出しています.";
 // by, bx: the TV border's height and width in dots.

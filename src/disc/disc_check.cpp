@@ -428,7 +428,7 @@ class Checker {
     const std::optional<BuildMessage> failure = FirstUnreadableMainFeaturePicture(project_, files.fileListHost, loader);
     if (!failure) return;
     Add(Whole(FindingItem::MainFeature, 0, FindingKind::MainFeaturePictureUnreadable, false,
-              "ビルドは次のメッセージで止まります: " + OneLine(failure->text)));
+              BuildStopsText(OneLine(failure->text))));
   }
 
   const Project& project_;

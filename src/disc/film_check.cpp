@@ -1,6 +1,5 @@
 // The check's findings about the finished disc's films.
-#include <cstdio>
-
+#include "disc/check_messages.h"
 #include "disc/disc_check.h"
 #include "disc/finished_build.h"
 #include "film/film_helper_client.h"
@@ -16,12 +15,6 @@ CheckFinding FilmFinding(int vts, FindingKind kind, std::string text) {
   f.kind = kind;
   f.text = std::move(text);
   return f;
-}
-
-std::string MbitText(int64_t rate) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(rate) / 1e6);
-  return text;
 }
 
 }  // namespace
@@ -61,21 +54,18 @@ std::vector<CheckFinding> CheckFilms(const Project& project, const FilmList& fil
   for (const auto& [vts, film] : films.byTitleSet) {
     const FilmProbeSummary s = probe(film.hostPath);
     if (!s.opened) {
-      findings.push_back(
-          FilmFinding(vts, FindingKind::FilmUnreadable,
-                      "映像ファイルが開けないか、デコードできません: " + film.hostPath + ": " + s.problem));
+      findings.push_back(FilmFinding(vts, FindingKind::FilmUnreadable, FilmUnreadableText(film.hostPath, s.problem)));
       continue;
     }
     if (!s.hasVideo) {
-      findings.push_back(
-          FilmFinding(vts, FindingKind::FilmNoVideo, "映像ファイルに映像がありません: " + film.hostPath));
+      findings.push_back(FilmFinding(vts, FindingKind::FilmNoVideo, FilmNoVideoText(film.hostPath)));
       continue;
     }
     for (int64_t t : film.chapterTicks)
       if (t > 0 && t >= s.durationTicks)
-        findings.push_back(FilmFinding(vts, FindingKind::ChapterPastEnd,
-                                       "チャプター " + FilmTimeText(t) + " が映像の長さ " +
-                                           FilmTimeText(s.durationTicks) + " を超えています: " + film.hostPath));
+        findings.push_back(
+            FilmFinding(vts, FindingKind::ChapterPastEnd,
+                        ChapterPastEndText(FilmTimeText(t), FilmTimeText(s.durationTicks), film.hostPath)));
     FittingTitle& title = titles[static_cast<std::size_t>(vts - 1)];
     title.durationTicks = s.durationTicks;
     std::vector<FilmAudioSummary> audio;
@@ -86,9 +76,7 @@ std::vector<CheckFinding> CheckFilms(const Project& project, const FilmList& fil
   // The menus and information files are counted as a few megabytes.
   const int64_t rate = FittingVideoRate(titles, sizeSectors, 8 * 1024 * 1024);
   if (rate < kLowestFittingVideoRate)
-    findings.push_back(
-        FilmFinding(0, FindingKind::DiscDoesNotFit,
-                    "映像がディスクに収まりません (平均 " + MbitText(rate) + " Mbit/s、2.00 Mbit/s 以上が必要です)"));
+    findings.push_back(FilmFinding(0, FindingKind::DiscDoesNotFit, FilmsDoNotFitText(rate)));
   if (!findings.empty() && findings.back().kind == FindingKind::DiscDoesNotFit)
     findings.back().item = FindingItem::None;
   return findings;

@@ -177,9 +177,8 @@ class FinishedBuild {
       if (!probed.ok()) return Fail(probed.message, probed.reason.empty() ? film.hostPath : probed.reason);
       for (int64_t t : film.chapterTicks)
         if (t > 0 && t >= probed.probe.durationTicks)
-          return Fail("チャプターが映像の長さを超えています.", film.hostPath + ": mark " + FilmTimeText(t) +
-                                                                   ", the film ends at " +
-                                                                   FilmTimeText(probed.probe.durationTicks));
+          return Fail(kChapterPastFilmMessage, film.hostPath + ": mark " + FilmTimeText(t) + ", the film ends at " +
+                                                   FilmTimeText(probed.probe.durationTicks));
       probes_[vts] = probed.probe;
     }
     return std::nullopt;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/build_messages.h"
 #include "model/film_list.h"
 #include "model/project.h"
 #include "picture/picture_input.h"
@@ -117,16 +118,7 @@ struct FinishedBuildResult {
   std::string reason;   // "HOSTPATH: reason", or what is wrong
 };
 
-inline constexpr const char* kFinishedDoneMessage = "ディスクを作成しました.";
-inline constexpr const char* kFinishedCancelledMessage = "処理を中止しました.";
-inline constexpr const char* kDiscThereMessage = "出力フォルダには前のディスクがあります.";
-inline constexpr const char* kOutputNotEmptyMessage = "出力フォルダにディスク以外のファイルがあります.";
-inline constexpr const char* kDiscTooLargeMessage = "ディスクに収まりません.";
-inline constexpr const char* kFilmUnusableMessage = "映像ファイルが使えません.";
-inline constexpr const char* kTypedCodeMessage = "プレーヤーが従えない直接指定のコマンドがあります.";
-inline constexpr const char* kWorkFolderMessage = "作業フォルダが作成できません.";
-inline constexpr const char* kDiscWriteMessage = "ディスクの書き込みでエラーが発生しました.";
-inline constexpr const char* kIsoMessage = "ISOイメージが作成できません.";
+// The messages (kFinishedDoneMessage ... kIsoMessage) are in disc/build_messages.h.
 
 // The whole finished build. project is changed as a build changes it
 // (compiled commands, the work folders).

@@ -72,7 +72,7 @@ FinishedMenuResult BuildFinishedMenus(Project& project, const HostContext& host,
     std::string error;
     if (!folder || !RetimeFinishedMenuVobs(layout, *folder, error)) {
       result.ok = false;
-      result.message = "メニューの作成でエラーが発生しました.";
+      result.message = kFinishedMenusFailureText;
       result.reason = folder ? error : request.discFolderDos + ": no host folder";
     }
     return result;

@@ -56,67 +56,27 @@ uint8_t CellCategory(const FinishedTitleLayout& title, int i) {
 std::vector<uint8_t> WriteFinishedPgcit(const Project& project, const FinishedTitleLayout& title,
                                         const FinishedVtsInputs& in, int titleSetCount) {
   const int n = static_cast<int>(title.cells.size());
-  const uint32_t k = static_cast<uint32_t>(n + (n & 1));  // program map bytes, even
-  const std::size_t chainSize = 0xEC + 16 + k + 28 * static_cast<std::size_t>(n);
-  std::vector<uint8_t> table(16 + chainSize);
-  uint8_t* t = table.data();
-  PutBe16(t + 0, 0x0001);                                   // nr_of_pgci_srp
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  PutBe32(t + 8, 0x81000000);                               // pgci_srp[0].entry_id: entry chain of title 1
-  PutBe32(t + 12, 0x00000010);                              // pgci_srp[0].pgc_start_byte
-
-  uint8_t* c = t + 16;
-  c[0x02] = static_cast<uint8_t>(n);                        // nr_of_programs
-  c[0x03] = static_cast<uint8_t>(n);                        // nr_of_cells
-  PutBcdTime(c + 0x04, PlaybackTimeOf(TitleTicks(title)));  // playback_time
-  PutBe32(c + 0x08, 0);                                     // prohibited_ops
+  TitleChain chain;
+  chain.programs = n;
+  for (int i = 0; i < n; ++i) chain.programMap.push_back(static_cast<uint8_t>(i + 1));  // a cell per chapter
+  chain.playbackTime = PlaybackTimeOf(TitleTicks(title));
   for (std::size_t a = 0; a < title.streams.audio.size() && a < 8; ++a)
-    PutBe16(c + 0x0C + 2 * a, 0x8000 | static_cast<uint32_t>(a) << 8);  // audio_control[a]: available, stream a
-  // subp_control: none, the title has no subpictures
-  for (int i = 0; i < 16; ++i) PutBe32(c + 0xA4 + 4 * i, 0x00108080);  // palette: studio black
-  const uint32_t commands = 0xEC, programMap = commands + 16;
-  PutBe16(c + 0xE4, commands);                 // command_tbl_offset
-  PutBe16(c + 0xE6, programMap);               // program_map_offset
-  PutBe16(c + 0xE8, programMap + k);           // cell_playback_offset
-  PutBe16(c + 0xEA, programMap + k + 24 * n);  // cell_position_offset
+    chain.audioControl.push_back(static_cast<uint16_t>(0x8000 | a << 8));  // available, stream a
   const bool last = in.v == titleSetCount - 1;
-  const NavCommand post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
-  WriteCommandTable(c + commands, {}, {post});  // command_tbl: the title's post command
-
-  for (int i = 0; i < n; ++i) c[programMap + i] = static_cast<uint8_t>(i + 1);  // program_map: a cell per chapter
-
-  uint8_t* playback = c + programMap + k;
-  uint8_t* position = playback + 24 * n;
+  chain.post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
   for (int i = 0; i < n; ++i) {
     const FinishedCell& cell = title.cells[i];
-    uint8_t* p = playback + 24 * i;
-    p[0] = CellCategory(title, i);                                      // block_mode .. seamless_angle
-    PutBcdTime(p + 4, PlaybackTimeOf(CellTicks(cell)));                 // playback_time
-    PutBe32(p + 8, cell.firstSector);                                   // first_sector
-    PutBe32(p + 12, 0);                                                 // first_ilvu_end_sector
-    PutBe32(p + 16, cell.lastVobuStartSector);                          // last_vobu_start_sector
-    PutBe32(p + 20, cell.lastSector);                                   // last_sector
-    PutBe16(position + 4 * i, static_cast<uint32_t>(cell.vobId));       // cell_position[i].vob_id_nr
-    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(cell.cellId));  // cell_position[i].cell_nr
+    chain.cells.push_back({CellCategory(title, i), PlaybackTimeOf(CellTicks(cell)), cell.firstSector,
+                           cell.lastVobuStartSector, cell.lastSector, cell.vobId, cell.cellId});
   }
-  return table;
+  return WriteTitlePgcit(chain);
 }
 
 std::vector<uint8_t> WriteFinishedCellAddresses(const FinishedTitleLayout& title) {
-  const std::size_t n = title.cells.size();
-  std::vector<uint8_t> table(8 + 12 * n);
-  uint8_t* t = table.data();
-  PutBe16(t + 0, static_cast<uint32_t>(VobCount(title)));   // nr_of_vobs
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  for (std::size_t i = 0; i < n; ++i) {
-    const FinishedCell& cell = title.cells[i];
-    uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(cell.vobId));  // vob_id
-    e[2] = static_cast<uint8_t>(cell.cellId);           // cell_id
-    PutBe32(e + 4, cell.firstSector);                   // start_sector
-    PutBe32(e + 8, cell.lastSector);                    // last_sector
-  }
-  return table;
+  std::vector<CellAddress> cells;
+  for (const FinishedCell& cell : title.cells)
+    cells.push_back({cell.vobId, cell.cellId, cell.firstSector, cell.lastSector});
+  return WriteCellAddressTable(VobCount(title), cells);
 }
 
 std::vector<uint8_t> WriteFinishedVobuMap(const FinishedTitleLayout& title) {
@@ -130,23 +90,8 @@ std::vector<uint8_t> WriteFinishedVtsiMat(const Project& project, const Finished
                                           const FinishedDiscSettings& settings) {
   std::vector<uint8_t> table(kSectorSize);
   uint8_t* mat = table.data();
-  const uint32_t s = plan.Total();
   const bool menus = in.pageCount > 0;
-  PutText(mat + 0x000, "DVDVIDEO-VTS");                                    // vts_identifier
-  PutBe32(mat + 0x00C, in.titleSectors + 2 * s + in.menuSectors - 1);      // vts_last_sector
-  PutBe32(mat + 0x01C, s - 1);                                             // vtsi_last_sector
-  PutBe16(mat + 0x020, 0x0011);                                            // specification_version
-  PutBe32(mat + 0x080, 0x000007FF);                                        // vtsi_last_byte
-  PutBe32(mat + 0x0C0, menus ? s : 0);                                     // vtsm_vobs
-  PutBe32(mat + 0x0C4, s + in.menuSectors);                                // vtstt_vobs: VTS_nn_1.VOB on, as one run
-  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));            // vts_ptt_srpt
-  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));              // vts_pgcit
-  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));         // vtsm_pgci_ut
-  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));           // vts_tmapt
-  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses));  // vtsm_c_adt
-  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));        // vtsm_vobu_admap
-  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));      // vts_c_adt
-  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));            // vts_vobu_admap
+  WriteVtsiMatHead(mat, plan, in.titleSectors, in.menuSectors, menus);
 
   const film::DisplayAspect menuAspect =
       project.menuAspect[in.d] == Aspect4x3 ? film::DisplayAspect::Standard4x3 : film::DisplayAspect::Wide16x9;

@@ -1,20 +1,25 @@
 #include "disc/main_feature_settings.h"
 
+#include <iterator>
+
 #include "base/text_fields.h"
+#include "disc/build_messages.h"
 
 namespace brambling {
 
 namespace {
 
+static_assert(std::size(kPlaybackPatternTexts) == kPlaybackPatternCount);
+
 constexpr PlaybackPattern kPlaybackPatterns[kPlaybackPatternCount] = {
-    {"次のﾀｲﾄﾙを再生  最後はﾀｲﾄﾙﾒﾆｭｰ", TitleEnd::NextTitle, TitleEnd::TitleMenu},
-    {"次のﾀｲﾄﾙを再生  最後はﾙｰﾄﾒﾆｭｰ", TitleEnd::NextTitle, TitleEnd::RootMenu},
-    {"次のﾀｲﾄﾙを再生  最後は再生終了", TitleEnd::NextTitle, TitleEnd::EndPlayback},
-    {"ｴﾝﾄﾞﾚｽ再生  ﾒﾆｭｰには戻らない", TitleEnd::NextTitle, TitleEnd::NextTitle},
-    {"ﾀｲﾄﾙ毎にﾀｲﾄﾙﾒﾆｭｰに戻る", TitleEnd::TitleMenu, TitleEnd::TitleMenu},
-    {"ﾀｲﾄﾙ毎にﾙｰﾄﾒﾆｭｰに戻る", TitleEnd::RootMenu, TitleEnd::RootMenu},
-    {"ﾀｲﾄﾙ毎に再生終了", TitleEnd::EndPlayback, TitleEnd::EndPlayback},
-    {"ﾀｲﾄﾙ内ﾘﾋﾟｰﾄ  ﾒﾆｭｰには戻らない", TitleEnd::SameTitle, TitleEnd::SameTitle},
+    {kPlaybackPatternTexts[0], TitleEnd::NextTitle, TitleEnd::TitleMenu},
+    {kPlaybackPatternTexts[1], TitleEnd::NextTitle, TitleEnd::RootMenu},
+    {kPlaybackPatternTexts[2], TitleEnd::NextTitle, TitleEnd::EndPlayback},
+    {kPlaybackPatternTexts[3], TitleEnd::NextTitle, TitleEnd::NextTitle},
+    {kPlaybackPatternTexts[4], TitleEnd::TitleMenu, TitleEnd::TitleMenu},
+    {kPlaybackPatternTexts[5], TitleEnd::RootMenu, TitleEnd::RootMenu},
+    {kPlaybackPatternTexts[6], TitleEnd::EndPlayback, TitleEnd::EndPlayback},
+    {kPlaybackPatternTexts[7], TitleEnd::SameTitle, TitleEnd::SameTitle},
 };
 
 }  // namespace

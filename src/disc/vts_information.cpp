@@ -292,21 +292,71 @@ std::vector<uint8_t> WriteVobuAddressMap(const std::vector<uint32_t>& vobuStarts
   return table;
 }
 
-std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPage, int pageCount) {
-  const uint32_t count = static_cast<uint32_t>(pageCount);
-  std::vector<uint8_t> table(8 + 12 * std::size_t{count});
+std::vector<uint8_t> WriteTitlePgcit(const TitleChain& chain) {
+  const int n = static_cast<int>(chain.cells.size());
+  const uint32_t k = static_cast<uint32_t>(n + (n & 1));  // program map bytes, even
+  const uint32_t commands = 0xEC, programMap = commands + 16;
+  std::vector<uint8_t> table(16 + programMap + k + 28 * static_cast<std::size_t>(n));
   uint8_t* t = table.data();
-  PutBe16(t + 0, count);                                    // nr_of_vobs
+  PutBe16(t + 0, 0x0001);                                   // nr_of_pgci_srp
   PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  for (int i = 0; i < pageCount; ++i) {
-    const int page = firstPage + i;
-    uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(i + 1));           // vob_id
-    e[2] = 1;                                               // cell_id
-    PutBe32(e + 4, MenuPageStart(menus, firstPage, page));  // start_sector
-    PutBe32(e + 8, menus.pages[page].endSector - 1);        // last_sector
+  PutBe32(t + 8, 0x81000000);                               // pgci_srp[0].entry_id: entry chain of title 1
+  PutBe32(t + 12, 0x00000010);                              // pgci_srp[0].pgc_start_byte
+
+  uint8_t* c = t + 16;
+  c[0x02] = static_cast<uint8_t>(chain.programs);  // nr_of_programs
+  c[0x03] = static_cast<uint8_t>(n);               // nr_of_cells
+  PutBcdTime(c + 0x04, chain.playbackTime);        // playback_time
+  PutBe32(c + 0x08, 0);                            // prohibited_ops
+  for (std::size_t a = 0; a < chain.audioControl.size() && a < 8; ++a)
+    PutBe16(c + 0x0C + 2 * a, chain.audioControl[a]);                  // audio_control[a]
+  for (int i = 0; i < 16; ++i) PutBe32(c + 0xA4 + 4 * i, 0x00108080);  // palette: studio black
+  PutBe16(c + 0xE4, commands);                                         // command_tbl_offset
+  PutBe16(c + 0xE6, programMap);                                       // program_map_offset
+  PutBe16(c + 0xE8, programMap + k);                                   // cell_playback_offset
+  PutBe16(c + 0xEA, programMap + k + 24 * n);                          // cell_position_offset
+  WriteCommandTable(c + commands, {}, {chain.post});                   // command_tbl: the title's post command
+  for (std::size_t i = 0; i < chain.programMap.size() && i < k; ++i) c[programMap + i] = chain.programMap[i];
+
+  uint8_t* playback = c + programMap + k;
+  uint8_t* position = playback + 24 * n;
+  for (int i = 0; i < n; ++i) {
+    const TitleChainCell& cell = chain.cells[i];
+    uint8_t* p = playback + 24 * i;
+    p[0] = cell.category;                                               // block_mode .. seamless_angle
+    PutBcdTime(p + 4, cell.playbackTime);                               // playback_time
+    PutBe32(p + 8, cell.firstSector);                                   // first_sector
+    PutBe32(p + 12, 0);                                                 // first_ilvu_end_sector
+    PutBe32(p + 16, cell.lastVobuStartSector);                          // last_vobu_start_sector
+    PutBe32(p + 20, cell.lastSector);                                   // last_sector
+    PutBe16(position + 4 * i, static_cast<uint32_t>(cell.vobId));       // cell_position[i].vob_id_nr
+    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(cell.cellId));  // cell_position[i].cell_nr
   }
   return table;
+}
+
+std::vector<uint8_t> WriteCellAddressTable(int vobCount, const std::vector<CellAddress>& cells) {
+  std::vector<uint8_t> table(8 + 12 * cells.size());
+  uint8_t* t = table.data();
+  PutBe16(t + 0, static_cast<uint32_t>(vobCount));          // nr_of_vobs
+  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    uint8_t* e = t + 8 + 12 * i;
+    PutBe16(e + 0, static_cast<uint32_t>(cells[i].vobId));  // vob_id
+    e[2] = static_cast<uint8_t>(cells[i].cellId);           // cell_id
+    PutBe32(e + 4, cells[i].firstSector);                   // start_sector
+    PutBe32(e + 8, cells[i].lastSector);                    // last_sector
+  }
+  return table;
+}
+
+std::vector<uint8_t> WriteMenuCellAddresses(const MenuLayout& menus, int firstPage, int pageCount) {
+  std::vector<CellAddress> cells;
+  for (int i = 0; i < pageCount; ++i) {
+    const int page = firstPage + i;
+    cells.push_back({i + 1, 1, MenuPageStart(menus, firstPage, page), menus.pages[page].endSector - 1});
+  }
+  return WriteCellAddressTable(pageCount, cells);
 }
 
 // --- Table plan ----------------------------------------------------------------
@@ -358,26 +408,35 @@ uint32_t CellFirstSector(const TitleLayout& title, int i) {
   return i < static_cast<int>(title.cells.size()) ? title.cells[i].firstSector : title.cellEndMarker;
 }
 
+}  // namespace
+
+void WriteVtsiMatHead(uint8_t* mat, const VtsTableSectors& plan, uint32_t titleSectors, uint32_t menuSectors,
+                      bool menus) {
+  const uint32_t s = plan.Total();
+  PutText(mat + 0x000, "DVDVIDEO-VTS");                                    // vts_identifier
+  PutBe32(mat + 0x00C, titleSectors + 2 * s + menuSectors - 1);            // vts_last_sector
+  PutBe32(mat + 0x01C, s - 1);                                             // vtsi_last_sector
+  PutBe16(mat + 0x020, 0x0011);                                            // specification_version
+  PutBe32(mat + 0x080, 0x000007FF);                                        // vtsi_last_byte
+  PutBe32(mat + 0x0C0, menus ? s : 0);                                     // vtsm_vobs
+  PutBe32(mat + 0x0C4, s + menuSectors);                                   // vtstt_vobs: VTS_nn_1.VOB on, as one run
+  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));            // vts_ptt_srpt
+  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));              // vts_pgcit
+  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));         // vtsm_pgci_ut
+  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));           // vts_tmapt
+  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses));  // vtsm_c_adt
+  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));        // vtsm_vobu_admap
+  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));      // vts_c_adt
+  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));            // vts_vobu_admap
+}
+
+namespace {
+
 std::vector<uint8_t> WriteVtsiMat(const Project& project, const VtsInputs& in, const VtsTableSectors& plan) {
   std::vector<uint8_t> table(kSectorSize);
   uint8_t* mat = table.data();
-  uint32_t s = plan.Total();
-  bool menus = in.pageCount > 0;
-  PutText(mat + 0x000, "DVDVIDEO-VTS");                                            // vts_identifier
-  PutBe32(mat + 0x00C, in.endMarker + 2 * s + in.menuSectors - 1);                 // vts_last_sector
-  PutBe32(mat + 0x01C, s - 1);                                                     // vtsi_last_sector
-  PutBe16(mat + 0x020, 0x0011);                                                    // specification_version
-  PutBe32(mat + 0x080, 0x000007FF);                                                // vtsi_last_byte
-  PutBe32(mat + 0x0C0, menus ? s : 0);                                             // vtsm_vobs
-  PutBe32(mat + 0x0C4, s + in.menuSectors);                                        // vtstt_vobs
-  PutBe32(mat + 0x0C8, plan.StartOf(VtsTableSectors::PttSrpt));                    // vts_ptt_srpt
-  PutBe32(mat + 0x0CC, plan.StartOf(VtsTableSectors::Pgcit));                      // vts_pgcit
-  PutBe32(mat + 0x0D0, plan.StartOf(VtsTableSectors::MenuPgciUt));                 // vtsm_pgci_ut
-  PutBe32(mat + 0x0D4, plan.StartOf(VtsTableSectors::TimeMaps));                   // vts_tmapt
-  PutBe32(mat + 0x0D8, plan.StartOf(VtsTableSectors::MenuCellAddresses));          // vtsm_c_adt
-  PutBe32(mat + 0x0DC, plan.StartOf(VtsTableSectors::MenuVobuMap));                // vtsm_vobu_admap
-  PutBe32(mat + 0x0E0, plan.StartOf(VtsTableSectors::CellAddresses));              // vts_c_adt
-  PutBe32(mat + 0x0E4, plan.StartOf(VtsTableSectors::VobuMap));                    // vts_vobu_admap
+  const bool menus = in.pageCount > 0;
+  WriteVtsiMatHead(mat, plan, in.endMarker, in.menuSectors, menus);
   PutBe16(mat + 0x100, project.menuAspect[in.d] == Aspect4x3 ? 0x4300 : 0x4E00);   // vtsm_video_attr
   PutBe16(mat + 0x102, 0);                                                         // nr_of_vtsm_audio_streams
   PutBe16(mat + 0x154, menus ? 1 : 0);                                             // nr_of_vtsm_subp_streams
@@ -391,55 +450,24 @@ std::vector<uint8_t> WriteVtsiMat(const Project& project, const VtsInputs& in, c
 std::vector<uint8_t> WritePgcit(const Project& project, const TitleLayout& title, const TitleSetRecord& record,
                                 const VtsInputs& in, int titleSetCount) {
   const int n = in.n;
-  const uint32_t k = static_cast<uint32_t>(n + (n & 1));
-  std::vector<uint8_t> table(268 + k + 28 * static_cast<std::size_t>(n));
-  uint8_t* t = table.data();
-  PutBe16(t + 0, 0x0001);                                   // nr_of_pgci_srp
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
-  PutBe32(t + 8, 0x81000000);                               // pgci_srp[0]: entry_id 0x81, entry chain of title 1
-  PutBe32(t + 12, 0x00000010);                              // pgci_srp[0].pgc_start_byte
-
-  uint8_t* c = t + 16;
-  const int programs = TitleProgramCount(title);
-  c[0x02] = static_cast<uint8_t>(programs);                            // nr_of_programs
-  c[0x03] = static_cast<uint8_t>(n);                                   // nr_of_cells
-  PutBcdTime(c + 0x04, record.titleTime);                              // playback_time
-  PutBe32(c + 0x08, 0);                                                // prohibited_ops
-  PutBe16(c + 0x0C, 0x8000);                                           // audio_control[0]: available, stream 0
-  for (int i = 0; i < 16; ++i) PutBe32(c + 0xA4 + 4 * i, 0x00108080);  // palette
-  PutBe16(c + 0xE4, 0x00EC);                                           // command_tbl_offset
-  PutBe16(c + 0xE6, 0x00FC);                                           // program_map_offset
-  PutBe16(c + 0xE8, 0xFC + k);                                         // cell_playback_offset
-  PutBe16(c + 0xEA, 0xFC + k + 24 * n);                                // cell_position_offset
-  bool last = in.v == titleSetCount - 1;
-  const NavCommand post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
-  WriteCommandTable(c + 0xEC, {}, {post});  // command_tbl
-
-  uint8_t* programMap = c + 0xFC;
-  int program = 0;
-  for (int i = 0; i < n && program < programs; ++i)
-    if (title.cells[i].programStart == 1) programMap[program++] = static_cast<uint8_t>(i + 1);
-
-  uint8_t* playback = c + 0xFC + k;
-  uint8_t* position = playback + 24 * n;
+  TitleChain chain;
+  chain.programs = TitleProgramCount(title);
+  for (int i = 0; i < n && static_cast<int>(chain.programMap.size()) < chain.programs; ++i)
+    if (title.cells[i].programStart == 1) chain.programMap.push_back(static_cast<uint8_t>(i + 1));
+  chain.playbackTime = record.titleTime;
+  chain.audioControl = {0x8000};  // available, stream 0
+  const bool last = in.v == titleSetCount - 1;
+  chain.post = TitlePostCommand(project.playbackPattern, last, in.d, DiscTargetsOf(project));
   const std::vector<CellId> ids = CellIdsOf(title, n);
   for (int i = 0; i < n; ++i) {
     const TitleLayout::Cell& cell = title.cells[i];
-    uint8_t* p = playback + 24 * i;
     uint8_t category = 0x02;
     if (i >= 1 && cell.cellFlag == 0) category = 0x08;
     if (i >= 1 && cell.cellFlag == 1) category = 0x0A;
-    p[0] = category;                        // block_mode .. cell_type
-    PutBcdTime(p + 4, record.cellTime[i]);  // playback_time
-    PutBe32(p + 8, cell.firstSector);       // first_sector
-    PutBe32(p + 12, 0);                     // first_ilvu_end_sector
-    PutBe32(p + 16, cell.lastVobuSector);   // last_vobu_start_sector
-    PutBe32(p + 20, cell.lastSector);       // last_sector
-
-    PutBe16(position + 4 * i, static_cast<uint32_t>(ids[i].vob));       // cell_position[i].vob_id_nr
-    PutBe16(position + 4 * i + 2, static_cast<uint32_t>(ids[i].cell));  // cell_position[i].cell_nr
+    chain.cells.push_back({category, record.cellTime[i], cell.firstSector, cell.lastVobuSector, cell.lastSector,
+                           ids[i].vob, ids[i].cell});
   }
-  return table;
+  return WriteTitlePgcit(chain);
 }
 
 std::vector<uint8_t> WriteMenuPgciUt(const Project& project, const MenuLayout& menus, const VtsInputs& in,
@@ -505,19 +533,11 @@ std::vector<uint8_t> WriteMenuVobuMap(const MenuLayout& menus, const VtsInputs& 
 }
 
 std::vector<uint8_t> WriteCellAddresses(const TitleLayout& title, int n) {
-  std::vector<uint8_t> table(8 + 12 * static_cast<std::size_t>(n));
-  uint8_t* t = table.data();
-  PutBe16(t + 0, static_cast<uint32_t>(n));                 // nr_of_vobs
-  PutBe32(t + 4, static_cast<uint32_t>(table.size() - 1));  // last_byte
   const std::vector<CellId> ids = CellIdsOf(title, n);
-  for (int i = 0; i < n; ++i) {
-    uint8_t* e = t + 8 + 12 * i;
-    PutBe16(e + 0, static_cast<uint32_t>(ids[i].vob));  // vob_id
-    e[2] = static_cast<uint8_t>(ids[i].cell);           // cell_id
-    PutBe32(e + 4, CellFirstSector(title, i));          // start_sector
-    PutBe32(e + 8, CellFirstSector(title, i + 1) - 1);  // last_sector
-  }
-  return table;
+  std::vector<CellAddress> cells;
+  for (int i = 0; i < n; ++i)
+    cells.push_back({ids[i].vob, ids[i].cell, CellFirstSector(title, i), CellFirstSector(title, i + 1) - 1});
+  return WriteCellAddressTable(n, cells);
 }
 
 std::vector<uint8_t> WriteVobuMap(const TitleLayout& title) {

@@ -144,6 +144,37 @@ uint32_t MenuPageStart(const MenuLayout& menus, int firstPage, int page);
 std::vector<uint8_t> WriteTimeMapTable(int unitSeconds, const std::vector<uint32_t>& entries);
 // vobu_admap_t: the first sector of every VOBU.
 std::vector<uint8_t> WriteVobuAddressMap(const std::vector<uint32_t>& vobuStarts);
+// The entry chain of a title set's one title, as both discs' VTS_PGCIT
+// holds it: one program per entry of programMap, a post command, no
+// subpictures, a black palette.
+struct TitleChainCell {
+  uint8_t category = 0x02;  // block_mode .. seamless_angle (0x02 stc_discontinuity, 0x08 seamless_play)
+  BcdTime playbackTime{};
+  uint32_t firstSector = 0;
+  uint32_t lastVobuStartSector = 0;
+  uint32_t lastSector = 0;
+  int vobId = 1;
+  int cellId = 1;
+};
+struct TitleChain {
+  int programs = 0;
+  std::vector<uint8_t> programMap;  // the cell (1-based) each program starts at
+  BcdTime playbackTime{};
+  std::vector<uint16_t> audioControl;  // audio_control of each stream (at most 8)
+  NavCommand post{};
+  std::vector<TitleChainCell> cells;
+};
+std::vector<uint8_t> WriteTitlePgcit(const TitleChain& chain);
+
+// One cell of a cell address table (c_adt).
+struct CellAddress {
+  int vobId = 1;
+  int cellId = 1;
+  uint32_t firstSector = 0;
+  uint32_t lastSector = 0;
+};
+// c_adt: the number of VOBs, then each cell's VOB, id and sectors.
+std::vector<uint8_t> WriteCellAddressTable(int vobCount, const std::vector<CellAddress>& cells);
 // vts_ptt_srpt of one title whose chapter k + 1 is program k + 1.
 std::vector<uint8_t> WritePttSrpt(int programs);
 // The menu cell address table of a domain (VTSM_C_ADT, VMGM_C_ADT): one VOB
@@ -164,6 +195,11 @@ struct VtsTableSectors : InformationTablePlan<9> {
   enum Table { Mat, PttSrpt, Pgcit, MenuPgciUt, TimeMaps, MenuCellAddresses, MenuVobuMap, CellAddresses, VobuMap };
 };
 VtsTableSectors PlanVtsTables(int cellCount, int menuPages, int timeMapEntries, int vobuCount);
+// The head of vtsi_mat both discs share (0x000-0x0E7): the identifier, the
+// last sectors and where each table of the plan starts; the title VOBs
+// take titleSectors, the menu VOB menuSectors (menus: it exists).
+void WriteVtsiMatHead(uint8_t* mat, const VtsTableSectors& plan, uint32_t titleSectors, uint32_t menuSectors,
+                      bool menus);
 
 // The whole file, S sectors; empty when a table outgrew its plan.
 // titleSetCount is the number of title sets built; record holds the cell

@@ -2,6 +2,7 @@
 
 #include "base/sjis.h"
 #include "disc/build_messages.h"
+#include "edit/edit_messages.h"
 #include "edit/picture_labels.h"
 #include "platform/host_files.h"
 
@@ -20,11 +21,11 @@ bool StorePageBackground(const PageBackgroundDialogValues& values, Project& proj
                          MessageSink& sink) {
   if (values.usePicture) {
     if (!IsFullPath(values.path)) {
-      sink.Error(WithDriveMapLine("JPEG/BMPファイルはフルパス（例：C:\\INPUT\\A.JPG）で指定してください."));
+      sink.Error(WithDriveMapLine(kBackgroundPictureNotFullText));
       return false;
     }
     if (!DosFileExists(drives, values.path)) {
-      sink.Error("JPEG/BMPファイルが存在しません.\nファイル名：" + Cp932ToUtf8Lossy(values.path));
+      sink.Error(kBackgroundPictureMissingText + Cp932ToUtf8Lossy(values.path));
       return false;
     }
   }

@@ -5,6 +5,7 @@
 
 #include "base/message_sink.h"
 #include "edit/dialog_fields.h"
+#include "edit/edit_messages.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
 
@@ -20,8 +21,6 @@ struct PageBackgroundDialogValues {
   bool ColourEnabled() const { return !usePicture; }
   bool operator==(const PageBackgroundDialogValues&) const = default;
 };
-
-inline constexpr const char* kPageBackgroundTitle = "ページ背景設定";
 
 PageBackgroundDialogValues PageBackgroundValuesOf(const Project& project, int page);
 

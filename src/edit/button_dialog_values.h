@@ -6,6 +6,7 @@
 #include <string>
 
 #include "edit/dialog_fields.h"
+#include "edit/edit_messages.h"
 #include "model/project.h"
 
 namespace brambling {
@@ -32,7 +33,7 @@ struct MenuButtonDialogValues {
   int forcedSelectEntry = 0;
 
   // The label of the items-per-line list follows "横並び" at once.
-  const char* ItemsPerLineLabel() const { return horizontal ? "横方向項目数：" : "縦方向項目数："; }
+  const char* ItemsPerLineLabel() const { return horizontal ? kItemsAcrossPerLineLabel : kItemsDownPerLineLabel; }
   bool operator==(const MenuButtonDialogValues&) const = default;
 };
 
@@ -46,10 +47,6 @@ struct LinkButtonDialogValues {
   HighlightFields highlight;
   bool operator==(const LinkButtonDialogValues&) const = default;
 };
-
-inline constexpr const char* kMenuButtonFootnote = "★印以外は、全ﾒﾆｭｰﾎﾞﾀﾝ共通の設定です。";
-inline constexpr const char* kLinkButtonFootnote = "★印以外は、全ﾘﾝｸﾎﾞﾀﾝ共通の設定です。";
-inline constexpr const char* kLinkOriginNote = "(注)↑原点は画面右下です。";
 
 MenuButtonDialogValues MenuButtonValuesOf(const Project& project, int page, int button);
 LinkButtonDialogValues LinkButtonValuesOf(const Project& project, int page, int button);

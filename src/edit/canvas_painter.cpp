@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "disc/build_messages.h"
 #include "edit/picture_labels.h"
 
 namespace brambling {
@@ -11,9 +12,8 @@ std::unique_ptr<JpegModule> LoadEditorJpegModule(MessageSink& sink, const std::s
   std::unique_ptr<JpegModule> module =
       modulePath.empty() ? JpegModule::LoadDefault(&failure) : JpegModule::LoadFrom(modulePath, &failure);
   if (!module) {
-    sink.Error(failure == JpegModuleFailure::NoEntryPoint
-                   ? std::string("DLLの形式が異常です.")
-                   : std::string(kJpegModuleFileName) + "が見つかりません（またはロードできません）.");
+    sink.Error(failure == JpegModuleFailure::NoEntryPoint ? std::string(kJpegModuleFormText)
+                                                          : JpegModuleNotFoundText({}));
   }
   return module;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/sjis.h"
+#include "edit/edit_messages.h"
 #include "edit/picture_labels.h"
 #include "edit/slot_runs.h"
 #include "model/item_boxes.h"
@@ -81,7 +82,7 @@ void FillChapterPage(Project& project, int page, int firstChapter, int count, co
 
 std::string ChapterButtonText(int chapter) {
   char text[32];
-  std::snprintf(text, sizeof text, "ﾁｬﾌﾟﾀｰ %02d", chapter);
+  std::snprintf(text, sizeof text, kChapterButtonPattern, chapter);
   return Utf8ToCp932(text).value_or("");
 }
 
@@ -94,7 +95,7 @@ std::string ChapterPictureName(const std::string& projectStem, int vts, int chap
 ChapterMenuResult MakeChapterMenuPages(Project& project, const ChapterMenuRequest& request) {
   ChapterMenuResult result;
   if (request.vts < 1 || request.vts > 99 || request.chapters < 1 || request.chapters > kMaxTitleChapters) {
-    result.message = "チャプターがありません.";
+    result.message = kNoChaptersMessage;
     return result;
   }
   const int vtsIndex = request.vts - 1;

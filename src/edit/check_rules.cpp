@@ -7,7 +7,7 @@ namespace brambling {
 
 std::string CheckStatusText(int findingCount) {
   if (findingCount <= 0) return kNoFindingsText;
-  return std::to_string(findingCount) + " 件の指摘があります.";
+  return std::to_string(findingCount) + kFindingCountTail;
 }
 
 FindingSelection SelectionOfFinding(const CheckFinding& finding) {
@@ -27,10 +27,10 @@ std::vector<CheckFinding> ButtonChangingFindings(const std::vector<CheckFinding>
 }
 
 std::string ContinueQuestionText(const std::vector<CheckFinding>& buttonFindings) {
-  std::string text = "次のボタンはコマンドのとおりに動作しません.\n";
+  std::string text = kDisobeyingButtonsLine;
   const int count = static_cast<int>(buttonFindings.size());
   for (int i = 0; i < std::min(count, kQuestionFindingLines); ++i) text += FindingLine(buttonFindings[i]) + "\n";
-  if (count > kQuestionFindingLines) text += "…（全 " + std::to_string(count) + " 件）\n";
+  if (count > kQuestionFindingLines) text += kMoreFindingsLead + std::to_string(count) + kMoreFindingsTail;
   return text + "\n" + kContinueQuestion;
 }
 

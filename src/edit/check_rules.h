@@ -8,13 +8,11 @@
 
 #include "base/message_sink.h"
 #include "disc/disc_check.h"
+#include "edit/edit_messages.h"
 #include "edit/hit_testing.h"
 
 namespace brambling {
 
-inline constexpr const char* kCheckWindowTitle = "点検結果";
-inline constexpr const char* kNoFindingsText = "問題は見つかりませんでした.";
-inline constexpr const char* kContinueQuestion = "続行しますか？";
 // Findings the question lists before "…".
 inline constexpr int kQuestionFindingLines = 5;
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/text_fields.h"
+#include "edit/edit_messages.h"
 #include "model/item_boxes.h"
 
 namespace brambling {
@@ -81,7 +82,7 @@ CommandDialogModel::CommandDialogModel(const Project& project, CommandDialogKind
 }
 
 const char* CommandDialogModel::Title() const {
-  return kind_ == CommandDialogKind::MenuButtons ? "コマンド設定（メニューボタン）" : "コマンド設定（リンクボタン）";
+  return kind_ == CommandDialogKind::MenuButtons ? kMenuButtonCommandsTitle : kLinkButtonCommandsTitle;
 }
 
 SlotCommand* CommandDialogModel::RecordOf(int row) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/message_sink.h"
+#include "edit/edit_messages.h"
 #include "model/project.h"
 #include "nav/button_command.h"
 
@@ -30,7 +31,6 @@ struct CommandDialogButtonIds {
   int up, down, increment, copy;  // up and down are 0 where the variant has none
 };
 CommandDialogButtonIds CommandDialogButtonIdsOf(CommandDialogKind kind);
-inline constexpr const char* kCommandColumnHeadings[4] = {"【分類】", "【ﾊﾟﾗﾒｰﾀ1】", "【ﾊﾟﾗﾒｰﾀ2】", "【ｺﾏﾝﾄﾞｺｰﾄﾞ】"};
 
 // What one row shows. Past the last button every list holds "－", the code
 // box "－", and all four controls are disabled.

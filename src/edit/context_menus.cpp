@@ -1,80 +1,73 @@
 #include "edit/context_menus.h"
 
-#include <cstdio>
-
+#include "edit/edit_messages.h"
 #include "model/item_boxes.h"
 
 namespace brambling {
 
 namespace {
 
-std::string WithNumber(const char* pattern, int number) {
-  char text[160];
-  std::snprintf(text, sizeof text, pattern, static_cast<unsigned>(number));
-  return text;
-}
-
 const MenuEntry kSeparator{};
 
 std::vector<MenuEntry> LabelMenu(int n) {
   return {
-      {WithNumber("ラベル%u編集...", n + 1), EditCommand::EditLabel, n},
-      {WithNumber("ラベル%u追加...", n + 2), EditCommand::InsertLabel, n},
-      {WithNumber("ラベル%u削除", n + 1), EditCommand::DeleteLabel, n},
+      {NumberedText(kEditLabelEntry, n + 1), EditCommand::EditLabel, n},
+      {NumberedText(kInsertLabelEntry, n + 2), EditCommand::InsertLabel, n},
+      {NumberedText(kDeleteLabelEntry, n + 1), EditCommand::DeleteLabel, n},
       kSeparator,
-      {"整列（全ラベル）", EditCommand::AlignLabels, n},
-      {"メニューボタン下へ移動（画像付きラベル）", EditCommand::MovePictureLabelsUnderButtons, n},
+      {kAlignLabelsEntry, EditCommand::AlignLabels, n},
+      {kMovePictureLabelsEntry, EditCommand::MovePictureLabelsUnderButtons, n},
       kSeparator,
-      {"同一属性化（全ラベル）", EditCommand::SameAttributesAll, n},
-      {"同一属性化（画像有無で対象区別）", EditCommand::SameAttributesGroup, n},
+      {kSameAttributesAllEntry, EditCommand::SameAttributesAll, n},
+      {kSameAttributesGroupEntry, EditCommand::SameAttributesGroup, n},
       kSeparator,
-      {"テキストの流し込み（画像有無で対象区別）...", EditCommand::FlowInLabelGroup, n},
-      {"テキストの流し込み（ラベル１個のみ）...", EditCommand::FlowInOneLabel, n},
-      {"ラベル名称削除（画像有無で対象区別）", EditCommand::DeleteLabelNames, n},
+      {kFlowInLabelGroupEntry, EditCommand::FlowInLabelGroup, n},
+      {kFlowInOneLabelEntry, EditCommand::FlowInOneLabel, n},
+      {kDeleteLabelNamesEntry, EditCommand::DeleteLabelNames, n},
       kSeparator,
-      {"適正なアスペクト比に変更", EditCommand::LabelAspectFix, n},
+      {kAspectFixEntry, EditCommand::LabelAspectFix, n},
   };
 }
 
 std::vector<MenuEntry> MenuButtonMenu(int n) {
   return {
-      {WithNumber("メニューボタン%u編集...", n + 1), EditCommand::EditMenuButton, n},
-      {WithNumber("メニューボタン%u追加...", n + 2), EditCommand::InsertMenuButton, n},
-      {WithNumber("メニューボタン%u削除", n + 1), EditCommand::DeleteMenuButton, n},
+      {NumberedText(kEditMenuButtonEntry, n + 1), EditCommand::EditMenuButton, n},
+      {NumberedText(kInsertMenuButtonEntry, n + 2), EditCommand::InsertMenuButton, n},
+      {NumberedText(kDeleteMenuButtonEntry, n + 1), EditCommand::DeleteMenuButton, n},
       kSeparator,
-      {"メニューボタン複数個追加...", EditCommand::AddSeveralMenuButtons, n},
-      {"メニューボタン複数個削除...", EditCommand::DeleteSeveralMenuButtons, n},
+      {kAddSeveralMenuButtonsEntry, EditCommand::AddSeveralMenuButtons, n},
+      {kDeleteSeveralMenuButtonsEntry, EditCommand::DeleteSeveralMenuButtons, n},
       kSeparator,
-      {"コマンド設定...", EditCommand::MenuButtonCommands, n},
+      {kCommandsEntry, EditCommand::MenuButtonCommands, n},
       kSeparator,
-      {"テキストの流し込み...", EditCommand::FlowInMenuButtons, n},
-      {"全ボタン名称削除", EditCommand::DeleteMenuButtonNames, n},
+      {kFlowInMenuButtonsEntry, EditCommand::FlowInMenuButtons, n},
+      {kDeleteMenuButtonNamesEntry, EditCommand::DeleteMenuButtonNames, n},
       kSeparator,
-      {"適正なアスペクト比に変更", EditCommand::MenuButtonAspectFix, n},
+      {kAspectFixEntry, EditCommand::MenuButtonAspectFix, n},
   };
 }
 
 std::vector<MenuEntry> LinkButtonMenu(int n) {
   return {
-      {WithNumber("リンクボタン%u編集...", n + 1), EditCommand::EditLinkButton, n},
-      {WithNumber("リンクボタン%u追加...", n + 2), EditCommand::InsertLinkButton, n},
-      {WithNumber("リンクボタン%u削除", n + 1), EditCommand::DeleteLinkButton, n},
+      {NumberedText(kEditLinkButtonEntry, n + 1), EditCommand::EditLinkButton, n},
+      {NumberedText(kInsertLinkButtonEntry, n + 2), EditCommand::InsertLinkButton, n},
+      {NumberedText(kDeleteLinkButtonEntry, n + 1), EditCommand::DeleteLinkButton, n},
       kSeparator,
-      {"コマンド設定...", EditCommand::LinkButtonCommands, n},
+      {kCommandsEntry, EditCommand::LinkButtonCommands, n},
   };
 }
 
 std::vector<MenuEntry> PageMenu(const MenuPage& page) {
   std::vector<MenuEntry> entries = {
-      {"ラベル追加...", EditCommand::AppendLabel, -1},
-      {"メニューボタン追加...", EditCommand::AppendMenuButton, -1},
-      {"リンクボタン追加...", EditCommand::AppendLinkButton, -1},
+      {kAppendLabelEntry, EditCommand::AppendLabel, -1},
+      {kAppendMenuButtonEntry, EditCommand::AppendMenuButton, -1},
+      {kAppendLinkButtonEntry, EditCommand::AppendLinkButton, -1},
       kSeparator,
-      {"ページ背景設定...", EditCommand::PageBackground, -1},
+      {kPageBackgroundEntry, EditCommand::PageBackground, -1},
   };
   const int labels = LabelCountOf(page);
   if (labels > 0) entries.push_back(kSeparator);
-  for (int i = 0; i < labels; ++i) entries.push_back({WithNumber("ラベル%u編集...", i + 1), EditCommand::EditLabel, i});
+  for (int i = 0; i < labels; ++i) entries.push_back({NumberedText(kEditLabelEntry, i + 1), EditCommand::EditLabel, i});
   return entries;
 }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "edit/edit_messages.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
 
@@ -77,8 +79,7 @@ std::vector<std::string> CharactersOutsideCp932(std::string_view utf8) {
 std::string CharactersOutsideCp932Text(const std::vector<std::string>& characters) {
   std::string list;
   for (const std::string& c : characters) list += (list.empty() ? "" : " ") + c;
-  return "次の文字はプロジェクトに保存できません（Shift-JIS にない文字です）.\n文字：" + list +
-         "\n別の文字に置き換えてください.";
+  return kOutsideCp932Lead + list + kOutsideCp932Tail;
 }
 
 int FontSizeAt(int entry) {
@@ -99,7 +100,7 @@ std::vector<std::string> FontSizeTexts() {
 }
 
 std::vector<std::string> IndividualSizeTexts() {
-  std::vector<std::string> texts = {"無効"};
+  std::vector<std::string> texts = {kNotSetWord};
   for (const std::string& size : FontSizeTexts()) texts.push_back(size);
   return texts;
 }
@@ -113,25 +114,23 @@ int IndividualSizeEntryOf(int size) {
 int IndividualSizeAt(int entry) { return entry <= 0 ? 0 : FontSizeAt(entry - 1); }
 
 std::vector<std::string> TransparencyTexts() {
-  std::vector<std::string> texts = {" 透過"};
+  std::vector<std::string> texts = {kTransparentWord};
   for (const std::string& n : Numbered(1, 14)) texts.push_back(n);
-  texts.push_back(" 不透過");
+  texts.push_back(kOpaqueWord);
   return texts;
 }
 
 std::vector<std::string> EmphasisWidthTexts() { return Numbered(1, 16); }
 
-std::vector<std::string> FrameKindTexts() {
-  return {"細線-灰色", "細線-青", "細線-赤", "細線-ﾋﾟﾝｸ", "細線-緑", "細線-水色", "細線-黄", "細線-白",
-          "太線-灰色", "太線-青", "太線-赤", "太線-ﾋﾟﾝｸ", "太線-緑", "太線-水色", "太線-黄", "太線-白"};
-}
+std::vector<std::string> FrameKindTexts() { return {std::begin(kFrameKindWords), std::end(kFrameKindWords)}; }
 
-std::vector<std::string> HighlightTexts() { return {"矩形領域", "文字のみ"}; }
+std::vector<std::string> HighlightTexts() { return {std::begin(kHighlightWords), std::end(kHighlightWords)}; }
 
 std::vector<std::string> ItemsPerLineTexts() { return Numbered(1, 36); }
 
 std::vector<std::string> ForcedSelectTexts() {
-  std::vector<std::string> texts = {"無効", "先頭のメニューボタン 通常", "先頭のリンクボタン", "末尾のリンクボタン"};
+  std::vector<std::string> texts = {kNotSetWord};
+  texts.insert(texts.end(), std::begin(kForcedSelectSpecialWords), std::end(kForcedSelectSpecialWords));
   for (const std::string& n : Numbered(1, 36)) texts.push_back(n);
   return texts;
 }
@@ -148,11 +147,9 @@ int ForcedSelectEntryOf(int32_t value) {
   return 0;
 }
 
-std::vector<std::string> DecorationTexts() {
-  return {"なし", "淡色枠", "影", "ｸﾞﾗﾃﾞｰｼｮﾝ1", "ｸﾞﾗﾃﾞｰｼｮﾝ2", "3D強調", "太枠"};
-}
+std::vector<std::string> DecorationTexts() { return {std::begin(kDecorationWords), std::end(kDecorationWords)}; }
 
-std::vector<std::string> StyleTexts() { return {"太字", "ｲﾀﾘｯｸ", "下線", "影"}; }
+std::vector<std::string> StyleTexts() { return {std::begin(kStyleWords), std::end(kStyleWords)}; }
 
 AppearanceFields AppearanceFieldsOf(const AppearanceWords& w, const Project& project) {
   AppearanceFields f;

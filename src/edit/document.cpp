@@ -180,7 +180,7 @@ void Document::ResetHistory() {
 
 bool Document::DiscardAllMenus(MessageSink& sink) {
   if (!sink.AskYesNo(kDiscardAllQuestion)) return false;
-  return Edit("全ﾒﾆｭｰ破棄", [&] {
+  return Edit(kDiscardAllStep, [&] {
     project_.vtsScroll = 0;
     project_.pageCount = 0;
     return true;
@@ -189,7 +189,7 @@ bool Document::DiscardAllMenus(MessageSink& sink) {
 
 bool Document::InitialiseEverything(MessageSink& sink) {
   if (!sink.AskYesNo(kInitialiseQuestion)) return false;
-  return Edit("全初期化", [&] {
+  return Edit(kInitialiseStep, [&] {
     ResetSettings(project_);
     return true;
   });
@@ -199,7 +199,7 @@ std::optional<int> Document::OpenMenu(const MenuIdentity& menu, MessageSink& sin
   const MenuLocation location = FindMenu(project_, menu.domain, menu.vtsIndex, menu.kind);
   if (location.found) return location.index;
   if (!sink.AskYesNo(kNewPageQuestion)) return std::nullopt;
-  const bool made = Edit("新規ページ作成", [&] {
+  const bool made = Edit(kNewMenuPageStep, [&] {
     return InsertPageChecked(project_, location.index, menu.domain, menu.vtsIndex, menu.kind,
                              SlotLimitWording::MainWindow, sink) == kInsertDone;
   });

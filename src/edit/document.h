@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/message_sink.h"
+#include "edit/edit_messages.h"
 #include "edit/menu_identity.h"
 #include "edit/undo_history.h"
 #include "model/project.h"
@@ -36,9 +37,8 @@ struct ChangeSummary {
 };
 ChangeSummary SummariseChanges(const Project& project, const std::vector<ByteRange>& ranges);
 
-// The window's two history commands; the step's label names what they act on.
-inline constexpr const char* kUndoText = "元に戻す";
-inline constexpr const char* kRedoText = "やり直し";
+// The window's two history commands (kUndoText, kRedoText); the step's
+// label names what they act on.
 
 class Document : public QObject {
   Q_OBJECT

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <regex>
 
+#include "edit/edit_messages.h"
+
 namespace brambling {
 
 std::optional<FinishedProgressView> ParseFinishedProgressLine(const std::string& line) {
@@ -23,23 +25,18 @@ std::optional<FinishedProgressView> ParseFinishedProgressLine(const std::string&
 }
 
 std::string FinishedStageText(const std::string& stage) {
-  static const std::pair<const char*, const char*> kStages[] = {
-      {"menus", "メニュー作成"},    {"encoding", "映像のエンコード"},
-      {"multiplexing", "多重化"},   {"information files", "情報ファイル"},
-      {"ISO image", "ISOイメージ"}, {"done", "完了"},
-  };
-  for (const auto& [name, shown] : kStages)
+  for (const auto& [name, shown] : kFinishedStageWords)
     if (stage == name) return shown;
   return stage;
 }
 
 std::string FinishedTitleText(const FinishedProgressView& view) {
   if (view.titleSet <= 0) return {};
-  return "タイトルセット " + std::to_string(view.titleSet) + "/" + std::to_string(view.titleSets);
+  return kFinishedTitleSetLead + std::to_string(view.titleSet) + "/" + std::to_string(view.titleSets);
 }
 
 std::string FinishedTimeText(const FinishedProgressView& view) {
-  return "経過 " + view.elapsed + "  残り " + view.remaining;
+  return kElapsedLead + view.elapsed + kRemainingLead + view.remaining;
 }
 
 std::vector<std::string> FinishedBuildArguments(const FinishedBuildJob& job) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/sjis.h"
+#include "edit/edit_messages.h"
 #include "edit/picture_labels.h"
 #include "model/item_boxes.h"
 #include "platform/host_files.h"
@@ -83,7 +84,7 @@ std::optional<std::string> LoadFlowInText(const DriveMap& drives, std::string_vi
 }
 
 std::string FlowInOpenFailureText(std::string_view dosPath) {
-  return "ファイルが開けません.\nファイル名：" + Cp932ToUtf8Lossy(dosPath);
+  return kFlowInCannotOpenText + Cp932ToUtf8Lossy(dosPath);
 }
 
 void FlowInLabelGroup(Project& project, int page, bool picture, std::string text) {

@@ -3,6 +3,7 @@
 #include "base/sjis.h"
 #include "base/text_fields.h"
 #include "disc/build_messages.h"
+#include "edit/edit_messages.h"
 #include "edit/picture_labels.h"
 #include "model/page_store.h"
 #include "platform/host_files.h"
@@ -31,11 +32,11 @@ std::optional<RepaintLevel> StoreLabel(const LabelDialogValues& values, Project&
                                        const DriveMap& drives, MessageSink& sink) {
   if (values.usePicture) {
     if (!IsFullPath(values.picturePath)) {
-      sink.Error(WithDriveMapLine("ラベル用背景画像（JPEG/BMP）はフルパス（例：C:\\INPUT\\A.JPG）で指定してください."));
+      sink.Error(WithDriveMapLine(kLabelPictureNotFullText));
       return std::nullopt;
     }
     if (!DosFileExists(drives, values.picturePath)) {
-      sink.Error("背景画像が存在しません.\nファイル名：" + Cp932ToUtf8Lossy(values.picturePath));
+      sink.Error(kLabelPictureMissingText + Cp932ToUtf8Lossy(values.picturePath));
       return std::nullopt;
     }
   }

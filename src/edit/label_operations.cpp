@@ -52,7 +52,7 @@ OperationResult InsertLabel(EditContext& c, int n) {
   const int at = n < 0 || n >= count ? count : n + 1;
   if (count == 0) {
     SetNewPageLabel(p, 0);
-    SetFieldText(c.project.slotText[first], Cp932("ラベル"));
+    SetFieldText(c.project.slotText[first], Cp932(kNewLabelName));
     std::memset(c.project.slotPath[first], 0, kPathSize);
   } else {
     for (int i = count - 1; i >= at; --i) CopyLabel(c.project, c.page, first, i + 1, i);

@@ -14,9 +14,7 @@ namespace brambling {
 
 namespace {
 
-constexpr const char* kFirstPlayMenuTexts[kFirstPlayMenuCount] = {
-    " ﾀｲﾄﾙ", " ﾙｰﾄ", " ﾁｬﾌﾟﾀｰ", " 音声", " 字幕", " ｱﾝｸﾞﾙ",
-};
+static_assert(std::size(kFirstPlayMenuWords) == kFirstPlayMenuCount);
 
 // In 64 bits: the stored value may be any int, and value - 1 of the lowest
 // one does not fit an int.
@@ -82,8 +80,8 @@ std::vector<std::string> HalfSecondEntryTexts() {
 }
 
 std::vector<std::string> FirstPlayEntryTexts() {
-  std::vector<std::string> texts{"ﾒﾆｭｰを表示(ﾒﾆｭｰ詳細有効)"};
-  for (int t = 1; t <= 99; ++t) texts.push_back(Format("ﾀｲﾄﾙ%02dを再生", t));
+  std::vector<std::string> texts{kShowMenuEntry};
+  for (int t = 1; t <= 99; ++t) texts.push_back(Format(kPlayTitleEntry, t));
   return texts;
 }
 
@@ -94,7 +92,7 @@ std::vector<std::string> VtsEntryTexts() {
 }
 
 std::vector<std::string> FirstPlayMenuTexts() {
-  return {std::begin(kFirstPlayMenuTexts), std::end(kFirstPlayMenuTexts)};
+  return {std::begin(kFirstPlayMenuWords), std::end(kFirstPlayMenuWords)};
 }
 
 std::vector<std::string> PlaybackPatternTexts() {
@@ -104,7 +102,7 @@ std::vector<std::string> PlaybackPatternTexts() {
 }
 
 std::vector<std::string> TitleCountEntryTexts() {
-  std::vector<std::string> texts{"VTS数=ﾀｲﾄﾙ数 ← 推奨"};
+  std::vector<std::string> texts{kTitlePerVtsEntry};
   for (int n = 1; n <= 99; ++n) texts.push_back(Format("%02d", n));
   return texts;
 }

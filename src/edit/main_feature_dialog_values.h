@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disc/main_feature_settings.h"
+#include "edit/edit_messages.h"
 #include "model/project.h"
 
 namespace brambling {
@@ -45,10 +46,8 @@ MainFeatureDialogValues MainFeatureDialogValuesOf(const Project& project);
 // "ﾃﾞﾌｫﾙﾄ設定(&D)": every control to its default; the folder text stays.
 void ApplyMainFeatureDefaults(MainFeatureDialogValues& values);
 
-// The message of "設定(&S)" when the folder text is not a full path.
-inline constexpr const char* kInputFolderNotFullMessage =
-    "入力元フォルダはフルパス（例：C:\\INPUT）で指定してください.";
-
+// kInputFolderNotFullMessage is the message of "設定(&S)" when the folder
+// text is not a full path.
 enum class StoreResult { Stored, FolderNotFull };
 // "設定(&S)": checks the folder (in both source modes) and stores every
 // setting, or stores nothing and returns FolderNotFull.

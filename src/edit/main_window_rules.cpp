@@ -5,6 +5,7 @@
 #include "base/dos_path.h"
 #include "base/sjis.h"
 #include "base/text_fields.h"
+#include "edit/edit_messages.h"
 #include "model/page_store.h"
 
 namespace brambling {
@@ -22,8 +23,8 @@ MainWindowView MainWindowViewOf(Project& project) {
   const MenuPageCounts counts = CountMenuPages(project);
   MainWindowView view;
   view.titlePageCount = Decimal(counts.titlePages);
-  view.firstPlay = counts.firstPlayPage > 0 ? "◆ First Play： ﾍﾟｰｼﾞ " + Decimal(counts.firstPlayPage)
-                                            : std::string("◆ First Play： なし");
+  view.firstPlay =
+      counts.firstPlayPage > 0 ? kFirstPlayPageLead + Decimal(counts.firstPlayPage) : std::string(kNoFirstPlayText);
   view.checks.titleMenu = project.menuAspect[0] != Aspect4x3;
   for (int r = 0; r < kVtsRows; ++r) {
     char number[8];

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "edit/edit_messages.h"
 #include "edit/item_operations.h"
 #include "model/item_boxes.h"
 #include "model/page_store.h"
@@ -12,19 +13,15 @@ namespace brambling {
 namespace {
 
 std::string DragLabelOf(const DragStart& start) {
-  char text[96];
   const bool move = start.handle == kHandleMove;
   switch (start.kind) {
-    case ItemKind::Label:
-      std::snprintf(text, sizeof text, move ? "ラベル%u移動" : "ラベル%uサイズ変更",
-                    static_cast<unsigned>(start.index + 1));
-      return text;
+    case ItemKind::Label: return NumberedText(move ? kLabelMoveStep : kLabelResizeStep, start.index + 1);
     case ItemKind::MenuButton:
-      if (start.index != 0) return "メニューボタン間隔変更";
-      return move ? "メニューボタン移動" : "メニューボタンサイズ変更";
+      if (start.index != 0) return kMenuButtonSpacingStep;
+      return move ? kMenuButtonMoveStep : kMenuButtonResizeStep;
     case ItemKind::LinkButton:
-      if (!move) return "リンクボタンサイズ変更";
-      return "リンクボタン移動";
+      if (!move) return kLinkButtonResizeStep;
+      return kLinkButtonMoveStep;
     case ItemKind::None: break;
   }
   return {};
@@ -36,7 +33,7 @@ MenuEditor::MenuEditor(Document& document, const MenuIdentity& menu, int firstPa
                        DialogHost& dialogs, const DriveMap& drives)
     : document_(document), menu_(menu), current_(firstPage), sink_(sink), dialogs_(dialogs), drives_(drives) {
   connect(&document_, &Document::viewRestored, this, &MenuEditor::OnViewRestored);
-  Show(firstPage, "ﾌﾞﾗｲﾝﾄﾞﾒﾆｭｰ");
+  Show(firstPage, kBlindMenuStep);
 }
 
 MenuEditor::~MenuEditor() { document_.SetView(-1); }
@@ -243,9 +240,8 @@ std::string MenuEditor::StatusTextAt(ClientPoint point) const {
   char text[96];
   int n = std::snprintf(text, sizeof text, "x %d  y %d", at.x, at.y);
   const Hit hit = HitTest(page(), point, {});
-  const char* kinds[] = {"", "ﾗﾍﾞﾙ", "ﾒﾆｭｰﾎﾞﾀﾝ", "ﾘﾝｸﾎﾞﾀﾝ"};
   if (hit.kind != ItemKind::None && n > 0)
-    std::snprintf(text + n, sizeof text - n, "   %s %d", kinds[static_cast<int>(hit.kind)], hit.index + 1);
+    std::snprintf(text + n, sizeof text - n, "   %s %d", kStatusItemWords[static_cast<int>(hit.kind)], hit.index + 1);
   return text;
 }
 
@@ -273,46 +269,46 @@ bool MenuEditor::PageStep(const char* label, const std::function<PageOutcome()>&
 
 void MenuEditor::CopyPage() {
   if (closed_) return;
-  Step("複製→CLIP", [&] { return CopyPageToClipboard(document_.project(), current_, sink_); });
+  Step(kCopyPageStep, [&] { return CopyPageToClipboard(document_.project(), current_, sink_); });
   emit controlsChanged();
 }
 
 void MenuEditor::CutPage() {
-  PageStep("削除→CLIP", [&] { return brambling::CutPage(document_.project(), menu_, current_, sink_); });
+  PageStep(kCutPageStep, [&] { return brambling::CutPage(document_.project(), menu_, current_, sink_); });
 }
 
 void MenuEditor::PasteBefore() {
-  PageStep("CLIP→挿入", [&] { return PastePage(document_.project(), menu_, current_, false, sink_); });
+  PageStep(kPasteBeforeStep, [&] { return PastePage(document_.project(), menu_, current_, false, sink_); });
 }
 
 void MenuEditor::PasteAfter() {
-  PageStep("CLIP→追加", [&] { return PastePage(document_.project(), menu_, current_, true, sink_); });
+  PageStep(kPasteAfterStep, [&] { return PastePage(document_.project(), menu_, current_, true, sink_); });
 }
 
 void MenuEditor::DeletePage() {
-  PageStep("ﾍﾟｰｼﾞ削除", [&] { return brambling::DeletePage(document_.project(), menu_, current_, true, sink_); });
+  PageStep(kDeletePageStep, [&] { return brambling::DeletePage(document_.project(), menu_, current_, true, sink_); });
 }
 
 void MenuEditor::NewPage() {
-  PageStep("新ﾍﾟｰｼﾞ追加", [&] { return brambling::NewPage(document_.project(), menu_, current_, sink_); });
+  PageStep(kNewPageStep, [&] { return brambling::NewPage(document_.project(), menu_, current_, sink_); });
 }
 
 void MenuEditor::PreviousPage() {
   if (closed_) return;
   const int page = PreviousPageOf(document_.project(), menu_, current_);
-  if (page != current_) Show(page, "前ﾍﾟｰｼﾞ");
+  if (page != current_) Show(page, kPreviousPageStep);
 }
 
 void MenuEditor::NextPage() {
   if (closed_) return;
   const int page = NextPageOf(document_.project(), menu_, current_);
-  if (page != current_) Show(page, "次ﾍﾟｰｼﾞ");
+  if (page != current_) Show(page, kNextPageStep);
 }
 
 void MenuEditor::SetBlind(bool checked) {
   if (closed_) return;
   if (BlindAllowed(document_.project(), current_) != 1) return;
-  Step("ﾌﾞﾗｲﾝﾄﾞﾒﾆｭｰ", [&] {
+  Step(kBlindMenuStep, [&] {
     brambling::SetBlind(document_.project(), current_, checked);
     return true;
   });
@@ -322,7 +318,7 @@ void MenuEditor::SetBlind(bool checked) {
 void MenuEditor::SetFirstPlay(bool checked) {
   if (closed_) return;
   if (page().domain != TitleMenu) return;
-  Step("First Play", [&] {
+  Step(kFirstPlayStep, [&] {
     brambling::SetFirstPlay(document_.project(), current_, checked);
     return true;
   });
@@ -332,7 +328,7 @@ void MenuEditor::SetFirstPlay(bool checked) {
 void MenuEditor::SetDisplayTime(int entry) {
   if (closed_) return;
   if (page().domain != TitleMenu) return;
-  Step("表示時間", [&] {
+  Step(kDisplayTimeStep, [&] {
     brambling::SetDisplayTime(document_.project(), current_, entry);
     return true;
   });
@@ -342,7 +338,7 @@ void MenuEditor::SetDisplayTime(int entry) {
 void MenuEditor::DropFile(std::string_view hostPath, ClientPoint point, bool buildRunning) {
   if (closed_) return;
   DropOutcome outcome;
-  Step("ファイルのドロップ", [&] {
+  Step(kDropFileStep, [&] {
     outcome = brambling::DropFile(document_.project(), current_, hostPath, point, buildRunning, drives_, sink_);
     return outcome.changed;
   });

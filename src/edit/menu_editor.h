@@ -15,14 +15,13 @@
 #include "edit/dialog_host.h"
 #include "edit/document.h"
 #include "edit/drag_session.h"
+#include "edit/edit_messages.h"
 #include "edit/menu_identity.h"
 #include "edit/page_operations.h"
 #include "edit/repaint_plan.h"
 #include "platform/host_paths.h"
 
 namespace brambling {
-
-inline constexpr const char* kEditorWindowTitle = "メニュー画面の編集";
 
 class MenuEditor : public QObject {
   Q_OBJECT

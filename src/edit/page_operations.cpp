@@ -181,7 +181,7 @@ PageCounter PageCounterOf(const Project& project, const MenuIdentity& menu, int 
 
 std::string PageCounterText(const PageCounter& counter) {
   char text[32];
-  std::snprintf(text, sizeof text, "%u／%u", static_cast<unsigned>(counter.position),
+  std::snprintf(text, sizeof text, kPageCounterPattern, static_cast<unsigned>(counter.position),
                 static_cast<unsigned>(counter.total));
   return text;
 }
@@ -189,14 +189,11 @@ std::string PageCounterText(const PageCounter& counter) {
 std::string EditorTitleOf(const MenuIdentity& menu, int position) {
   char text[160];
   if (menu.domain == TitleMenu) {
-    std::snprintf(text, sizeof text, "タイトルメニューの編集   Page %d", position);
+    std::snprintf(text, sizeof text, kTitleMenuEditorTitle, position);
     return text;
   }
-  static constexpr const char* kNames[5] = {"ルートメニュー", "チャプターメニュー", "音声メニュー", "字幕メニュー",
-                                            "アングルメニュー"};
-  const char* name = menu.kind >= 0 && menu.kind < 5 ? kNames[menu.kind] : "サブメニュー";
-  std::snprintf(text, sizeof text, "%sの編集   VTS %02u   Page %d", name, static_cast<unsigned>(menu.vtsIndex + 1),
-                position);
+  const char* name = menu.kind >= 0 && menu.kind < 5 ? kMenuKindNames[menu.kind] : kSubMenuName;
+  std::snprintf(text, sizeof text, kVtsMenuEditorTitle, name, static_cast<unsigned>(menu.vtsIndex + 1), position);
   return text;
 }
 

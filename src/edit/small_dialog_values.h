@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "edit/edit_messages.h"
+
 namespace brambling {
 
 // "追加するボタン数：" / "削除するボタン数：" with " 1" ... " m".
@@ -13,7 +15,7 @@ struct SeveralButtonsDialogValues {
   int maximum = 1;      // m, what the caller allows
   int chosenEntry = 0;  // " 1" selected at first
 
-  const char* Prompt() const { return adding ? "追加するボタン数：" : "削除するボタン数："; }
+  const char* Prompt() const { return adding ? kAddSeveralPrompt : kDeleteSeveralPrompt; }
   std::vector<std::string> Texts() const;
   int Count() const { return chosenEntry + 1; }
   bool operator==(const SeveralButtonsDialogValues&) const = default;
@@ -27,9 +29,5 @@ struct FlowInDialogValues {
 
   bool operator==(const FlowInDialogValues&) const = default;
 };
-
-inline constexpr const char* kFlowInTitle = "テキストの流し込み";
-inline constexpr const char* kAddSeveralTitle = "メニューボタンの追加（複数個）";
-inline constexpr const char* kDeleteSeveralTitle = "メニューボタンの削除（複数個）";
 
 }  // namespace brambling

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "disc/check_messages.h"
 #include "disc/finished_build.h"
+#include "edit/edit_messages.h"
 #include "film/title_streams.h"
 
 namespace brambling {
@@ -40,7 +42,7 @@ const char* FilmAspectShown(FilmAspect aspect) {
     case FilmAspect::Wide16x9: return "16:9";
     case FilmAspect::Auto: break;
   }
-  return "自動";
+  return kAutoAspectWord;
 }
 
 std::string FilmStreamsText(const film::FilmProbe& probe) {
@@ -50,7 +52,7 @@ std::string FilmStreamsText(const film::FilmProbe& probe) {
   std::snprintf(video, sizeof video, "%dx%d %.2ffps", v.width, v.height, rate);
   std::string text = video;
   text += " / ";
-  if (probe.audio.empty()) return text + "音声なし";
+  if (probe.audio.empty()) return text + kNoAudioWord;
   for (size_t i = 0; i < probe.audio.size(); ++i) {
     if (i > 0) text += ", ";
     const film::FilmAudioProbe& a = probe.audio[i];
@@ -70,7 +72,7 @@ TitleFilmRowTexts TitleFilmRowTextsOf(const TitleFilmsValues& values, int vts) {
   auto probe = values.probes.find(vts);
   if (probe != values.probes.end()) {
     switch (probe->second.stage) {
-      case FilmProbeState::Stage::Probing: row.streams = "調べています..."; break;
+      case FilmProbeState::Stage::Probing: row.streams = kProbingText; break;
       case FilmProbeState::Stage::Probed: row.streams = FilmStreamsText(probe->second.probe); break;
       case FilmProbeState::Stage::Failed: row.streams = probe->second.problem; break;
       case FilmProbeState::Stage::None: break;
@@ -216,13 +218,9 @@ DiscGauge DiscGaugeOf(const TitleFilmsValues& values, int titleSets, uint64_t si
     bytes += double(t.durationTicks) / kFilmTicksPerSecond * double(bits) / 8 * kPackOverhead;
   }
   gauge.estimatedBytes = static_cast<uint64_t>(bytes);
-  char rateText[32];
-  std::snprintf(rateText, sizeof rateText, "%.2f", double(gauge.videoRate) / 1e6);
-  gauge.text = "推定 " + GigabyteText(gauge.estimatedBytes) + " / " + GigabyteText(gauge.discBytes) + "  平均 " +
-               rateText + " Mbit/s";
-  if (!gauge.fits)
-    gauge.warning =
-        std::string("映像がディスクに収まりません (平均 ") + rateText + " Mbit/s、2.00 Mbit/s 以上が必要です)";
+  gauge.text = kEstimateLead + GigabyteText(gauge.estimatedBytes) + " / " + GigabyteText(gauge.discBytes) +
+               kAverageLead + MbitText(gauge.videoRate) + " Mbit/s";
+  if (!gauge.fits) gauge.warning = FilmsDoNotFitText(gauge.videoRate);
   return gauge;
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "film/film_messages.h"
 #include "platform/child_process.h"
 #include "platform/install_paths.h"
 
@@ -36,18 +37,18 @@ HelperOutcome OutcomeOf(const ChildEnd& end, const std::string& program) {
   HelperOutcome outcome;
   if (!end.started) {
     outcome.end = HelperEnd::NotFound;
-    outcome.message = "映像ツールが起動できません.";
+    outcome.message = kHelperCannotStartMessage;
     outcome.reason = program + ": " + end.startError;
     return outcome;
   }
   if (end.stopped) {
     outcome.end = HelperEnd::Cancelled;
-    outcome.message = "中止しました.";
+    outcome.message = kHelperCancelledMessage;
     return outcome;
   }
   if (end.timedOut) {
     outcome.end = HelperEnd::TimedOut;
-    outcome.message = "映像ツールが時間内に終わりません.";
+    outcome.message = kHelperTimedOutMessage;
     outcome.reason = program + ": time budget exceeded";
     return outcome;
   }
@@ -66,15 +67,20 @@ HelperOutcome OutcomeOf(const ChildEnd& end, const std::string& program) {
   }
   if (end.exited && end.exitCode == 130) {
     outcome.end = HelperEnd::Cancelled;
-    outcome.message = "中止しました.";
+    outcome.message = kHelperCancelledMessage;
     return outcome;
   }
   outcome.end = HelperEnd::Crashed;
-  outcome.message = "映像ツールが異常終了しました.";
+  outcome.message = kHelperCrashedMessage;
   outcome.reason =
       program + ": " +
       (end.exited ? "exit status " + std::to_string(end.exitCode) : "signal " + std::to_string(end.signal));
   return outcome;
+}
+
+HelperOutcome HelperNotFound() {
+  return {HelperEnd::NotFound, kHelperNotFoundMessage,
+          std::string(kFilmHelperFileName) + ": not installed beside the program"};
 }
 
 std::string RgbText(uint32_t rgb) {
@@ -193,9 +199,7 @@ ProbeResult ProbeFilm(const std::string& hostPath, double budgetSeconds, const s
   ProbeResult result;
   const std::optional<std::string> helper = HelperAt(helperPath);
   if (!helper) {
-    result.end = HelperEnd::NotFound;
-    result.message = "映像ツールが見つかりません.";
-    result.reason = std::string(kFilmHelperFileName) + ": not installed beside the program";
+    static_cast<HelperOutcome&>(result) = HelperNotFound();
     return result;
   }
   ChildRun run{*helper, {"probe", hostPath}, {}, {}, budgetSeconds};
@@ -205,7 +209,7 @@ ProbeResult ProbeFilm(const std::string& hostPath, double budgetSeconds, const s
   std::string error;
   if (!ReadProbeAnswer(end.output, result.probe, error)) {
     result.end = HelperEnd::Crashed;
-    result.message = "映像ツールが異常終了しました.";
+    result.message = kHelperCrashedMessage;
     result.reason = *helper + ": " + error;
   }
   return result;
@@ -216,9 +220,7 @@ EncodeResult EncodeTitle(const EncodeRequest& request, const ProgressCallback& p
   EncodeResult result;
   const std::optional<std::string> helper = HelperAt(helperPath);
   if (!helper) {
-    result.end = HelperEnd::NotFound;
-    result.message = "映像ツールが見つかりません.";
-    result.reason = std::string(kFilmHelperFileName) + ": not installed beside the program";
+    static_cast<HelperOutcome&>(result) = HelperNotFound();
     return result;
   }
   std::error_code error;
@@ -244,7 +246,7 @@ EncodeResult EncodeTitle(const EncodeRequest& request, const ProgressCallback& p
   const std::string manifest = (std::filesystem::path(request.outFolder) / "title.json").string();
   if (!ReadTitleStreams(manifest, result.title, readError)) {
     result.end = HelperEnd::Crashed;
-    result.message = "映像ツールが異常終了しました.";
+    result.message = kHelperCrashedMessage;
     result.reason = readError;
   }
   return result;
@@ -254,8 +256,7 @@ HelperOutcome MakeThumbnail(const std::string& hostPath, int64_t atTicks, const 
                             double budgetSeconds, const std::string& helperPath) {
   const std::optional<std::string> helper = HelperAt(helperPath);
   if (!helper) {
-    return {HelperEnd::NotFound, "映像ツールが見つかりません.",
-            std::string(kFilmHelperFileName) + ": not installed beside the program"};
+    return HelperNotFound();
   }
   ChildRun run{
       *helper, {"thumbnail", hostPath, "--at", std::to_string(atTicks), "--out", outJpegPath}, {}, {}, budgetSeconds};

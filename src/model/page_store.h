@@ -8,19 +8,12 @@
 #include <cstdint>
 
 #include "base/message_sink.h"
+#include "model/model_messages.h"
 #include "model/project.h"
 
 namespace brambling {
 
-// Limit messages shown by the callers of the primitives ("エラー", warning).
-inline constexpr const char* kPageLimitMessage = "ページ数が規定値（128）を超えました.";
-inline constexpr const char* kMenuItemLimitMessage = "メニュー項目数が規定値（1024）を超えました.";  // main window
-inline constexpr const char* kMenuButtonTotalMessage = "メニューボタンの総数が規定値（1024）を越えました.";  // editor
-inline constexpr const char* kLabelLimitMessage = "ラベルは16個を越えて作成できません.";
-inline constexpr const char* kLinkButtonLimitMessage = "リンクボタンは4個を越えて作成できません.";
-inline constexpr const char* kMenuButtonLimitMessage = "メニューボタンは36個を越えて作成できません.";
-inline constexpr const char* kButtonSumLimitMessage =
-    "ボタンは36個を越えて作成できません（メニューボタン＋リンクボタンの合計≦36）.";
+// The limit messages the callers show are in model/model_messages.h.
 
 // InsertPage results.
 inline constexpr int kInsertDone = 0;

@@ -15,6 +15,7 @@
 
 #include "base/message_sink.h"
 #include "model/film_list.h"
+#include "model/model_messages.h"
 #include "model/project.h"
 #include "platform/host_paths.h"
 
@@ -25,19 +26,10 @@ inline constexpr const char* kProjectMagicWritten = "BRAMBLING0141PRJ";
 inline constexpr std::size_t kProjectFileSize = kProjectMagicSize + kProjectSize;  // 3,015,780
 inline constexpr const char* kHistoryFileName = "history.prj";
 
-inline constexpr const char* kHistoryQuestion = "前回終了時の編集内容を読み込みますか？";
-inline constexpr const char* kProjectCannotOpenMessage = "プロジェクトファイルが開けません.";
-inline constexpr const char* kProjectReadErrorMessage = "プロジェクトの読み込みでエラーが発生しました.";
-inline constexpr const char* kProjectBadFormatMessage = "プロジェクトの形式が異常です.";
-inline constexpr const char* kProjectWrongVersionMessage =
-    "プロジェクトの形式が異常です.\n異なるバージョンのプロジェクトは使用できません.";
-inline constexpr const char* kProjectCannotCreateMessage = "プロジェクトファイルが作成できません.";
-inline constexpr const char* kProjectWriteErrorMessage = "プロジェクトの書き込みでエラーが発生しました.";
-inline constexpr const char* kProjectSavedMessage = "プロジェクトを保存しました.";
+// The texts of the operations are in model/model_messages.h.
 
-// The open and the save dialog: this filter (first entry selected), an empty
-// default extension, and the start below.
-inline constexpr const char* kProjectFileFilter = "ﾌﾟﾛｼﾞｪｸﾄ(*.prj)|*.prj";
+// The open and the save dialog: kProjectFileFilter (first entry selected),
+// an empty default extension, and the start below.
 struct ProjectDialogStart {
   std::string folder;    // DOS form, ending in a backslash
   std::string fileName;  // CP932
@@ -95,7 +87,6 @@ int WriteProjectFile(const Project& project, const std::string& hostPath);
 // read does not stop the project: it opens without films, and
 // kFilmListBrokenMessage says why. Saving writes the project, then the
 // sidecar (removed when there are no films).
-inline constexpr const char* kFilmListBrokenMessage = "映像ファイルの一覧が読めません.\n映像なしで開きます.";
 int ReadProjectFile(Project& project, FilmList& films, const std::string& hostPath, MessageSink& sink,
                     int* version = nullptr);
 int OpenProject(Project& project, FilmList& films, const DriveMap& drives, const std::string& chosenHostPath,

@@ -518,7 +518,7 @@ std::optional<NavCommand> ParseCommandText(std::string_view text) {
 
 std::string CommandCodeErrorText(int buttonNumber) {
   char text[128];
-  std::snprintf(text, sizeof text, "コマンドコード（No.=%d）が正しくありません.", buttonNumber);
+  std::snprintf(text, sizeof text, kCommandCodeErrorPattern, buttonNumber);
   return text;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/project.h"
+#include "nav/nav_messages.h"
 #include "nav/vm_commands.h"
 
 namespace brambling {
@@ -40,8 +41,7 @@ inline constexpr int kCommandCategoryCount = 17;
 // Parameter 1 of PageOrPgc.
 enum PageStep : uint8_t { PreviousPage = 0, NextPage = 1, ChosenPage = 2, ChosenPgc = 3 };
 
-// The text of a list that offers nothing (shown disabled).
-inline constexpr const char* kNoParameterText = "－";
+// kNoParameterText: the text of a list that offers nothing (shown disabled).
 
 // Category list text (UTF-8), e.g. "◆ 指定ﾀｲﾄﾙ"; "" for values above 16.
 const char* CommandCategoryText(int category);

@@ -280,6 +280,24 @@ const WordField kLabelWords[13] = {
     BRAMBLING_WORD(MenuPage, "decoration", Decoration, labelDecoration),
 };
 
+// The look both button styles share, in the order both are written.
+// clang-format off
+#define BRAMBLING_BUTTON_LOOK_WORDS(type)                                     \
+  BRAMBLING_WORD(type, "font", Number, font),                                 \
+  BRAMBLING_WORD(type, "fontSize", Number, fontSize),                         \
+  BRAMBLING_WORD(type, "leftMargin", Number, leftMargin),                     \
+  BRAMBLING_WORD(type, "style", Style, style),                                \
+  BRAMBLING_WORD(type, "backColour", Colour, backColour),                     \
+  BRAMBLING_WORD(type, "backTransparency", Range, backTransparency, 0, 15),   \
+  BRAMBLING_WORD(type, "textColour", Colour, textColour),                     \
+  BRAMBLING_WORD(type, "decoration", Decoration, decoration),                 \
+  BRAMBLING_WORD(type, "selectColour", Colour, selectColour),                 \
+  BRAMBLING_WORD(type, "highlight", Highlight, selectColour),                 \
+  BRAMBLING_WORD(type, "selectTransparency", Range, selectTransparency, 0, 15), \
+  BRAMBLING_WORD(type, "activateColour", Colour, activateColour),             \
+  BRAMBLING_WORD(type, "activateTransparency", Range, activateTransparency, 0, 15)
+// clang-format on
+
 const WordField kMenuStyleWords[22] = {
     BRAMBLING_WORD(MenuButtonStyle, "itemsPerLine", Number, itemsPerLine),
     BRAMBLING_WORD(MenuButtonStyle, "horizontal", Bool, horizontal),
@@ -289,19 +307,7 @@ const WordField kMenuStyleWords[22] = {
     BRAMBLING_WORD(MenuButtonStyle, "height", Number, height),
     BRAMBLING_WORD(MenuButtonStyle, "gapX", Number, gapX),
     BRAMBLING_WORD(MenuButtonStyle, "gapY", Number, gapY),
-    BRAMBLING_WORD(MenuButtonStyle, "font", Number, font),
-    BRAMBLING_WORD(MenuButtonStyle, "fontSize", Number, fontSize),
-    BRAMBLING_WORD(MenuButtonStyle, "leftMargin", Number, leftMargin),
-    BRAMBLING_WORD(MenuButtonStyle, "style", Style, style),
-    BRAMBLING_WORD(MenuButtonStyle, "backColour", Colour, backColour),
-    BRAMBLING_WORD(MenuButtonStyle, "backTransparency", Range, backTransparency, 0, 15),
-    BRAMBLING_WORD(MenuButtonStyle, "textColour", Colour, textColour),
-    BRAMBLING_WORD(MenuButtonStyle, "decoration", Decoration, decoration),
-    BRAMBLING_WORD(MenuButtonStyle, "selectColour", Colour, selectColour),
-    BRAMBLING_WORD(MenuButtonStyle, "highlight", Highlight, selectColour),
-    BRAMBLING_WORD(MenuButtonStyle, "selectTransparency", Range, selectTransparency, 0, 15),
-    BRAMBLING_WORD(MenuButtonStyle, "activateColour", Colour, activateColour),
-    BRAMBLING_WORD(MenuButtonStyle, "activateTransparency", Range, activateTransparency, 0, 15),
+    BRAMBLING_BUTTON_LOOK_WORDS(MenuButtonStyle),
     BRAMBLING_WORD(MenuButtonStyle, "forcedSelect", ForcedSelect, forcedSelect),
 };
 
@@ -311,19 +317,7 @@ const WordField kLinkStyleWords[18] = {
     BRAMBLING_WORD(LinkButtonStyle, "width", Number, width),
     BRAMBLING_WORD(LinkButtonStyle, "height", Number, height),
     BRAMBLING_WORD(LinkButtonStyle, "gapX", Number, gapX),
-    BRAMBLING_WORD(LinkButtonStyle, "font", Number, font),
-    BRAMBLING_WORD(LinkButtonStyle, "fontSize", Number, fontSize),
-    BRAMBLING_WORD(LinkButtonStyle, "leftMargin", Number, leftMargin),
-    BRAMBLING_WORD(LinkButtonStyle, "style", Style, style),
-    BRAMBLING_WORD(LinkButtonStyle, "backColour", Colour, backColour),
-    BRAMBLING_WORD(LinkButtonStyle, "backTransparency", Range, backTransparency, 0, 15),
-    BRAMBLING_WORD(LinkButtonStyle, "textColour", Colour, textColour),
-    BRAMBLING_WORD(LinkButtonStyle, "decoration", Decoration, decoration),
-    BRAMBLING_WORD(LinkButtonStyle, "selectColour", Colour, selectColour),
-    BRAMBLING_WORD(LinkButtonStyle, "highlight", Highlight, selectColour),
-    BRAMBLING_WORD(LinkButtonStyle, "selectTransparency", Range, selectTransparency, 0, 15),
-    BRAMBLING_WORD(LinkButtonStyle, "activateColour", Colour, activateColour),
-    BRAMBLING_WORD(LinkButtonStyle, "activateTransparency", Range, activateTransparency, 0, 15),
+    BRAMBLING_BUTTON_LOOK_WORDS(LinkButtonStyle),
 };
 
 const WordField kSettingWords[12] = {
@@ -341,6 +335,7 @@ const WordField kSettingWords[12] = {
     BRAMBLING_WORD(Project, "saturation", Range, saturation, -32, 32),
 };
 
+#undef BRAMBLING_BUTTON_LOOK_WORDS
 #undef BRAMBLING_WORD
 
 std::string FileVersionName(int version) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -74,12 +75,14 @@ inline bool ParseCpuList(const std::string& list, cpu_set_t& set) {
   return CPU_COUNT(&set) > 0;
 }
 
-// Every list of lists as a set; false with the first list that is none.
-inline bool ParseCpuLists(const std::vector<std::string>& lists, std::vector<cpu_set_t>& sets, std::string& bad) {
+// The processor sets of taskset -c lists. False (with a message naming
+// program on stderr) at the first list that is not one.
+inline bool CpuSetsOf(const std::vector<std::string>& lists, const char* program, std::vector<cpu_set_t>& sets) {
+  sets.clear();
   for (const std::string& list : lists) {
     cpu_set_t set;
     if (!ParseCpuList(list, set)) {
-      bad = list;
+      std::fprintf(stderr, "%s: not a processor list: %s\n", program, list.c_str());
       return false;
     }
     sets.push_back(set);

@@ -194,4 +194,38 @@ int DvdPlayer::Move(char direction) {
   return button;
 }
 
+PressLanding PressInChild(const std::string& folder, const std::vector<int>& path, int button, int milliseconds) {
+  return RunInChild<PressLanding>(
+      [&] {
+        PressLanding r;
+        DvdPlayer player;
+        std::string error;
+        const bool ok = player.Open(folder, &error);
+        DvdState s = player.Run();
+        for (int b : path) s = ok && s.ok ? player.Press(b) : s;
+        if (!ok || !s.ok) return r;
+        r.domainBefore = s.domain;
+        r.vtsBefore = s.vts;
+        r.navSectorBefore = s.navSector;
+        s = player.Press(button);
+        r.ending = s.ok ? Ending::Rests : s.stopped ? Ending::Stops : Ending::Fails;
+        r.domain = s.domain;
+        r.vts = s.vts;
+        r.title = s.title;
+        r.part = s.part;
+        r.buttons = s.buttonCount;
+        r.navSector = s.navSector;
+        return r;
+      },
+      milliseconds);
+}
+
+std::string DescribeLanding(const PressLanding& r) {
+  return std::string(EndingName(r.ending)) + " in " + DomainName(r.domain) + " vts " + std::to_string(r.vts) +
+         " title " + std::to_string(r.title) + " part " + std::to_string(r.part) + " buttons " +
+         std::to_string(r.buttons) + " nav " + std::to_string(r.navSector) + " (pressed in " +
+         DomainName(r.domainBefore) + " vts " + std::to_string(r.vtsBefore) + " nav " +
+         std::to_string(r.navSectorBefore) + ")";
+}
+
 }  // namespace brambling::test

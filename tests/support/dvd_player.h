@@ -144,4 +144,20 @@ Result RunInChild(Play play, int milliseconds = kChildMilliseconds) {
 // for failure messages.
 std::string DescribeState(const DvdState& state);
 
+// Where one press leads, played in a child: from First Play to its first
+// menu, the buttons of path (to reach the page), then button. ending is
+// Rests or Stops as the player ended, else how the child ended (Fails when
+// the disc did not open or the path did not rest).
+struct PressLanding {
+  Ending ending = Ending::Fails;
+  DvdDomain domainBefore = DvdDomain::None, domain = DvdDomain::None;
+  int vtsBefore = 0, vts = 0, title = 0, part = 0, buttons = 0;
+  uint32_t navSectorBefore = 0, navSector = 0;
+  // Rests where the button was pressed: the same menu page.
+  bool SamePage() const { return domain == domainBefore && vts == vtsBefore && navSector == navSectorBefore; }
+};
+PressLanding PressInChild(const std::string& folder, const std::vector<int>& path, int button,
+                          int milliseconds = kChildMilliseconds);
+std::string DescribeLanding(const PressLanding& landing);
+
 }  // namespace brambling::test

@@ -310,20 +310,28 @@ class Checker {
     const std::vector<uint8_t>& es = stream.es;
     int64_t i = 0;
     int64_t lastPts = -1;
+    // One frame of ticks from begin to end, at its own PTS or the one after
+    // the frame before; false when there is neither.
+    auto addFrame = [&](int64_t begin, int64_t end, int64_t ticks) {
+      Unit u;
+      u.begin = begin;
+      u.end = end;
+      auto it = stream.marks.find(begin);
+      u.pts = it != stream.marks.end() ? it->second.pts : (lastPts >= 0 ? lastPts + ticks : -1);
+      if (u.pts < 0) {
+        Fail(SectorOf(stream, begin), "PTS", "an audio frame before any PTS");
+        return false;
+      }
+      u.dts = u.pts;
+      lastPts = u.pts;
+      units.push_back(u);
+      return true;
+    };
     if (stream.lpcmChannels > 0) {
       // Frames of 80 samples (1/600 s, 150 ticks) of 16-bit samples.
       const int64_t frame = 80 * 2 * stream.lpcmChannels;
-      for (; i < static_cast<int64_t>(es.size()); i += frame) {
-        Unit u;
-        u.begin = i;
-        u.end = std::min<int64_t>(i + frame, static_cast<int64_t>(es.size()));
-        auto it = stream.marks.find(i);
-        u.pts = it != stream.marks.end() ? it->second.pts : (lastPts >= 0 ? lastPts + 150 : -1);
-        if (u.pts < 0) return Fail(SectorOf(stream, i), "PTS", "an audio frame before any PTS");
-        u.dts = u.pts;
-        lastPts = u.pts;
-        units.push_back(u);
-      }
+      for (; i < static_cast<int64_t>(es.size()); i += frame)
+        if (!addFrame(i, std::min<int64_t>(i + frame, static_cast<int64_t>(es.size())), 150)) return;
       for (const auto& [offset, mark] : stream.marks)
         if (offset % frame != 0) return Fail(SectorOf(stream, offset), "first_access_unit_pointer", "not at a frame");
       r_.audioFrames.push_back(static_cast<int>(units.size()));
@@ -335,16 +343,8 @@ class Checker {
       const int code = es[i + 4] & 0x3F;
       if ((es[i + 4] >> 6) != 0 || code >= 38)
         return Fail(SectorOf(stream, i), "AC-3 frame", "not 48 kHz or a bad frmsizecod");
-      Unit u;
-      u.begin = i;
-      u.end = i + kRates[code / 2] * 4;
-      auto it = stream.marks.find(i);
-      u.pts = it != stream.marks.end() ? it->second.pts : (lastPts >= 0 ? lastPts + 2880 : -1);
-      if (u.pts < 0) return Fail(SectorOf(stream, i), "PTS", "an audio frame before any PTS");
-      u.dts = u.pts;
-      lastPts = u.pts;
-      units.push_back(u);
-      i = u.end;
+      if (!addFrame(i, i + kRates[code / 2] * 4, 2880)) return;
+      i = units.back().end;
     }
     for (const auto& [offset, mark] : stream.marks)
       if (std::none_of(units.begin(), units.end(), [&](const Unit& u) { return u.begin == offset; }))

@@ -6,6 +6,7 @@
 
 #include "base/big_endian.h"
 #include "base/sjis.h"
+#include "base/text_fields.h"
 #include "model/page_store.h"
 #include "support/pictures_fixtures.h"
 #include "support/test_files.h"
@@ -36,6 +37,17 @@ std::string VobBuildSetup::WritePicture(const std::string& name, int width, int 
 
 std::string VobBuildSetup::WriteSolidPicture(const std::string& name, uint32_t rgb) {
   return WritePicture(name, 64, 48, [rgb](int, int) { return rgb; });
+}
+
+int VobBuildSetup::AddDetailedPicturePage() {
+  constexpr uint32_t kPictureSource = 0x80000000u;
+  const int page = AddPage(TitleMenu, 0);
+  const std::string picture = WritePicture("background.bmp", 360, 240, [](int x, int y) {
+    return static_cast<uint32_t>((x * 7 ^ y * 3) & 0xFF) << 16 | static_cast<uint32_t>(y & 0xFF) << 8 | (x & 0xFF);
+  });
+  project->pages[page].background = static_cast<int32_t>(kPictureSource | 0x000080);
+  SetFieldText(project->pages[page].backgroundPath, picture);
+  return page;
 }
 
 std::string VobBuildSetup::WriteList(const std::vector<std::string>& lines) const {

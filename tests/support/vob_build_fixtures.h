@@ -42,6 +42,9 @@ class VobBuildSetup {
   std::string WritePicture(const std::string& name, int width, int height,
                            const std::function<uint32_t(int x, int y)>& colour);
   std::string WriteSolidPicture(const std::string& name, uint32_t rgb);
+  // Appends a title-menu page whose background is a detailed 360 x 240
+  // picture (background.bmp: no two neighbours alike); returns its index.
+  int AddDetailedPicturePage();
   // TMP_FILE.lst in the program directory with these lines (each ended by
   // a line feed); returns its host path.
   std::string WriteList(const std::vector<std::string>& lines) const;

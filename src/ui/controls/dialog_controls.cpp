@@ -99,6 +99,17 @@ QBoxLayout* NewRow(std::initializer_list<QWidget*> widgets) {
   return row;
 }
 
+void AddLabelledRow(QGridLayout* grid, int& row, QWidget* parent, const char* label, QWidget* field) {
+  grid->addWidget(NewLabel(parent, label), row, 0);
+  grid->addWidget(field, row++, 1);
+}
+
+void AddLabelledRow(QGridLayout* grid, int& row, QWidget* parent, const char* label,
+                    std::initializer_list<QWidget*> fields) {
+  grid->addWidget(NewLabel(parent, label), row, 0);
+  grid->addLayout(NewRow(fields), row++, 1);
+}
+
 QString FromProjectText(const std::string& cp932) { return QString::fromStdString(Cp932ToUtf8Lossy(cp932)); }
 
 std::string ToProjectText(const QString& text) {
@@ -151,6 +162,23 @@ QBoxLayout* NewOkCancelRow(QDialog* dialog, const char* okText, QWidget* leading
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   if (leading) return NewRow({leading, nullptr, ok, cancel});
   return NewRow({nullptr, ok, cancel});
+}
+
+void LayOutItemDialog(QDialog* dialog, std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right,
+                      const char* note) {
+  auto column = [](std::initializer_list<QWidget*> frames) {
+    auto* layout = new QVBoxLayout;
+    for (QWidget* frame : frames) layout->addWidget(frame);
+    layout->addStretch();
+    return layout;
+  };
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(column(left));
+  columns->addLayout(column(right));
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addLayout(columns);
+  if (note) layout->addWidget(NewLabel(dialog, note));
+  layout->addLayout(NewOkCancelRow(dialog));
 }
 
 // --- ColourFieldsRow ---------------------------------------------------------
@@ -253,12 +281,9 @@ QGroupBox* AppearanceControls::ColourFrame() {
   QGroupBox* frame = NewFrame(dialog_, "colourFrame", "色・装飾");
   auto* grid = new QGridLayout(frame);
   int row = 0;
-  grid->addWidget(NewLabel(frame, "文字色"), row, 0);
-  grid->addWidget(textColour_, row++, 1);
-  grid->addWidget(NewLabel(frame, "背景色"), row, 0);
-  grid->addWidget(backColour_, row++, 1);
-  grid->addWidget(NewLabel(frame, "透過指定："), row, 0);
-  grid->addLayout(NewRow({transparency_, nullptr}), row++, 1);
+  AddLabelledRow(grid, row, frame, "文字色", textColour_);
+  AddLabelledRow(grid, row, frame, "背景色", backColour_);
+  AddLabelledRow(grid, row, frame, "透過指定：", {transparency_, nullptr});
 
   auto* decoration = new QGridLayout;
   for (int kind = 0; kind < kDecorationKindCount; ++kind)
@@ -325,20 +350,14 @@ QGroupBox* HighlightControls::Frame(QComboBox* forcedSelect) {
   QGroupBox* frame = NewFrame(dialog_, "highlightFrame", "選択・確定");
   auto* grid = new QGridLayout(frame);
   int row = 0;
-  grid->addWidget(NewLabel(frame, "選択時の色"), row, 0);
-  grid->addWidget(selectColour_, row++, 1);
-  grid->addWidget(NewLabel(frame, "透過指定："), row, 0);
-  grid->addLayout(NewRow({selectTransparency_, nullptr}), row++, 1);
-  grid->addWidget(NewLabel(frame, "確定時の色"), row, 0);
-  grid->addWidget(activateColour_, row++, 1);
-  grid->addWidget(NewLabel(frame, "透過指定："), row, 0);
-  grid->addLayout(NewRow({activateTransparency_, nullptr}), row++, 1);
+  AddLabelledRow(grid, row, frame, "選択時の色", selectColour_);
+  AddLabelledRow(grid, row, frame, "透過指定：", {selectTransparency_, nullptr});
+  AddLabelledRow(grid, row, frame, "確定時の色", activateColour_);
+  AddLabelledRow(grid, row, frame, "透過指定：", {activateTransparency_, nullptr});
   if (forcedSelect) {
-    grid->addWidget(NewLabel(frame, "強制選択ﾎﾞﾀﾝ番号："), row, 0);
-    grid->addLayout(NewRow({forcedSelect, nullptr}), row++, 1);
+    AddLabelledRow(grid, row, frame, "強制選択ﾎﾞﾀﾝ番号：", {forcedSelect, nullptr});
   }
-  grid->addWidget(NewLabel(frame, "ﾊｲﾗｲﾄ："), row, 0);
-  grid->addLayout(NewRow({highlight_, nullptr}), row++, 1);
+  AddLabelledRow(grid, row, frame, "ﾊｲﾗｲﾄ：", {highlight_, nullptr});
   grid->setColumnStretch(1, 1);
   return frame;
 }

@@ -51,6 +51,11 @@ QGroupBox* NewFrame(QWidget* parent, const char* name, const char* title);
 QFrame* NewPanel(QWidget* parent, const char* name);
 // A row of widgets (nullptr: a stretch) in one layout.
 QBoxLayout* NewRow(std::initializer_list<QWidget*> widgets);
+// The next row of grid (row counts on): label in column 0, the field, or a
+// NewRow of fields, in column 1.
+void AddLabelledRow(QGridLayout* grid, int& row, QWidget* parent, const char* label, QWidget* field);
+void AddLabelledRow(QGridLayout* grid, int& row, QWidget* parent, const char* label,
+                    std::initializer_list<QWidget*> fields);
 
 // Project texts are CP932; the controls show UTF-8. A character CP932
 // cannot hold becomes "?", the rest of the text stays (a dialog refuses
@@ -89,6 +94,11 @@ bool Submit(QWidget* dialog, DialogRequest<Values>& request, Values values) {
 // right-aligned, after leading (nullptr: none) on the left; ok goes to
 // accept, cancel to reject.
 QBoxLayout* NewOkCancelRow(QDialog* dialog, const char* okText = "設定(&S)", QWidget* leading = nullptr);
+
+// An item dialog's layout: two columns of frames, top-aligned, then the
+// note under both (nullptr: none) and the OK row.
+void LayOutItemDialog(QDialog* dialog, std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right,
+                      const char* note = nullptr);
 
 // "R：" "G：" "B：", three characters wide each, and a swatch of the colour.
 class ColourFieldsRow : public QWidget {

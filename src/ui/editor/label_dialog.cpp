@@ -45,21 +45,10 @@ LabelDialog::LabelDialog(QWidget* parent, DialogRequest<LabelDialogValues>& requ
   pictureLayout->addWidget(usePicture_);
   pictureLayout->addLayout(NewRow({picturePath_, browse_}));
 
-  auto* left = new QVBoxLayout;
-  left->addWidget(geometry);
-  left->addWidget(appearance_->FontFrame(nullptr));
-  left->addWidget(picture);
-  left->addStretch();
-  auto* right = new QVBoxLayout;
-  right->addWidget(appearance_->ColourFrame());
-  right->addStretch();
-  auto* columns = new QHBoxLayout;
-  columns->addLayout(left);
-  columns->addLayout(right);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(columns);
-  layout->addLayout(NewOkCancelRow(this));
+  // Made in this order, which is the order Tab follows.
+  QGroupBox* font = appearance_->FontFrame(nullptr);
+  QGroupBox* colour = appearance_->ColourFrame();
+  LayOutItemDialog(this, {geometry, font, picture}, {colour});
 
   connect(usePicture_, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
   connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });

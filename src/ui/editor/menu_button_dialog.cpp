@@ -38,33 +38,18 @@ MenuButtonDialog::MenuButtonDialog(QWidget* parent, DialogRequest<MenuButtonDial
   QGroupBox* geometry = NewFrame(this, "geometryFrame", "名称・座標");
   auto* grid = new QGridLayout(geometry);
   int row = 0;
-  grid->addWidget(NewLabel(geometry, "ﾎﾞﾀﾝ名★："), row, 0);
-  grid->addWidget(name_, row++, 1);
-  grid->addWidget(NewLabel(geometry, "起点座標   X："), row, 0);
-  grid->addLayout(NewRow({x_, NewLabel(geometry, "Y："), y_, nullptr}), row++, 1);
-  grid->addWidget(NewLabel(geometry, "ｻｲｽﾞ X："), row, 0);
-  grid->addLayout(NewRow({width_, NewLabel(geometry, "Y："), height_, nullptr}), row++, 1);
+  AddLabelledRow(grid, row, geometry, "ﾎﾞﾀﾝ名★：", name_);
+  AddLabelledRow(grid, row, geometry, "起点座標   X：", {x_, NewLabel(geometry, "Y："), y_, nullptr});
+  AddLabelledRow(grid, row, geometry, "ｻｲｽﾞ X：", {width_, NewLabel(geometry, "Y："), height_, nullptr});
   grid->addWidget(itemsPerLineLabel_, row, 0);
   grid->addLayout(NewRow({itemsPerLine_, horizontal_, nullptr}), row++, 1);
-  grid->addWidget(NewLabel(geometry, "項目間余白 X："), row, 0);
-  grid->addLayout(NewRow({gapX_, NewLabel(geometry, "Y："), gapY_, nullptr}), row++, 1);
+  AddLabelledRow(grid, row, geometry, "項目間余白 X：", {gapX_, NewLabel(geometry, "Y："), gapY_, nullptr});
 
-  auto* left = new QVBoxLayout;
-  left->addWidget(geometry);
-  left->addWidget(appearance_->FontFrame(individualSize_));
-  left->addStretch();
-  auto* right = new QVBoxLayout;
-  right->addWidget(appearance_->ColourFrame());
-  right->addWidget(highlight_->Frame(forcedSelect_));
-  right->addStretch();
-  auto* columns = new QHBoxLayout;
-  columns->addLayout(left);
-  columns->addLayout(right);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(columns);
-  layout->addWidget(NewLabel(this, kMenuButtonFootnote));
-  layout->addLayout(NewOkCancelRow(this));
+  // Made in this order, which is the order Tab follows.
+  QGroupBox* font = appearance_->FontFrame(individualSize_);
+  QGroupBox* colour = appearance_->ColourFrame();
+  QGroupBox* highlight = highlight_->Frame(forcedSelect_);
+  LayOutItemDialog(this, {geometry, font}, {colour, highlight}, kMenuButtonFootnote);
 
   connect(horizontal_, &QCheckBox::toggled, this, [this] { UpdateItemsPerLineLabel(); });
   Show(request.values);
