@@ -35,8 +35,11 @@ void AudioPump::Push(Event event) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return failure_ || events_.size() < kMaxQueued; });
   if (failure_) std::rethrow_exception(failure_);
+  // The pump waits only for an empty queue.
+  const bool wasEmpty = events_.empty();
   events_.push_back(std::move(event));
-  changed_.notify_all();
+  lock.unlock();
+  if (wasEmpty) changed_.notify_all();
 }
 
 void AudioPump::Run() {
@@ -47,9 +50,12 @@ void AudioPump::Run() {
       changed_.wait(lock, [&] { return stopping_ || !events_.empty(); });
       if (stopping_) return;
       event = std::move(events_.front());
+      // The film's reader waits only for a full queue.
+      const bool wasFull = events_.size() >= kMaxQueued;
       events_.pop_front();
+      lock.unlock();
+      if (wasFull) changed_.notify_all();
     }
-    changed_.notify_all();
     try {
       switch (event.kind) {
         case Event::Packet: tracks_[static_cast<size_t>(event.track)]->OnPacket(event.packet.get()); break;

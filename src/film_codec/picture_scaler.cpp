@@ -25,7 +25,7 @@ PictureScaler::~PictureScaler() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  work_.notify_all();
   pool_.reset();
 }
 
@@ -42,28 +42,30 @@ void PictureScaler::Push(AVFrame* frame) {
   auto job = std::make_shared<Job>();
   job->in = NewFrame();
   av_frame_move_ref(job->in.get(), frame);
-  const std::lock_guard lock(mutex_);
-  RethrowFailure();
-  if (!shape_) {
-    shape_ = NewFrame();
-    shape_->width = job->in->width;
-    shape_->height = job->in->height;
-    shape_->format = job->in->format;
-    shape_->sample_aspect_ratio = job->in->sample_aspect_ratio;
+  {
+    const std::lock_guard lock(mutex_);
+    RethrowFailure();
+    if (!shape_) {
+      shape_ = NewFrame();
+      shape_->width = job->in->width;
+      shape_->height = job->in->height;
+      shape_->format = job->in->format;
+      shape_->sample_aspect_ratio = job->in->sample_aspect_ratio;
+    }
+    order_.push_back(job);
+    untaken_.push_back(std::move(job));
   }
-  order_.push_back(job);
-  untaken_.push_back(std::move(job));
-  changed_.notify_all();
+  // (outside the lock, so that the thread woken does not wait for it)
+  work_.notify_one();
 }
 
 bool PictureScaler::Pull(AVFrame* frame, bool wait) {
   std::unique_lock lock(mutex_);
-  if (wait) changed_.wait(lock, [&] { return failure_ || order_.empty() || order_.front()->done; });
+  if (wait) done_.wait(lock, [&] { return failure_ || order_.empty() || order_.front()->done; });
   RethrowFailure();
   if (order_.empty() || !order_.front()->done) return false;
   std::shared_ptr<Job> job = std::move(order_.front());
   order_.pop_front();
-  changed_.notify_all();
   lock.unlock();
   av_frame_move_ref(frame, job->out.get());
   return true;
@@ -75,7 +77,7 @@ void PictureScaler::Work() {
     std::shared_ptr<Job> job;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return failure_ || stopping_ || !untaken_.empty(); });
+      work_.wait(lock, [&] { return failure_ || stopping_ || !untaken_.empty(); });
       if (failure_ || stopping_) return;
       job = std::move(untaken_.front());
       untaken_.pop_front();
@@ -91,17 +93,20 @@ void PictureScaler::Work() {
       if (!chain->Pull(job->out.get(), reasonPrefix_)) {
         throw FilmFailure(kCannotConvertFilm, reasonPrefix_ + ": the video filters kept a picture back");
       }
+      bool oldest = false;
       {
         const std::lock_guard lock(mutex_);
         job->done = true;
+        oldest = !order_.empty() && order_.front() == job;
       }
-      changed_.notify_all();
+      if (oldest) done_.notify_one();
     } catch (...) {
       {
         const std::lock_guard lock(mutex_);
         if (!failure_) failure_ = std::current_exception();
       }
-      changed_.notify_all();
+      work_.notify_all();
+      done_.notify_all();
       return;
     }
   }

@@ -61,7 +61,8 @@ class PictureScaler {
   FrameHandle shape_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_;              // a picture to scale, or stop
+  std::condition_variable done_;              // the oldest picture is scaled, or a failure
   std::deque<std::shared_ptr<Job>> order_;    // pushed, not yet pulled
   std::deque<std::shared_ptr<Job>> untaken_;  // not yet given to a thread
   bool stopping_ = false;

@@ -61,7 +61,8 @@ struct SegmentedVideoEncoder::Segment {
   int64_t firstPicture = 0;
   std::vector<FrameHandle> frames;  // kept until the segment is encoded
   std::vector<bool> opensGop;
-  bool complete = false;  // every picture is in frames
+  bool complete = false;            // every picture is in frames
+  std::condition_variable arrived;  // a picture came, or the last; or stop
   bool encoded = false;
   std::vector<PacketHandle> packets;  // the coded pictures, in decoding order
 };
@@ -77,8 +78,8 @@ SegmentedVideoEncoder::~SegmentedVideoEncoder() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
+    WakeAll();
   }
-  changed_.notify_all();
   pool_.reset();
 }
 
@@ -89,11 +90,11 @@ void SegmentedVideoEncoder::Encode(AVFrame* frame, bool opensGop) {
   const int64_t index = nextPicture_++;
   if (cadence_.OpensSegment(index, opensGop)) {
     if (filling_) filling_->complete = true;
-    changed_.notify_all();
+    if (filling_) filling_->arrived.notify_one();
     // One segment may wait for a worker while every worker encodes; the
     // coded pictures of at most jobs + 4 segments wait to be joined.
-    changed_.wait(
-        lock, [&] { return failure_ || (unencoded_ <= jobs_ && static_cast<int64_t>(unjoined_.size()) < jobs_ + 4); });
+    room_.wait(lock,
+               [&] { return failure_ || (unencoded_ <= jobs_ && static_cast<int64_t>(unjoined_.size()) < jobs_ + 4); });
     RethrowFailure();
     filling_ = std::make_shared<Segment>();
     filling_->firstPicture = index;
@@ -101,17 +102,19 @@ void SegmentedVideoEncoder::Encode(AVFrame* frame, bool opensGop) {
     waiting_.push_back(filling_.get());
     ++unencoded_;
     ++segmentCount_;
-    changed_.notify_all();
+    work_.notify_one();
   }
   // Every waiting picture belongs to a segment that a worker encodes or
   // will encode without more pictures, except the one being filled, which
   // is shorter than the limit: the wait always ends.
-  changed_.wait(lock, [&] { return failure_ || waitingPictures_ < kMaxWaitingPictures; });
+  room_.wait(lock, [&] { return failure_ || waitingPictures_ < kMaxWaitingPictures; });
   RethrowFailure();
   filling_->frames.push_back(std::move(picture));
   filling_->opensGop.push_back(opensGop || index == filling_->firstPicture);
   ++waitingPictures_;
-  changed_.notify_all();
+  const std::shared_ptr<Segment> segment = filling_;
+  lock.unlock();
+  segment->arrived.notify_one();
 }
 
 void SegmentedVideoEncoder::Finish() {
@@ -119,8 +122,8 @@ void SegmentedVideoEncoder::Finish() {
     const std::lock_guard lock(mutex_);
     if (filling_) filling_->complete = true;
     finishing_ = true;
+    WakeAll();
   }
-  changed_.notify_all();
   pool_.reset();
   {
     const std::lock_guard lock(mutex_);
@@ -137,6 +140,12 @@ int64_t SegmentedVideoEncoder::picturesWritten() const {
   return written_;
 }
 
+void SegmentedVideoEncoder::WakeAll() {
+  work_.notify_all();
+  room_.notify_all();
+  for (const std::shared_ptr<Segment>& segment : unjoined_) segment->arrived.notify_all();
+}
+
 void SegmentedVideoEncoder::RethrowFailure() {
   if (failure_) std::rethrow_exception(failure_);
 }
@@ -145,8 +154,8 @@ void SegmentedVideoEncoder::Fail(std::exception_ptr failure) {
   {
     const std::lock_guard lock(mutex_);
     if (!failure_) failure_ = std::move(failure);
+    WakeAll();
   }
-  changed_.notify_all();
 }
 
 double SegmentedVideoEncoder::FillBitsPerPicture() const {
@@ -161,7 +170,7 @@ void SegmentedVideoEncoder::Work() {
     Segment* segment = nullptr;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return failure_ || stopping_ || finishing_ || !waiting_.empty(); });
+      work_.wait(lock, [&] { return failure_ || stopping_ || finishing_ || !waiting_.empty(); });
       if (failure_ || stopping_ || waiting_.empty()) return;
       segment = waiting_.front();
       waiting_.pop_front();
@@ -176,7 +185,7 @@ void SegmentedVideoEncoder::Work() {
         segment->encoded = true;
         --unencoded_;
       }
-      changed_.notify_all();
+      room_.notify_one();
       JoinEncoded();
     } catch (...) {
       Fail(std::current_exception());
@@ -234,14 +243,15 @@ bool SegmentedVideoEncoder::EncodeOnce(Segment& segment, int64_t averageRate, bo
     {
       std::unique_lock lock(mutex_);
       if (k == 0) {
-        changed_.wait(lock, [&] {
+        segment.arrived.wait(lock, [&] {
           return failure_ || stopping_ || segment.frames.size() >= kWarmUpPictures || segment.complete;
         });
         if (failure_ || stopping_) return false;
         warmUp = static_cast<int64_t>(std::min(kWarmUpPictures, segment.frames.size()));
       }
       const size_t i = k < static_cast<size_t>(warmUp) ? k : k - static_cast<size_t>(warmUp);
-      changed_.wait(lock, [&] { return failure_ || stopping_ || i < segment.frames.size() || segment.complete; });
+      segment.arrived.wait(lock,
+                           [&] { return failure_ || stopping_ || i < segment.frames.size() || segment.complete; });
       if (failure_ || stopping_) return false;
       if (i >= segment.frames.size()) break;
       kept = segment.frames[i].get();
@@ -299,7 +309,7 @@ void SegmentedVideoEncoder::JoinEncoded() {
       written_ += pictures;
       unjoined_.pop_front();
     }
-    changed_.notify_all();
+    room_.notify_one();
   }
 }
 

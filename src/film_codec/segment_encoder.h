@@ -118,6 +118,7 @@ class SegmentedVideoEncoder {
   void JoinEncoded();
   void Fail(std::exception_ptr failure);
   void RethrowFailure();
+  void WakeAll();  // with mutex_ held
   double FillBitsPerPicture() const;
 
   Mpeg2Settings settings_;
@@ -127,7 +128,8 @@ class SegmentedVideoEncoder {
   SegmentCadence cadence_;
 
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_;                   // a segment to encode; or finishing, stop, a failure
+  std::condition_variable room_;                   // fewer pictures or segments wait; or a failure
   std::deque<std::shared_ptr<Segment>> unjoined_;  // in order
   std::deque<Segment*> waiting_;                   // for a worker
   std::shared_ptr<Segment> filling_;
