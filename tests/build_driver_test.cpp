@@ -330,6 +330,26 @@ TEST_F(BuildDriverTest, APictureThatCannotBeReadKeepsTheLastGoodDisc) {
   }
 }
 
+// The backgrounds load on the workers, in any order: of several that cannot
+// be read, the first in page order is named, and nothing is written.
+TEST_F(BuildDriverTest, OfSeveralUnreadablePicturesTheFirstInPageOrderIsNamed) {
+  for (int p = 0; p < 6; ++p) AppendPage(*project_, TitleMenu, 0, KindRoot, {{PlayTitle}});
+  const std::vector<uint8_t> detailed =
+      test::MakeBmp(test::MakeRgbPicture(1280, 800, [](int x, int y) { return static_cast<uint32_t>(x * y); }), {});
+  test::WriteFile(dir_ / "detailed.bmp", detailed);
+  const std::string absent = ZDrive(dir_ / "absent.bmp");
+  // Pages 2 to 5 load a large picture first; pages 6 and 8 fail at once.
+  for (int page = 1; page < 5; ++page) test::SetBackgroundPicture(*project_, page, ZDrive(dir_ / "detailed.bmp"));
+  test::SetBackgroundPicture(*project_, 5, ZDrive(dir_ / "absent6.bmp"));
+  test::SetBackgroundPicture(*project_, 7, ZDrive(dir_ / "absent8.bmp"));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ExpectError(Build(),
+                "入力ファイルが見つかりません.\nメニュー画面No.：6\nファイル名：" + ZDrive(dir_ / "absent6.bmp"));
+    EXPECT_FALSE(fs::exists(Out("VIDEO_TS.VOB")));
+  }
+}
+
 TEST_F(BuildDriverTest, AMenuVobThatCannotBeCreatedNamesItsFile) {
   AppendPage(*project_, TitleSet, 0, KindRoot, {{PlayVtsTitle}});
   ScriptedBuildHost host;

@@ -154,5 +154,36 @@ TEST(BitWriter, PutAndAlignOrIntoZeroedBuffer) {
   EXPECT_EQ(std::vector<uint8_t>(words.begin(), words.begin() + 14), acrossExpected);
 }
 
+// The unchecked writes of a block known to fit (one by one, or as a run
+// held apart) are the checked ones; Fits says where the capacity ends.
+TEST(BitWriter, UncheckedWritesEqualCheckedOnesWhereTheyFit) {
+  const std::size_t size = 16 + BitWriter::kSlackBytes;
+  std::vector<uint8_t> checked(size), unchecked(size), run(size);
+  {
+    BitWriter a(checked.data(), 16, 5);
+    BitWriter b(unchecked.data(), 16, 5);
+    BitWriter c(run.data(), 16, 5);
+    {
+      BitWriter::Run held(c);
+      for (int i = 0; i < 11; ++i) {
+        const int n = 3 + (i * 7) % 15;
+        const uint32_t value = (0x9E3779B9u * static_cast<uint32_t>(i + 1)) & ((1u << n) - 1);
+        ASSERT_TRUE(b.Fits(n));
+        a.Put(value, n);
+        b.PutUnchecked(value, n);
+        held.Put(value, n);
+        EXPECT_EQ(a.position(), b.position());
+      }
+    }
+    EXPECT_EQ(c.position(), a.position());
+    EXPECT_TRUE(b.Fits(128 - b.position()));
+    EXPECT_FALSE(b.Fits(128 - b.position() + 1));
+    // The writer goes on where the run ended.
+    for (BitWriter* w : {&a, &b, &c}) w->Put(0x5, 3);
+  }
+  EXPECT_EQ(checked, run);
+  EXPECT_EQ(checked, unchecked);
+}
+
 }  // namespace
 }  // namespace brambling

@@ -60,8 +60,10 @@ const SourceFilm kFilms[] = {
      120 * kFrame,
      {0, 2}},
     {"dvd.mpg",
-     "-f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=3 -f lavfi -i sine=frequency=300:duration=3 "
-     "-target ntsc-dvd -aspect 16:9 -shortest",
+     // Exactly 90 pictures: -shortest cut the video at 89 or 90 as the
+     // muxer happened to interleave.
+     "-f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=4 -f lavfi -i sine=frequency=300:duration=3.003 "
+     "-target ntsc-dvd -aspect 16:9 -frames:v 90",
      "0:01,0:02",
      1,
      90 * kFrame,

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/sjis.h"
@@ -85,6 +86,20 @@ class ParallelMenuBuild : public ::testing::Test {
     CompileButtonCommands(project);
   }
 
+  // The rest of what a menu build left: its trace, pumps, progress and files
+  // (taken away for the next build).
+  MenuRun Collected(MenuRun run, const RecordingBuildHost& host, const RecordingTrace& trace) {
+    run.trace = trace.lines;
+    run.pumps = host.pumps;
+    run.progress = host.fractions;
+    run.lastVobName = setup_.record.lastVobName;
+    for (const char* name : {"VIDEO_TS.VOB", "VTS_01_0.VOB", "VTS_02_0.VOB"}) {
+      run.files.push_back(test::ReadFile(setup_.Output(name)));
+      std::remove(setup_.Output(name).c_str());
+    }
+    return run;
+  }
+
   MenuRun Build(int workers, int abortAfterPumps = -1) {
     MenuRun run;
     RecordingBuildHost host(abortAfterPumps);
@@ -96,15 +111,30 @@ class ParallelMenuBuild : public ::testing::Test {
       run.code = builders.BuildMenuVobs(*setup_.project, run.layout);
       run.failure = LastHostFailure();
     }
-    run.trace = trace.lines;
-    run.pumps = host.pumps;
-    run.progress = host.fractions;
-    run.lastVobName = setup_.record.lastVobName;
-    for (const char* name : {"VIDEO_TS.VOB", "VTS_01_0.VOB", "VTS_02_0.VOB"}) {
-      run.files.push_back(test::ReadFile(setup_.Output(name)));
-      std::remove(setup_.Output(name).c_str());
+    return Collected(std::move(run), host, trace);
+  }
+
+  // As a build run makes them: the pages begun before the run (tracing:
+  // what it expects of the trace), each background's code asked in page
+  // order, the trace set, then the menus.
+  MenuRun BuildBegun(int workers, bool tracing, std::vector<int>* backgroundCodes = nullptr) {
+    MenuRun run;
+    RecordingBuildHost host;
+    RecordingTrace trace;
+    PictureLoader loader(setup_.host, jpeg_.get());
+    {
+      VobBuilders builders(setup_.host, nullptr, setup_.record, host, loader, workers);
+      builders.BeginMenuPages(*setup_.project, tracing);
+      for (int p = 0; p < setup_.project->pageCount; ++p) {
+        const int code = builders.BackgroundCodeOf(p);
+        if (backgroundCodes) backgroundCodes->push_back(code);
+      }
+      builders.SetTraceSink(&trace);
+      ClearHostFailure();
+      run.code = builders.BuildMenuVobs(*setup_.project, run.layout);
+      run.failure = LastHostFailure();
     }
-    return run;
+    return Collected(std::move(run), host, trace);
   }
 
   static void ExpectSame(const MenuRun& a, const MenuRun& b, int workers) {
@@ -151,6 +181,41 @@ TEST_F(ParallelMenuBuild, AFailingPageEndsTheRunWhereOnePageAfterAnotherWould) {
     const MenuRun run = Build(workers);
     ExpectSame(one, run, workers);
     // The reason under the message is the page's, on the thread that shows it.
+    ASSERT_TRUE(run.failure.has_value());
+    EXPECT_NE(run.failure->path.find("missing.bmp"), std::string::npos) << run.failure->path;
+  }
+}
+
+// Pages begun before the run (a build reads each background once, before
+// its question) give what pages prepared in the run give, whether the trace
+// was expected or not (unexpected, the pages are prepared again), on one
+// worker too (the text is made ready while the workers wait for it).
+TEST_F(ParallelMenuBuild, PagesBegunBeforeTheRunGiveTheSameBytesAndTrace) {
+  AddPages();
+  const MenuRun one = Build(1);
+  ASSERT_EQ(one.code, kVobOk);
+  for (int workers : {1, 2, 7}) {
+    for (bool tracing : {true, false}) {
+      SCOPED_TRACE(tracing ? "trace expected" : "trace not expected");
+      std::vector<int> codes;
+      ExpectSame(one, BuildBegun(workers, tracing, &codes), workers);
+      EXPECT_EQ(codes, std::vector<int>(8, 0));
+    }
+  }
+}
+
+TEST_F(ParallelMenuBuild, BegunPagesTellEachBackgroundsCodeAndTheRunEndsAtTheFirst) {
+  AddPages();
+  SetFieldText(setup_.project->pages[5].backgroundPath, setup_.folder.Dos("missing.bmp"));
+  SetFieldText(setup_.project->pages[7].backgroundPath, setup_.folder.Dos("absent.bmp"));
+  const MenuRun one = Build(1);
+  for (int workers : {1, 4}) {
+    std::vector<int> codes;
+    const MenuRun run = BuildBegun(workers, true, &codes);
+    ExpectSame(one, run, workers);
+    std::vector<int> expected(8, 0);
+    expected[5] = expected[7] = kPictureMissing;
+    EXPECT_EQ(codes, expected);
     ASSERT_TRUE(run.failure.has_value());
     EXPECT_NE(run.failure->path.find("missing.bmp"), std::string::npos) << run.failure->path;
   }

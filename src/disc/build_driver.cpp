@@ -139,27 +139,36 @@ class Build {
 
   // Every picture the run will load, with the JPEG module just loaded: the
   // first that cannot be read stops the build with the run's own message
-  // before the output folder is touched.
+  // before the output folder is touched. The menu pages are prepared from
+  // here on (writing nothing), so that each background is read once: their
+  // loads are the trial.
   std::optional<BuildOutcome> TryPictures() {
-    PictureLoader loader(host_, run_.conversionLibrary.get());
-    loader.SetMovedPictureFolder(request_.pictureFolder);
-    std::optional<BuildMessage> failure = FirstUnreadableBackground(project_, loader);
-    if (!failure) failure = FirstUnreadableMainFeaturePicture(project_, listFile_, loader);
+    loader_.emplace(host_, run_.conversionLibrary.get());
+    loader_->SetMovedPictureFolder(request_.pictureFolder, request_.pictureFound);
+    builders_.emplace(host_, nullptr, run_.vobs, ui_, *loader_);
+    builders_->BeginMenuPages(project_, request_.debugLog == 1 || request_.traceAlso != nullptr);
+    std::optional<BuildMessage> failure =
+        FirstUnreadableBackground(project_, [this](int page) { return builders_->BackgroundCodeOf(page); });
+    if (!failure) {
+      PictureLoader loader(host_, run_.conversionLibrary.get());
+      loader.SetMovedPictureFolder(request_.pictureFolder);
+      failure = FirstUnreadableMainFeaturePicture(project_, listFile_, loader);
+    }
     if (!failure) return std::nullopt;
-    run_.ReleaseConversionLibrary();
+    StopBeforeRun();
     messages_.Show(failure->title, MessageIcon::Warning, failure->text, MessageButtons::Ok);
     return BuildOutcome::Failed;
   }
 
-  // The caller's question, then the files of an earlier build; the module
-  // is let go when either stops the build.
+  // The caller's question, then the files of an earlier build; the pages
+  // begun and the module are let go when either stops the build.
   std::optional<BuildOutcome> ConfirmAndClear() {
     std::optional<BuildOutcome> stopped;
     if (request_.confirmAfterChecks && !request_.confirmAfterChecks())
       stopped = BuildOutcome::StoppedSilently;
     else
       stopped = ClearOutputFolder();
-    if (stopped) run_.ReleaseConversionLibrary();
+    if (stopped) StopBeforeRun();
     return stopped;
   }
 
@@ -168,9 +177,7 @@ class Build {
     run_.Begin();
     run_.OpenDebugLog(host_, request_.debugLog, request_.traceAlso);
     CompileButtonCommands(project_);
-    loader_.emplace(host_, run_.conversionLibrary.get());
-    loader_->SetMovedPictureFolder(request_.pictureFolder, request_.pictureFound);
-    builders_.emplace(host_, run_.trace(), run_.vobs, ui_, *loader_);
+    builders_->SetTraceSink(run_.trace());
   }
 
   // Every menu page into VIDEO_TS.VOB and VTS_nn_0.VOB.
@@ -254,6 +261,14 @@ class Build {
   std::string VobOrPictureName(int code) const {
     const bool vobCode = code >= kVobCannotCreate && code <= kVobShortWrite;
     return vobCode ? run_.vobs.lastVobName : builders_->picturePath();
+  }
+
+  // The pages in work are waited for before the module they decode with
+  // is let go.
+  void StopBeforeRun() {
+    builders_.reset();
+    loader_.reset();
+    run_.ReleaseConversionLibrary();
   }
 
   // Before the run: the message alone.

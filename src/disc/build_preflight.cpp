@@ -11,13 +11,13 @@
 
 namespace brambling {
 
-std::optional<BuildMessage> FirstUnreadableBackground(const Project& project, PictureLoader& loader) {
-  PageRaster raster;
+std::optional<BuildMessage> FirstUnreadableBackground(const Project& project,
+                                                      const std::function<int(int page)>& backgroundCode) {
   const int count = std::clamp(project.pageCount, 0, kMaxPages);
   for (int page = 0; page < count; ++page) {
     const MenuPage& p = project.pages[page];
     if (!UsesPicture(p.background)) continue;
-    const int code = PageRenderer::LoadDiscBackground(project, page, loader, raster);
+    const int code = backgroundCode(page);
     if (code == kPictureOk) continue;
     return MenuStageMessage(kVobPictureBase + code, page + 1, Cp932ToUtf8Lossy(FieldText(p.backgroundPath)),
                             PageAspectCode(project, page));

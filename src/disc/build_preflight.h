@@ -5,6 +5,7 @@
 // is left out of its page, the build goes on.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,10 @@
 namespace brambling {
 
 // The first page background that cannot be read, in page order, as the
-// menu stage reports it.
-std::optional<BuildMessage> FirstUnreadableBackground(const Project& project, PictureLoader& loader);
+// menu stage reports it. backgroundCode(page): the picture loader's code
+// for the page's background, asked only of pages that show a picture.
+std::optional<BuildMessage> FirstUnreadableBackground(const Project& project,
+                                                      const std::function<int(int page)>& backgroundCode);
 
 // The first main-feature picture of the list file that cannot be read, as
 // the main-feature stage reports it; nothing when the main feature is a

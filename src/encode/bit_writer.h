@@ -34,18 +34,38 @@ class BitWriter {
       exhausted_ = true;
       return;
     }
-    const uint64_t bits = static_cast<uint64_t>(value) & ((uint64_t{1} << n) - 1);
-    const int free = 64 - static_cast<int>(position_ & 63);
-    position_ += n;
-    if (n < free) {
-      word_ |= bits << (free - n);
-      return;
-    }
-    word_ |= bits >> (n - free);
-    Flush();
-    wordByte_ += 8;
-    word_ = n > free ? bits << (64 - (n - free)) : 0;
+    PutUnchecked(static_cast<uint32_t>(static_cast<uint64_t>(value) & ((uint64_t{1} << n) - 1)), n);
   }
+
+  // Whether n more bits fit: while they do, PutUnchecked may write them.
+  bool Fits(uint64_t n) const { return position_ + n <= capacityBits_; }
+
+  // Put for a value < 2^n that is known to fit (Fits).
+  void PutUnchecked(uint32_t value, int n) { Append(buffer_, position_, wordByte_, word_, value, n); }
+
+  // The writer's place held apart while a run of writes known to fit
+  // (Fits) is made, so that it stays in registers; the writer goes on from
+  // where the run ended once this is gone. Put as PutUnchecked.
+  class Run {
+   public:
+    explicit Run(BitWriter& w)
+        : w_(w), buffer_(w.buffer_), position_(w.position_), wordByte_(w.wordByte_), word_(w.word_) {}
+    ~Run() {
+      w_.position_ = position_;
+      w_.wordByte_ = wordByte_;
+      w_.word_ = word_;
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    void Put(uint32_t value, int n) { Append(buffer_, position_, wordByte_, word_, value, n); }
+
+   private:
+    BitWriter& w_;
+    uint8_t* const buffer_;
+    uint64_t position_;
+    std::size_t wordByte_;
+    uint64_t word_;
+  };
 
   // Advances to the next byte boundary; the skipped bits stay 0.
   void Align() {
@@ -80,6 +100,23 @@ class BitWriter {
   uint8_t* buffer() const { return buffer_; }
 
  private:
+  // A value < 2^n appended at position; word holds the 64 bits from byte
+  // wordByte on that are not yet ORed into the buffer.
+  static void Append(uint8_t* buffer, uint64_t& position, std::size_t& wordByte, uint64_t& word, uint32_t value,
+                     int n) {
+    const uint64_t bits = value;
+    const int free = 64 - static_cast<int>(position & 63);
+    position += n;
+    if (n < free) {
+      word |= bits << (free - n);
+      return;
+    }
+    word |= bits >> (n - free);
+    uint8_t* p = buffer + wordByte;
+    StoreBe64(p, LoadBe64(p) | word);
+    wordByte += 8;
+    word = n > free ? bits << (64 - (n - free)) : 0;
+  }
   static uint64_t LoadBe64(const uint8_t* p) {
     uint64_t word;
     std::memcpy(&word, p, 8);

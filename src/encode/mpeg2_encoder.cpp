@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 #include "encode/dct.h"
 #include "model/project.h"
@@ -49,6 +50,15 @@ void GopStream::Clear() {
   bitPosition = 0;
   pictureCount = 0;
   pictureOffset.fill(0);
+}
+
+void GopStream::Restore(const std::vector<uint8_t>& gopBytes, const Layout& layout) {
+  Clear();
+  std::copy(gopBytes.begin(), gopBytes.end(), bytes.begin());
+  dirtyBytes = gopBytes.size();
+  bitPosition = layout.bitPosition;
+  pictureCount = layout.pictureCount;
+  pictureOffset = layout.pictureOffset;
 }
 
 namespace {
@@ -171,7 +181,8 @@ inline bool PutDcDifference(BitWriter& w, int diff, const VlcCode* dcSizeTable) 
   return fits;
 }
 
-inline void PutEscape(BitWriter& w, int run, int level) {
+template <class Writer>
+inline void PutEscape(Writer& w, int run, int level) {
   // escape code, run [6], signed_level [12]
   w.Put((kDctEscape.code << 18) | (static_cast<uint32_t>(run) << 12) | (static_cast<uint32_t>(level) & 0xFFF),
         kDctEscape.length + 18);
@@ -348,29 +359,42 @@ void Mpeg2StillEncoder::CodeIntraBlock(BitWriter& w, const int16_t* f, int& pred
     if (magnitude > quantiser.thresholdBelow[i]) raster |= uint64_t{1} << i;
   }
 #endif
-  uint64_t mask = ToScanOrder(raster & ~uint64_t{1});
+  const uint64_t levels = ToScanOrder(raster & ~uint64_t{1});
 
-  int last = 0;
-  while (mask) {
-    const int j = __builtin_ctzll(mask);
-    mask &= mask - 1;
-    const int run = j - last - 1;
-    last = j;
-    const int i = kZigzagScan[j];
-    const int coefficient = f[i];
-    const uint32_t magnitude = static_cast<uint32_t>(coefficient < 0 ? -coefficient : coefficient);
-    const int level = static_cast<int>((static_cast<uint64_t>(magnitude * 16) * quantiser.reciprocal[i]) >> 32);
-    if (run < RunLevelTable::kRuns && level < RunLevelTable::kLevels) {
-      const VlcCode& vlc = runLevel_.At(run, level);
-      if (vlc.length) {
-        w.Put(vlc.code | (coefficient < 0 ? 1 : 0), vlc.length);
-        continue;
+  // Where the block's codes surely fit (the writer's check left out), and
+  // where they may not.
+  auto codeLevels = [&](auto& out) {
+    uint64_t mask = levels;
+    int last = 0;
+    while (mask) {
+      const int j = __builtin_ctzll(mask);
+      mask &= mask - 1;
+      const int run = j - last - 1;
+      last = j;
+      const int i = kZigzagScan[j];
+      const int coefficient = f[i];
+      const uint32_t magnitude = static_cast<uint32_t>(coefficient < 0 ? -coefficient : coefficient);
+      const int level = static_cast<int>((static_cast<uint64_t>(magnitude * 16) * quantiser.reciprocal[i]) >> 32);
+      if (run < RunLevelTable::kRuns && level < RunLevelTable::kLevels) {
+        const VlcCode& vlc = runLevel_.At(run, level);
+        if (vlc.length) {
+          out.Put(vlc.code | (coefficient < 0 ? 1 : 0), vlc.length);
+          continue;
+        }
       }
+      PutEscape(out, run, coefficient < 0 ? -level : level);
+      if (level > 2047) result.overflow = true;
     }
-    PutEscape(w, run, coefficient < 0 ? -level : level);
-    if (level > 2047) result.overflow = true;
+    out.Put(kEndOfBlock.code, kEndOfBlock.length);
+  };
+  // 63 codes of at most 24 bits (an escape) and the end of the block.
+  constexpr uint64_t kAcBitsAtMost = 63 * 24 + 4;
+  if (w.Fits(kAcBitsAtMost)) {
+    BitWriter::Run fitting(w);
+    codeLevels(fitting);
+  } else {
+    codeLevels(w);
   }
-  w.Put(kEndOfBlock.code, kEndOfBlock.length);
 }
 
 void Mpeg2StillEncoder::CodeSlice(BitWriter& w, int row, int k, bool refresh, int q, const Quantiser& quantiser,

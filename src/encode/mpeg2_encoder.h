@@ -99,6 +99,16 @@ struct GopStream {
   const uint8_t* data() const { return bytes.data(); }
   void Clear();
 
+  // Where the pictures lie, to put a GOP's bytes back as they were.
+  struct Layout {
+    uint64_t bitPosition = 0;
+    int pictureCount = 0;
+    std::array<uint32_t, kGopPictureCount> pictureOffset{};
+  };
+  Layout LayoutOf() const { return {bitPosition, pictureCount, pictureOffset}; }
+  // A cleared stream made to hold bytes (a GOP's, whole) laid out so.
+  void Restore(const std::vector<uint8_t>& gopBytes, const Layout& layout);
+
   // Bytes that may be non-zero (highest position written, rounded up).
   std::size_t dirtyBytes = 0;
 };

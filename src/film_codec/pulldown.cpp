@@ -16,9 +16,10 @@ constexpr int kFilmRateCode = 1;  // 24000/1001
 constexpr int kNtscRateCode = 4;  // 30000/1001
 constexpr int kFramePicture = 3;
 
-}  // namespace
-
-void WriteGopTimeCode(uint8_t* data, int64_t frame) {
+// Writes a 29.97 non-drop time code of frame `frame` into the GOP header
+// whose time_code starts at data[0] (25 bits: drop_frame, hours, minutes,
+// marker, seconds, pictures), keeping closed_gop and broken_link after it.
+void WriteTimeCode(uint8_t* data, int64_t frame) {
   const uint32_t pictures = static_cast<uint32_t>(frame % 30);
   const uint32_t seconds = static_cast<uint32_t>(frame / 30 % 60);
   const uint32_t minutes = static_cast<uint32_t>(frame / 1800 % 60);
@@ -30,8 +31,6 @@ void WriteGopTimeCode(uint8_t* data, int64_t frame) {
   data[2] = static_cast<uint8_t>(word >> 8);
   data[3] = static_cast<uint8_t>(word);
 }
-
-namespace {
 
 // The fields shown before picture `index`: 5 for every 2 pictures.
 int64_t FieldsBefore(int64_t index) { return index / 2 * 5 + (index % 2) * 3; }
@@ -100,7 +99,7 @@ bool FilmPulldown::Rewrite(uint8_t* data, size_t size, std::string& error) {
     switch (place.kind) {
       case Place::Rate: byte = static_cast<uint8_t>((byte & 0xF0) | kNtscRateCode); break;
       case Place::Progressive: byte &= static_cast<uint8_t>(~0x08); break;
-      case Place::TimeCode: WriteGopTimeCode(&byte, FieldsBefore(place.value) / 2); break;
+      case Place::TimeCode: WriteTimeCode(&byte, FieldsBefore(place.value) / 2); break;
       case Place::Picture: {
         // 0: T B T, 1: B T, 2: B T B, 3: T B.
         const int phase = static_cast<int>(place.value % 4);
@@ -125,6 +124,15 @@ bool FilmPulldown::Finish(std::string& error) const {
     return false;
   }
   return true;
+}
+
+void WriteGopTimeCodes(uint8_t* data, size_t size, int64_t& pictures) {
+  for (size_t i = 0; i + 7 < size; ++i) {
+    if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+    if (data[i + 3] == kGroupStartCode) WriteTimeCode(data + i + 4, pictures);
+    if (data[i + 3] == kPictureStartCode) ++pictures;
+    i += 2;
+  }
 }
 
 bool WriteFilmPulldown(std::vector<uint8_t>& stream, PulldownFacts& facts, std::string& error) {

@@ -56,10 +56,10 @@ class FilmPulldown {
 // pictures, progressive_frame 1, every picture with its coding extension).
 bool WriteFilmPulldown(std::vector<uint8_t>& stream, PulldownFacts& facts, std::string& error);
 
-// Writes a 29.97 non-drop time code of frame `frame` into the GOP header
-// whose time_code starts at data[0] (25 bits: drop_frame, hours, minutes,
-// marker, seconds, pictures), keeping closed_gop and broken_link after it.
-void WriteGopTimeCode(uint8_t* data, int64_t frame);
+// The GOP headers of a piece of a 29.97 stream (whole coded pictures with
+// the headers before them) get the non-drop time code of their first
+// picture; pictures counts the pictures before the piece and is advanced.
+void WriteGopTimeCodes(uint8_t* data, size_t size, int64_t& pictures);
 
 // The fields picture `index` (presentation order) is shown for: 3 or 2.
 inline int PulldownFields(int64_t index) { return index % 2 == 0 ? 3 : 2; }

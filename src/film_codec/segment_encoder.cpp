@@ -23,20 +23,6 @@ constexpr int kNonLinearFromEncoding = 2;
 // pictures are dropped.
 constexpr size_t kWarmUpPictures = 6;
 
-constexpr uint8_t kGroupStartCode = 0xB8;
-constexpr uint8_t kPictureStartCode = 0x00;
-
-// The GOP headers of a piece of the stream get the 29.97 time code of
-// their first picture; pictures counts the pictures before the piece.
-void WriteTimeCodes(uint8_t* data, size_t size, int64_t& pictures) {
-  for (size_t i = 0; i + 7 < size; ++i) {
-    if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
-    if (data[i + 3] == kGroupStartCode) WriteGopTimeCode(data + i + 4, pictures);
-    if (data[i + 3] == kPictureStartCode) ++pictures;
-    i += 2;
-  }
-}
-
 }  // namespace
 
 int DefaultFilmJobs() { return std::min(WorkerThreadCount(), kMaxFilmJobs); }
@@ -299,7 +285,7 @@ void SegmentedVideoEncoder::JoinEncoded() {
         if (!pulldown_.Rewrite(packet->data, static_cast<size_t>(packet->size), error))
           throw FilmFailure(kCannotConvertFilm, "mpeg2video: " + error);
       } else {
-        WriteTimeCodes(packet->data, static_cast<size_t>(packet->size), timeCodedPictures_);
+        WriteGopTimeCodes(packet->data, static_cast<size_t>(packet->size), timeCodedPictures_);
       }
       file_.Write(packet->data, static_cast<size_t>(packet->size));
     }

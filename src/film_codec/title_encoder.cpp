@@ -165,9 +165,9 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   const int decodeThreads = std::min(jobs, kMaxFilmDecodeThreads);
   CodecHandle decoder = input.OpenDecoder(videoIndex, decodeThreads);
 
-  TitleAudio titleAudio = MakeTitleAudio(input, request.outFolder);
-  std::vector<std::unique_ptr<AudioTrack>>& tracks = titleAudio.tracks;
-  const std::vector<int>& audioRates = titleAudio.bitRates;
+  TitleAudio audio = MakeTitleAudio(input, request.outFolder);
+  std::vector<std::unique_ptr<AudioTrack>>& tracks = audio.tracks;
+  const std::vector<int>& audioRates = audio.bitRates;
 
   const int64_t peakRate = request.maxBitRate > 0 ? request.maxBitRate : PeakVideoRate(audioRates);
   const int64_t averageRate =
@@ -179,7 +179,7 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   ProgressReport report(progress, input.durationTicks() / film::kTicksPerFrame);
 
   const AVStream* videoStream = input.videoStream();
-  AudioPump audio(tracks);
+  AudioPump pump(tracks);
   std::unique_ptr<FilterChain> chain;
   std::unique_ptr<PictureScaler> scaler;
   std::unique_ptr<SegmentedVideoEncoder> encoder;
@@ -203,7 +203,7 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
     if (firstOutputPts == AV_NOPTS_VALUE) {
       firstOutputPts = scaled->pts;
       const int64_t videoStart = av_rescale_q(firstOutputPts, chain->outputTimeBase(), kTicks);
-      audio.SetVideoStart(videoStart);
+      pump.SetVideoStart(videoStart);
     }
     encoder->Encode(scaled.get(), cadence.OpensGop(frames));
     ++frames;
@@ -276,9 +276,9 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
     if (packet->stream_index == videoIndex) {
       // A damaged packet is skipped; the pictures around it still decode.
       if (avcodec_send_packet(decoder.get(), packet.get()) >= 0) drainDecoder();
-    } else if (titleAudio.TrackOf(packet->stream_index) != nullptr) {
+    } else if (audio.TrackOf(packet->stream_index)) {
       // (a stream that appears only inside the film is none of the title's)
-      audio.Packet(titleAudio.trackOfStream[static_cast<size_t>(packet->stream_index)], packet.get());
+      pump.Packet(audio.trackOfStream[static_cast<size_t>(packet->stream_index)], packet.get());
     }
     av_packet_unref(packet.get());
   }
@@ -296,7 +296,7 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
   film::TitleStreams title = Manifest(*encoder, aspect, averageRate, peakRate, frames);
   title.chapterFrames =
       filmRate ? FilmChapterPictures(request.chapterTicks, frames) : ChapterFramesFor(request.chapterTicks, frames);
-  audio.Finish(title.durationTicks);
+  pump.Finish(title.durationTicks);
   for (auto& track : tracks) title.audio.push_back(track->info);
   report.Done(frames);
   WriteManifest(request.outFolder, title);

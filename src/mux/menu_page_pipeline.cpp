@@ -1,6 +1,7 @@
 #include "mux/menu_page_pipeline.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "base/sjis.h"
@@ -20,6 +21,17 @@ class LineRecorder : public TraceSink {
   std::vector<std::string>* lines = nullptr;
   void Write(const std::string& line) override { lines->push_back(line); }
 };
+
+// What a page taken holds beyond its results' sizes, for a slot no page
+// will use again.
+void ReleaseBuffers(PreparedPage& page) {
+  decltype(page.gop.bytes)().swap(page.gop.bytes);
+  page.gop.dirtyBytes = 0;
+  page.gop.bitPosition = 0;
+  std::vector<uint8_t>().swap(page.subpicturePacks.bytes);
+  std::vector<std::string>().swap(page.encoderTrace);
+  page.frame.reset();
+}
 
 }  // namespace
 
@@ -58,7 +70,7 @@ struct MenuPagePipeline::Workspace {
 };
 
 MenuPagePipeline::MenuPagePipeline(const Project& project, const PictureLoader& loader, const std::vector<int>& aspects,
-                                   bool tracing, WorkerPool& pool, int window, MenuProfile profile)
+                                   bool tracing, WorkerPool& pool, int window, MenuProfile profile, TextStart text)
     : project_(project),
       loader_(loader),
       aspects_(aspects),
@@ -69,13 +81,17 @@ MenuPagePipeline::MenuPagePipeline(const Project& project, const PictureLoader& 
       slots_(static_cast<std::size_t>(std::clamp(window, 1, std::max(pageCount_, 1)))) {
   for (int p = 0; p < pageCount_; ++p)
     for (std::string_view path : PageRenderer::DiscPicturePaths(project_, p)) ++pictureUses_[std::string(path)];
-  if (pageCount_ > 0) WarmUpText();
+  if (text == TextStart::WithPages && pageCount_ > 0) {
+    textStarted_ = true;
+    WarmUpText(false);
+  }
   while (started_ < pageCount_ && started_ < static_cast<int>(slots_.size())) Start(started_++);
 }
 
 MenuPagePipeline::~MenuPagePipeline() {
   std::unique_lock lock(mutex_);
   stopping_ = true;
+  changed_.notify_all();  // pages waiting for the text go
   changed_.wait(lock, [&] { return inWork_ == 0; });
 }
 
@@ -83,6 +99,7 @@ void MenuPagePipeline::Start(int page) {
   Slot& slot = slots_[static_cast<std::size_t>(page) % slots_.size()];
   {
     std::lock_guard lock(mutex_);
+    slot.backgroundLoaded = false;
     slot.ready = false;
     ++inWork_;
   }
@@ -108,8 +125,13 @@ void MenuPagePipeline::Start(int page) {
 
 const PreparedPage& MenuPagePipeline::Next() {
   // The slot of the page taken before is free again: the page a window
-  // ahead goes into it.
-  if (next_ > 0 && started_ < pageCount_) Start(started_++);
+  // ahead goes into it; when none is left, its buffers are let go.
+  if (next_ > 0) {
+    if (started_ < pageCount_)
+      Start(started_++);
+    else
+      ReleaseBuffers(slots_[static_cast<std::size_t>(next_ - 1) % slots_.size()].prepared);
+  }
   Slot& slot = slots_[static_cast<std::size_t>(next_) % slots_.size()];
   {
     std::unique_lock lock(mutex_);
@@ -118,6 +140,22 @@ const PreparedPage& MenuPagePipeline::Next() {
   ++next_;
   if (slot.prepared.error) std::rethrow_exception(slot.prepared.error);
   return slot.prepared;
+}
+
+MenuPagePipeline::Background MenuPagePipeline::BackgroundOf(int page) {
+  if (page < next_ || page >= started_)
+    throw std::logic_error("MenuPagePipeline::BackgroundOf: page not in the window");
+  Slot& slot = slots_[static_cast<std::size_t>(page) % slots_.size()];
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return slot.backgroundLoaded || slot.ready; });
+  return {slot.prepared.pictureCode, slot.prepared.failure};
+}
+
+// Here, not on a worker: the workers may all be waiting for it.
+void MenuPagePipeline::StartText() {
+  if (textStarted_ || pageCount_ == 0) return;
+  textStarted_ = true;
+  WarmUpText(true);
 }
 
 std::unique_ptr<MenuPagePipeline::Workspace> MenuPagePipeline::TakeWorkspace() {
@@ -138,17 +176,18 @@ void MenuPagePipeline::ReturnWorkspace(std::unique_ptr<Workspace> workspace) {
   idle_.push_back(std::move(workspace));
 }
 
-// The font list is read and a first line of text is shaped on a worker while
-// the first pictures are decoded, instead of when the first page's items are
-// drawn; the pages draw once it is done, so the libraries' shared tables are
-// made before any other thread uses them. Its surface is the first one kept.
-void MenuPagePipeline::WarmUpText() {
+// The font list is read and a first line of text is shaped on a worker (or
+// on the calling thread) while the first pictures are decoded, instead of
+// when the first page's items are drawn; the pages draw once it is done, so
+// the libraries' shared tables are made before any other thread uses them.
+// Its surface is the first one kept.
+void MenuPagePipeline::WarmUpText(bool onThisThread) {
   {
     std::lock_guard lock(mutex_);
     ++inWork_;
     ++surfacesMade_;
   }
-  pool_.Submit([this] {
+  auto warmUp = [this] {
     std::unique_ptr<TextSurface> surface;
     try {
       PrepareFontDatabase();
@@ -170,13 +209,20 @@ void MenuPagePipeline::WarmUpText() {
       --surfacesMade_;
     --inWork_;
     changed_.notify_all();
-  });
+  };
+  if (onThisThread)
+    warmUp();
+  else
+    pool_.Submit(warmUp);
 }
 
 std::unique_ptr<TextSurface> MenuPagePipeline::TakeSurface() {
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return textReady_ && (!idleSurfaces_.empty() || surfacesMade_ < kMaxSurfaces); });
+    changed_.wait(
+        lock, [&] { return stopping_ || (textReady_ && (!idleSurfaces_.empty() || surfacesMade_ < kMaxSurfaces)); });
+    // A pipeline stopped before its text was started leaves the page.
+    if (!textReady_) throw std::runtime_error("menu pages stopped");
     if (!idleSurfaces_.empty()) {
       std::unique_ptr<TextSurface> surface = std::move(idleSurfaces_.back());
       idleSurfaces_.pop_back();
@@ -224,10 +270,13 @@ void MenuPagePipeline::Prepare(int page, PreparedPage& out) {
   w.found = &out.backgroundFound;
   out.pictureCode = PageRenderer::LoadDiscBackground(project_, page, w.loader, w.raster);
   w.found = nullptr;
-  if (out.pictureCode != 0) {
-    out.failure = LastHostFailure();
-    return;
+  if (out.pictureCode != 0) out.failure = LastHostFailure();
+  {
+    std::lock_guard lock(mutex_);
+    slots_[static_cast<std::size_t>(page) % slots_.size()].backgroundLoaded = true;
   }
+  changed_.notify_all();
+  if (out.pictureCode != 0) return;
   w.renderer.PasteLabelImages(project_, page, w.raster);
   w.mask.Clear();
   {

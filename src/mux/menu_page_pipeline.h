@@ -72,8 +72,12 @@ class MenuPagePipeline {
   // aspects: the menu aspect code the encoder gets for every page. tracing:
   // whether encoder trace lines are kept. window: pages prepared at most at
   // once beyond the one taken.
+  // text: whether the text rasteriser is made ready with the first pages
+  // (the application object exists), or once StartText is called.
+  enum class TextStart { WithPages, Later };
   MenuPagePipeline(const Project& project, const PictureLoader& loader, const std::vector<int>& aspects, bool tracing,
-                   WorkerPool& pool, int window, MenuProfile profile = MenuProfile::Intermediate);
+                   WorkerPool& pool, int window, MenuProfile profile = MenuProfile::Intermediate,
+                   TextStart text = TextStart::WithPages);
   // Stops: pages not begun are left, those in work are waited for.
   ~MenuPagePipeline();
   MenuPagePipeline(const MenuPagePipeline&) = delete;
@@ -82,18 +86,33 @@ class MenuPagePipeline {
   // The next page in page order, once ready; valid until the next call.
   // Throws what preparing it threw.
   const PreparedPage& Next();
+  // How page p's background loaded (its pictureCode and failure), once it
+  // has, without waiting for the rest of the page or taking it: p is one of
+  // the pages begun and not yet taken by Next (with a window of every page,
+  // any page).
+  struct Background {
+    int pictureCode = 0;
+    std::optional<HostFailure> failure;
+  };
+  Background BackgroundOf(int page);
+  // With TextStart::Later, the pages draw their items once this is called
+  // on the thread that made the application object, after it was made; the
+  // text rasteriser is made ready on that thread, in the call.
+  void StartText();
+  bool tracing() const { return tracing_; }
 
  private:
   struct Workspace;
   struct Slot {
     PreparedPage prepared;
+    bool backgroundLoaded = false;  // its pictureCode and failure are final
     bool ready = false;
   };
   void Start(int page);
   void Prepare(int page, PreparedPage& out);
   std::unique_ptr<Workspace> TakeWorkspace();
   void ReturnWorkspace(std::unique_ptr<Workspace> workspace);
-  void WarmUpText();
+  void WarmUpText(bool onThisThread);
   std::unique_ptr<TextSurface> TakeSurface();
   void ReturnSurface(std::unique_ptr<TextSurface> surface);
 
@@ -123,6 +142,7 @@ class MenuPagePipeline {
   // of a page, and each surface is a frame of 32-bit pixels.
   static constexpr int kMaxSurfaces = 4;
   int surfacesMade_ = 0;
+  bool textStarted_ = false;
   bool textReady_ = false;
   std::vector<std::unique_ptr<TextSurface>> idleSurfaces_;
 };

@@ -141,6 +141,13 @@ std::vector<PageFile> PlanPageFiles(const Project& project, int pageCount) {
   return files;
 }
 
+// The menu aspect code each page is encoded with: its file's domain's.
+std::vector<int> MenuAspectsOf(const Project& project, const std::vector<PageFile>& files) {
+  std::vector<int> aspects;
+  for (const PageFile& f : files) aspects.push_back(project.menuAspect[std::max(f.domain, 0)]);
+  return aspects;
+}
+
 // The first page of pages first .. last whose data did not all reach a file
 // that took `stored` bytes (end: the sector past each page's data so far).
 int FirstPageCutShort(const std::vector<uint32_t>& end, int first, int last, uint64_t stored) {
@@ -168,6 +175,29 @@ int VobBuilders::BuildMenuVobs(const Project& project, MenuLayout& layout) {
   return code;
 }
 
+void VobBuilders::BeginMenuPages(const Project& project, bool tracing) {
+  begunPages_.reset();
+  const int pageCount = ClampInt(project.pageCount, 0, kMaxPages);
+  begunAspects_ = MenuAspectsOf(project, PlanPageFiles(project, pageCount));
+  // The pictures are read while this thread makes the text rasteriser's
+  // application object; the pages draw their items once it is there. A
+  // window of every page: each background is loaded before the run (a
+  // prepared still page keeps only its coded bytes and packs).
+  PrepareGuiEnvironment();
+  begunPages_ =
+      std::make_unique<MenuPagePipeline>(project, loader_, begunAspects_, tracing, *pool_, std::max(pageCount, 1),
+                                         MenuProfile::Intermediate, MenuPagePipeline::TextStart::Later);
+  EnsureGuiApplication();
+  begunPages_->StartText();
+}
+
+int VobBuilders::BackgroundCodeOf(int page) {
+  const MenuPagePipeline::Background background = begunPages_->BackgroundOf(page);
+  if (background.pictureCode != 0 && background.failure)
+    NoteHostFailure(background.failure->path, background.failure->reason);
+  return background.pictureCode;
+}
+
 int VobBuilders::WriteMenuPages(const Project& project, MenuLayout& layout, VobFile& file,
                                 std::vector<uint32_t>& pageEnd) {
   gop_.Clear();
@@ -175,13 +205,22 @@ int VobBuilders::WriteMenuPages(const Project& project, MenuLayout& layout, VobF
   const std::string folder(FieldText(project.workOutputFolder));
   const int pageCount = ClampInt(project.pageCount, 0, kMaxPages);
   const std::vector<PageFile> files = PlanPageFiles(project, pageCount);
-  std::vector<int> aspects;
-  for (const PageFile& f : files) aspects.push_back(project.menuAspect[std::max(f.domain, 0)]);
+  std::vector<int> aspects = MenuAspectsOf(project, files);
 
-  // The text rasteriser's application object belongs to this thread.
-  EnsureGuiApplication();
-  MenuPagePipeline pipeline(project, loader_, aspects, trace_ != nullptr, *pool_, 2 * pool_->threadCount(),
-                            menuProfile_);
+  // The pages begun before the run serve when nothing they depend on has
+  // changed since.
+  std::unique_ptr<MenuPagePipeline> begun = std::move(begunPages_);
+  if (begun && (aspects != begunAspects_ || (trace_ != nullptr && !begun->tracing()) ||
+                menuProfile_ != MenuProfile::Intermediate))
+    begun.reset();
+  std::unique_ptr<MenuPagePipeline> own;
+  if (!begun) {
+    // The text rasteriser's application object belongs to this thread.
+    EnsureGuiApplication();
+    own = std::make_unique<MenuPagePipeline>(project, loader_, aspects, trace_ != nullptr, *pool_,
+                                             2 * pool_->threadCount(), menuProfile_);
+  }
+  MenuPagePipeline& pipeline = begun ? *begun : *own;
   VobuCounters counters;
   for (int p = 0; p < pageCount; ++p) {
     const MenuPage& page = project.pages[p];
@@ -325,6 +364,16 @@ int VobBuilders::WriteMainFeature(const Project& project, std::optional<HostFile
   int q = StartingQuantiser(project);
   const int aspect = project.mainFeatureAspect;
   record_.mainFeatureProgress.current = 0;
+  // The GOPs of one picture repeat: from the same samples at the same
+  // quantiser the encoder makes the same GOP and ends at the same quantiser.
+  // Without a trace (whose lines each GOP writes) the GOP made is used again.
+  struct LastGop {
+    bool valid = false;
+    int qBefore = 0;
+    int qAfter = 0;
+    std::vector<uint8_t> bytes;
+    GopStream::Layout layout;
+  } last;
 
   for (;;) {
     ui_.PumpWaitingMessages();
@@ -365,13 +414,24 @@ int VobBuilders::WriteMainFeature(const Project& project, std::optional<HostFile
         }
         ConvertRasterToSamples(raster, project.brightness, project.contrast, project.saturation, frame, pool_.get());
         framePlain = !fromList;
+        last.valid = false;
       }
       encoder.LoadFrame(frame);
       picturesRead += 1;
       q = StartingQuantiser(project);
     }
 
-    encoder.EncodeGop(aspect, kGopPictureCount, false, q, gop_);
+    if (last.valid && trace_ == nullptr && q == last.qBefore) {
+      gop_.Restore(last.bytes, last.layout);
+      q = last.qAfter;
+    } else {
+      last.qBefore = q;
+      encoder.EncodeGop(aspect, kGopPictureCount, false, q, gop_);
+      last.qAfter = q;
+      last.bytes.assign(gop_.data(), gop_.data() + (gop_.bitPosition + 7) / 8);
+      last.layout = gop_.LayoutOf();
+      last.valid = true;
+    }
 
     if (newPicture) {
       if (static_cast<int>(layout.cells.size()) >= kMaxCells) return kVobOk;  // cell table full: the title ends

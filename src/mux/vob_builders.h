@@ -73,6 +73,15 @@ class VobBuilders {
   // calling thread page by page, so a failure or a cancel ends the run at
   // the same page, with the same files, as one page after another would.
   int BuildMenuVobs(const Project& project, MenuLayout& layout);
+  // Begins preparing every menu page of project on the worker pool now, before the run writes
+  // anything; the next BuildMenuVobs of the same project takes those pages. tracing: whether the
+  // run will have a trace (when it has one after all, the pages are prepared again).
+  void BeginMenuPages(const Project& project, bool tracing);
+  // The picture loader's code for page p's background once it has loaded (0: read, or no
+  // picture), with its host failure noted on this thread; needs BeginMenuPages.
+  int BackgroundCodeOf(int page);
+  // The run's trace log, once it is open.
+  void SetTraceSink(TraceSink* trace) { trace_ = trace; }
   // The menu pages' samples for the next BuildMenuVobs: the intermediate
   // disc's (the default) or the finished disc's (studio range; the files
   // are then re-timed by RetimeFinishedMenuVobs).
@@ -103,6 +112,9 @@ class VobBuilders {
   PackBuffer packs_;
   std::string picturePath_;
   MenuProfile menuProfile_ = MenuProfile::Intermediate;
+  // The pages begun by BeginMenuPages (after the pool: it stops first).
+  std::vector<int> begunAspects_;
+  std::unique_ptr<MenuPagePipeline> begunPages_;
 };
 
 }  // namespace brambling

@@ -54,10 +54,15 @@ QColor ToQColor(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0
 
 }  // namespace
 
-void EnsureGuiApplication() {
+void PrepareGuiEnvironment() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) return;
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   EnsureRuntimeFolder();
+}
+
+void EnsureGuiApplication() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) return;
+  PrepareGuiEnvironment();
   // The application object lives for the rest of the process, as Qt wants.
   static int argc = 1;
   static char name[] = "brambling";

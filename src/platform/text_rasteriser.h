@@ -18,6 +18,11 @@ namespace brambling {
 // QT_QPA_PLATFORM chooses another, so no display is needed.
 void EnsureGuiApplication();
 
+// What EnsureGuiApplication sets in the environment (the platform, the
+// runtime folder), set now: call it while no other thread reads the
+// environment, so that others may work while the application is made.
+void PrepareGuiEnvironment();
+
 // Reads the system's font list now (the first font made otherwise does),
 // so that a thread may do it while others work. Thread-safe; needs the
 // application object.

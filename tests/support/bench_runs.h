@@ -66,9 +66,15 @@ inline bool ParseCpuList(const std::string& list, cpu_set_t& set) {
     if (end == std::string::npos) end = list.size();
     const std::string part = list.substr(at, end - at);
     const std::size_t dash = part.find('-');
-    const int first = std::atoi(part.substr(0, dash).c_str());
-    const int last = dash == std::string::npos ? first : std::atoi(part.substr(dash + 1).c_str());
-    if (part.empty() || first < 0 || last < first || last >= CPU_SETSIZE) return false;
+    const std::string from = part.substr(0, dash);
+    const std::string to = dash == std::string::npos ? from : part.substr(dash + 1);
+    auto number = [](const std::string& text) {
+      return !text.empty() && text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!number(from) || !number(to)) return false;  // "x" is no processor 0
+    const int first = std::atoi(from.c_str());
+    const int last = std::atoi(to.c_str());
+    if (last < first || last >= CPU_SETSIZE) return false;
     for (int c = first; c <= last; ++c) CPU_SET(c, &set);
     at = end + 1;
   }
