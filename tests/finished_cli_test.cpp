@@ -199,7 +199,8 @@ TEST_F(FinishedCliTest, ABrokenFilmOrCtrlCLeavesTheOldDiscAsItWas) {
   EXPECT_NE(broken.err.find("short.mp4"), std::string::npos) << broken.err;
   EXPECT_EQ(DiscBytes(), old);
 
-  // A long film, interrupted while it is encoded.
+  // A long film, interrupted while it is encoded (on one worker, so that
+  // its encoding surely outlasts the second before the interrupt).
   ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=60 "
                        "-c:v mpeg4 -q:v 20 " +
                        ShellQuote(temp / "long.mp4"))
@@ -208,7 +209,7 @@ TEST_F(FinishedCliTest, ABrokenFilmOrCtrlCLeavesTheOldDiscAsItWas) {
   ASSERT_EQ(Run("titles ex.prj --vts 1 --video long.mp4").exitCode, 0);
   const CommandResult stopped = RunCommand(
       "cd " + ShellQuote(temp.path()) + " && timeout --preserve-status -s INT 1 " + ShellQuote(BRAMBLING_EXE) +
-      " build ex.prj --finished --output out/VIDEO_TS --yes --home " + ShellQuote(temp / "home"));
+      " build ex.prj --finished --jobs 1 --output out/VIDEO_TS --yes --home " + ShellQuote(temp / "home"));
   EXPECT_EQ(stopped.exitCode, 130) << stopped.err;
   EXPECT_NE(stopped.err.find("処理を中止しました."), std::string::npos) << stopped.err;
   EXPECT_EQ(DiscBytes(), old);
