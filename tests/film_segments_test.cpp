@@ -270,10 +270,9 @@ TEST_F(FilmSegmentsOfAnHdFilm, NoPictureAtASeamIsMoreThanOneAndAHalfDecibelsBelo
   }
 }
 
-// The pictures are I and P only, as ffprobe reads them: an I picture opens
-// every GOP of 15 (from a seam or a chapter mark on), P pictures the rest.
-// (B pictures cost motion search both ways and bought nothing at the same
-// bytes.)
+// A 29.97 film's pictures are I and P only, as ffprobe reads them: an I
+// picture opens every GOP (at a seam, a chapter mark and every 15 pictures),
+// P pictures the rest.
 TEST_F(FilmSegmentsOfAnHdFilm, EveryGopIsAnIPictureAndPPictures) {
   const test::CommandResult probe = RunCommand(
       "ffprobe -v error -select_streams v -show_entries frame=pict_type -of default=nw=1:nk=1 " + ShellQuote(Video()));

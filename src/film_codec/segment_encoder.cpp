@@ -20,7 +20,7 @@ constexpr int kNonLinearFromEncoding = 2;
 // A rate control that starts cold codes its first I picture far coarser
 // than the rest (6 to 8 dB of luma PSNR): every segment's encoder first
 // codes the segment's own first pictures once as a warm-up, whose coded
-// pictures are dropped. An I and a P picture are enough (no seam picture
+// pictures are dropped. Two pictures are enough (no seam picture
 // then falls more than 1.5 dB below its neighbours; six cost 13 % more
 // encoding on a segment of 45 pictures).
 constexpr size_t kWarmUpPictures = 2;

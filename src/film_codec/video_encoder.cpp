@@ -35,10 +35,10 @@ CodecHandle OpenMpeg2Encoder(const Mpeg2Settings& settings) {
   // The GOP starts are ours (GopCadence): the encoder's own count, which
   // does not restart at a forced I picture, never ends a GOP early.
   c->gop_size = 1000;
-  // I and P pictures only: B pictures search motion both ways for no gain
-  // at the same bytes (and the rate control undershot the average with
-  // them by about a seventh).
-  c->max_b_frames = 0;
+  // At 29.97, I and P pictures only: B pictures searched motion both ways
+  // for no gain at the same bytes. A 23.976 film's pictures lie further
+  // apart, and without B pictures lost 0.3 dB at the same bytes.
+  c->max_b_frames = film ? 2 : 0;
   c->flags |= AV_CODEC_FLAG_CLOSED_GOP;
   // Closed GOPs leave the GOP starts to us: no extra ones at scene changes.
   av_opt_set_int(c->priv_data, "sc_threshold", 1'000'000'000, 0);
