@@ -1,155 +1,225 @@
 // The finished build of a film beside the peer a Linux user reaches for:
-// `ffmpeg -i SRC -target ntsc-dvd -aspect A -threads N title.mpg`, then
+// `ffmpeg -i SRC -target ntsc-dvd -aspect 16:9 -threads N title.mpg`, then
 // `dvdauthor -o DIR -x disc.xml` with the same chapters (VIDEO_FORMAT=NTSC),
-// against `brambling titles` (before timing) and `brambling build --finished`
-// (timed; it also builds the example project's menus, which the peer lacks).
+// against `brambling titles` (before timing) and `brambling build --finished
+// --jobs N` (timed; it also builds the example project's menus, which the
+// peer lacks). Every command is printed as it runs.
 //
 // The sources are made by the bench with ffmpeg and kept in
-// /tmp/brambling-bench-films between runs: a 1280 x 720 H.264/AAC film
-// (BT.709, tagged) at 29.97, the same at 23.976, and the first one turned into DVD MPEG-2 by the
-// peer's ffmpeg (the remux case: dvdauthor alone against our build of it).
-// First the peer's own scaling (ffmpeg alone at 1, 2 and 8 threads, each on
-// as many processors), then every case on every set of processors: the two
-// run in turn (ours, the peer, ours, ...) pinned to the set (the children
-// inherit the mask); printed: the median wall time of each, the ratio (ours
-// / the peer's), our peak memory (the largest resident set of the build and
-// its helpers), the bytes of each disc's title VOBs and, once per film (not
-// timed), the mean luma PSNR of each disc's title against the source scaled
-// to 720 x 480 (the remux against the H.264 film it was made from).
+// /tmp/brambling-bench-films between runs: 1280 x 720 H.264/AAC (BT.709,
+// tagged) at 29.97 and at 23.976, and the first one turned into DVD MPEG-2
+// by the peer's ffmpeg (the remux case: dvdauthor alone against our build of
+// it). Their pictures cost an encoder what a film does: testsrc2's moving
+// pattern under fresh grain every frame (noise=alls=12:allf=t) in 8 Mbit/s
+// of H.264, a film's rate at 720p: no two frames are alike, and MPEG-2 at
+// a DVD's 8 Mbit/s runs out of bits before its finest quantiser (with less
+// grain both encoders reach it and the quality says nothing).
 //
-//   build/bench/bench_film_peer [--seconds S] [--repetitions N] [--cores LIST]...
+// Timing: first the peer's own scaling (its encode alone, N threads on the
+// N processors of each set), then every case on every set: ours and the
+// peer's in turn (ours, the peer's, ours, ...) pinned to the set (the
+// children inherit the mask); printed: the median wall time of each, the
+// ratio (ours / the peer's), the peak memory of each (the largest resident
+// set of the program and its helpers, from wait4) and the bytes of each
+// disc's title VOBs.
 //
-// --seconds is the films' length (60 when not given); --cores pins to the
+// Quality (not timed, on the processors the bench was started on): our disc
+// of each H.264 film, then the peer's at the same video bytes (its -b:v set
+// from our average video rate and corrected until the two elementary
+// streams are within 1 %); the luma PSNR of each decoded title against the
+// source scaled to 720 x 480 by the same scaler (swscale, bicubic) into the
+// colours each disc carries (ours BT.601, the peer's its source's BT.709
+// samples as coded), frames paired by presentation time; the frames at our
+// segment seams against their neighbours; for the 23.976 film the decoded
+// frames equal to the one before (a film shown at 29.97 by repeated
+// pictures instead of repeated fields has one in five). The remux: whether
+// our title carries the source's video bytes as they stood (but the
+// broken_link bits of chapters on open GOPs).
+//
+//   build/bench/bench_film_peer [--seconds S] [--repetitions N] [--one-core-repetitions N]
+//                               [--cores LIST]... [--no-timing] [--no-quality] [--keep DIR] [--film NAME]
+//
+// --seconds is the films' length (600 when not given); --cores pins to the
 // processors of LIST (as taskset -c takes them), each --cores one more set;
-// without it: "0", "0-1" and "0-7".
-#include <fcntl.h>
+// without it: "0-7", "0-1" and "0". --one-core-repetitions: the runs on a
+// set of one processor (default: --repetitions). --keep DIR keeps the discs.
+// --film NAME: only the cases whose name holds NAME ("29.97", "23.976",
+// "remux").
 #include <sched.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/bench_runs.h"
+#include "support/outside_program.h"
 #include "support/temp_folder.h"
 
 namespace brambling {
 namespace {
 
 namespace fs = std::filesystem;
-using ChildResult = test::TimedResult;
 using test::Median;
 using test::ParseCpuList;
+using test::ShellQuote;
+using test::TimedResult;
 
 constexpr const char* kFilmCache = "/tmp/brambling-bench-films";
+constexpr int kChapterSeconds = 120;
+constexpr double kByteTolerance = 0.01;
+constexpr double kDuplicateMse = 1.0;  // luma MSE to the frame before below which a frame is a repeat
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+std::string Cpus(const cpu_set_t& set) {
+  std::string list;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (!CPU_ISSET(c, &set)) continue;
+    int last = c;
+    while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set)) ++last;
+    list += (list.empty() ? "" : ",") + std::to_string(c) + (last > c ? "-" + std::to_string(last) : "");
+    c = last;
+  }
+  return list;
 }
 
-// The bytes of every title VOB (VTS_nn_1.VOB and on) in a VIDEO_TS folder.
-uintmax_t TitleVobBytes(const fs::path& videoTs) {
-  uintmax_t bytes = 0;
+// The title VOBs (VTS_01_1.VOB and on) of a VIDEO_TS folder, in order.
+std::vector<std::string> TitleVobs(const fs::path& videoTs) {
+  std::vector<std::string> vobs;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(videoTs, error)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() == 12 && name.starts_with("VTS_") && name.ends_with(".VOB") && name[7] != '0')
-      bytes += entry.file_size();
+    if (name.size() == 12 && name.starts_with("VTS_01_") && name.ends_with(".VOB") && name[7] != '0')
+      vobs.push_back(entry.path().string());
   }
+  std::sort(vobs.begin(), vobs.end());
+  return vobs;
+}
+
+uintmax_t TitleVobBytes(const fs::path& videoTs) {
+  uintmax_t bytes = 0;
+  for (const std::string& vob : TitleVobs(videoTs)) bytes += fs::file_size(vob);
   return bytes;
 }
+
+std::string ConcatOf(const std::vector<std::string>& files) {
+  std::string concat = "concat:";
+  for (std::size_t i = 0; i < files.size(); ++i) concat += (i ? "|" : "") + files[i];
+  return concat;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+double PsnrOfMse(double mse) { return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99; }
 
 struct Film {
   std::string name;    // as printed
   std::string source;  // in the cache
+  int rate = 0;        // 2997 or 23976
   bool remux = false;  // the peer's step is dvdauthor alone
 };
 
 struct Bench {
-  int seconds = 60;
+  int seconds = 600;
   std::string dir;  // the working folder
   std::string log;
   std::string exe = BRAMBLING_EXE;
   std::string home;
   std::vector<std::string> marks;  // the chapter marks after 0:00, as m:ss
+  bool ourJobs = false;            // build --finished takes --jobs
+  std::string only;                // --film: the cases whose name holds it
+  bool Skips(const std::string& name) const { return !only.empty() && name.find(only) == std::string::npos; }
 
   std::string File(const std::string& name) const { return dir + "/" + name; }
 
   std::string Source(const std::string& name) const {
-    return std::string(kFilmCache) + "/" + name + "_" + std::to_string(seconds) + "s_bt709";
+    return std::string(kFilmCache) + "/" + name + "_" + std::to_string(seconds) + "s_film";
+  }
+
+  TimedResult Shell(const std::string& command, bool print = true) const {
+    if (print) {
+      std::printf("  $ %s\n", command.c_str());
+      std::fflush(stdout);
+    }
+    return test::TimedShell(command, log);
+  }
+
+  std::string MakeFilm(const std::string& size, const std::string& rate, const std::string& path) const {
+    const std::string length = std::to_string(seconds);
+    return "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + size + ":rate=" + rate + ":duration=" + length +
+           " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + length +
+           " -map 0 -map 1 -vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p,noise=alls=12:allf=t"
+           " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv -c:v libx264 -preset veryfast"
+           " -b:v 8M -maxrate 12M -bufsize 16M -threads 2 -c:a aac -ac 2 " +
+           ShellQuote(path + ".part.mp4") + " && mv " + ShellQuote(path + ".part.mp4") + " " + ShellQuote(path);
   }
 
   // The films the cases use, made once (two at a time) and kept.
   bool MakeSources() {
     fs::create_directories(kFilmCache);
-    const std::string length = std::to_string(seconds);
-    const std::string audio = " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + length;
-    // High definition as it is made: BT.709, studio range, tagged.
-    const std::string h264 =
-        " -map 0 -map 1 -vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p -colorspace bt709"
-        " -color_primaries bt709 -color_trc bt709 -color_range tv -c:v libx264 -preset veryfast -c:a aac -ac 2 ";
+    std::printf("sources (made once, kept in %s):\n", kFilmCache);
     std::string jobs;
     for (const char* rate : {"30000/1001", "24000/1001"}) {
       const std::string path = Source(rate[0] == '3' ? "h264_2997" : "h264_23976") + ".mp4";
-      if (fs::exists(path)) continue;
-      jobs += "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=" + std::string(rate) +
-              ":duration=" + length + audio + h264 + Quote(path + ".part.mp4") + " && mv " + Quote(path + ".part.mp4") +
-              " " + Quote(path) + " &\n";
+      const std::string make = MakeFilm("1280x720", rate, path);
+      std::printf("  $ %s\n", make.c_str());
+      if (!fs::exists(path)) jobs += make + " &\n";
     }
-    if (!jobs.empty() && test::TimedShell(jobs + "wait", log).status != 0) return false;
+    if (!jobs.empty() && Shell(jobs + "wait", false).status != 0) return false;
     const std::string dvd = Source("dvd") + ".mpg";
-    if (!fs::exists(dvd) && test::TimedShell("ffmpeg -nostdin -v error -y -i " + Quote(Source("h264_2997") + ".mp4") +
-                                                 " -target ntsc-dvd -aspect 16:9 " + Quote(dvd + ".part.mpg") +
-                                                 " && mv " + Quote(dvd + ".part.mpg") + " " + Quote(dvd),
-                                             log)
-                                    .status != 0)
-      return false;
-    for (int t = 20; t < seconds; t += 20)
+    const std::string make = "ffmpeg -nostdin -v error -y -i " + ShellQuote(Source("h264_2997") + ".mp4") +
+                             " -target ntsc-dvd -aspect 16:9 -threads 2 " + ShellQuote(dvd + ".part.mpg") + " && mv " +
+                             ShellQuote(dvd + ".part.mpg") + " " + ShellQuote(dvd);
+    std::printf("  $ %s\n", make.c_str());
+    if (!fs::exists(dvd) && Shell(make, false).status != 0) return false;
+    for (int t = kChapterSeconds; t < seconds; t += kChapterSeconds)
       marks.push_back(std::to_string(t / 60) + ":" + (t % 60 < 10 ? "0" : "") + std::to_string(t % 60));
     home = File("home");
-    return test::TimedShell(Quote(exe) + " make-example " + Quote(File("disc.prj")) + " --home " + Quote(home), log)
-               .status == 0;
-  }
-
-  std::string OurMarks() const {
-    std::string list;
-    for (const std::string& m : marks) list += (list.empty() ? "" : ",") + m;
-    return list;
+    if (Shell(ShellQuote(exe) + " make-example " + ShellQuote(File("disc.prj")) + " --home " + ShellQuote(home))
+            .status != 0)
+      return false;
+    ourJobs = Shell(ShellQuote(exe) + " build --help 2>&1 | grep -q -e --jobs", false).status == 0;
+    return true;
   }
 
   // Gives title set 1 the film (not timed: the film is only opened).
   bool Choose(const Film& film) {
-    std::string command = Quote(exe) + " titles " + Quote(File("disc.prj")) + " --vts 1 --video " + Quote(film.source) +
-                          " --aspect 16:9 --home " + Quote(home);
-    if (!marks.empty()) command += " --chapters " + OurMarks();
-    return test::TimedShell(command, log).status == 0;
+    std::string command = ShellQuote(exe) + " titles " + ShellQuote(File("disc.prj")) + " --vts 1 --video " +
+                          ShellQuote(film.source) + " --aspect 16:9 --home " + ShellQuote(home);
+    for (std::size_t i = 0; i < marks.size(); ++i) command += (i ? "," : " --chapters ") + marks[i];
+    return Shell(command).status == 0;
   }
 
-  ChildResult Ours() {
-    fs::remove_all(File("ours"));
-    return test::TimedShell(Quote(exe) + " build " + Quote(File("disc.prj")) + " --finished --yes --output " +
-                                Quote(File("ours/VIDEO_TS")) + " --home " + Quote(home),
-                            log);
+  std::string OurBuild(int jobs, const std::string& out) const {
+    return ShellQuote(exe) + " build " + ShellQuote(File("disc.prj")) + " --finished --yes --output " +
+           ShellQuote(File(out + "/VIDEO_TS")) + (ourJobs ? " --jobs " + std::to_string(jobs) : "") + " --home " +
+           ShellQuote(home);
   }
 
-  std::string PeerEncode(const std::string& source, int threads) const {
-    return "ffmpeg -nostdin -v error -y -i " + Quote(source) + " -target ntsc-dvd -aspect 16:9 -threads " +
-           std::to_string(threads) + " " + Quote(File("title.mpg"));
+  TimedResult Ours(int jobs, bool print, const std::string& out = "ours") const {
+    fs::remove_all(File(out));
+    return Shell(OurBuild(jobs, out), print);
   }
 
-  // ffmpeg (unless the film already is DVD MPEG-2) and dvdauthor.
-  ChildResult Peer(const Film& film, int threads) {
-    fs::remove_all(File("peer"));
+  // The peer's encode; rate: its -b:v (0: the DVD target's own 6 Mbit/s).
+  std::string PeerEncode(const std::string& source, int threads, int64_t rate = 0) const {
+    return "ffmpeg -nostdin -v error -y -i " + ShellQuote(source) + " -target ntsc-dvd -aspect 16:9" +
+           (rate ? " -b:v " + std::to_string(rate) : "") + " -threads " + std::to_string(threads) + " " +
+           ShellQuote(File("title.mpg"));
+  }
+
+  std::string PeerAuthor(const Film& film, const std::string& out) const {
     std::string chapters = "0";
     for (const std::string& m : marks) chapters += "," + m;
     const std::string vob = film.remux ? film.source : File("title.mpg");
@@ -158,40 +228,94 @@ struct Bench {
                                        "   <pgc>\n    <vob file=\""
                                     << vob << "\" chapters=\"" << chapters
                                     << "\"/>\n   </pgc>\n  </titles>\n </titleset>\n</dvdauthor>\n";
-    const std::string author =
-        "VIDEO_FORMAT=NTSC dvdauthor -o " + Quote(File("peer")) + " -x " + Quote(File("disc.xml"));
-    return test::TimedShell(film.remux ? author : PeerEncode(film.source, threads) + " && " + author, log);
+    return "VIDEO_FORMAT=NTSC dvdauthor -o " + ShellQuote(File(out)) + " -x " + ShellQuote(File("disc.xml"));
   }
 
-  // The mean luma PSNR of a disc's title against the source scaled to
-  // 720 x 480 by the same scaler, its samples kept as coded or (toBt601)
-  // turned into BT.601, what a disc's decoder shows; frames paired by
-  // presentation time from the first of each (the source's a millisecond
-  // early: a picture whose 90 kHz time was rounded down meets its own
-  // source picture, not the one before); 0 when ffmpeg cannot say.
-  double LumaPsnr(const std::string& videoTs, const std::string& source, bool toBt601) const {
-    std::vector<std::string> vobs;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(videoTs, error)) {
-      const std::string name = entry.path().filename().string();
-      if (name.size() == 12 && name.starts_with("VTS_01_") && name.ends_with(".VOB") && name[7] != '0')
-        vobs.push_back(entry.path().string());
-    }
-    std::sort(vobs.begin(), vobs.end());
-    std::string concat = "concat:";
-    for (std::size_t i = 0; i < vobs.size(); ++i) concat += (i ? "|" : "") + vobs[i];
-    const std::string out = File("psnr.txt");
+  // ffmpeg (unless the film already is DVD MPEG-2) and dvdauthor.
+  TimedResult Peer(const Film& film, int threads, bool print, int64_t rate = 0, const std::string& out = "peer") const {
+    fs::remove_all(File(out));
+    const std::string author = PeerAuthor(film, out);
+    return Shell(film.remux ? author : PeerEncode(film.source, threads, rate) + " && " + author, print);
+  }
+
+  // The video elementary stream of a disc's title, as its VOBs carry it.
+  std::optional<uintmax_t> VideoBytes(const std::string& videoTs, const std::string& out) const {
     fs::remove(out);
-    test::TimedShell("ffmpeg -nostdin -hide_banner -i " + Quote(concat) + " -i " + Quote(source) +
-                         " -lavfi '[0:v]setpts=PTS-STARTPTS[a];[1:v]scale=720:480" +
-                         (toBt601 ? ":out_color_matrix=bt601" : "") +
-                         ",setpts=PTS-STARTPTS-0.001/TB[b];[a][b]psnr'"
-                         " -f null - 2>&1 | grep -o 'PSNR y:[0-9.]*' > " +
-                         Quote(out),
-                     log);
+    if (Shell("ffmpeg -nostdin -v error -y -i " + ShellQuote(ConcatOf(TitleVobs(videoTs))) +
+                  " -map 0:v:0 -c copy -f mpeg2video " + ShellQuote(out),
+              false)
+            .status != 0)
+      return std::nullopt;
+    return fs::file_size(out);
+  }
+
+  // The picture types of a video elementary stream in display order
+  // ("IBBP..."), as ffprobe decodes them.
+  std::string PictureTypes(const std::string& m2v) const {
+    const std::string out = File("types.txt");
+    Shell("ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of csv=p=0 " + ShellQuote(m2v) +
+              " | tr -cd IPB > " + ShellQuote(out),
+          false);
+    return Slurp(out);
+  }
+
+  // The scale of the reference: the source to 720 x 480 by swscale's bicubic
+  // (what both encoders scale with), into BT.601 (ours) or kept (the peer's).
+  static std::string Reference(bool toBt601) {
+    return std::string("scale=720:480:flags=bicubic") +
+           (toBt601 ? ":in_color_matrix=bt709:in_range=limited:out_color_matrix=bt601:out_range=limited" : "");
+  }
+
+  // The luma MSE of every decoded frame of a disc's title against the
+  // source's frame nearest its presentation time (the source's times half
+  // a 29.97 frame early: a title picture meets its own source picture
+  // whether its time was rounded down, as 90 kHz ticks are, or to the
+  // nearest frame, as the peer's rate conversion does). Empty when ffmpeg
+  // cannot say.
+  // titleFilters go before the title's times are taken (decimate: its
+  // repeated pictures left out).
+  std::vector<double> FrameMse(const std::string& videoTs, const std::string& source, bool toBt601,
+                               const std::string& titleFilters = "") const {
+    const std::string stats = File("psnr_frames.txt");
+    fs::remove(stats);
+    Shell("ffmpeg -nostdin -v error -i " + ShellQuote(ConcatOf(TitleVobs(videoTs))) + " -i " + ShellQuote(source) +
+              " -lavfi '[0:v]" + (titleFilters.empty() ? "" : titleFilters + ",") + "setpts=PTS-STARTPTS[a];[1:v]" +
+              Reference(toBt601) + ",setpts=PTS-STARTPTS-0.0166/TB[b];[a][b]psnr=stats_file=" + stats + "' -f null -",
+          false);
+    std::vector<double> mse;
+    std::ifstream in(stats);
     std::string line;
-    std::ifstream(out) >> line >> line;  // "PSNR" "y:NN.NN"
-    return line.size() > 2 ? std::atof(line.c_str() + 2) : 0;
+    while (std::getline(in, line)) {
+      const std::size_t at = line.find("mse_y:");
+      if (at != std::string::npos) mse.push_back(std::atof(line.c_str() + at + 6));
+    }
+    return mse;
+  }
+
+  // Frames of a stream decoded one for one (no frame repeated or dropped
+  // for a rate) whose luma differs from the frame before by an MSE below
+  // kDuplicateMse; the stream's frames are counted into frames.
+  int RepeatedFrames(const std::string& input, const std::string& filters, int& frames) const {
+    const std::string command = "ffmpeg -nostdin -v error -i " + ShellQuote(input) +
+                                " -map 0:v:0 -fps_mode passthrough" + (filters.empty() ? "" : " -vf " + filters) +
+                                " -pix_fmt gray -f rawvideo - 2>>" + ShellQuote(log);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    const std::size_t size = 720 * 480;
+    std::vector<uint8_t> before(size), frame(size);
+    int repeated = 0;
+    frames = 0;
+    while (std::fread(frame.data(), 1, size, pipe) == size) {
+      if (frames > 0) {
+        double sum = 0;
+        for (std::size_t i = 0; i < size; ++i) sum += (frame[i] - before[i]) * (frame[i] - before[i]);
+        if (sum / static_cast<double>(size) < kDuplicateMse) ++repeated;
+      }
+      ++frames;
+      std::swap(frame, before);
+    }
+    pclose(pipe);
+    return repeated;
   }
 
   int Fail(const std::string& what) const {
@@ -200,63 +324,74 @@ struct Bench {
   }
 };
 
-}  // namespace
-}  // namespace brambling
+double MeanPsnr(const std::vector<double>& mse) {
+  double sum = 0;
+  for (double m : mse) sum += m;
+  return mse.empty() ? 0 : PsnrOfMse(sum / static_cast<double>(mse.size()));
+}
 
-int main(int argc, char** argv) {
-  using namespace brambling;
-  Bench bench;
-  int repetitions = 3;
-  std::vector<std::string> coreLists;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--seconds" && i + 1 < argc) {
-      bench.seconds = std::max(5, std::atoi(argv[++i]));
-    } else if (a == "--repetitions" && i + 1 < argc) {
-      repetitions = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--cores" && i + 1 < argc) {
-      coreLists.push_back(argv[++i]);
-    } else {
-      std::fprintf(stderr, "usage: bench_film_peer [--seconds S] [--repetitions N] [--cores LIST]...\n");
-      return 2;
+// How far a frame's PSNR lies below its neighbours': the mean over the
+// frames within kNeighbourFrames on either side, the frame's own
+// surroundings (within kOwnFrames) left out.
+constexpr int kNeighbourFrames = 15;
+constexpr int kOwnFrames = 2;
+constexpr double kSeamDip = 1.5;  // the most a frame at a seam may lie below its neighbours (dB)
+double DipBelowNeighbours(const std::vector<double>& psnr, int f) {
+  double sum = 0;
+  int count = 0;
+  for (int g = f - kNeighbourFrames; g <= f + kNeighbourFrames; ++g) {
+    if (g < 0 || g >= static_cast<int>(psnr.size()) || std::abs(g - f) <= kOwnFrames) continue;
+    sum += psnr[static_cast<std::size_t>(g)];
+    ++count;
+  }
+  return count ? sum / count - psnr[static_cast<std::size_t>(f)] : 0;
+}
+
+// The film helper cuts a film into segments of whole GOPs: a segment opens
+// at the first GOP start at least kSegmentPictures pictures after the
+// start of the one before (its SegmentCadence: by the picture index and the
+// GOP starts alone). The GOP starts are the I pictures (one a GOP).
+constexpr int kSegmentPictures = 45;
+
+// The first picture (in display order) of every segment after the first.
+std::vector<int> SegmentSeams(const std::string& pictureTypes) {
+  std::vector<int> seams;
+  int start = 0;
+  for (int index = 0; index < static_cast<int>(pictureTypes.size()); ++index) {
+    if (pictureTypes[static_cast<std::size_t>(index)] == 'I' && index - start >= kSegmentPictures) {
+      start = index;
+      seams.push_back(index);
     }
   }
-  if (coreLists.empty()) coreLists = {"0", "0-1", "0-7"};
-  cpu_set_t all;
-  if (sched_getaffinity(0, sizeof all, &all) != 0) CPU_ZERO(&all);
-  std::vector<cpu_set_t> sets;
-  if (!test::CpuSetsOf(coreLists, "bench_film_peer", sets)) return 2;
+  return seams;
+}
 
-  test::TempFolder folder;
-  bench.dir = folder.path();
-  bench.log = bench.File("log.txt");
-  if (!bench.MakeSources()) return bench.Fail("making the films");
-  const std::vector<Film> films = {{"h264 720p 29.97", bench.Source("h264_2997") + ".mp4", false},
-                                   {"h264 720p 23.976", bench.Source("h264_23976") + ".mp4", false},
-                                   {"dvd mpeg-2 remux", bench.Source("dvd") + ".mpg", true}};
-  std::printf("films of %d s, chapters every 20 s, medians of %d runs of each, in turn\n\n", bench.seconds,
-              repetitions);
-
-  // The peer's own scaling: its encode alone, N threads on N processors.
-  std::printf("%-34s %8s %10s\n", "peer ffmpeg -target ntsc-dvd", "threads", "median");
-  for (int threads : {1, 2, 8}) {
-    cpu_set_t set;
-    ParseCpuList(threads == 1 ? "0" : "0-" + std::to_string(threads - 1), set);
+int Timing(Bench& bench, const std::vector<Film>& films, const std::vector<cpu_set_t>& sets, int repetitions,
+           int oneCoreRepetitions, const cpu_set_t& all) {
+  const auto runsOn = [&](const cpu_set_t& set) { return CPU_COUNT(&set) == 1 ? oneCoreRepetitions : repetitions; };
+  std::printf("\npeer's own scaling: its encode alone, N threads pinned to N processors\n");
+  for (const cpu_set_t& set : sets) {
+    const int threads = CPU_COUNT(&set);
     sched_setaffinity(0, sizeof set, &set);
     std::vector<double> times;
-    for (int r = 0; r < repetitions; ++r) {
-      const ChildResult run = test::TimedShell(bench.PeerEncode(films[0].source, threads), bench.log);
+    for (int r = 0; r < runsOn(set); ++r) {
+      const TimedResult run = bench.Shell(bench.PeerEncode(films[0].source, threads), r == 0);
       if (run.status != 0) return bench.Fail("the peer's encode");
       times.push_back(run.seconds);
     }
     sched_setaffinity(0, sizeof all, &all);
-    std::printf("%-34s %8d %8.2f s\n", films[0].name.c_str(), threads, Median(times));
+    std::printf("  %-20s threads %d on %-5s median of %d: %8.2f s\n", films[0].name.c_str(), threads, Cpus(set).c_str(),
+                runsOn(set), Median(times));
     std::fflush(stdout);
   }
 
-  std::printf("\n%-18s %5s %11s %11s %7s %9s %11s %11s\n", "case", "cpus", "brambling", "peer", "ratio", "peak",
-              "our VOBs", "peer VOBs");
-  for (const Film& film : films) {
+  std::printf("\n%-18s %-5s %4s %11s %11s %7s %9s %9s %11s %11s\n", "case", "cpus", "runs", "brambling", "peer",
+              "ratio", "our peak", "peer peak", "our VOBs", "peer VOBs");
+  // The remux first: it is the shortest.
+  for (const std::size_t f : {std::size_t{2}, std::size_t{0}, std::size_t{1}}) {
+    const Film& film = films[f];
+    if (bench.Skips(film.name)) continue;
+    std::printf("%s:\n", film.name.c_str());
     if (!bench.Choose(film)) return bench.Fail("brambling titles");
     for (const cpu_set_t& set : sets) {
       const int cpus = CPU_COUNT(&set);
@@ -265,35 +400,225 @@ int main(int argc, char** argv) {
         return 1;
       }
       std::vector<double> ours, theirs;
-      long peakKiB = 0;
-      for (int r = 0; r < repetitions; ++r) {
-        const ChildResult a = bench.Ours();
+      long ourPeak = 0, peerPeak = 0;
+      for (int r = 0; r < runsOn(set); ++r) {
+        const TimedResult a = bench.Ours(cpus, r == 0);
         if (a.status != 0) return bench.Fail("brambling build --finished");
         ours.push_back(a.seconds);
-        peakKiB = std::max(peakKiB, a.peakKiB);
-        const ChildResult b = bench.Peer(film, cpus);
+        ourPeak = std::max(ourPeak, a.peakKiB);
+        const TimedResult b = bench.Peer(film, cpus, r == 0);
         if (b.status != 0) return bench.Fail("the peer");
         theirs.push_back(b.seconds);
+        peerPeak = std::max(peerPeak, b.peakKiB);
       }
       sched_setaffinity(0, sizeof all, &all);
       const double mine = Median(ours);
       const double peer = Median(theirs);
-      std::printf("%-18s %5d %9.2f s %9.2f s %6.2fx %5.0f MiB %9.1f MB %9.1f MB\n", film.name.c_str(), cpus, mine, peer,
-                  mine / peer, peakKiB / 1024.0, TitleVobBytes(bench.File("ours/VIDEO_TS")) / 1e6,
-                  TitleVobBytes(bench.File("peer/VIDEO_TS")) / 1e6);
+      std::printf("%-18s %-5s %4d %9.2f s %9.2f s %6.2fx %5.0f MiB %5.0f MiB %8.1f MB %8.1f MB\n", film.name.c_str(),
+                  Cpus(set).c_str(), runsOn(set), mine, peer, mine / peer, ourPeak / 1024.0, peerPeak / 1024.0,
+                  TitleVobBytes(bench.File("ours/VIDEO_TS")) / 1e6, TitleVobBytes(bench.File("peer/VIDEO_TS")) / 1e6);
       std::fflush(stdout);
     }
-    // Not timed: the last discs of each against the source.
-    const std::string reference = film.remux ? films[0].source : film.source;
-    for (const bool toBt601 : {true, false})
-      std::printf("%-18s luma PSNR against the source at 720 x 480 %s: ours %.2f dB, the peer's %.2f dB\n",
-                  film.name.c_str(), toBt601 ? "in BT.601" : "as coded",
-                  bench.LumaPsnr(bench.File("ours/VIDEO_TS"), reference, toBt601),
-                  bench.LumaPsnr(bench.File("peer/VIDEO_TS"), reference, toBt601));
-    std::fflush(stdout);
   }
   std::printf(
       "\ngoals: the H.264 film <= 0.5x the peer on 8 processors and <= 1.0x on 2, 8 processors >= 5x one;\n"
       "the remux <= 0.5x dvdauthor on the same file\n");
+  return 0;
+}
+
+int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) {
+  const int cpus = CPU_COUNT(&all);
+  std::printf("\nquality on processors %s (not timed)\n", Cpus(all).c_str());
+  const Film& first = films[0];
+  for (const Film& film : films) {
+    if (bench.Skips(film.name)) continue;
+    std::printf("%s:\n", film.name.c_str());
+    if (!bench.Choose(film)) return bench.Fail("brambling titles");
+    if (bench.Ours(cpus, true).status != 0) return bench.Fail("brambling build --finished");
+    const std::string ours = bench.File("ours/VIDEO_TS");
+    const std::optional<uintmax_t> ourBytes = bench.VideoBytes(ours, bench.File("ours.m2v"));
+    if (!ourBytes) return bench.Fail("reading our title's video");
+    const double rate = *ourBytes * 8.0 / bench.seconds;
+    if (film.remux) {
+      bench.Shell("ffmpeg -nostdin -v error -y -i " + ShellQuote(film.source) + " -map 0:v:0 -c copy -f mpeg2video " +
+                      ShellQuote(bench.File("source.m2v")),
+                  false);
+      // Copied pictures keep the stream's length; a chapter on an open GOP
+      // changes its broken_link bit only.
+      const uintmax_t sourceBytes = fs::file_size(bench.File("source.m2v"));
+      const std::string differing = bench.File("differing.txt");
+      bench.Shell("cmp -l " + ShellQuote(bench.File("source.m2v")) + " " + ShellQuote(bench.File("ours.m2v")) +
+                      " | wc -l > " + ShellQuote(differing),
+                  false);
+      if (sourceBytes == *ourBytes)
+        std::printf("  our title's video: the source's %ju bytes as they stood but %ld\n", sourceBytes,
+                    std::atol(Slurp(differing).c_str()));
+      else
+        std::printf("  our title's video: %ju bytes, re-encoded (the source's: %ju bytes)\n", *ourBytes, sourceBytes);
+      if (bench.Peer(film, cpus, true).status != 0) return bench.Fail("the peer");
+      for (const bool toBt601 : {false, true})
+        std::printf("  luma PSNR against the H.264 film it was made from, %s: ours %.2f dB, the peer's %.2f dB\n",
+                    toBt601 ? "in BT.601" : "as coded", MeanPsnr(bench.FrameMse(ours, first.source, toBt601)),
+                    MeanPsnr(bench.FrameMse(bench.File("peer/VIDEO_TS"), first.source, toBt601)));
+      continue;
+    }
+    // The peer at the same video bytes: its -b:v from our average rate,
+    // corrected by the ratio of the bytes until within kByteTolerance.
+    int64_t peerRate = static_cast<int64_t>(rate);
+    uintmax_t peerBytes = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (bench.Peer(film, cpus, true, peerRate).status != 0) return bench.Fail("the peer");
+      const std::optional<uintmax_t> bytes = bench.VideoBytes(bench.File("peer/VIDEO_TS"), bench.File("peer.m2v"));
+      if (!bytes) return bench.Fail("reading the peer's title's video");
+      peerBytes = *bytes;
+      if (std::abs(static_cast<double>(peerBytes) / *ourBytes - 1) <= kByteTolerance) break;
+      peerRate = static_cast<int64_t>(peerRate * static_cast<double>(*ourBytes) / peerBytes);
+    }
+    std::printf("  video bytes: ours %ju (%.3f Mbit/s), the peer's %ju at -b:v %jd (%+.2f %%)\n", *ourBytes, rate / 1e6,
+                peerBytes, static_cast<intmax_t>(peerRate), (static_cast<double>(peerBytes) / *ourBytes - 1) * 100);
+    const std::vector<double> ourMse = bench.FrameMse(ours, film.source, true);
+    // The peer shows a 23.976 film at 29.97 by repeating one picture in
+    // five, and its rate conversion puts pictures at times other than their
+    // source's; its coding is measured on its own pictures, the repeated
+    // ones left out (ffmpeg's decimate), and as shown.
+    const bool film24 = film.rate == 23976;
+    const std::vector<double> peerMse =
+        bench.FrameMse(bench.File("peer/VIDEO_TS"), film.source, false, film24 ? "decimate" : "");
+    const double ourPsnr = MeanPsnr(ourMse);
+    const double peerPsnr = MeanPsnr(peerMse);
+    std::printf(
+        "  luma PSNR, each against the source in the colours it carries: ours %.3f dB (%zu frames, BT.601),"
+        " the peer's %.3f dB (%zu frames, as coded%s): %+.3f dB\n",
+        ourPsnr, ourMse.size(), peerPsnr, peerMse.size(), film24 ? ", repeated pictures left out" : "",
+        ourPsnr - peerPsnr);
+    if (film24)
+      std::printf("  the peer's as shown at 29.97, paired by time: %.3f dB\n",
+                  MeanPsnr(bench.FrameMse(bench.File("peer/VIDEO_TS"), film.source, false)));
+    std::printf("  as displayed (both against BT.601): ours %.3f dB, the peer's %.3f dB\n", ourPsnr,
+                MeanPsnr(bench.FrameMse(bench.File("peer/VIDEO_TS"), film.source, true)));
+
+    std::vector<double> psnr;
+    for (double m : ourMse) psnr.push_back(PsnrOfMse(m));
+    const std::string types = bench.PictureTypes(bench.File("ours.m2v"));
+    const std::vector<int> seams = SegmentSeams(types);
+    double worstSeam = 0, worstElsewhere = 0;
+    int worstSeamFrame = -1, worstElsewhereFrame = -1;
+    std::vector<bool> nearSeam(psnr.size());
+    for (const int s : seams)
+      for (int f = s - kOwnFrames; f <= s + kOwnFrames; ++f)
+        if (f >= 0 && f < static_cast<int>(psnr.size())) nearSeam[static_cast<std::size_t>(f)] = true;
+    for (int f = 0; f < static_cast<int>(psnr.size()); ++f) {
+      const double dip = DipBelowNeighbours(psnr, f);
+      double& worst = nearSeam[static_cast<std::size_t>(f)] ? worstSeam : worstElsewhere;
+      int& at = nearSeam[static_cast<std::size_t>(f)] ? worstSeamFrame : worstElsewhereFrame;
+      if (at < 0 || dip > worst) {
+        worst = dip;
+        at = f;
+      }
+    }
+    // The pictures that open a segment beside those that open any other
+    // GOP: how far each lies below its neighbours on average, and how many
+    // by more than kSeamDip.
+    double seamDips = 0, gopDips = 0;
+    int seamOver = 0, gopOver = 0, gops = 0;
+    for (int f = 0; f < static_cast<int>(std::min(types.size(), psnr.size())); ++f) {
+      if (types[static_cast<std::size_t>(f)] != 'I' || f == 0) continue;
+      const double dip = DipBelowNeighbours(psnr, f);
+      if (std::binary_search(seams.begin(), seams.end(), f)) {
+        seamDips += dip;
+        seamOver += dip > kSeamDip;
+      } else {
+        gopDips += dip;
+        gopOver += dip > kSeamDip;
+        ++gops;
+      }
+    }
+    if (seams.empty()) {
+      std::printf("  seams: none (the film was encoded in one piece)\n");
+    } else {
+      std::printf(
+          "  the first picture of a segment: %.2f dB below its neighbours on average, %d of %zu by more than %.1f dB;"
+          " of another GOP: %.2f dB, %d of %d\n",
+          seamDips / static_cast<double>(seams.size()), seamOver, seams.size(), kSeamDip, gops ? gopDips / gops : 0.0,
+          gopOver, gops);
+      std::printf(
+          "  seams: %zu; the worst frame within %d of one: frame %d at %.2f dB, %.2f dB below its neighbours"
+          " (elsewhere the worst: frame %d, %.2f dB below)\n",
+          seams.size(), kOwnFrames, worstSeamFrame, psnr[static_cast<std::size_t>(worstSeamFrame)], worstSeam,
+          worstElsewhereFrame, worstElsewhere);
+    }
+    if (film.rate == 23976) {
+      int sourceFrames = 0, ourFrames = 0, peerFrames = 0;
+      const int sourceRepeats = bench.RepeatedFrames(film.source, Bench::Reference(true), sourceFrames);
+      const int ourRepeats = bench.RepeatedFrames(ConcatOf(TitleVobs(ours)), "", ourFrames);
+      const int peerRepeats = bench.RepeatedFrames(ConcatOf(TitleVobs(bench.File("peer/VIDEO_TS"))), "", peerFrames);
+      std::printf(
+          "  decoded frames equal to the one before (luma MSE < %.1f): source %d of %d, ours %d of %d,"
+          " the peer's %d of %d\n",
+          kDuplicateMse, sourceRepeats, sourceFrames, ourRepeats, ourFrames, peerRepeats, peerFrames);
+    }
+    std::fflush(stdout);
+  }
+  std::printf(
+      "\ngoals: ours no worse than the peer's by more than 0.3 dB at the same video bytes; at the seams no frame\n"
+      "more than 1.5 dB below its neighbours; the 23.976 film without a repeated frame\n");
+  return 0;
+}
+
+}  // namespace
+}  // namespace brambling
+
+int main(int argc, char** argv) {
+  using namespace brambling;
+  Bench bench;
+  int repetitions = 3;
+  int oneCoreRepetitions = 0;
+  bool timing = true, quality = true;
+  std::string keep;
+  std::vector<std::string> coreLists;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--seconds" && i + 1 < argc) {
+      bench.seconds = std::max(5, std::atoi(argv[++i]));
+    } else if (a == "--repetitions" && i + 1 < argc) {
+      repetitions = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--one-core-repetitions" && i + 1 < argc) {
+      oneCoreRepetitions = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--cores" && i + 1 < argc) {
+      coreLists.push_back(argv[++i]);
+    } else if (a == "--no-timing") {
+      timing = false;
+    } else if (a == "--no-quality") {
+      quality = false;
+    } else if (a == "--keep" && i + 1 < argc) {
+      keep = argv[++i];
+    } else if (a == "--film" && i + 1 < argc) {
+      bench.only = argv[++i];
+    } else {
+      std::fprintf(stderr,
+                   "usage: bench_film_peer [--seconds S] [--repetitions N] [--one-core-repetitions N] [--cores LIST]..."
+                   " [--no-timing] [--no-quality] [--keep DIR] [--film NAME]\n");
+      return 2;
+    }
+  }
+  if (oneCoreRepetitions == 0) oneCoreRepetitions = repetitions;
+  if (coreLists.empty()) coreLists = {"0-7", "0-1", "0"};
+  cpu_set_t all;
+  if (sched_getaffinity(0, sizeof all, &all) != 0) CPU_ZERO(&all);
+  std::vector<cpu_set_t> sets;
+  if (!test::CpuSetsOf(coreLists, "bench_film_peer", sets)) return 2;
+
+  test::TempFolder folder;
+  bench.dir = keep.empty() ? folder.path() : keep;
+  fs::create_directories(bench.dir);
+  bench.log = bench.File("log.txt");
+  if (!bench.MakeSources()) return bench.Fail("making the films");
+  const std::vector<Film> films = {{"h264 720p 29.97", bench.Source("h264_2997") + ".mp4", 2997, false},
+                                   {"h264 720p 23.976", bench.Source("h264_23976") + ".mp4", 23976, false},
+                                   {"dvd mpeg-2 remux", bench.Source("dvd") + ".mpg", 2997, true}};
+  std::printf("films of %d s, chapters every %d s; our build %s --jobs\n", bench.seconds, kChapterSeconds,
+              bench.ourJobs ? "takes" : "does not take");
+  if (timing && Timing(bench, films, sets, repetitions, oneCoreRepetitions, all) != 0) return 1;
+  if (quality && Quality(bench, films, all) != 0) return 1;
   return 0;
 }

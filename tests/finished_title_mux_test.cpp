@@ -118,6 +118,28 @@ TEST_F(FinishedTitleMux, Ac3ReaderCountsFramesOfBothRates) {
   }
 }
 
+// The multiplexer lets a mapped stream go behind the readers: they name
+// every unit's and frame's start, in order, as they reach it.
+TEST_F(FinishedTitleMux, ReadersNameEveryStartInOrderAsTheyReachIt) {
+  std::string error;
+  std::vector<std::size_t> heard;
+  const auto hear = [&heard](std::size_t at) { heard.push_back(at); };
+  VideoElementaryStream video;
+  const std::vector<uint8_t> m2v = ReadAll(folder_->File("v.m2v"));
+  ASSERT_TRUE(ReadVideoElementaryStream(m2v, video, error, hear)) << error;
+  EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+  EXPECT_EQ(std::adjacent_find(heard.begin(), heard.end()), heard.end());
+  for (const VideoAccessUnit& u : video.units) {
+    EXPECT_TRUE(std::binary_search(heard.begin(), heard.end(), u.offset)) << u.offset;
+    EXPECT_TRUE(std::binary_search(heard.begin(), heard.end(), u.pictureOffset)) << u.pictureOffset;
+  }
+  heard.clear();
+  Ac3ElementaryStream audio;
+  ASSERT_TRUE(ReadAc3ElementaryStream(ReadAll(folder_->File("a0.ac3")), audio, error, hear)) << error;
+  ASSERT_EQ(heard.size(), audio.frames.size());
+  for (std::size_t f = 0; f < heard.size(); ++f) EXPECT_EQ(heard[f], audio.frames[f].offset);
+}
+
 TEST_F(FinishedTitleMux, DamagedStreamsGiveAnErrorNeverACrash) {
   const std::vector<uint8_t> video = ReadAll(folder_->File("v.m2v"));
   const std::vector<uint8_t> audio = ReadAll(folder_->File("a0.ac3"));

@@ -25,8 +25,8 @@ namespace brambling {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ShellQuote;
 using test::RunCommand;
+using test::ShellQuote;
 using test::TempFolder;
 
 class InstallTest : public ::testing::Test {
@@ -38,8 +38,9 @@ class InstallTest : public ::testing::Test {
       return;
     }
     prefix_ = *scratch_ / "prefix";
-    const test::CommandResult install = RunCommand(
-        ShellQuote(BRAMBLING_CMAKE) + " --install " + ShellQuote(BRAMBLING_BINARY_DIR) + " --prefix " + ShellQuote(prefix_));
+    const test::CommandResult install =
+        RunCommand(ShellQuote(BRAMBLING_CMAKE) + " --install " + ShellQuote(BRAMBLING_BINARY_DIR) + " --prefix " +
+                   ShellQuote(prefix_));
     ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
   }
   static void TearDownTestSuite() {
@@ -69,8 +70,9 @@ class InstallTest : public ::testing::Test {
   static std::string Build(const std::string& program, const std::string& project, const std::string& output,
                            const TempFolder& dir, test::CommandResult& result) {
     fs::create_directories(dir / "elsewhere");
-    result = RunCommand("cd " + ShellQuote(dir / "elsewhere") + " && " + ShellQuote(program) + " build " + ShellQuote(project) +
-                            " --output " + ShellQuote(output) + " --yes --home " + ShellQuote(dir / "home"));
+    result = RunCommand("cd " + ShellQuote(dir / "elsewhere") + " && " + ShellQuote(program) + " build " +
+                        ShellQuote(project) + " --output " + ShellQuote(output) + " --yes --home " +
+                        ShellQuote(dir / "home"));
     return result.out + result.err;
   }
 
@@ -79,12 +81,11 @@ class InstallTest : public ::testing::Test {
 };
 
 TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
-  for (const char* file : {"bin/brambling", "lib/brambling/bl_ext.so", "lib/brambling/brambling-preview",
-                           "lib/brambling/brambling-film",
-                           "share/brambling/LOGO.BMP",
-                           "share/brambling/README.HTM", "share/brambling/main_window.png",
-                           "share/applications/brambling.desktop", "share/mime/packages/brambling-project.xml",
-                           "share/icons/hicolor/256x256/apps/brambling.png"})
+  for (const char* file :
+       {"bin/brambling", "lib/brambling/bl_ext.so", "lib/brambling/brambling-application.so",
+        "lib/brambling/brambling-preview", "lib/brambling/brambling-film", "share/brambling/LOGO.BMP",
+        "share/brambling/README.HTM", "share/brambling/main_window.png", "share/applications/brambling.desktop",
+        "share/mime/packages/brambling-project.xml", "share/icons/hicolor/256x256/apps/brambling.png"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + file)) << file;
   EXPECT_EQ(fs::file_size(prefix_ + "/share/brambling/LOGO.BMP"), 14u + 40 + 1024 + 320 * 200);
   const test::CommandResult valid =
@@ -92,6 +93,19 @@ TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
   EXPECT_EQ(valid.exitCode, 0) << valid.out << valid.err;
   // The film helper runs from its place (its libraries found): a usage error.
   EXPECT_EQ(RunCommand(ShellQuote(prefix_ + "/lib/brambling/brambling-film")).exitCode, 2);
+}
+
+// The installed program starts its application from lib/brambling: still
+// running when timeout stops it, where a module it cannot load would end it
+// at once with a failure.
+TEST_F(InstallTest, InstalledProgramStartsTheApplicationFromItsOwnModule) {
+  TempFolder dir;
+  fs::create_directories(dir / "home");
+  const test::CommandResult started =
+      RunCommand("QT_QPA_PLATFORM=offscreen timeout 2 " + ShellQuote(prefix_ + "/bin/brambling") + " --home " +
+                 ShellQuote(dir / "home"));
+  EXPECT_EQ(started.exitCode, 124) << started.out << started.err;
+  EXPECT_EQ(started.err.find("cannot be started"), std::string::npos) << started.err;
 }
 
 TEST_F(InstallTest, InstalledProgramBuildsADiscWithJpegPicturesFromAnyFolder) {
@@ -114,8 +128,9 @@ TEST_F(InstallTest, InstalledProgramPlaysTheDiscWithItsOwnPreviewHelper) {
   ASSERT_EQ(result.exitCode, 0) << said;
   // Without the build tree's helper named in the environment: the
   // installed program finds lib/brambling/brambling-preview by itself.
-  const test::CommandResult played = RunCommand("env -u BRAMBLING_PREVIEW_HELPER " + ShellQuote(prefix_ + "/bin/brambling") +
-                                                " play " + ShellQuote(dir / "out") + " --home " + ShellQuote(dir / "home"));
+  const test::CommandResult played =
+      RunCommand("env -u BRAMBLING_PREVIEW_HELPER " + ShellQuote(prefix_ + "/bin/brambling") + " play " +
+                 ShellQuote(dir / "out") + " --home " + ShellQuote(dir / "home"));
   EXPECT_EQ(played.exitCode, 0) << played.out << played.err;
   EXPECT_NE(played.out.find("\nend "), std::string::npos) << played.out;
 }
@@ -143,6 +158,26 @@ TEST_F(InstallTest, ProgramCopiedAwayFromItsModuleNamesTheModuleFiles) {
                       "/away/bin/bl_ext.so\nファイル名：" + dir.path() + "/away/lib/brambling/bl_ext.so"),
             std::string::npos)
       << said;
+}
+
+// Without its application module the program says which files it looked
+// for and fails at once, instead of starting without windows.
+TEST_F(InstallTest, ProgramCopiedAwayFromItsApplicationModuleNamesTheFiles) {
+  if (fs::exists(BRAMBLING_CONFIGURED_LIBDIR "/brambling-application.so")) GTEST_SKIP() << "installed on this machine";
+  TempFolder dir;
+  fs::create_directories(dir / "home");
+  fs::create_directories(dir / "away/bin");
+  fs::copy_file(prefix_ + "/bin/brambling", dir / "away/bin/brambling");
+  fs::permissions(dir / "away/bin/brambling", fs::perms::owner_all, fs::perm_options::add);
+  const test::CommandResult started =
+      RunCommand("QT_QPA_PLATFORM=offscreen timeout 10 " + ShellQuote(dir / "away/bin/brambling") + " --home " +
+                 ShellQuote(dir / "home"));
+  EXPECT_EQ(started.exitCode, 1) << started.out << started.err;
+  EXPECT_NE(started.err.find(
+                "brambling: the application cannot be started: brambling-application.so not found: " + dir.path() +
+                "/away/bin/brambling-application.so " + dir.path() + "/away/lib/brambling/brambling-application.so"),
+            std::string::npos)
+      << started.err;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The program loads no player or film library: libdvdnav, libdvdread and
 // libavcodec (with libavutil and libhwy, which it pulls in) live in the
-// preview helper only, the film libraries in the commands' helpers. Checked
-// three ways: what the executable names (readelf), what `--version` loads
-// (the dynamic loader's own account), and what the running GUI maps.
+// preview helper only, the film libraries in the commands' helpers. Qt
+// Widgets comes only with the application's module, which the program loads
+// when the application starts. Checked three ways: what the executable names
+// (readelf), what `--version` loads (the dynamic loader's own account), and
+// what the running GUI maps.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -40,6 +42,7 @@ TEST(ProgramLibraries, TheProgramNamesNoPlayerLibraryAndTheHelperDoes) {
   ASSERT_EQ(program.exitCode, 0) << program.err;
   ASSERT_NE(program.out.find("libQt6Core"), std::string::npos) << program.out;
   EXPECT_EQ(NamedIn(program.out), std::vector<std::string>{}) << program.out;
+  EXPECT_EQ(program.out.find("libQt6Widgets"), std::string::npos) << program.out;
   const test::CommandResult helper = test::RunCommand("readelf -d " + test::ShellQuote(BRAMBLING_PREVIEW_EXE));
   ASSERT_EQ(helper.exitCode, 0) << helper.err;
   for (const char* name : {"libdvdnav", "libdvdread", "libavcodec"})
@@ -54,6 +57,27 @@ TEST(ProgramLibraries, VersionLoadsNoPlayerLibrary) {
   ASSERT_NE(run.err.find("calling init: "), std::string::npos) << run.err;
   ASSERT_NE(run.err.find("libQt6Core"), std::string::npos);
   EXPECT_EQ(NamedIn(run.err), std::vector<std::string>{});
+  EXPECT_EQ(run.err.find("libQt6Widgets"), std::string::npos);
+  EXPECT_EQ(run.err.find("brambling-application"), std::string::npos);
+}
+
+// Commands that draw and measure no text make no Qt application: no
+// platform plugin, and none of the windows' libraries (check measures the
+// labels' text, so it has its application).
+TEST(ProgramLibraries, CommandsThatDrawNoTextLoadNoPlatformPluginNorWidgets) {
+  test::TempFolder home;
+  const std::string exe = test::ShellQuote(BRAMBLING_EXE);
+  const std::string project = test::ShellQuote(home.path() + "/example.prj");
+  const std::string json = test::ShellQuote(home.path() + "/example.json");
+  const std::string inHome = " --home " + test::ShellQuote(home.path());
+  ASSERT_EQ(test::RunCommand(exe + " make-example " + project + inHome).exitCode, 0);
+  for (const std::string& command : {"info " + project, "export " + project + " --out " + json}) {
+    const test::CommandResult run = test::RunCommand("LD_DEBUG=libs " + exe + " " + command + inHome);
+    ASSERT_NE(run.err.find("calling init: "), std::string::npos) << command << run.err;
+    EXPECT_EQ(run.err.find("plugins/platforms/"), std::string::npos) << command;
+    EXPECT_EQ(run.err.find("libQt6Widgets"), std::string::npos) << command;
+    EXPECT_EQ(run.err.find("brambling-application"), std::string::npos) << command;
+  }
 }
 
 TEST(ProgramLibraries, TheRunningApplicationMapsNoPlayerLibrary) {
@@ -82,6 +106,7 @@ TEST(ProgramLibraries, TheRunningApplicationMapsNoPlayerLibrary) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(running) << "the application ended at start";
   ASSERT_NE(mapped.find("libQt6Widgets"), std::string::npos) << mapped;
+  EXPECT_NE(mapped.find("/brambling-application.so"), std::string::npos) << mapped;
   EXPECT_EQ(NamedIn(mapped), std::vector<std::string>{});
 }
 

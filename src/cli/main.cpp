@@ -18,7 +18,7 @@ std::map<std::string, CliCommand>& CliCommands() {
 }  // namespace brambling::cli
 
 #ifdef BRAMBLING_HAVE_GUI
-#include "ui/app/start_program.h"
+#include "platform/application_module.h"
 #endif
 
 namespace brambling::cli {
@@ -67,7 +67,13 @@ int RunApplication(int argc, char** argv) {
     return kExitUsage;
   }
 #ifdef BRAMBLING_HAVE_GUI
-  return StartProgram(argc, argv, home, project);
+  std::string why;
+  const ApplicationEntry start = LoadApplicationModule(why);
+  if (start == nullptr) {
+    std::fprintf(stderr, "brambling: the application cannot be started: %s\n", why.c_str());
+    return 1;
+  }
+  return start(argc, argv, home ? home->c_str() : nullptr, project ? project->c_str() : nullptr);
 #else
   PrintCommandList(stderr);
   return kExitUsage;

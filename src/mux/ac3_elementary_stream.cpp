@@ -23,10 +23,12 @@ int Ac3FrameBytes48k(int frmsizecod) {
   return kBitRates[frmsizecod / 2] * 4;
 }
 
-bool ReadAc3ElementaryStream(std::span<const uint8_t> bytes, Ac3ElementaryStream& out, std::string& error) {
+bool ReadAc3ElementaryStream(std::span<const uint8_t> bytes, Ac3ElementaryStream& out, std::string& error,
+                             const std::function<void(std::size_t offset)>& readUpTo) {
   out = {};
   std::size_t at = 0;
   while (at < bytes.size()) {
+    if (readUpTo) readUpTo(at);
     if (at + 7 > bytes.size()) {
       error = At(at, "truncated frame header");
       return false;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ int Ac3FrameBytes48k(int frmsizecod);
 
 // false with error (the byte offset and what) for a lost sync, a sample
 // rate other than 48 kHz, a bad frame size code or a truncated last frame.
-bool ReadAc3ElementaryStream(std::span<const uint8_t> bytes, Ac3ElementaryStream& out, std::string& error);
+// readUpTo, when given, hears each frame's offset as the reading reaches it
+// (the bytes before it are not read again).
+bool ReadAc3ElementaryStream(std::span<const uint8_t> bytes, Ac3ElementaryStream& out, std::string& error,
+                             const std::function<void(std::size_t offset)>& readUpTo = {});
 
 }  // namespace brambling

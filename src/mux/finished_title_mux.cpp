@@ -172,12 +172,27 @@ class TitleMultiplexer {
     return buffers;
   }
 
+  // Room for the packs a plan will hold (a 2-hour title has millions): a
+  // full pack carries at least kLeastPayload bytes, and each VOBU may end
+  // every stream with a short one. Reserved once, the table never grows by
+  // doubling and never holds two copies of itself.
+  void ReservePacks(Plan& plan) const {
+    constexpr int64_t kLeastPayload = kSectorSize - kPackHeaderSize - kPesFixedHeader - kBufferFieldsBytes -
+                                      10 /* PTS and DTS */ - kSubstreamHeader - kLpcmHeaderExtra;
+    int64_t bytes = 0;
+    for (int s = 0; s < StreamCount(); ++s) bytes += StreamSize(s);
+    const int64_t vobus = static_cast<int64_t>(in_.vobuFirstUnit.size());
+    plan.packs.reserve(static_cast<std::size_t>(bytes / kLeastPayload + vobus * (StreamCount() + 1) + 16));
+    plan.vobuFirstPack.reserve(static_cast<std::size_t>(vobus));
+  }
+
   // Earliest-deadline-first over the streams whose buffers have room; a
   // NAV pack opens each VOBU, right before its first video pack. Returns the lateness (27 MHz) of the
   // first pack that cannot arrive in time, or 0 when the plan holds.
   int64_t Schedule(int64_t start, Plan& plan, std::string& where, const std::function<bool()>& cancelled) {
     plan = {};
     plan.startTicks = start;
+    ReservePacks(plan);
     std::vector<StreamBuffer> buffers = Buffers(start);
     std::vector<bool> bufferFieldsDue(static_cast<std::size_t>(StreamCount()), true);
     std::size_t nextVobu = 0;
@@ -501,11 +516,14 @@ class PackWriter {
     std::memset(q, 0xFF, static_cast<std::size_t>(stuffing));  // stuffing_byte
     q += stuffing;
     const uint8_t* data;
+    const MappedFile* file;
     if (video) {
       data = in_.videoBytes.data();
+      file = &*in_.videoFile;
     } else {
       const AudioInput& audio = in_.audio[static_cast<std::size_t>(pack.stream - 1)];
       data = audio.bytes.data();
+      file = &*audio.file;
       q[0] = static_cast<uint8_t>((audio.lpcm ? kFirstLpcmSubstream : kFirstAudioSubstream) + pack.stream -
                                   1);                 // substream id
       q[1] = static_cast<uint8_t>(shape.unitStarts);  // number of frame headers
@@ -525,6 +543,7 @@ class PackWriter {
       q += audio.headerBytes();
     }
     std::memcpy(q, data + pack.begin, static_cast<std::size_t>(pack.payload));
+    file->ReleaseBefore(static_cast<std::size_t>(pack.begin));  // each stream's packs go forward through it
     q += pack.payload;
     if (spare > 0) WritePaddingPacket(q, spare - 6);
   }
@@ -598,10 +617,13 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
     return false;
   }
   in.videoBytes = in.videoFile->bytes();
-  if (!ReadVideoElementaryStream(in.videoBytes, in.video, error)) {
+  const MappedFile& videoFile = *in.videoFile;
+  if (!ReadVideoElementaryStream(in.videoBytes, in.video, error,
+                                 [&videoFile](std::size_t at) { videoFile.ReleaseBefore(at); })) {
     error = streams.video.file + ": " + error;
     return false;
   }
+  videoFile.ReleaseAll();  // the packs read it again from the start
   const VideoSequenceInfo& seq = in.video.sequence;
   if (seq.width != 720 || seq.height != 480 || seq.frameRateCode != 4) {
     error = streams.video.file + ": not 720 x 480 at 29.97 frames per second";
@@ -639,9 +661,14 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
       }
       for (std::size_t at = 0; at < audio.bytes.size(); at += frameBytes)
         audio.es.frames.push_back({at, std::min(frameBytes, audio.bytes.size() - at)});
-    } else if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error)) {
-      error = info.file + ": " + error;
-      return false;
+    } else {
+      const MappedFile& audioFile = *audio.file;
+      if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error,
+                                   [&audioFile](std::size_t at) { audioFile.ReleaseBefore(at); })) {
+        error = info.file + ": " + error;
+        return false;
+      }
+      audioFile.ReleaseAll();
     }
     in.audio.push_back(std::move(audio));
     in.audioOffsets.push_back(info.startOffsetTicks);

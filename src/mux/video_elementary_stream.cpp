@@ -37,7 +37,8 @@ std::string At(std::size_t offset, const char* what) {
 
 class Reader {
  public:
-  Reader(std::span<const uint8_t> bytes, VideoElementaryStream& out) : b_(bytes), out_(out) {}
+  Reader(std::span<const uint8_t> bytes, VideoElementaryStream& out, const std::function<void(std::size_t)>& readUpTo)
+      : b_(bytes), out_(out), readUpTo_(readUpTo) {}
 
   bool Run(std::string& error) {
     out_ = {};
@@ -48,6 +49,7 @@ class Reader {
     }
     while (at < b_.size()) {
       if (at + 4 > b_.size()) break;
+      if (readUpTo_) readUpTo_(at);
       const uint8_t code = b_[at + 3];
       const std::size_t body = at + 4;
       if (!Header(code, at, body, error)) return false;
@@ -235,6 +237,7 @@ class Reader {
   static constexpr std::size_t kNone = ~std::size_t{0};
   std::span<const uint8_t> b_;
   VideoElementaryStream& out_;
+  const std::function<void(std::size_t)>& readUpTo_;
   std::size_t unitStart_ = kNone;
   int gopFirst_ = -1;
   bool pendingGop_ = false;
@@ -247,8 +250,9 @@ class Reader {
 
 }  // namespace
 
-bool ReadVideoElementaryStream(std::span<const uint8_t> bytes, VideoElementaryStream& out, std::string& error) {
-  Reader reader(bytes, out);
+bool ReadVideoElementaryStream(std::span<const uint8_t> bytes, VideoElementaryStream& out, std::string& error,
+                               const std::function<void(std::size_t offset)>& readUpTo) {
+  Reader reader(bytes, out, readUpTo);
   return reader.Run(error);
 }
 

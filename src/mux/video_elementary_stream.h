@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,7 +58,11 @@ inline int64_t FieldTicks(int64_t fields) { return fields * 3003 / 2; }
 // Reads the whole stream. false with error (what and the byte offset) for a
 // stream that does not start with a sequence header, a sequence header
 // that changes the picture size, aspect or rate, a picture before any GOP, a temporal reference out of its GOP, a GOP
-// of more than 36 fields, or a truncated header.
-bool ReadVideoElementaryStream(std::span<const uint8_t> bytes, VideoElementaryStream& out, std::string& error);
+// of more than 36 fields, or a truncated header. readUpTo, when given,
+// hears the offset of each start code as the reading reaches it (the bytes
+// before it are not read again), so a mapped stream can be let go behind
+// the reading.
+bool ReadVideoElementaryStream(std::span<const uint8_t> bytes, VideoElementaryStream& out, std::string& error,
+                               const std::function<void(std::size_t offset)>& readUpTo = {});
 
 }  // namespace brambling

@@ -26,17 +26,7 @@ std::string ExecutableFolder() {
   return self.parent_path().string();
 }
 
-std::vector<std::string> JpegModuleCandidates() {
-  std::vector<std::string> candidates;
-  if (const std::string folder = ExecutableFolder(); !folder.empty()) {
-    AddOnce(candidates, std::filesystem::path(folder) / kJpegModuleFileName);
-    AddOnce(candidates, std::filesystem::path(folder) / ".." / "lib" / "brambling" / kJpegModuleFileName);
-  }
-#ifdef BRAMBLING_LIBDIR
-  AddOnce(candidates, std::filesystem::path(BRAMBLING_LIBDIR) / kJpegModuleFileName);
-#endif
-  return candidates;
-}
+std::vector<std::string> JpegModuleCandidates() { return HelperProgramCandidates(kJpegModuleFileName); }
 
 std::vector<std::string> HelperProgramCandidates(const std::string& fileName) {
   std::vector<std::string> candidates;

@@ -19,7 +19,7 @@ std::string ExecutableFolder();
 // library folder. Duplicates are left out.
 std::vector<std::string> JpegModuleCandidates();
 
-// A helper program's full paths in the order they are tried: beside the
+// A helper program's (or the application module's) full paths in the order they are tried: beside the
 // program (the build tree, a portable install), in ../lib/brambling of the
 // program's folder, in the configured library folder.
 std::vector<std::string> HelperProgramCandidates(const std::string& fileName);

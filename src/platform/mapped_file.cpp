@@ -39,14 +39,31 @@ std::optional<MappedFile> MappedFile::Open(const std::string& hostPath, std::str
   return MappedFile(static_cast<const uint8_t*>(data), size);
 }
 
+void MappedFile::ReleaseBefore(std::size_t offset) const {
+  if (offset > size_ || offset < released_ + 2 * kReleaseStep) return;
+  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t end = (offset - kReleaseStep) / page * page;
+  // A read-only private mapping never written: its pages are the file's,
+  // and dropping them loses nothing.
+  if (::madvise(const_cast<uint8_t*>(data_) + released_, end - released_, MADV_DONTNEED) == 0) released_ = end;
+}
+
+void MappedFile::ReleaseAll() const {
+  if (data_ != nullptr) ::madvise(const_cast<uint8_t*>(data_), size_, MADV_DONTNEED);
+  released_ = 0;
+}
+
 MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      released_(std::exchange(other.released_, 0)) {}
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   if (this != &other) {
     Release();
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
+    released_ = std::exchange(other.released_, 0);
   }
   return *this;
 }
@@ -57,6 +74,7 @@ void MappedFile::Release() {
   if (data_ != nullptr) ::munmap(const_cast<uint8_t*>(data_), size_);
   data_ = nullptr;
   size_ = 0;
+  released_ = 0;
 }
 
 }  // namespace brambling
