@@ -270,6 +270,25 @@ TEST_F(FilmSegmentsOfAnHdFilm, NoPictureAtASeamIsMoreThanOneAndAHalfDecibelsBelo
   }
 }
 
+// A 29.97 film's pictures are I and P only, as ffprobe reads them: an I
+// picture opens every GOP (at a seam, a chapter mark and every 15 pictures),
+// P pictures the rest.
+TEST_F(FilmSegmentsOfAnHdFilm, EveryGopIsAnIPictureAndPPictures) {
+  const test::CommandResult probe = RunCommand(
+      "ffprobe -v error -select_streams v -show_entries frame=pict_type -of default=nw=1:nk=1 " + ShellQuote(Video()));
+  ASSERT_EQ(probe.exitCode, 0) << probe.err;
+  const std::vector<std::string> types = test::OutputLines(probe.out);
+  ASSERT_EQ(types.size(), 210u);
+  std::vector<int64_t> intra;
+  for (size_t i = 0; i < types.size(); ++i) {
+    EXPECT_TRUE(types[i] == "I" || types[i] == "P") << "picture " << i << ": " << types[i];
+    if (types[i] == "I") intra.push_back(static_cast<int64_t>(i));
+  }
+  std::vector<int64_t> gopStarts;
+  for (const test::GopFacts& gop : test::ReadGops(Video())) gopStarts.push_back(gop.firstPicture);
+  EXPECT_EQ(intra, gopStarts);
+}
+
 TEST_F(FilmSegmentsOfAnHdFilm, FfprobeCountsEveryPictureAndTheMultiplexedTitleKeepsTheModel) {
   const nlohmann::json probe = test::ProbeWithFfprobe(Video(), true);
   const nlohmann::json& stream = probe["streams"][0];

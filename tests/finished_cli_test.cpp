@@ -199,11 +199,13 @@ TEST_F(FinishedCliTest, ABrokenFilmOrCtrlCLeavesTheOldDiscAsItWas) {
   EXPECT_NE(broken.err.find("short.mp4"), std::string::npos) << broken.err;
   EXPECT_EQ(DiscBytes(), old);
 
-  // A long film, interrupted while it is encoded (on one worker, so that
-  // its encoding surely outlasts the second before the interrupt).
+  // A long film, interrupted while it is encoded: five minutes (a minute
+  // made once and repeated by stream copy) on one worker, which no encode
+  // ends within the second before the interrupt.
   ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=60 "
                        "-c:v mpeg4 -q:v 20 " +
-                       ShellQuote(temp / "long.mp4"))
+                       ShellQuote(temp / "minute.mp4") + " && ffmpeg -nostdin -v error -stream_loop 4 -i " +
+                       ShellQuote(temp / "minute.mp4") + " -c copy " + ShellQuote(temp / "long.mp4"))
                 .exitCode,
             0);
   ASSERT_EQ(Run("titles ex.prj --vts 1 --video long.mp4").exitCode, 0);

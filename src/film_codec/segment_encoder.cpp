@@ -20,8 +20,10 @@ constexpr int kNonLinearFromEncoding = 2;
 // A rate control that starts cold codes its first I picture far coarser
 // than the rest (6 to 8 dB of luma PSNR): every segment's encoder first
 // codes the segment's own first pictures once as a warm-up, whose coded
-// pictures are dropped.
-constexpr size_t kWarmUpPictures = 6;
+// pictures are dropped. Two pictures are enough (no seam picture
+// then falls more than 1.5 dB below its neighbours; six cost 13 % more
+// encoding on a segment of 45 pictures).
+constexpr size_t kWarmUpPictures = 2;
 
 }  // namespace
 
