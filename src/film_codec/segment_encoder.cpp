@@ -25,6 +25,13 @@ constexpr int kNonLinearFromEncoding = 2;
 // encoding on a segment of 45 pictures).
 constexpr size_t kWarmUpPictures = 2;
 
+std::vector<int64_t> PictureBits(const std::vector<PacketHandle>& packets) {
+  std::vector<int64_t> bits;
+  bits.reserve(packets.size());
+  for (const PacketHandle& packet : packets) bits.push_back(int64_t{packet->size} * 8);
+  return bits;
+}
+
 }  // namespace
 
 int DefaultFilmJobs() { return std::min(WorkerThreadCount(), kMaxFilmJobs); }
@@ -187,10 +194,7 @@ bool SegmentedVideoEncoder::EncodeSegment(Segment& segment) {
   for (int encoding = 0; encoding < kMaxEncodings; ++encoding) {
     std::vector<PacketHandle> packets;
     if (!EncodeOnce(segment, averageRate, encoding >= kNonLinearFromEncoding, packets)) return false;  // stopped
-    std::vector<int64_t> bits;
-    bits.reserve(packets.size());
-    for (const PacketHandle& packet : packets) bits.push_back(int64_t{packet->size} * 8);
-    const VbvReplay replay = ReplayVbv(bits, kSeamVbvBits, kVbvBufferBits, FillBitsPerPicture());
+    const VbvReplay replay = ReplayVbv(PictureBits(packets), kSeamVbvBits, kVbvBufferBits, FillBitsPerPicture());
     if (replay.kept && replay.endBits >= kSeamVbvBits) {
       segment.packets = std::move(packets);
       return true;
@@ -274,13 +278,15 @@ void SegmentedVideoEncoder::JoinEncoded() {
       throw FilmFailure(kCannotConvertFilm, "mpeg2video: the VBV buffer is short at the segment from picture " +
                                                 std::to_string(segment->firstPicture));
     }
+    // The joined stream's buffer replayed over the segment before any of
+    // it is written.
+    const VbvReplay replay = ReplayVbv(PictureBits(segment->packets), joinedVbvBits_, kVbvBufferBits, fill);
+    if (!replay.kept) {
+      throw FilmFailure(kCannotConvertFilm, "mpeg2video: the VBV buffer runs dry in the segment from picture " +
+                                                std::to_string(segment->firstPicture));
+    }
+    joinedVbvBits_ = replay.endBits;
     for (PacketHandle& packet : segment->packets) {
-      joinedVbvBits_ -= static_cast<double>(packet->size) * 8;
-      if (joinedVbvBits_ < 0) {
-        throw FilmFailure(kCannotConvertFilm, "mpeg2video: the VBV buffer runs dry in the segment from picture " +
-                                                  std::to_string(segment->firstPicture));
-      }
-      joinedVbvBits_ = std::min<double>(kVbvBufferBits, joinedVbvBits_ + fill);
       RequireCodec(av_packet_make_writable(packet.get()), "mpeg2video");
       if (film()) {
         std::string error;
