@@ -363,9 +363,7 @@ std::optional<film::TitleStreams> RemultiplexTitle(const TitleRequest& request, 
     title.audio.push_back(track->info);
   }
   if (progress) progress(check.pictures(), check.pictures());
-  std::string error;
-  if (!film::WriteTitleStreams((std::filesystem::path(request.outFolder) / "title.json").string(), title, error))
-    throw FilmFailure(kCannotWriteOutput, error);
+  WriteManifest(request.outFolder, title);
   return title;
 }
 

@@ -72,13 +72,6 @@ film::TitleStreams Manifest(const SegmentedVideoEncoder& encoder, film::DisplayA
   return title;
 }
 
-void WriteManifest(const std::string& folder, const film::TitleStreams& title) {
-  std::string error;
-  if (!film::WriteTitleStreams(FileIn(folder, "title.json"), title, error)) {
-    throw FilmFailure(kCannotWriteOutput, error);
-  }
-}
-
 // A film whose pictures stop well before the length its own index gives
 // (a file cut short) is refused rather than made into a shorter title.
 void RequireWholeFilm(const FilmInput& input, int64_t videoEndPts) {
@@ -156,7 +149,10 @@ class TimestampGuard {
   int64_t last_ = AV_NOPTS_VALUE;
 };
 
-film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& progress) {
+// notRemultiplexedBecause: why the film was not copied as it stands ("" when
+// it was not tried), kept in title.json.
+film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& progress,
+                              const std::string& notRemultiplexedBecause) {
   const TimeBudget budget(request.budgetSeconds);
   const FilmInput input(request.filmPath, budget);
   AVFormatContext* format = input.format();
@@ -298,6 +294,7 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
       filmRate ? FilmChapterPictures(request.chapterTicks, frames) : ChapterFramesFor(request.chapterTicks, frames);
   pump.Finish(title.durationTicks);
   for (auto& track : tracks) title.audio.push_back(track->info);
+  title.notRemultiplexedBecause = notRemultiplexedBecause;
   report.Done(frames);
   WriteManifest(request.outFolder, title);
   return title;
@@ -371,6 +368,13 @@ film::TitleStreams EncodeColour(const TitleRequest& request, const ProgressSink&
 
 }  // namespace
 
+void WriteManifest(const std::string& folder, const film::TitleStreams& title) {
+  std::string error;
+  if (!film::WriteTitleStreams(FileIn(folder, "title.json"), title, error)) {
+    throw FilmFailure(kCannotWriteOutput, error);
+  }
+}
+
 film::TitleStreams EncodeTitle(const TitleRequest& request, const ProgressSink& progress) {
   if (request.filmPath.empty()) return EncodeColour(request, progress);
   std::string refusal;
@@ -381,12 +385,7 @@ film::TitleStreams EncodeTitle(const TitleRequest& request, const ProgressSink& 
       refusal = request.filmPath + ": " + refused.what();
     }
   }
-  film::TitleStreams title = EncodeFilm(request, progress);
-  if (!refusal.empty()) {
-    title.notRemultiplexedBecause = refusal;
-    WriteManifest(request.outFolder, title);
-  }
-  return title;
+  return EncodeFilm(request, progress, refusal);
 }
 
 }  // namespace brambling::film_codec

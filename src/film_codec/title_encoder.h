@@ -42,4 +42,7 @@ using ProgressSink = std::function<void(int64_t done, int64_t total)>;
 // returned.
 film::TitleStreams EncodeTitle(const TitleRequest& request, const ProgressSink& progress);
 
+// Writes FOLDER/title.json; throws FilmFailure (kCannotWriteOutput).
+void WriteManifest(const std::string& folder, const film::TitleStreams& title);
+
 }  // namespace brambling::film_codec
