@@ -5,15 +5,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/mpeg2_video_codes.h"
 #include "film_codec/film_failure.h"
 
 namespace brambling::film_codec {
 
 namespace {
-
-constexpr uint8_t kPictureStartCode = 0x00;
-constexpr uint8_t kSequenceHeaderCode = 0xB3;
-constexpr uint8_t kGroupStartCode = 0xB8;
 
 [[noreturn]] void WriteFailed(const std::string& path, int error) {
   throw FilmFailure(kCannotWriteOutput, path + ": " + std::strerror(error));

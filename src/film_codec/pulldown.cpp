@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
+#include "base/mpeg2_video_codes.h"
+
 namespace brambling::film_codec {
 
 namespace {
 
-constexpr uint8_t kPictureStartCode = 0x00;
-constexpr uint8_t kExtensionStartCode = 0xB5;
-constexpr uint8_t kSequenceHeaderCode = 0xB3;
-constexpr uint8_t kGroupStartCode = 0xB8;
-constexpr int kSequenceExtensionId = 1;
-constexpr int kPictureCodingExtensionId = 8;
 constexpr int kFilmRateCode = 1;  // 24000/1001
 constexpr int kNtscRateCode = 4;  // 30000/1001
-constexpr int kFramePicture = 3;
 
 // Writes a 29.97 non-drop time code of frame `frame` into the GOP header
 // whose time_code starts at data[0] (25 bits: drop_frame, hours, minutes,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/mpeg2_video_codes.h"
 #include "film_codec/audio_tracks.h"
 #include "film_codec/av_handles.h"
 #include "film_codec/elementary_files.h"
@@ -19,13 +20,6 @@ namespace brambling::film_codec {
 namespace {
 
 constexpr AVRational kTicks = {1, 90000};
-constexpr uint8_t kPictureStartCode = 0x00;
-constexpr uint8_t kSequenceHeaderCode = 0xB3;
-constexpr uint8_t kExtensionStartCode = 0xB5;
-constexpr uint8_t kGroupStartCode = 0xB8;
-constexpr int kSequenceExtensionId = 1;
-constexpr int kPictureCodingExtensionId = 8;
-constexpr int kFramePicture = 3;
 constexpr int kMainProfileAtMainLevel = 0x48;
 constexpr int kChroma420 = 1;
 constexpr int kFrameRate2997 = 4;

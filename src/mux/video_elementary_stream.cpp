@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/mpeg2_video_codes.h"
+
 namespace brambling {
 namespace {
 
-constexpr uint8_t kPictureStartCode = 0x00;
-constexpr uint8_t kLastSliceStartCode = 0xAF;
-constexpr uint8_t kSequenceHeaderCode = 0xB3;
-constexpr uint8_t kExtensionStartCode = 0xB5;
-constexpr uint8_t kSequenceEndCode = 0xB7;
-constexpr uint8_t kGroupStartCode = 0xB8;
-constexpr int kSequenceExtensionId = 1;
-constexpr int kPictureCodingExtensionId = 8;
-constexpr int kFramePicture = 3;
 constexpr int kMaxGopFields = 36;
 
 // Offset of the next start code prefix 00 00 01 at or after from, or size.
