@@ -100,9 +100,9 @@ class FinishedProgressLine {
 
 int RunFinishedBuild(const CliArgs& args, const HostContext& host, const std::string& projectFile) {
   TerminalMessageSink messages;
-  auto project = NewZeroedProject();
+  std::unique_ptr<Project> project;
   FilmList films;
-  if (ReadProjectFile(*project, films, projectFile, messages) != 0) return kExitFailure;
+  if (ReadProjectFile(project, films, projectFile, messages) != 0) return kExitFailure;
 
   FinishedBuildRequest request;
   request.projectHostPath = projectFile;
@@ -177,8 +177,8 @@ int RunBuild(const CliArgs& args) {
   if (args.Has("--yes")) answer = true;
   TerminalMessageSink messages(answer);
   const std::string projectFile = AbsoluteNormalHostPath(args.positional[0]);
-  auto project = NewZeroedProject();
-  if (ReadProjectFile(*project, projectFile, messages) != 0) return kExitFailure;
+  std::unique_ptr<Project> project;
+  if (ReadProjectFile(project, projectFile, messages) != 0) return kExitFailure;
 
   MakeMenusRequest request;
   if (auto output = args.Get("--output")) {

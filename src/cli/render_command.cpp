@@ -97,10 +97,10 @@ int RunRender(const CliArgs& args) {
   if (!host) return kExitFailure;
   TemporaryFilesCleanup cleanup(host->programDirectory.host);
 
-  auto project = NewZeroedProject();
+  std::unique_ptr<Project> project;
   TerminalMessageSink messages;
   const std::string projectFile = AbsoluteNormalHostPath(args.positional[0]);
-  if (ReadProjectFile(*project, projectFile, messages) != 0) return kExitFailure;
+  if (ReadProjectFile(project, projectFile, messages) != 0) return kExitFailure;
   const int pageCount = std::clamp(project->pageCount, 0, kMaxPages);
   if (pageNumber > pageCount)
     return Fail("brambling render: page " + std::to_string(pageNumber) + " does not exist (the project has " +
