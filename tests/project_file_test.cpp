@@ -245,14 +245,20 @@ TEST_F(ProjectFileTest, AProjectReadIntoItsOwnPlaceKeepsTheReadsRules) {
       EXPECT_EQ(ReadProjectFile(p, films, Home("f.prj"), sink), c.result);
       EXPECT_EQ(sink.messages.size(), c.result == kProjectFileOk ? 0u : 1u);
       switch (c.after) {
-        case Case::FileBody: ASSERT_TRUE(p); EXPECT_TRUE(BodyOf(*p) == body); break;
+        case Case::FileBody:
+          ASSERT_TRUE(p);
+          EXPECT_TRUE(BodyOf(*p) == body);
+          break;
         case Case::Unchanged:
           EXPECT_EQ(p.get(), before);
           if (p) {
             EXPECT_TRUE(BodyOf(*p) == beforeBody);
           }
           break;
-        case Case::Zero: ASSERT_TRUE(p); EXPECT_TRUE(AllZero(*p)); break;
+        case Case::Zero:
+          ASSERT_TRUE(p);
+          EXPECT_TRUE(AllZero(*p));
+          break;
       }
     }
   }

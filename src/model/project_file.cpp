@@ -188,8 +188,8 @@ int ReadProjectFile(Project& project, FilmList& films, const std::string& hostPa
   return result;
 }
 
-int ReadProjectFile(std::unique_ptr<Project>& project, FilmList& films, const std::string& hostPath,
-                    MessageSink& sink, int* version) {
+int ReadProjectFile(std::unique_ptr<Project>& project, FilmList& films, const std::string& hostPath, MessageSink& sink,
+                    int* version) {
   const int result = ReadProjectFile(project, hostPath, sink, version);
   ReadFilmsAfter(result, films, hostPath, sink);
   return result;

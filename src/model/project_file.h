@@ -97,8 +97,8 @@ int WriteProjectFile(const Project& project, const std::string& hostPath);
 // sidecar (removed when there are no films).
 int ReadProjectFile(Project& project, FilmList& films, const std::string& hostPath, MessageSink& sink,
                     int* version = nullptr);
-int ReadProjectFile(std::unique_ptr<Project>& project, FilmList& films, const std::string& hostPath,
-                    MessageSink& sink, int* version = nullptr);
+int ReadProjectFile(std::unique_ptr<Project>& project, FilmList& films, const std::string& hostPath, MessageSink& sink,
+                    int* version = nullptr);
 int OpenProject(Project& project, FilmList& films, const DriveMap& drives, const std::string& chosenHostPath,
                 MessageSink& sink);
 int LoadHistory(Project& project, FilmList& films, const std::string& programDirectoryHost, MessageSink& sink);
