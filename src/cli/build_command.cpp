@@ -18,6 +18,7 @@
 #include "model/preferences.h"
 #include "model/project.h"
 #include "model/project_file.h"
+#include "platform/rasteriser_backend.h"
 
 namespace brambling::cli {
 
@@ -168,6 +169,8 @@ int RunBuild(const CliArgs& args) {
   for (const char* option : {"--iso", "--size", "--keep-typed-codes", "--reencode", "--jobs"})
     if (!finished && args.Has(option)) ThrowUsage(std::string(option) + " goes with --finished");
   if (finished && args.Has("--trace")) ThrowUsage("--trace does not go with --finished");
+  // The menu pages draw text: the rasteriser loads while the project is read.
+  StartRasteriser();
   std::optional<HostContext> host = HostContextFor(args);
   if (!host) return kExitFailure;
   TemporaryFilesCleanup cleanup(host->programDirectory.host);

@@ -89,6 +89,7 @@ int RunRender(const CliArgs& args) {
   RequirePngName("--out", out);
   const std::optional<std::string> maskPath = args.Get("--mask");
   if (maskPath) RequirePngName("--mask", *maskPath);
+  StartRasteriser();  // while the project is read
   auto host = HostContextFor(args);
   if (!host) return kExitFailure;
   TemporaryFilesCleanup cleanup(host->programDirectory.host);

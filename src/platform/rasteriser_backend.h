@@ -77,6 +77,11 @@ void RegisterLinkedRasteriser(RasteriserBackend& backend);
 // written yet where the commands first ask).
 RasteriserBackend& Rasteriser();
 
+// Begins loading the module on a thread of its own, so that a command that
+// will draw text has it by then without waiting (the loading's mappings also
+// stay out of the way of the work that follows). Rasteriser() waits for it.
+void StartRasteriser();
+
 // The PNG file's bytes through the Qt side; false when it cannot make them.
 bool EncodePng(const PngPicture& picture, std::string& bytes);
 

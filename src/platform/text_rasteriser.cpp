@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/host_paths.h"
@@ -31,38 +34,84 @@ constexpr FaceMapping kFaceMappings[] = {
 };
 
 RasteriserBackend* linkedBackend = nullptr;
-std::atomic<RasteriserBackend*> loadedBackend{nullptr};
 
-RasteriserBackend* LoadRasteriser() {
-  if (linkedBackend) return linkedBackend;
+// The module's entry, or why it cannot be had.
+struct LoadedRasteriser {
+  RasteriserBackend* backend = nullptr;
   std::string why;
-  void* entry = LoadModuleEntry(kRasteriserModuleFileName, kRasteriserEntryName, why);
-  if (entry == nullptr) {
-    std::fprintf(stderr, "brambling: the text rasteriser cannot be started: %s\n", why.c_str());
-    std::fflush(nullptr);
-    ::_exit(1);
+};
+
+LoadedRasteriser LoadRasteriserModule() {
+  LoadedRasteriser loaded;
+  if (void* entry = LoadModuleEntry(kRasteriserModuleFileName, kRasteriserEntryName, loaded.why))
+    loaded.backend = reinterpret_cast<RasteriserEntry>(entry)();
+  return loaded;
+}
+
+// The module, loaded once: at the first Rasteriser(), or beside the
+// caller's own work from StartRasteriser() on.
+class RasteriserModule {
+ public:
+  void Start() {
+    std::lock_guard lock(mutex_);
+    if (loaded_ || loading_) return;
+    loading_ = true;
+    std::thread([this] {
+      LoadedRasteriser loaded = LoadRasteriserModule();
+      std::lock_guard lock(mutex_);
+      loaded_ = std::move(loaded);
+      loading_ = false;
+      done_.notify_all();
+    }).detach();
   }
-  return reinterpret_cast<RasteriserEntry>(entry)();
+  const LoadedRasteriser& Get() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return !loading_; });
+    if (!loaded_) loaded_ = LoadRasteriserModule();
+    return *loaded_;
+  }
+  // Null while the module is not (yet) there.
+  RasteriserBackend* IfLoaded() {
+    std::lock_guard lock(mutex_);
+    return loaded_ ? loaded_->backend : nullptr;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool loading_ = false;
+  std::optional<LoadedRasteriser> loaded_;
+};
+
+RasteriserModule& Module() {
+  static RasteriserModule* const module = new RasteriserModule;  // used by its thread until the process ends
+  return *module;
 }
 
 }  // namespace
 
 void RegisterLinkedRasteriser(RasteriserBackend& backend) { linkedBackend = &backend; }
 
+void StartRasteriser() {
+  if (linkedBackend == nullptr) Module().Start();
+}
+
 RasteriserBackend& Rasteriser() {
-  static RasteriserBackend* const backend = [] {
-    RasteriserBackend* loaded = LoadRasteriser();
-    loadedBackend.store(loaded);
-    return loaded;
-  }();
-  return *backend;
+  if (linkedBackend) return *linkedBackend;
+  const LoadedRasteriser& loaded = Module().Get();
+  if (loaded.backend == nullptr) {
+    std::fprintf(stderr, "brambling: the text rasteriser cannot be started: %s\n", loaded.why.c_str());
+    std::fflush(nullptr);
+    ::_exit(1);
+  }
+  return *loaded.backend;
 }
 
 bool EncodePng(const PngPicture& picture, std::string& bytes) { return Rasteriser().EncodePng(picture, bytes); }
 
 void PrepareGuiEnvironment() {
   // Nothing of Qt is there before the rasteriser is: no application either.
-  RasteriserBackend* backend = linkedBackend ? linkedBackend : loadedBackend.load();
+  RasteriserBackend* backend = linkedBackend ? linkedBackend : Module().IfLoaded();
   if (backend != nullptr && backend->HasApplication()) return;
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   EnsureRuntimeFolder();
