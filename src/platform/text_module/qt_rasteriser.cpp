@@ -11,8 +11,10 @@
 #include <QString>
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <tuple>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace brambling {
@@ -33,6 +35,60 @@ struct LineMask {
   };
   std::vector<Run> runs;
 };
+
+// A font by (family, cell height, italic, underline).
+using FontKey = std::tuple<std::string, int, bool, bool>;
+
+// What fitting a font's cell found: the QFont settings it ends with and the
+// ascent there.
+struct FittedFont {
+  int pixelSize = 1;
+  std::optional<int> stretch;  // none: left as made
+  int ascent = 0;
+};
+
+// What every surface of the process may share, as it comes out the same on
+// any thread: the fitted fonts and the lines drawn. Qt keeps its font
+// engines per thread, so a surface on another thread would otherwise fit
+// each font again (a font engine for every size tried) and draw each line
+// again.
+class SharedText {
+ public:
+  static constexpr std::size_t kMaxLines = 4096;
+
+  std::optional<FittedFont> Fitted(const FontKey& key) {
+    std::lock_guard lock(mutex_);
+    auto it = fitted_.find(key);
+    if (it == fitted_.end()) return std::nullopt;
+    return it->second;
+  }
+  void KeepFitted(const FontKey& key, const FittedFont& fitted) {
+    std::lock_guard lock(mutex_);
+    fitted_.emplace(key, fitted);
+  }
+
+  std::shared_ptr<const LineMask> Line(const FontKey& font, std::string_view utf8) {
+    std::lock_guard lock(mutex_);
+    auto it = lines_.find(std::make_pair(font, std::string(utf8)));
+    return it == lines_.end() ? nullptr : it->second;
+  }
+  std::shared_ptr<const LineMask> KeepLine(const FontKey& font, std::string_view utf8, LineMask mask) {
+    auto kept = std::make_shared<const LineMask>(std::move(mask));
+    std::lock_guard lock(mutex_);
+    if (lines_.size() >= kMaxLines) lines_.clear();
+    return lines_.emplace(std::make_pair(font, std::string(utf8)), kept).first->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<FontKey, FittedFont> fitted_;
+  std::map<std::pair<FontKey, std::string>, std::shared_ptr<const LineMask>> lines_;
+};
+
+SharedText& Shared() {
+  static SharedText* const shared = new SharedText;  // surfaces of any thread use it to the end
+  return *shared;
+}
 
 class QtTextSurface final : public TextSurfaceBackend {
  public:
@@ -73,11 +129,11 @@ class QtTextSurface final : public TextSurfaceBackend {
 
  private:
   struct LoadedFont {
+    FontKey key;
     QFont font;
     int ascent = 0;
     int cellHeight = 1;
-    bool copyable = true;                             // lines may be drawn once and copied
-    std::unordered_map<std::string, LineMask> lines;  // by text
+    bool copyable = true;  // lines may be drawn once and copied
   };
 
   // Only glyphs Qt draws from its glyph bitmaps (pixel sizes below 64)
@@ -85,7 +141,6 @@ class QtTextSurface final : public TextSurfaceBackend {
   // as outlines, which a shear or stretch can round differently at
   // another position, so their lines are drawn directly.
   static constexpr int kLargestCopiedPixelSize = 63;
-  static constexpr std::size_t kMaxCachedLines = 4096;
 
   static void Prepare(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -97,7 +152,7 @@ class QtTextSurface final : public TextSurfaceBackend {
   // of the em square: the largest pixel size whose cell fits into it. The
   // glyphs are then stretched so that the average character width is half
   // the size.
-  static void FitCell(QFont& font, int size) {
+  static std::optional<int> FitCell(QFont& font, int size) {
     auto cellAt = [&font](int pixels) {
       font.setPixelSize(pixels);
       const QFontMetrics metrics(font);
@@ -114,7 +169,7 @@ class QtTextSurface final : public TextSurfaceBackend {
 
     const int wantedWidth = size / 2;
     const int width = QFontMetrics(font).averageCharWidth();
-    if (wantedWidth <= 0 || width <= 0 || width == wantedWidth) return;
+    if (wantedWidth <= 0 || width <= 0 || width == wantedWidth) return std::nullopt;
     auto widthAt = [&font](int stretch) {
       font.setStretch(stretch);
       return QFontMetrics(font).averageCharWidth();
@@ -127,10 +182,11 @@ class QtTextSurface final : public TextSurfaceBackend {
       stretch = std::clamp(stretch + (got < wantedWidth ? 1 : -1), 1, kMaxStretch);
     }
     font.setStretch(stretch);
+    return stretch;
   }
 
   LoadedFont& Load(const std::string& family, int cellHeight, bool italic, bool underline) {
-    auto key = std::make_tuple(family, cellHeight, italic, underline);
+    FontKey key = std::make_tuple(family, cellHeight, italic, underline);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     QFont font;
@@ -141,24 +197,30 @@ class QtTextSurface final : public TextSurfaceBackend {
     font.setUnderline(underline);
     font.setStrikeOut(false);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
-    FitCell(font, cellHeight);
+    std::optional<FittedFont> fitted = Shared().Fitted(key);
+    if (fitted) {
+      font.setPixelSize(fitted->pixelSize);
+      if (fitted->stretch) font.setStretch(*fitted->stretch);
+    } else {
+      fitted.emplace();
+      fitted->stretch = FitCell(font, cellHeight);
+      fitted->pixelSize = font.pixelSize();
+      fitted->ascent = QFontMetrics(font).ascent();
+      Shared().KeepFitted(key, *fitted);
+    }
     LoadedFont& loaded = fonts_[key];
+    loaded.key = std::move(key);
     loaded.font = font;
-    loaded.ascent = QFontMetrics(font).ascent();
+    loaded.ascent = fitted->ascent;
     loaded.cellHeight = cellHeight;
-    loaded.copyable = font.pixelSize() <= kLargestCopiedPixelSize;
+    loaded.copyable = fitted->pixelSize <= kLargestCopiedPixelSize;
     return loaded;
   }
 
   // Draws the line once on a transparent image with room on every side and
   // records the pixels it set.
-  const LineMask& Mask(LoadedFont& font, std::string_view utf8) {
-    auto it = font.lines.find(std::string(utf8));
-    if (it != font.lines.end()) return it->second;
-    if (cachedLines_ >= kMaxCachedLines) {
-      for (auto& [key, f] : fonts_) f.lines.clear();
-      cachedLines_ = 0;
-    }
+  std::shared_ptr<const LineMask> Mask(const LoadedFont& font, std::string_view utf8) {
+    if (std::shared_ptr<const LineMask> known = Shared().Line(font.key, utf8)) return known;
     const QString text = ToQString(utf8);
     const int s = font.cellHeight;
     const int pad = s + 8;
@@ -185,8 +247,7 @@ class QtTextSurface final : public TextSurfaceBackend {
         mask.runs.push_back({row - pad, start - pad, col - start});
       }
     }
-    ++cachedLines_;
-    return font.lines.emplace(std::string(utf8), std::move(mask)).first->second;
+    return Shared().KeepLine(font.key, utf8, std::move(mask));
   }
 
   void DrawDirect(std::string_view utf8, int x, int y, uint32_t rgb, const SurfaceRect& clip) {
@@ -200,13 +261,13 @@ class QtTextSurface final : public TextSurfaceBackend {
   }
 
   void DrawCached(std::string_view utf8, int x, int y, uint32_t rgb, const SurfaceRect& clip) {
-    const LineMask& mask = Mask(*current_, utf8);
+    const std::shared_ptr<const LineMask> mask = Mask(*current_, utf8);
     const int64_t left = std::max(clip.x, 0);
     const int64_t top = std::max(clip.y, 0);
     const int64_t right = std::min<int64_t>(int64_t{clip.x} + clip.width, TextSurface::kWidth);
     const int64_t bottom = std::min<int64_t>(int64_t{clip.y} + clip.height, TextSurface::kHeight);
     const uint32_t pixel = 0xFF000000u | (rgb & 0xFFFFFF);
-    for (const LineMask::Run& run : mask.runs) {
+    for (const LineMask::Run& run : mask->runs) {
       const int64_t py = int64_t{y} + run.dy;
       if (py < top || py >= bottom) continue;
       const int64_t x0 = std::max<int64_t>(int64_t{x} + run.dx, left);
@@ -220,11 +281,10 @@ class QtTextSurface final : public TextSurfaceBackend {
   QImage image_{TextSurface::kWidth, TextSurface::kHeight, QImage::Format_RGB32};
   QPainter painter_;
   // Fonts by (family, cell height, italic, underline), made once each.
-  std::map<std::tuple<std::string, int, bool, bool>, LoadedFont> fonts_;
+  std::map<FontKey, LoadedFont> fonts_;
   LoadedFont* current_ = nullptr;
   const LoadedFont* painterFont_ = nullptr;
   bool lineCache_ = true;
-  std::size_t cachedLines_ = 0;
 };
 
 class QtRasteriserBackend final : public RasteriserBackend {
