@@ -80,6 +80,8 @@ RasteriserBackend& Rasteriser();
 // Begins loading the module on a thread of its own, so that a command that
 // will draw text has it by then without waiting (the loading's mappings also
 // stay out of the way of the work that follows). Rasteriser() waits for it.
+// Sets what PrepareGuiEnvironment sets first: call it while no other thread
+// reads the environment.
 void StartRasteriser();
 
 // The PNG file's bytes through the Qt side; false when it cannot make them.

@@ -48,6 +48,9 @@ LoadedRasteriser LoadRasteriserModule() {
   return loaded;
 }
 
+class RasteriserModule;
+RasteriserModule& Module();
+
 // The module, loaded once: at the first Rasteriser(), or beside the
 // caller's own work from StartRasteriser() on.
 class RasteriserModule {
@@ -56,6 +59,9 @@ class RasteriserModule {
     std::lock_guard lock(mutex_);
     if (loaded_ || loading_) return;
     loading_ = true;
+    // A command that ends early waits for the loading before the libraries'
+    // own ends run.
+    std::atexit([] { Module().Wait(); });
     std::thread([this] {
       LoadedRasteriser loaded = LoadRasteriserModule();
       std::lock_guard lock(mutex_);
@@ -63,6 +69,10 @@ class RasteriserModule {
       loading_ = false;
       done_.notify_all();
     }).detach();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return !loading_; });
   }
   const LoadedRasteriser& Get() {
     std::unique_lock lock(mutex_);
@@ -93,7 +103,10 @@ RasteriserModule& Module() {
 void RegisterLinkedRasteriser(RasteriserBackend& backend) { linkedBackend = &backend; }
 
 void StartRasteriser() {
-  if (linkedBackend == nullptr) Module().Start();
+  if (linkedBackend != nullptr) return;
+  // The environment is set before the loading thread reads any of it.
+  PrepareGuiEnvironment();
+  Module().Start();
 }
 
 RasteriserBackend& Rasteriser() {
