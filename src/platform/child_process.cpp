@@ -26,6 +26,7 @@ int64_t NowMilliseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+
 // Starts program with the file actions given, the default signal
 // dispositions and an empty mask. 0 or the errno of the failure.
 int SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
