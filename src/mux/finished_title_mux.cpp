@@ -11,6 +11,7 @@
 #include "base/sector.h"
 #include "mux/ac3_elementary_stream.h"
 #include "mux/disc_file_names.h"
+#include "mux/elementary_bytes.h"
 #include "mux/nav_pack.h"
 #include "mux/program_stream.h"
 #include "mux/system_target_model.h"
@@ -49,9 +50,11 @@ constexpr uint32_t kEndOfCell = 0x3FFFFFFF;
 constexpr uint32_t kEndOfCellSkipped = 0x7FFFFFFF;
 constexpr uint16_t kNoAudioPack = 0x3FFF;
 
+constexpr uint8_t kBrokenLinkBit = 0x20;  // in the GOP header's byte 7, after closed_gop (0x40)
+
 struct AudioInput {
   std::optional<MappedFile> file;
-  std::span<const uint8_t> bytes;
+  ElementaryBytes bytes;
   Ac3ElementaryStream es;  // its frames (LPCM: frames of 80 samples)
   bool lpcm = false;
   int channels = 2;  // LPCM: 16-bit big-endian samples, channels interleaved
@@ -62,7 +65,7 @@ struct AudioInput {
 
 struct Input {
   std::optional<MappedFile> videoFile;
-  std::span<const uint8_t> videoBytes;
+  ElementaryBytes videoBytes;
   VideoElementaryStream video;
   std::vector<AudioInput> audio;
   std::vector<int64_t> audioOffsets;  // startOffsetTicks per stream
@@ -515,14 +518,14 @@ class PackWriter {
     }
     std::memset(q, 0xFF, static_cast<std::size_t>(stuffing));  // stuffing_byte
     q += stuffing;
-    const uint8_t* data;
+    const ElementaryBytes* bytes;
     const MappedFile* file;
     if (video) {
-      data = in_.videoBytes.data();
+      bytes = &in_.videoBytes;
       file = &*in_.videoFile;
     } else {
       const AudioInput& audio = in_.audio[static_cast<std::size_t>(pack.stream - 1)];
-      data = audio.bytes.data();
+      bytes = &audio.bytes;
       file = &*audio.file;
       q[0] = static_cast<uint8_t>((audio.lpcm ? kFirstLpcmSubstream : kFirstAudioSubstream) + pack.stream -
                                   1);                 // substream id
@@ -542,8 +545,9 @@ class PackWriter {
       }
       q += audio.headerBytes();
     }
-    std::memcpy(q, data + pack.begin, static_cast<std::size_t>(pack.payload));
-    file->ReleaseBefore(static_cast<std::size_t>(pack.begin));  // each stream's packs go forward through it
+    bytes->Copy(static_cast<std::size_t>(pack.begin), static_cast<std::size_t>(pack.payload), q);
+    // Each stream's packs go forward through it (each stream maps the file for itself).
+    file->ReleaseBefore(bytes->FileOffset(static_cast<std::size_t>(pack.begin)));
     q += pack.payload;
     if (spare > 0) WritePaddingPacket(q, spare - 6);
   }
@@ -609,6 +613,28 @@ bool GroupVobus(const film::TitleStreams& streams, Input& in, std::string& error
   return true;
 }
 
+// A stream's bytes: its whole file, or the pieces of the film it is read
+// from in place. false when the pieces do not lie inside the file.
+bool StreamBytesOf(const MappedFile& file, const std::shared_ptr<const film::StreamPieces>& inPlace,
+                   ElementaryBytes& bytes) {
+  if (!inPlace) {
+    bytes = ElementaryBytes(file.bytes());
+    return true;
+  }
+  const int64_t fileSize = static_cast<int64_t>(file.bytes().size());
+  const auto& pieces = inPlace->pieces;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const int64_t begin = pieces[p].streamOffset;
+    const int64_t end = p + 1 < pieces.size() ? pieces[p + 1].streamOffset : inPlace->size;
+    if ((p == 0 && begin != 0) || end < begin || pieces[p].fileOffset < 0 ||
+        pieces[p].fileOffset > fileSize - (end - begin))
+      return false;
+  }
+  if (pieces.empty() && inPlace->size != 0) return false;
+  bytes = ElementaryBytes(file.bytes(), inPlace);
+  return true;
+}
+
 bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error) {
   std::string reason;
   in.videoFile = MappedFile::Open(streams.video.file, reason);
@@ -616,10 +642,21 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
     error = streams.video.file + ": " + reason;
     return false;
   }
-  in.videoBytes = in.videoFile->bytes();
+  if (!StreamBytesOf(*in.videoFile, streams.video.inPlace, in.videoBytes)) {
+    error = streams.video.file + ": the video's pieces lie outside the file";
+    return false;
+  }
+  std::vector<std::pair<std::size_t, uint8_t>> brokenLinks;
+  for (const int64_t gop : streams.video.brokenLinkGops)
+    if (gop >= 0 && static_cast<std::size_t>(gop) + 8 <= in.videoBytes.size())
+      brokenLinks.emplace_back(static_cast<std::size_t>(gop) + 7, kBrokenLinkBit);
+  std::sort(brokenLinks.begin(), brokenLinks.end());
+  in.videoBytes.SetBits(std::move(brokenLinks));
   const MappedFile& videoFile = *in.videoFile;
-  if (!ReadVideoElementaryStream(in.videoBytes, in.video, error,
-                                 [&videoFile](std::size_t at) { videoFile.ReleaseBefore(at); })) {
+  const ElementaryBytes& videoBytes = in.videoBytes;
+  if (!ReadVideoElementaryStream(in.videoBytes, in.video, error, [&videoFile, &videoBytes](std::size_t at) {
+        videoFile.ReleaseBefore(videoBytes.FileOffset(at));
+      })) {
     error = streams.video.file + ": " + error;
     return false;
   }
@@ -649,13 +686,16 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
       error = info.file + ": " + reason;
       return false;
     }
-    audio.bytes = audio.file->bytes();
+    if (!StreamBytesOf(*audio.file, info.inPlace, audio.bytes)) {
+      error = info.file + ": the audio's pieces lie outside the file";
+      return false;
+    }
     if (info.coding == film::AudioCoding::Lpcm) {
       audio.lpcm = true;
       audio.channels = info.channels;
       audio.frameTicks = kLpcmFrameTicks;
       const std::size_t frameBytes = static_cast<std::size_t>(kLpcmFrameSamples * audio.sampleBytes());
-      if (audio.bytes.empty() || audio.bytes.size() % static_cast<std::size_t>(audio.sampleBytes()) != 0) {
+      if (audio.bytes.size() == 0 || audio.bytes.size() % static_cast<std::size_t>(audio.sampleBytes()) != 0) {
         error = info.file + ": not whole 16-bit samples of " + std::to_string(info.channels) + " channels";
         return false;
       }
@@ -663,8 +703,10 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
         audio.es.frames.push_back({at, std::min(frameBytes, audio.bytes.size() - at)});
     } else {
       const MappedFile& audioFile = *audio.file;
-      if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error,
-                                   [&audioFile](std::size_t at) { audioFile.ReleaseBefore(at); })) {
+      const ElementaryBytes& audioBytes = audio.bytes;
+      if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error, [&audioFile, &audioBytes](std::size_t at) {
+            audioFile.ReleaseBefore(audioBytes.FileOffset(at));
+          })) {
         error = info.file + ": " + error;
         return false;
       }

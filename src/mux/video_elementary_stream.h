@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "mux/elementary_bytes.h"
+
 namespace brambling {
 
 struct VideoAccessUnit {
@@ -63,6 +65,9 @@ inline int64_t FieldTicks(int64_t fields) { return fields * 3003 / 2; }
 // before it are not read again), so a mapped stream can be let go behind
 // the reading.
 bool ReadVideoElementaryStream(std::span<const uint8_t> bytes, VideoElementaryStream& out, std::string& error,
+                               const std::function<void(std::size_t offset)>& readUpTo = {});
+// The same over a stream's bytes in pieces (offsets are stream offsets).
+bool ReadVideoElementaryStream(const ElementaryBytes& bytes, VideoElementaryStream& out, std::string& error,
                                const std::function<void(std::size_t offset)>& readUpTo = {});
 
 }  // namespace brambling
