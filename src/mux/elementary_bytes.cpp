@@ -5,24 +5,28 @@
 
 namespace brambling {
 
-ElementaryBytes::ElementaryBytes(std::span<const uint8_t> whole) : file_(whole), size_(whole.size()) {
-  pieces_.push_back({0, 0});
-}
+namespace {
+
+constexpr film::StreamPiece kWholeFile = {0, 0};
+
+}  // namespace
+
+ElementaryBytes::ElementaryBytes(std::span<const uint8_t> whole)
+    : file_(whole), pieces_(&kWholeFile), count_(1), size_(whole.size()) {}
 
 ElementaryBytes::ElementaryBytes(std::span<const uint8_t> file, std::shared_ptr<const film::StreamPieces> pieces)
-    : file_(file), size_(static_cast<std::size_t>(pieces->size)) {
-  pieces_.reserve(pieces->pieces.size());
-  for (const film::StreamPiece& p : pieces->pieces)
-    pieces_.push_back({static_cast<std::size_t>(p.fileOffset), static_cast<std::size_t>(p.streamOffset)});
-  if (pieces_.empty()) pieces_.push_back({0, 0});
+    : file_(file), held_(std::move(pieces)), size_(static_cast<std::size_t>(held_->size)) {
+  pieces_ = held_->pieces.empty() ? &kWholeFile : held_->pieces.data();
+  count_ = held_->pieces.empty() ? 1 : held_->pieces.size();
 }
 
 std::size_t ElementaryBytes::PieceOf(std::size_t at) const {
-  if (at >= pieces_[last_].stream && at < PieceEnd(last_)) return last_;
-  if (last_ + 1 < pieces_.size() && at >= pieces_[last_ + 1].stream && at < PieceEnd(last_ + 1)) return ++last_;
-  const auto after =
-      std::upper_bound(pieces_.begin(), pieces_.end(), at, [](std::size_t a, const Piece& p) { return a < p.stream; });
-  last_ = static_cast<std::size_t>(after - pieces_.begin()) - 1;
+  if (at >= Stream(last_) && at < PieceEnd(last_)) return last_;
+  if (last_ + 1 < count_ && at >= Stream(last_ + 1) && at < PieceEnd(last_ + 1)) return ++last_;
+  const film::StreamPiece* after =
+      std::upper_bound(pieces_, pieces_ + count_, static_cast<int64_t>(at),
+                       [](int64_t a, const film::StreamPiece& p) { return a < p.streamOffset; });
+  last_ = static_cast<std::size_t>(after - pieces_) - 1;
   return last_;
 }
 
@@ -31,7 +35,7 @@ void ElementaryBytes::Copy(std::size_t at, std::size_t count, uint8_t* out) cons
   for (std::size_t left = count; left > 0;) {
     const std::size_t p = PieceOf(at);
     const std::size_t part = std::min(left, PieceEnd(p) - at);
-    std::memcpy(out + (at - begin), file_.data() + pieces_[p].file + (at - pieces_[p].stream), part);
+    std::memcpy(out + (at - begin), file_.data() + File(p) + (at - Stream(p)), part);
     at += part;
     left -= part;
   }
@@ -49,16 +53,16 @@ std::size_t ElementaryBytes::NextStartCode(std::size_t from) const {
   // pos: where the prefix's 01 may lie.
   for (std::size_t pos = from + 2; pos < size_;) {
     const std::size_t p = PieceOf(pos);
-    const std::size_t end = PieceEnd(p);
-    const uint8_t* base = file_.data() + pieces_[p].file - pieces_[p].stream;
-    const void* hit = std::memchr(base + pos, 0x01, end - pos);
+    const std::size_t begin = Stream(p), end = PieceEnd(p);
+    const uint8_t* piece = file_.data() + File(p);  // the byte at stream offset begin
+    const void* hit = std::memchr(piece + (pos - begin), 0x01, end - pos);
     if (!hit) {
       pos = end;
       continue;
     }
-    const std::size_t one = static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - base);
-    const bool prefix = one - 2 >= pieces_[p].stream ? base[one - 1] == 0 && base[one - 2] == 0
-                                                     : ByteAt(one - 1) == 0 && ByteAt(one - 2) == 0;
+    const std::size_t one = begin + static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - piece);
+    const bool prefix = one - 2 >= begin ? piece[one - 1 - begin] == 0 && piece[one - 2 - begin] == 0
+                                         : ByteAt(one - 1) == 0 && ByteAt(one - 2) == 0;
     if (prefix) return one - 2;
     pos = one + 1;
   }
@@ -66,9 +70,9 @@ std::size_t ElementaryBytes::NextStartCode(std::size_t from) const {
 }
 
 std::size_t ElementaryBytes::FileOffset(std::size_t at) const {
-  if (at >= size_) return pieces_.back().file + (size_ - pieces_.back().stream);
+  if (at >= size_) return File(count_ - 1) + (size_ - Stream(count_ - 1));
   const std::size_t p = PieceOf(at);
-  return pieces_[p].file + at - pieces_[p].stream;
+  return File(p) + at - Stream(p);
 }
 
 }  // namespace brambling

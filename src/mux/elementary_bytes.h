@@ -39,18 +39,21 @@ class ElementaryBytes {
   std::size_t FileOffset(std::size_t at) const;
 
  private:
-  struct Piece {
-    std::size_t file = 0;
-    std::size_t stream = 0;
-  };
   // The piece that holds stream offset at (at < size_); readings go
   // forward, so the last one found is tried first.
   std::size_t PieceOf(std::size_t at) const;
-  std::size_t PieceEnd(std::size_t p) const { return p + 1 < pieces_.size() ? pieces_[p + 1].stream : size_; }
-  uint8_t ByteAt(std::size_t at) const { return file_[pieces_[PieceOf(at)].file + at - pieces_[PieceOf(at)].stream]; }
+  std::size_t PieceEnd(std::size_t p) const { return p + 1 < count_ ? Stream(p + 1) : size_; }
+  std::size_t Stream(std::size_t p) const { return static_cast<std::size_t>(pieces_[p].streamOffset); }
+  std::size_t File(std::size_t p) const { return static_cast<std::size_t>(pieces_[p].fileOffset); }
+  uint8_t ByteAt(std::size_t at) const {
+    const std::size_t p = PieceOf(at);
+    return file_[File(p) + at - Stream(p)];
+  }
 
   std::span<const uint8_t> file_;
-  std::vector<Piece> pieces_;
+  std::shared_ptr<const film::StreamPieces> held_;
+  const film::StreamPiece* pieces_ = nullptr;
+  std::size_t count_ = 0;
   std::size_t size_ = 0;
   std::vector<std::pair<std::size_t, uint8_t>> masks_;
   mutable std::size_t last_ = 0;

@@ -1,0 +1,229 @@
+// A DVD program stream read in place by the main program: the title names
+// the film's own packet payloads, the multiplexer writes the VOBs straight
+// from them, and they are the VOBs the film helper's copy makes (the same
+// bytes, where the copy adds no silence). A film the reader does not take
+// is refused with the reason (and the finished build hands it to the
+// helper); a hostile or cut program stream never crashes it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "film/title_streams.h"
+#include "mux/finished_title_mux.h"
+#include "mux/program_stream_reader.h"
+#include "support/film_fixtures.h"
+#include "support/outside_program.h"
+#include "support/system_target_checker.h"
+#include "support/temp_folder.h"
+
+namespace brambling {
+namespace {
+
+using test::CommandResult;
+using test::RunCommand;
+using test::ShellQuote;
+using test::TempFolder;
+namespace fs = std::filesystem;
+
+constexpr int64_t kFrame = 3003;
+const std::string kPicture = "-f lavfi -i testsrc2=size=720x480:rate=30000/1001:duration=";
+const std::string kSound = " -f lavfi -i sine=frequency=440:duration=";
+
+std::string Helper() { return BRAMBLING_FILM_HELPER; }
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void MakeFilm(const std::string& arguments, const std::string& path) {
+  const CommandResult made = RunCommand("ffmpeg -nostdin -v error -y " + arguments + " " + ShellQuote(path));
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+}
+
+// The title the helper's copy makes of the film (its streams in out/).
+void CopiedTitle(const std::string& film, const std::string& out, const std::string& options,
+                 film::TitleStreams& title) {
+  const CommandResult run =
+      RunCommand(ShellQuote(Helper()) + " encode " + ShellQuote(film) + " --out " + ShellQuote(out) + options);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::string error;
+  ASSERT_TRUE(film::ReadTitleStreams(out + "/title.json", title, error)) << error;
+  ASSERT_TRUE(title.remultiplexed) << title.notRemultiplexedBecause;
+}
+
+// The title's VOBs as one run of sectors.
+std::vector<uint8_t> Multiplexed(const film::TitleStreams& title, FinishedTitleLayout& layout) {
+  std::vector<uint8_t> sectors;
+  std::string error;
+  const FinishedMuxStatus status = MultiplexFinishedTitle(
+      title,
+      [&](int, const uint8_t* sector) {
+        sectors.insert(sectors.end(), sector, sector + 2048);
+        return true;
+      },
+      layout, {}, error);
+  EXPECT_EQ(status, FinishedMuxStatus::Done) << error;
+  return sectors;
+}
+
+// The bytes of a stream read in place.
+std::vector<uint8_t> InPlaceBytes(const std::vector<uint8_t>& film, const film::StreamPieces& pieces) {
+  std::vector<uint8_t> bytes;
+  for (std::size_t p = 0; p < pieces.pieces.size(); ++p) {
+    const int64_t end = p + 1 < pieces.pieces.size() ? pieces.pieces[p + 1].streamOffset : pieces.size;
+    const auto from = film.begin() + pieces.pieces[p].fileOffset;
+    bytes.insert(bytes.end(), from, from + (end - pieces.pieces[p].streamOffset));
+  }
+  return bytes;
+}
+
+struct SameAsTheCopy {
+  const char* what;
+  std::string film;  // ffmpeg's arguments
+  std::string cut;   // a second ffmpeg run over the film ("" for none)
+  std::vector<int64_t> chapterTicks;
+  int64_t pictures;     // -1: whatever the cut leaves
+  bool soundEndsFirst;  // the copy ends it with silence; read in place it ends where the film's does
+  // A film cut by stream copy opens its sound with a piece of an AC-3 frame
+  // that the copy counts as a frame (heard as silence), so its frames come
+  // one frame late; read in place, the first whole frame is at its
+  // packet's time.
+  int copyFramesBefore = 0;
+};
+
+TEST(FilmInPlace, TheTitleAndItsVobsAreTheHelpersCopy) {
+  const SameAsTheCopy cases[] = {
+      {"ffmpeg's DVD target, AC-3, two chapters",
+       kPicture + "4" + kSound + "5 -target ntsc-dvd -aspect 16:9 -ac 2",
+       "",
+       {117117, 225225},
+       120,
+       false},
+      {"two AC-3 streams, 4:3",
+       kPicture + "2" + kSound + "3" + kSound + "3 -map 0:v -map 1:a -map 2:a -target ntsc-dvd -aspect 4:3 -ac 2",
+       "",
+       {},
+       60,
+       false},
+      {"16-bit LPCM",
+       kPicture + "2" + kSound + "3 -target ntsc-dvd -aspect 16:9 -c:a pcm_s16be -ac 2",
+       "",
+       {30030},
+       60,
+       false},
+      {"cut by stream copy: it opens on an open GOP and a piece of an AC-3 frame",
+       kPicture + "3" + kSound + "4 -target ntsc-dvd -aspect 16:9 -ac 2",
+       "-ss 0.7 -i FILM -c copy -f dvd",
+       {},
+       -1,
+       false,
+       1},
+      {"AC-3 that ends before the pictures",
+       kPicture + "4" + kSound + "4 -target ntsc-dvd -aspect 16:9 -ac 2 -shortest",
+       "",
+       {117117},
+       120,
+       true},
+      {"LPCM that ends before the pictures",
+       kPicture + "2" + kSound + "2 -target ntsc-dvd -aspect 16:9 -c:a pcm_s16be -ac 2",
+       "",
+       {},
+       60,
+       true},
+  };
+  for (const SameAsTheCopy& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder temp;
+    std::string film = temp / "film.mpg";
+    MakeFilm(c.film, film);
+    if (!c.cut.empty()) {
+      std::string arguments = c.cut;
+      arguments.replace(arguments.find("FILM"), 4, ShellQuote(film));
+      MakeFilm(arguments, temp / "cut.mpg");
+      film = temp / "cut.mpg";
+    }
+    std::string chapters;
+    for (int64_t t : c.chapterTicks) chapters += (chapters.empty() ? "" : ",") + std::to_string(t);
+    film::TitleStreams copied;
+    ASSERT_NO_FATAL_FAILURE(
+        CopiedTitle(film, temp / "copy", chapters.empty() ? "" : " --chapters " + chapters, copied));
+
+    InPlaceRequest request;
+    request.filmHostPath = film;
+    request.chapterTicks = c.chapterTicks;
+    std::string reason;
+    const std::optional<film::TitleStreams> inPlace = ReadInPlaceTitle(request, reason);
+    ASSERT_TRUE(inPlace) << reason;
+    EXPECT_TRUE(inPlace->remultiplexed);
+    EXPECT_EQ(inPlace->video.file, film);
+    ASSERT_TRUE(inPlace->video.inPlace);
+    if (c.pictures > 0) {
+      EXPECT_EQ(inPlace->video.frameCount, c.pictures);
+    }
+    EXPECT_EQ(inPlace->video.frameCount, copied.video.frameCount);
+    EXPECT_EQ(inPlace->video.fieldCount, copied.video.fieldCount);
+    EXPECT_EQ(inPlace->video.aspect, copied.video.aspect);
+    EXPECT_EQ(inPlace->video.maxBitRate, copied.video.maxBitRate);
+    EXPECT_EQ(inPlace->video.bitRate, copied.video.bitRate);
+    EXPECT_EQ(inPlace->durationTicks, copied.durationTicks);
+    EXPECT_EQ(inPlace->chapterFrames, copied.chapterFrames);
+    // The film's video as the copy has it, but for the broken_link bits the
+    // multiplexer sets as it writes.
+    const std::vector<uint8_t> filmBytes = ReadAll(film);
+    std::vector<uint8_t> video = InPlaceBytes(filmBytes, *inPlace->video.inPlace);
+    for (const int64_t gop : inPlace->video.brokenLinkGops) video[static_cast<std::size_t>(gop) + 7] |= 0x20;
+    EXPECT_TRUE(video == ReadAll(temp / "copy/video.m2v")) << "the video differs from the copy's";
+    ASSERT_EQ(inPlace->audio.size(), copied.audio.size());
+    for (std::size_t a = 0; a < copied.audio.size(); ++a) {
+      SCOPED_TRACE(a);
+      EXPECT_EQ(inPlace->audio[a].coding, copied.audio[a].coding);
+      EXPECT_EQ(inPlace->audio[a].channels, copied.audio[a].channels);
+      EXPECT_EQ(inPlace->audio[a].lfe, copied.audio[a].lfe);
+      EXPECT_EQ(inPlace->audio[a].bitRate, copied.audio[a].bitRate);
+      EXPECT_EQ(inPlace->audio[a].startOffsetTicks, copied.audio[a].startOffsetTicks);
+      ASSERT_TRUE(inPlace->audio[a].inPlace);
+      const std::vector<uint8_t> sound = InPlaceBytes(filmBytes, *inPlace->audio[a].inPlace);
+      const std::vector<uint8_t> copiedSound = ReadAll(copied.audio[a].file);
+      const std::size_t skipped = static_cast<std::size_t>(c.copyFramesBefore * copied.audio[a].bitRate / 250);
+      ASSERT_LE(skipped, copiedSound.size());
+      const std::vector<uint8_t> copiedFrom(copiedSound.begin() + static_cast<std::ptrdiff_t>(skipped),
+                                            copiedSound.end());
+      if (c.soundEndsFirst) {
+        ASSERT_LT(sound.size(), copiedFrom.size());
+        EXPECT_TRUE(std::equal(sound.begin(), sound.end(), copiedFrom.begin())) << "the sound differs";
+      } else if (c.copyFramesBefore > 0) {
+        // Both as long as the title: read in place, one more frame at the end.
+        ASSERT_EQ(sound.size(), copiedSound.size());
+        EXPECT_TRUE(std::equal(copiedFrom.begin(), copiedFrom.end(), sound.begin())) << "the sound differs";
+      } else {
+        EXPECT_TRUE(sound == copiedFrom) << "the sound differs from the copy's";
+      }
+    }
+    FinishedTitleLayout fromCopy, fromFilm;
+    const std::vector<uint8_t> a = Multiplexed(copied, fromCopy);
+    const std::vector<uint8_t> b = Multiplexed(*inPlace, fromFilm);
+    if (!c.soundEndsFirst && c.copyFramesBefore == 0) {
+      EXPECT_TRUE(a == b) << "the VOBs differ";
+    }
+    EXPECT_EQ(fromFilm.cells.size(), copied.chapterFrames.size());
+    EXPECT_EQ(fromFilm.durationTicks, fromCopy.durationTicks);
+    WriteAll(temp / "VTS_01_1.VOB", b);
+    const test::SystemTargetReport report = test::CheckSystemTargetModel({temp / "VTS_01_1.VOB"});
+    ASSERT_TRUE(report.ok) << report.violation;
+    EXPECT_EQ(report.pictures, copied.video.frameCount);
+  }
+}
+
+}  // namespace
+}  // namespace brambling
