@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "film/title_streams.h"
+#include "model/project.h"
+#include "model/project_file.h"
 #include "mux/finished_title_mux.h"
 #include "mux/program_stream_reader.h"
+#include "support/driver_discs.h"
 #include "support/film_fixtures.h"
 #include "support/outside_program.h"
 #include "support/system_target_checker.h"
@@ -34,6 +37,7 @@ constexpr int64_t kFrame = 3003;
 const std::string kPicture = "-f lavfi -i testsrc2=size=720x480:rate=30000/1001:duration=";
 const std::string kSound = " -f lavfi -i sine=frequency=440:duration=";
 
+std::string Exe() { return BRAMBLING_EXE; }
 std::string Helper() { return BRAMBLING_FILM_HELPER; }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -223,6 +227,122 @@ TEST(FilmInPlace, TheTitleAndItsVobsAreTheHelpersCopy) {
     ASSERT_TRUE(report.ok) << report.violation;
     EXPECT_EQ(report.pictures, copied.video.frameCount);
   }
+}
+
+// The program copied into a folder of its own beside a film helper that
+// notes every run in a log and hands it on to the real one: a DVD film in
+// title set 1 is built with no run of the helper at all; the H.264 film in
+// title set 2 still goes to it (probed and encoded).
+TEST(FilmInPlaceBuild, ADvdFilmStartsNoHelperAndAnotherFilmStillDoes) {
+  TempFolder temp;
+  fs::create_directories(temp / "bin");
+  fs::create_directories(temp / "home");
+  fs::copy_file(Exe(), temp / "bin/brambling");
+  fs::copy_file(fs::path(Exe()).parent_path() / "bl_ext.so", temp / "bin/bl_ext.so");
+  const std::string log = temp / "helper.log";
+  {
+    std::ofstream script(temp / "bin/brambling-film");
+    script << "#!/bin/sh\necho \"$1\" >> " << ShellQuote(log) << "\nexec " << ShellQuote(Helper()) << " \"$@\"\n";
+  }
+  fs::permissions(temp / "bin/brambling-film", fs::perms::owner_all);
+  MakeFilm(kPicture + "3" + kSound + "4 -target ntsc-dvd -aspect 16:9 -ac 2", temp / "dvd.mpg");
+  MakeFilm(kPicture + "1 -c:v libx264 -preset ultrafast", temp / "h264.mp4");
+
+  auto project = test::NewDriverProject();
+  ASSERT_EQ(WriteProjectFile(*project, temp / "disc.prj"), kProjectFileOk);
+  // Choosing the films probes them (the titles command asks the helper).
+  for (const auto& [vts, film, chapters] : {std::tuple{1, "dvd.mpg", " --chapters 0:01.3"}, {2, "h264.mp4", ""}}) {
+    const CommandResult chosen = RunCommand(
+        ShellQuote(temp / "bin/brambling") + " titles " + ShellQuote(temp / "disc.prj") + " --home " +
+        ShellQuote(temp / "home") + " --vts " + std::to_string(vts) + " --video " + ShellQuote(temp / film) + chapters);
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+  }
+  fs::remove(log);
+
+  auto build = [&](const std::string& disc) {
+    return RunCommand(ShellQuote(temp / "bin/brambling") + " build " + ShellQuote(temp / "disc.prj") +
+                      " --finished --home " + ShellQuote(temp / "home") + " --output " + ShellQuote(temp / disc));
+  };
+  const CommandResult built = build("out/VIDEO_TS");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_NE(built.err.find("title set 1: the film's DVD MPEG-2 is multiplexed as it stands (no encoding)"),
+            std::string::npos)
+      << built.err;
+  std::ifstream runs(log);
+  const std::string helperRuns{std::istreambuf_iterator<char>(runs), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(helperRuns, "probe\nencode\n") << "the helper runs only for the H.264 film";
+
+  const std::string vob = temp / "out/VIDEO_TS/VTS_01_1.VOB";
+  const test::SystemTargetReport report = test::CheckSystemTargetModel({vob});
+  ASSERT_TRUE(report.ok) << report.violation;
+  EXPECT_EQ(report.pictures, 90);
+  const CommandResult decoded = RunCommand("ffmpeg -v error -i " + ShellQuote(vob) + " -map 0:v -map 0:a -f null -");
+  EXPECT_EQ(decoded.exitCode, 0);
+  EXPECT_EQ(decoded.err, "");
+}
+
+// Films the reader does not take, each with its reason; none is a crash.
+// (The finished build hands them to the helper.)
+TEST(FilmInPlace, WhatIsNotADvdProgramStreamAsItStandsIsRefusedWithTheReason) {
+  TempFolder temp;
+  MakeFilm(kPicture + "2" + kSound + "2 -target ntsc-dvd -aspect 16:9 -ac 2 -shortest", temp / "dvd.mpg");
+  const std::vector<uint8_t> dvd = ReadAll(temp / "dvd.mpg");
+  ASSERT_GT(dvd.size(), 100000u);
+  MakeFilm(kPicture + "1 -c:v libx264 -preset ultrafast", temp / "h264.mp4");
+  MakeFilm(kPicture + "2" + kSound + "2 -target ntsc-dvd -aspect 4:3 -ac 2 -c:a mp2 -b:a 224k -shortest",
+           temp / "mp2.mpg");
+  MakeFilm(kPicture + "2" + kSound + "2 -target ntsc-dvd -aspect 4:3 -g 40 -ac 2 -shortest", temp / "long_gops.mpg");
+  MakeFilm(kPicture + "2" + kSound + "2 -target ntsc-dvd -ac 2 -shortest", temp / "square.mpg");
+  MakeFilm(kPicture + "2" + kSound + "2 -target ntsc-dvd -aspect 4:3 -s 704x480 -ac 2 -shortest", temp / "704.mpg");
+  MakeFilm(kPicture + "2" + kSound + "2 -target ntsc-dvd -aspect 4:3 -ac 2 -c:a pcm_dvd -sample_fmt s32 -shortest",
+           temp / "lpcm24.mpg");
+  WriteAll(temp / "half.mpg",
+           std::vector<uint8_t>(dvd.begin(), dvd.begin() + static_cast<std::ptrdiff_t>(dvd.size() / 2 + 1001)));
+  WriteAll(temp / "empty.mpg", {});
+  std::vector<uint8_t> garbage(dvd.size());
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 7919 >> 3);
+  WriteAll(temp / "garbage.mpg", garbage);
+  // A pack's PES_packet_length that runs past the file.
+  std::vector<uint8_t> overlong = dvd;
+  for (std::size_t i = 2048; i + 6 < overlong.size(); ++i)
+    if (overlong[i] == 0 && overlong[i + 1] == 0 && overlong[i + 2] == 1 && overlong[i + 3] == 0xE0) {
+      overlong.resize(i + 100);
+      break;
+    }
+  WriteAll(temp / "overlong.mpg", overlong);
+
+  const struct {
+    std::string film;
+    std::optional<film::DisplayAspect> aspect;
+    std::string reason;  // the start of it
+  } cases[] = {
+      {"h264.mp4", {}, "program stream, byte 0: not a program stream"},
+      {"mp2.mpg", {}, "program stream, byte "},  // MPEG audio
+      {"long_gops.mpg", {}, "video stream: a GOP of "},
+      {"square.mpg", {}, "video stream: aspect_ratio_information 1"},
+      {"704.mpg", {}, "video stream: a sequence of 704 x 480"},
+      {"lpcm24.mpg", {}, "program stream, byte "},
+      {"dvd.mpg", film::DisplayAspect::Standard4x3, "the title is asked for at another aspect than the film's"},
+      {"half.mpg", {}, "program stream, byte "},
+      {"empty.mpg", {}, "program stream: no video"},
+      {"garbage.mpg", {}, "program stream, byte 0: not a program stream"},
+      {"overlong.mpg", {}, "program stream, byte "},
+      {"missing.mpg", {}, temp / "missing.mpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.film);
+    InPlaceRequest request;
+    request.filmHostPath = temp / c.film;
+    request.aspect = c.aspect;
+    std::string reason;
+    EXPECT_FALSE(ReadInPlaceTitle(request, reason));
+    EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << reason;
+  }
+  InPlaceRequest request;
+  request.filmHostPath = temp / "dvd.mpg";
+  request.aspect = film::DisplayAspect::Wide16x9;
+  std::string reason;
+  EXPECT_TRUE(ReadInPlaceTitle(request, reason)) << reason;
 }
 
 }  // namespace
