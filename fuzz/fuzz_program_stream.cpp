@@ -23,12 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (data[0] & 2) request.aspect = film::DisplayAspect::Wide16x9;
   if (data[0] >> 2) request.chapterTicks = {int64_t{data[0] >> 2} * 9000};
   std::string reason;
-  const std::optional<film::TitleStreams> title = InPlaceTitleOf(film, request, reason);
+  const std::optional<InPlaceTitle> title = InPlaceTitleOf(film, request, reason);
   if (!title) return 0;
   // The file holds the same bytes: the title's pieces name them there.
   FinishedTitleLayout layout;
   std::string error;
+  FinishedMuxHooks hooks;
+  hooks.readVideo = title->video.get();
   MultiplexFinishedTitle(
-      *title, [](int, const uint8_t*) { return true; }, layout, {}, error);
+      title->streams, [](int, const uint8_t*) { return true; }, layout, hooks, error);
   return 0;
 }

@@ -84,10 +84,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path dir = argv[1];
-  for (const char* target :
-       {"fuzz_project", "fuzz_preferences", "fuzz_bmp", "fuzz_jpeg", "fuzz_command_text", "fuzz_font_list",
-        "fuzz_drives", "fuzz_project_json", "fuzz_flow_in", "fuzz_elementary_streams", "fuzz_film_probe",
-        "fuzz_program_stream"})
+  for (const char* target : {"fuzz_project", "fuzz_preferences", "fuzz_bmp", "fuzz_jpeg", "fuzz_command_text",
+                             "fuzz_font_list", "fuzz_drives", "fuzz_project_json", "fuzz_flow_in",
+                             "fuzz_elementary_streams", "fuzz_film_probe", "fuzz_program_stream"})
     fs::create_directories(dir / target);
 
   // The finished disc's readers: each of the four entries (video, AC-3,
@@ -112,8 +111,8 @@ int main(int argc, char** argv) {
   Write(dir / "fuzz_program_stream/pack",
         {0x00, 0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8});
   Write(dir / "fuzz_program_stream/video",
-        {0x00, 0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8, 0x00, 0x00, 0x01,
-         0xE0, 0x00, 0x0B, 0x81, 0x80, 0x05, 0x21, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x01});
+        {0x00, 0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8, 0x00,
+         0x00, 0x01, 0xE0, 0x00, 0x0B, 0x81, 0x80, 0x05, 0x21, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x01});
 
   // Project: no patch (the valid base), one patch per region, a short file.
   Write(dir / "fuzz_project/base", {});

@@ -67,16 +67,19 @@ void CopiedTitle(const std::string& film, const std::string& out, const std::str
 }
 
 // The title's VOBs as one run of sectors.
-std::vector<uint8_t> Multiplexed(const film::TitleStreams& title, FinishedTitleLayout& layout) {
+std::vector<uint8_t> Multiplexed(const film::TitleStreams& title, FinishedTitleLayout& layout,
+                                 const VideoElementaryStream* readVideo = nullptr) {
   std::vector<uint8_t> sectors;
   std::string error;
+  FinishedMuxHooks hooks;
+  hooks.readVideo = readVideo;
   const FinishedMuxStatus status = MultiplexFinishedTitle(
       title,
       [&](int, const uint8_t* sector) {
         sectors.insert(sectors.end(), sector, sector + 2048);
         return true;
       },
-      layout, {}, error);
+      layout, hooks, error);
   EXPECT_EQ(status, FinishedMuxStatus::Done) << error;
   return sectors;
 }
@@ -167,8 +170,10 @@ TEST(FilmInPlace, TheTitleAndItsVobsAreTheHelpersCopy) {
     request.filmHostPath = film;
     request.chapterTicks = c.chapterTicks;
     std::string reason;
-    const std::optional<film::TitleStreams> inPlace = ReadInPlaceTitle(request, reason);
-    ASSERT_TRUE(inPlace) << reason;
+    const std::optional<InPlaceTitle> read = ReadInPlaceTitle(request, reason);
+    ASSERT_TRUE(read) << reason;
+    ASSERT_TRUE(read->video);
+    const film::TitleStreams* inPlace = &read->streams;
     EXPECT_TRUE(inPlace->remultiplexed);
     EXPECT_EQ(inPlace->video.file, film);
     ASSERT_TRUE(inPlace->video.inPlace);
@@ -216,7 +221,10 @@ TEST(FilmInPlace, TheTitleAndItsVobsAreTheHelpersCopy) {
     }
     FinishedTitleLayout fromCopy, fromFilm;
     const std::vector<uint8_t> a = Multiplexed(copied, fromCopy);
-    const std::vector<uint8_t> b = Multiplexed(*inPlace, fromFilm);
+    const std::vector<uint8_t> b = Multiplexed(*inPlace, fromFilm, read->video.get());
+    // The reader's reading of the video is the multiplexer's own.
+    FinishedTitleLayout readAgain;
+    EXPECT_TRUE(Multiplexed(*inPlace, readAgain) == b) << "the video read again gives other VOBs";
     if (!c.soundEndsFirst && c.copyFramesBefore == 0) {
       EXPECT_TRUE(a == b) << "the VOBs differ";
     }

@@ -184,14 +184,15 @@ class FinishedBuild {
         if (film.aspect == FilmAspect::Wide16x9) read.aspect = film::DisplayAspect::Wide16x9;
         read.cancelled = [&] { return Cancelled(); };
         std::string refused;
-        std::optional<film::TitleStreams> title = ReadInPlaceTitle(read, refused);
+        std::optional<InPlaceTitle> title = ReadInPlaceTitle(read, refused);
         if (Cancelled()) return CancelledResult();
         if (title) {
+          const int64_t duration = title->streams.durationTicks;
           for (int64_t t : film.chapterTicks)
-            if (t > 0 && t >= title->durationTicks)
-              return Fail(kChapterPastFilmMessage, film.hostPath + ": mark " + FilmTimeText(t) + ", the film ends at " +
-                                                       FilmTimeText(title->durationTicks));
-          probes_[vts] = ProbeOfInPlace(film.hostPath, *title);
+            if (t > 0 && t >= duration)
+              return Fail(kChapterPastFilmMessage,
+                          film.hostPath + ": mark " + FilmTimeText(t) + ", the film ends at " + FilmTimeText(duration));
+          probes_[vts] = ProbeOfInPlace(film.hostPath, title->streams);
           inPlace_[vts] = std::move(*title);
           continue;
         }
@@ -349,8 +350,9 @@ class FinishedBuild {
     for (;;) {
       film::TitleStreams title;
       const std::string titleSet = "title set " + std::to_string(v) + ": ";
-      if (inPlace != inPlace_.end() && !encode.reencode) {
-        title = inPlace->second;
+      const bool readInPlace = inPlace != inPlace_.end() && !encode.reencode;
+      if (readInPlace) {
+        title = inPlace->second.streams;
       } else {
         Report("encoding", v, TitleStart(v));
         film::EncodeResult encoded = film::EncodeTitle(
@@ -377,6 +379,7 @@ class FinishedBuild {
                  TitleStart(v) + TitleSpan() * (kEncodeOfTitle + (1 - kEncodeOfTitle) * done / total));
       };
       hooks.cancelled = [&] { return Cancelled(); };
+      if (readInPlace) hooks.readVideo = inPlace->second.video.get();
       std::string error;
       const FinishedMuxStatus muxed = WriteFinishedTitleVobs(title, disc_, v, layout, hooks, error);
       if (muxed == FinishedMuxStatus::Cancelled) return CancelledResult();
@@ -469,7 +472,7 @@ class FinishedBuild {
   Clock::time_point start_;
   int titleSets_ = 1;
   std::map<int, film::FilmProbe> probes_;
-  std::map<int, film::TitleStreams> inPlace_;  // the films read where they lie
+  std::map<int, InPlaceTitle> inPlace_;  // the films read where they lie
   std::string root_;
   std::string disc_;
   std::string discDos_;

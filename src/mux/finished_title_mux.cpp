@@ -635,7 +635,8 @@ bool StreamBytesOf(const MappedFile& file, const std::shared_ptr<const film::Str
   return true;
 }
 
-bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error) {
+bool LoadInput(const film::TitleStreams& streams, const VideoElementaryStream* readVideo, Input& in,
+               std::string& error) {
   std::string reason;
   in.videoFile = MappedFile::Open(streams.video.file, reason);
   if (!in.videoFile) {
@@ -654,9 +655,11 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
   in.videoBytes.SetBits(std::move(brokenLinks));
   const MappedFile& videoFile = *in.videoFile;
   const ElementaryBytes& videoBytes = in.videoBytes;
-  if (!ReadVideoElementaryStream(in.videoBytes, in.video, error, [&videoFile, &videoBytes](std::size_t at) {
-        videoFile.ReleaseBefore(videoBytes.FileOffset(at));
-      })) {
+  if (readVideo) {
+    in.video = *readVideo;
+  } else if (!ReadVideoElementaryStream(in.videoBytes, in.video, error, [&videoFile, &videoBytes](std::size_t at) {
+               videoFile.ReleaseBefore(videoBytes.FileOffset(at));
+             })) {
     error = streams.video.file + ": " + error;
     return false;
   }
@@ -735,7 +738,7 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
                                          std::string& error) {
   layout = {};
   Input in;
-  if (!LoadInput(streams, in, error)) return FinishedMuxStatus::Failed;
+  if (!LoadInput(streams, hooks.readVideo, in, error)) return FinishedMuxStatus::Failed;
   TitleMultiplexer mux(in, streams);
   // The first picture's decoding time: late enough for its bytes, then
   // later while a pack would arrive after its unit's decoding time.

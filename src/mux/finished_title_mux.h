@@ -12,6 +12,7 @@
 
 #include "film/title_streams.h"
 #include "mux/finished_layout.h"
+#include "mux/video_elementary_stream.h"
 
 namespace brambling {
 
@@ -25,6 +26,9 @@ struct FinishedMuxHooks {
   std::function<bool()> cancelled;
   // Sectors a VOB file may hold; smaller only to try the split on short films.
   uint32_t vobFileSectorLimit = kMaxVobFileSectors;
+  // The video as its reader has read it already (a program stream read in
+  // place), so it is not read again; else it is read here.
+  const VideoElementaryStream* readVideo = nullptr;
 };
 
 // Writes the title's VOB files into hostFolder as VTS_nn_1.VOB, ... (nn =

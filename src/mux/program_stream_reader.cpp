@@ -9,6 +9,7 @@
 #include "mux/ac3_elementary_stream.h"
 #include "mux/elementary_bytes.h"
 #include "mux/program_stream.h"
+#include "mux/video_elementary_stream.h"
 #include "platform/mapped_file.h"
 
 namespace brambling {
@@ -247,62 +248,60 @@ int64_t RescaleNearest(int64_t value, int64_t by, int64_t over) {
 
 struct VideoFacts {
   film::DvdVideoCheck check;
+  VideoElementaryStream es;
   std::vector<int64_t> gopOffsets;  // stream offset of every GOP header
   int64_t firstShown = -1;          // the first GOP's earliest presentation time, -1 when none has one
 };
 
-// Every start code of the video through the checks; the first GOP's times
-// as the demuxer would hand them on: a packet's PTS belongs to the first
-// picture (with the sequence and GOP headers before it) that begins in it.
-bool ReadVideo(const ElementaryBytes& video, const std::vector<TimedPayload>& times, VideoFacts& facts,
-               std::string& reason, const MappedFile* window) {
+// The video read once: the multiplexer's reading of it (its access units),
+// and every start code through the checks as it goes.
+bool ReadVideo(const ElementaryBytes& video, VideoFacts& facts, std::string& reason, const MappedFile* window) {
+  std::string error;
   try {
-    std::size_t at = video.NextStartCode(0);
-    uint8_t header[12] = {};
-    if (at != 0 || video.CopyUpTo(0, 4, header) < 4 || header[3] != kSequenceHeaderCode) {
-      reason = "video stream: no sequence header at the start";
+    const bool read = ReadVideoElementaryStream(
+        video, facts.es, error,
+        [&](std::size_t at) {
+          if (window) window->ReleaseBefore(video.FileOffset(at));
+        },
+        [&](std::size_t at, uint8_t code, const uint8_t* body, std::size_t left) {
+          if (code == kGroupStartCode) facts.gopOffsets.push_back(static_cast<int64_t>(at));
+          facts.check.StartCode(code, body, left);
+        });
+    if (!read) {
+      reason = error;
       return false;
     }
-    bool unitOpen = false;
-    int64_t unitPts = -1;
-    std::size_t nextTime = 0;
-    auto openUnit = [&](std::size_t offset) {
-      unitOpen = true;
-      unitPts = -1;
-      while (nextTime < times.size() &&
-             static_cast<std::size_t>(times[nextTime].streamOffset + times[nextTime].size) <= offset)
-        ++nextTime;
-      if (nextTime < times.size() && static_cast<std::size_t>(times[nextTime].streamOffset) <= offset)
-        unitPts = times[nextTime++].pts;
-    };
-    std::size_t released = 0;
-    while (at < video.size()) {
-      if (window && at >= released + kCancelCheckBytes) {
-        released = at;
-        window->ReleaseBefore(video.FileOffset(at));
-      }
-      const std::size_t got = video.CopyUpTo(at, sizeof header, header);
-      if (got < 4) break;
-      const uint8_t code = header[3];
-      if (code == kSequenceHeaderCode || code == kGroupStartCode) {
-        if (!unitOpen) openUnit(at);
-        if (code == kGroupStartCode) facts.gopOffsets.push_back(static_cast<int64_t>(at));
-      } else if (code == kPictureStartCode) {
-        if (!unitOpen) openUnit(at);
-        unitOpen = false;
-        // The picture belongs to the GOP just opened (checked below).
-        if (facts.check.gops().size() <= 1 && unitPts >= 0)
-          facts.firstShown = facts.firstShown < 0 ? unitPts : std::min(facts.firstShown, unitPts);
-      }
-      facts.check.StartCode(code, header + 4, got - 4);
-      at = video.NextStartCode(at + 4);
-    }
     facts.check.Finish();
+    if (facts.es.sequenceEndOffset + 4 < video.size()) {
+      // What follows would not be multiplexed.
+      reason = "video stream, byte " + std::to_string(facts.es.sequenceEndOffset) +
+               ": a sequence end code before the end of the video";
+      return false;
+    }
   } catch (const film::NotRemultiplexable& refused) {
     reason = std::string("video stream: ") + refused.what();
     return false;
   }
   return true;
+}
+
+// The first GOP's earliest time as the demuxer would hand it on: a
+// packet's PTS belongs to the first picture (with the sequence and GOP
+// headers before it) that begins in it.
+int64_t FirstShown(const VideoElementaryStream& es, const std::vector<TimedPayload>& times) {
+  int64_t first = -1;
+  std::size_t next = 0;
+  int gops = 0;
+  for (const VideoAccessUnit& unit : es.units) {
+    if (unit.gopStart && ++gops > 1) break;
+    const int64_t offset = static_cast<int64_t>(unit.offset);
+    while (next < times.size() && times[next].streamOffset + times[next].size <= offset) ++next;
+    if (next < times.size() && times[next].streamOffset <= offset) {
+      const int64_t pts = times[next++].pts;
+      first = first < 0 ? pts : std::min(first, pts);
+    }
+  }
+  return first;
 }
 
 // The audio stream as the title carries it: from the first frame (sample)
@@ -413,29 +412,31 @@ bool TitleAudio(const AudioSource& source, std::span<const uint8_t> film, const 
 
 }  // namespace
 
-std::optional<film::TitleStreams> InPlaceTitleOf(std::span<const uint8_t> film, const InPlaceRequest& request,
-                                                 std::string& reason, const MappedFile* window) {
+std::optional<InPlaceTitle> InPlaceTitleOf(std::span<const uint8_t> film, const InPlaceRequest& request,
+                                           std::string& reason, const MappedFile* window) {
   Walked walked;
   Walker walker(film, request, window);
   if (!walker.Run(walked, reason)) return std::nullopt;
   auto video = std::make_shared<film::StreamPieces>(std::move(walked.video));
   const ElementaryBytes videoBytes(film, video);
-  VideoFacts facts;
+  auto facts = std::make_shared<VideoFacts>();
   if (window) window->ReleaseAll();
-  if (!ReadVideo(videoBytes, walked.videoTimes, facts, reason, window)) return std::nullopt;
-  const film::DvdVideoCheck& check = facts.check;
+  if (!ReadVideo(videoBytes, *facts, reason, window)) return std::nullopt;
+  facts->firstShown = FirstShown(facts->es, walked.videoTimes);
+  const film::DvdVideoCheck& check = facts->check;
   const film::DisplayAspect aspect =
       check.aspectRatioCode() == kAspect16x9 ? film::DisplayAspect::Wide16x9 : film::DisplayAspect::Standard4x3;
   if (request.aspect && *request.aspect != aspect) {
     reason = "the title is asked for at another aspect than the film's";
     return std::nullopt;
   }
-  if (facts.gopOffsets.size() != check.gops().size()) {
+  if (facts->gopOffsets.size() != check.gops().size()) {
     reason = "video stream: GOP headers the reading cannot place";
     return std::nullopt;
   }
 
-  film::TitleStreams title;
+  InPlaceTitle read;
+  film::TitleStreams& title = read.streams;
   title.remultiplexed = true;
   title.video.file = request.filmHostPath;
   title.video.inPlace = video;
@@ -447,12 +448,22 @@ std::optional<film::TitleStreams> InPlaceTitleOf(std::span<const uint8_t> film, 
   title.video.bitRate =
       std::min(check.bitRate(), video->size * 8 * kTicksPerSecond / std::max<int64_t>(1, title.durationTicks));
   title.chapterFrames.clear();
+  std::vector<VideoAccessUnit*> gopUnits;
+  for (VideoAccessUnit& unit : facts->es.units)
+    if (unit.gopStart) gopUnits.push_back(&unit);
+  if (gopUnits.size() != check.gops().size()) {
+    reason = "video stream: GOP headers the reading cannot place";
+    return std::nullopt;
+  }
   for (const std::size_t g : film::ChapterGops(check.gops(), request.chapterTicks)) {
     const film::RemuxGop& gop = check.gops()[g];
     title.chapterFrames.push_back(gop.firstPicture);
-    if (!gop.closed && !gop.brokenLink) title.video.brokenLinkGops.push_back(facts.gopOffsets[g]);
+    if (!gop.closed && !gop.brokenLink) {
+      title.video.brokenLinkGops.push_back(facts->gopOffsets[g]);
+      gopUnits[g]->brokenLink = true;  // as the multiplexer will write it
+    }
   }
-  const int64_t videoStart = facts.firstShown < 0 ? 0 : facts.firstShown;
+  const int64_t videoStart = facts->firstShown < 0 ? 0 : facts->firstShown;
   for (const AudioSource& source : walked.audio) {
     if (request.cancelled && request.cancelled()) {
       reason.clear();
@@ -463,17 +474,18 @@ std::optional<film::TitleStreams> InPlaceTitleOf(std::span<const uint8_t> film, 
       return std::nullopt;
     title.audio.push_back(std::move(info));
   }
-  return title;
+  read.video = std::shared_ptr<const VideoElementaryStream>(facts, &facts->es);
+  return read;
 }
 
-std::optional<film::TitleStreams> ReadInPlaceTitle(const InPlaceRequest& request, std::string& reason) {
+std::optional<InPlaceTitle> ReadInPlaceTitle(const InPlaceRequest& request, std::string& reason) {
   std::string error;
   std::optional<MappedFile> file = MappedFile::Open(request.filmHostPath, error);
   if (!file) {
     reason = request.filmHostPath + ": " + error;
     return std::nullopt;
   }
-  std::optional<film::TitleStreams> title = InPlaceTitleOf(file->bytes(), request, reason, &*file);
+  std::optional<InPlaceTitle> title = InPlaceTitleOf(file->bytes(), request, reason, &*file);
   file->ReleaseAll();
   return title;
 }

@@ -26,12 +26,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "film/title_streams.h"
+#include "mux/video_elementary_stream.h"
 
 namespace brambling {
 
@@ -43,17 +45,26 @@ struct InPlaceRequest {
   std::function<bool()> cancelled;
 };
 
+struct InPlaceTitle {
+  film::TitleStreams streams;
+  // The video as read (its access units, broken_link set where the
+  // multiplexer sets it), so the multiplexer need not read it again
+  // (FinishedMuxHooks::readVideo).
+  std::shared_ptr<const VideoElementaryStream> video;
+};
+
 // The title of the film read in place, or nullopt with reason (what and
-// where) when the film is not one (see above). Reads the whole file once,
-// holding a bounded window of it in memory.
-std::optional<film::TitleStreams> ReadInPlaceTitle(const InPlaceRequest& request, std::string& reason);
+// where) when the film is not one (see above). Reads the file's packets,
+// then its video, then each audio stream, holding a bounded window of it in
+// memory.
+std::optional<InPlaceTitle> ReadInPlaceTitle(const InPlaceRequest& request, std::string& reason);
 
 class MappedFile;
 
 // The same over a film's bytes (request.filmHostPath only names the file in
 // the title). window, when given, is the mapping film lies in: its pages are
 // let go behind each reading.
-std::optional<film::TitleStreams> InPlaceTitleOf(std::span<const uint8_t> film, const InPlaceRequest& request,
-                                                 std::string& reason, const MappedFile* window = nullptr);
+std::optional<InPlaceTitle> InPlaceTitleOf(std::span<const uint8_t> film, const InPlaceRequest& request,
+                                           std::string& reason, const MappedFile* window = nullptr);
 
 }  // namespace brambling

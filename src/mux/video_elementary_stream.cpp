@@ -16,8 +16,9 @@ std::string At(std::size_t offset, const char* what) {
 
 class Reader {
  public:
-  Reader(const ElementaryBytes& bytes, VideoElementaryStream& out, const std::function<void(std::size_t)>& readUpTo)
-      : b_(bytes), out_(out), readUpTo_(readUpTo) {}
+  Reader(const ElementaryBytes& bytes, VideoElementaryStream& out, const std::function<void(std::size_t)>& readUpTo,
+         const StartCodeListener& listener)
+      : b_(bytes), out_(out), readUpTo_(readUpTo), listener_(listener) {}
 
   bool Run(std::string& error) {
     out_ = {};
@@ -30,10 +31,10 @@ class Reader {
     while (at < b_.size()) {
       if (at + 4 > b_.size()) break;
       if (readUpTo_) readUpTo_(at);
-      uint8_t code = 0;
-      b_.Copy(at + 3, 1, &code);
+      avail_ = b_.CopyUpTo(at, sizeof raw_, raw_) - 4;
+      const uint8_t code = raw_[3];
       const std::size_t body = at + 4;
-      avail_ = b_.CopyUpTo(body, sizeof h_, h_);
+      if (listener_) listener_(at, code, h_, avail_);
       if (!Header(code, at, body, error)) return false;
       if (code == kSequenceEndCode) {
         out_.sequenceEndOffset = at;
@@ -218,10 +219,12 @@ class Reader {
 
   static constexpr std::size_t kNone = ~std::size_t{0};
   const ElementaryBytes& b_;
-  uint8_t h_[8] = {};      // the header bytes after the start code being read
-  std::size_t avail_ = 0;  // of them, those the stream holds
+  uint8_t raw_[12] = {};  // the start code being read and the header bytes after it
+  const uint8_t* h_ = raw_ + 4;
+  std::size_t avail_ = 0;  // of the header bytes, those the stream holds
   VideoElementaryStream& out_;
   const std::function<void(std::size_t)>& readUpTo_;
+  const StartCodeListener& listener_;
   std::size_t unitStart_ = kNone;
   int gopFirst_ = -1;
   bool pendingGop_ = false;
@@ -235,8 +238,9 @@ class Reader {
 }  // namespace
 
 bool ReadVideoElementaryStream(const ElementaryBytes& bytes, VideoElementaryStream& out, std::string& error,
-                               const std::function<void(std::size_t offset)>& readUpTo) {
-  Reader reader(bytes, out, readUpTo);
+                               const std::function<void(std::size_t offset)>& readUpTo,
+                               const StartCodeListener& listener) {
+  Reader reader(bytes, out, readUpTo, listener);
   return reader.Run(error);
 }
 
