@@ -3,7 +3,37 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace brambling {
+
+std::size_t FindStartCodePrefixPlain(const uint8_t* data, std::size_t from, std::size_t size) {
+  for (std::size_t i = from; i + 3 <= size; ++i)
+    if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) return i;
+  return size;
+}
+
+std::size_t FindStartCodePrefix(const uint8_t* data, std::size_t from, std::size_t size) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  // Two zero bytes in a row are rare in coded pictures (a start code
+  // prefix may not be emulated): find the pairs 16 positions at a time.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 18 <= size; i += 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+    unsigned pairs = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, zero), _mm_cmpeq_epi8(second, zero))));
+    for (; pairs != 0; pairs &= pairs - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(pairs));
+      if (data[at + 2] == 1) return at;
+    }
+  }
+#endif
+  return FindStartCodePrefixPlain(data, i, size);
+}
 
 namespace {
 
@@ -50,21 +80,16 @@ std::size_t ElementaryBytes::CopyUpTo(std::size_t at, std::size_t count, uint8_t
 }
 
 std::size_t ElementaryBytes::NextStartCode(std::size_t from) const {
-  // pos: where the prefix's 01 may lie.
-  for (std::size_t pos = from + 2; pos < size_;) {
+  for (std::size_t pos = from; pos < size_;) {
     const std::size_t p = PieceOf(pos);
     const std::size_t begin = Stream(p), end = PieceEnd(p);
     const uint8_t* piece = file_.data() + File(p);  // the byte at stream offset begin
-    const void* hit = std::memchr(piece + (pos - begin), 0x01, end - pos);
-    if (!hit) {
-      pos = end;
-      continue;
-    }
-    const std::size_t one = begin + static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - piece);
-    const bool prefix = one - 2 >= begin ? piece[one - 1 - begin] == 0 && piece[one - 2 - begin] == 0
-                                         : ByteAt(one - 1) == 0 && ByteAt(one - 2) == 0;
-    if (prefix) return one - 2;
-    pos = one + 1;
+    const std::size_t inside = FindStartCodePrefix(piece, pos - begin, end - begin);
+    if (inside < end - begin) return begin + inside;
+    // The prefixes that run on into the next piece.
+    for (std::size_t q = std::max(pos, end >= 2 ? end - 2 : 0); q < end && q + 2 < size_; ++q)
+      if (ByteAt(q) == 0 && ByteAt(q + 1) == 0 && ByteAt(q + 2) == 1) return q;
+    pos = end;
   }
   return size_;
 }

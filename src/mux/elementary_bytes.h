@@ -16,6 +16,12 @@
 
 namespace brambling {
 
+// Offset of the first start code prefix 00 00 01 lying wholly in
+// data[from, size), or size. The fast form (16 bytes a step) and the plain
+// one it is tested against.
+std::size_t FindStartCodePrefix(const uint8_t* data, std::size_t from, std::size_t size);
+std::size_t FindStartCodePrefixPlain(const uint8_t* data, std::size_t from, std::size_t size);
+
 class ElementaryBytes {
  public:
   ElementaryBytes() = default;
