@@ -237,6 +237,35 @@ TEST(FilmInPlace, TheTitleAndItsVobsAreTheHelpersCopy) {
   }
 }
 
+// Sound that starts half a second after the first picture: read in place,
+// its first frame keeps its time as its start offset (the copy puts
+// silent frames before it instead), and the VOB plays it there.
+TEST(FilmInPlace, SoundThatStartsLateKeepsItsTime) {
+  TempFolder temp;
+  MakeFilm(kPicture + "3 -itsoffset 0.5" + kSound + "3 -target ntsc-dvd -aspect 16:9 -ac 2", temp / "late.mpg");
+  InPlaceRequest request;
+  request.filmHostPath = temp / "late.mpg";
+  std::string reason;
+  const std::optional<InPlaceTitle> read = ReadInPlaceTitle(request, reason);
+  ASSERT_TRUE(read) << reason;
+  ASSERT_EQ(read->streams.audio.size(), 1u);
+  const int64_t offset = read->streams.audio[0].startOffsetTicks;
+  EXPECT_NEAR(static_cast<double>(offset), 45000, 2880) << "half a second, to a frame";
+  FinishedTitleLayout layout;
+  WriteAll(temp / "VTS_01_1.VOB", Multiplexed(read->streams, layout, read->video.get()));
+  const test::SystemTargetReport report = test::CheckSystemTargetModel({temp / "VTS_01_1.VOB"});
+  ASSERT_TRUE(report.ok) << report.violation;
+  const nlohmann::json probe = test::ProbeWithFfprobe(temp / "VTS_01_1.VOB");
+  double video = -1, audio = -1;
+  for (const auto& stream : probe["streams"]) {
+    if (stream["codec_name"] == "mpeg2video") video = std::stod(stream["start_time"].get<std::string>());
+    if (stream["codec_name"] == "ac3") audio = std::stod(stream["start_time"].get<std::string>());
+  }
+  ASSERT_GE(video, 0);
+  ASSERT_GE(audio, 0);
+  EXPECT_NEAR(audio - video, static_cast<double>(offset) / 90000, 0.002);
+}
+
 // The program copied into a folder of its own beside a film helper that
 // notes every run in a log and hands it on to the real one: a DVD film in
 // title set 1 is built with no run of the helper at all; the H.264 film in
