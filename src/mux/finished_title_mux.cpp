@@ -736,6 +736,19 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
                                          const std::function<bool(int vobFile, const uint8_t* sector)>& sink,
                                          FinishedTitleLayout& layout, const FinishedMuxHooks& hooks,
                                          std::string& error) {
+  return MultiplexFinishedTitleInRuns(
+      streams,
+      [&sink](int vobFile, const uint8_t* sectors, std::size_t count) {
+        for (std::size_t s = 0; s < count; ++s)
+          if (!sink(vobFile, sectors + s * kSectorSize)) return false;
+        return true;
+      },
+      layout, hooks, error);
+}
+
+FinishedMuxStatus MultiplexFinishedTitleInRuns(const film::TitleStreams& streams, const SectorRunSink& sink,
+                                               FinishedTitleLayout& layout, const FinishedMuxHooks& hooks,
+                                               std::string& error) {
   layout = {};
   Input in;
   if (!LoadInput(streams, hooks.readVideo, in, error)) return FinishedMuxStatus::Failed;
@@ -763,13 +776,24 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
   // VOB files: split before a VOBU that would pass the file's limit.
   int file = 0;
   uint32_t fileSectors = 0;
-  std::vector<uint8_t> sector(kSectorSize);
+  // The packs are written where the sink takes them from, a run at a time.
+  std::vector<uint8_t> run(kSectorRun * kSectorSize);
+  std::size_t inRun = 0;
+  auto handOn = [&] {
+    const bool taken = inRun == 0 || sink(file, run.data(), inRun);
+    inRun = 0;
+    if (!taken) error = "the VOB file cannot be written";
+    return taken;
+  };
+  auto nextSector = [&] { return run.data() + inRun * kSectorSize; };
+  auto written = [&] { return ++inRun < kSectorRun || handOn(); };
   layout.cells.resize(writer.CellCount());
   for (std::size_t v = 0; v < vobus.size(); ++v) {
     if (hooks.cancelled && hooks.cancelled()) return FinishedMuxStatus::Cancelled;
     const auto& info = vobus[v];
     const uint32_t size = static_cast<uint32_t>(info.endPack - info.firstPack);
     if (fileSectors + size > hooks.vobFileSectorLimit && fileSectors > 0) {
+      if (!handOn()) return FinishedMuxStatus::Failed;
       layout.vobFileSectors.push_back(fileSectors);
       fileSectors = 0;
       if (++file >= kMaxTitleVobFiles) {
@@ -778,17 +802,11 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
       }
     }
     const uint32_t first = static_cast<uint32_t>(info.firstPack);
-    writer.WriteNav(sector.data(), v, first);
-    if (!sink(file, sector.data())) {
-      error = "the VOB file cannot be written";
-      return FinishedMuxStatus::Failed;
-    }
+    writer.WriteNav(nextSector(), v, first);
+    if (!written()) return FinishedMuxStatus::Failed;
     for (std::size_t p = info.firstPack + 1; p < info.endPack; ++p) {
-      writer.WriteStream(sector.data(), plan.packs[p]);
-      if (!sink(file, sector.data())) {
-        error = "the VOB file cannot be written";
-        return FinishedMuxStatus::Failed;
-      }
+      writer.WriteStream(nextSector(), plan.packs[p]);
+      if (!written()) return FinishedMuxStatus::Failed;
     }
     fileSectors += size;
     layout.vobus.push_back({first, first + size - 1, info.startPts, info.endPts, info.cell});
@@ -804,6 +822,7 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
     cell.endPts = info.endPts;
     if (hooks.progress) hooks.progress(static_cast<int>(v + 1), static_cast<int>(vobus.size()));
   }
+  if (!handOn()) return FinishedMuxStatus::Failed;
   layout.vobFileSectors.push_back(fileSectors);
   layout.firstPts = vobus.front().startPts;
   layout.durationTicks = vobus.back().endPts - vobus.front().startPts;
@@ -820,7 +839,7 @@ FinishedMuxStatus WriteFinishedTitleVobs(const film::TitleStreams& streams, cons
   }
   std::vector<std::string> paths;
   std::optional<HostFileWriter> out;
-  auto sink = [&](int file, const uint8_t* sector) {
+  auto sink = [&](int file, const uint8_t* sectors, std::size_t count) {
     if (file >= static_cast<int>(paths.size())) {
       if (out && !out->Close()) return false;
       out.reset();
@@ -829,9 +848,9 @@ FinishedMuxStatus WriteFinishedTitleVobs(const film::TitleStreams& streams, cons
       if (!created) return false;
       out.emplace(std::move(*created));
     }
-    return out->Write(sector, kSectorSize);
+    return out->Write(sectors, count * kSectorSize);
   };
-  FinishedMuxStatus status = MultiplexFinishedTitle(streams, sink, layout, hooks, error);
+  FinishedMuxStatus status = MultiplexFinishedTitleInRuns(streams, sink, layout, hooks, error);
   if (status == FinishedMuxStatus::Done && out && !out->Close()) {
     error = paths.back() + ": cannot be written";
     status = FinishedMuxStatus::Failed;

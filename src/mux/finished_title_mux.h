@@ -47,4 +47,12 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
                                          FinishedTitleLayout& layout, const FinishedMuxHooks& hooks,
                                          std::string& error);
 
+// The same, the sectors handed on in runs of one VOB file (up to
+// kSectorRun, 1 MiB, at a time) straight from where they are written.
+inline constexpr std::size_t kSectorRun = 512;
+using SectorRunSink = std::function<bool(int vobFile, const uint8_t* sectors, std::size_t count)>;
+FinishedMuxStatus MultiplexFinishedTitleInRuns(const film::TitleStreams& streams, const SectorRunSink& sink,
+                                               FinishedTitleLayout& layout, const FinishedMuxHooks& hooks,
+                                               std::string& error);
+
 }  // namespace brambling
