@@ -237,6 +237,22 @@ TEST(FilmInPlace, TheTitleAndItsVobsAreTheHelpersCopy) {
   }
 }
 
+// A cancel request stops the reading within a few megabytes: no title and
+// no reason (the build says it was cancelled).
+TEST(FilmInPlace, ACancelRequestStopsTheReading) {
+  TempFolder temp;
+  MakeFilm(kPicture + "8" + kSound + "8 -target ntsc-dvd -aspect 16:9 -ac 2", temp / "film.mpg");
+  ASSERT_GT(fs::file_size(temp / "film.mpg"), 5u << 20);
+  InPlaceRequest request;
+  request.filmHostPath = temp / "film.mpg";
+  int asked = 0;
+  request.cancelled = [&] { return ++asked > 0; };
+  std::string reason = "not cleared";
+  EXPECT_FALSE(ReadInPlaceTitle(request, reason));
+  EXPECT_EQ(reason, "");
+  EXPECT_EQ(asked, 1);
+}
+
 // Sound that starts half a second after the first picture: read in place,
 // its first frame keeps its time as its start offset (the copy puts
 // silent frames before it instead), and the VOB plays it there.

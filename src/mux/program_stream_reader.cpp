@@ -29,7 +29,6 @@ constexpr int kAc3SubstreamHeader = 4;   // substream id, number of frame header
 constexpr int kLpcmSubstreamHeader = 7;  // and emphasis/mute/frame number, sample format, dynamic range
 constexpr int kMaxPassThroughAc3BitRate = 448000;
 constexpr int kMaxAc3Channels = 6;
-constexpr int kMaxLpcmChannels = 8;
 constexpr int kAspect16x9 = 3;
 constexpr int64_t kAudioSampleRate = 48000;
 constexpr int64_t kTicksPerSecond = 90000;
@@ -47,6 +46,9 @@ std::string Hex(int value) {
   static const char kDigits[] = "0123456789ABCDEF";
   return std::string("0x") + kDigits[(value >> 4) & 0xF] + kDigits[value & 0xF];
 }
+
+// Thrown from inside a reading the cancel request stops.
+struct ReadingCancelled {};
 
 // A PES packet's payload with the time its header gives (-1 when none).
 struct TimedPayload {
@@ -255,13 +257,18 @@ struct VideoFacts {
 
 // The video read once: the multiplexer's reading of it (its access units),
 // and every start code through the checks as it goes.
-bool ReadVideo(const ElementaryBytes& video, VideoFacts& facts, std::string& reason, const MappedFile* window) {
+bool ReadVideo(const ElementaryBytes& video, VideoFacts& facts, std::string& reason, const MappedFile* window,
+               const std::function<bool()>& cancelled) {
   std::string error;
+  std::size_t nextCheck = kCancelCheckBytes;
   try {
     const bool read = ReadVideoElementaryStream(
         video, facts.es, error,
         [&](std::size_t at) {
           if (window) window->ReleaseBefore(video.FileOffset(at));
+          if (at < nextCheck) return;
+          nextCheck = at + kCancelCheckBytes;
+          if (cancelled && cancelled()) throw ReadingCancelled{};
         },
         [&](std::size_t at, uint8_t code, const uint8_t* body, std::size_t left) {
           if (code == kGroupStartCode) facts.gopOffsets.push_back(static_cast<int64_t>(at));
@@ -280,6 +287,9 @@ bool ReadVideo(const ElementaryBytes& video, VideoFacts& facts, std::string& rea
     }
   } catch (const film::NotRemultiplexable& refused) {
     reason = std::string("video stream: ") + refused.what();
+    return false;
+  } catch (const ReadingCancelled&) {
+    reason.clear();
     return false;
   }
   return true;
@@ -421,7 +431,7 @@ std::optional<InPlaceTitle> InPlaceTitleOf(std::span<const uint8_t> film, const 
   const ElementaryBytes videoBytes(film, video);
   auto facts = std::make_shared<VideoFacts>();
   if (window) window->ReleaseAll();
-  if (!ReadVideo(videoBytes, *facts, reason, window)) return std::nullopt;
+  if (!ReadVideo(videoBytes, *facts, reason, window, request.cancelled)) return std::nullopt;
   facts->firstShown = FirstShown(facts->es, walked.videoTimes);
   const film::DvdVideoCheck& check = facts->check;
   const film::DisplayAspect aspect =
