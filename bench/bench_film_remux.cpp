@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   // The title's VOBs into folder/name; the seconds it took, or -1.
-  auto multiplex = [&](const film::TitleStreams& title, const VideoElementaryStream* video, const std::string& name,
+  auto multiplex = [&](const film::TitleStreams& title, const InPlaceTitle* read, const std::string& name,
                        double& megabytes) {
     const std::string vobs = folder / name;
     fs::remove_all(vobs);
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     FinishedTitleLayout layout;
     std::string error;
     FinishedMuxHooks hooks;
-    hooks.readVideo = video;
+    if (read) read->HandOver(hooks);
     const auto start = std::chrono::steady_clock::now();
     if (WriteFinishedTitleVobs(title, vobs, 1, layout, hooks, error) != FinishedMuxStatus::Done) {
       std::fprintf(stderr, "bench_film_remux: %s\n", error.c_str());
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     read.push_back(since(start));
-    inPlaceMux.push_back(multiplex(title->streams, title->video.get(), "ours", megabytes));
+    inPlaceMux.push_back(multiplex(title->streams, &*title, "ours", megabytes));
     if (inPlaceMux.back() < 0) return 1;
     inPlace.push_back(read.back() + inPlaceMux.back());
 

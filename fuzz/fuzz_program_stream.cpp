@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FinishedTitleLayout layout;
   std::string error;
   FinishedMuxHooks hooks;
-  hooks.readVideo = title->video.get();
+  title->HandOver(hooks);
   MultiplexFinishedTitle(
       title->streams, [](int, const uint8_t*) { return true; }, layout, hooks, error);
   return 0;

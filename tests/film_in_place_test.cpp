@@ -68,11 +68,11 @@ void CopiedTitle(const std::string& film, const std::string& out, const std::str
 
 // The title's VOBs as one run of sectors.
 std::vector<uint8_t> Multiplexed(const film::TitleStreams& title, FinishedTitleLayout& layout,
-                                 const VideoElementaryStream* readVideo = nullptr) {
+                                 const InPlaceTitle* read = nullptr) {
   std::vector<uint8_t> sectors;
   std::string error;
   FinishedMuxHooks hooks;
-  hooks.readVideo = readVideo;
+  if (read) read->HandOver(hooks);
   const FinishedMuxStatus status = MultiplexFinishedTitle(
       title,
       [&](int, const uint8_t* sector) {
@@ -221,10 +221,10 @@ TEST(FilmInPlace, TheTitleAndItsVobsAreTheHelpersCopy) {
     }
     FinishedTitleLayout fromCopy, fromFilm;
     const std::vector<uint8_t> a = Multiplexed(copied, fromCopy);
-    const std::vector<uint8_t> b = Multiplexed(*inPlace, fromFilm, read->video.get());
-    // The reader's reading of the video is the multiplexer's own.
+    const std::vector<uint8_t> b = Multiplexed(*inPlace, fromFilm, &*read);
+    // The reader's reading of the streams is the multiplexer's own.
     FinishedTitleLayout readAgain;
-    EXPECT_TRUE(Multiplexed(*inPlace, readAgain) == b) << "the video read again gives other VOBs";
+    EXPECT_TRUE(Multiplexed(*inPlace, readAgain) == b) << "the streams read again give other VOBs";
     if (!c.soundEndsFirst && c.copyFramesBefore == 0) {
       EXPECT_TRUE(a == b) << "the VOBs differ";
     }
@@ -268,7 +268,7 @@ TEST(FilmInPlace, SoundThatStartsLateKeepsItsTime) {
   const int64_t offset = read->streams.audio[0].startOffsetTicks;
   EXPECT_NEAR(static_cast<double>(offset), 45000, 2880) << "half a second, to a frame";
   FinishedTitleLayout layout;
-  WriteAll(temp / "VTS_01_1.VOB", Multiplexed(read->streams, layout, read->video.get()));
+  WriteAll(temp / "VTS_01_1.VOB", Multiplexed(read->streams, layout, &*read));
   const test::SystemTargetReport report = test::CheckSystemTargetModel({temp / "VTS_01_1.VOB"});
   ASSERT_TRUE(report.ok) << report.violation;
   const nlohmann::json probe = test::ProbeWithFfprobe(temp / "VTS_01_1.VOB");

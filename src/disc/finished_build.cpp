@@ -379,7 +379,7 @@ class FinishedBuild {
                  TitleStart(v) + TitleSpan() * (kEncodeOfTitle + (1 - kEncodeOfTitle) * done / total));
       };
       hooks.cancelled = [&] { return Cancelled(); };
-      if (readInPlace) hooks.readVideo = inPlace->second.video.get();
+      if (readInPlace) inPlace->second.HandOver(hooks);
       std::string error;
       const FinishedMuxStatus muxed = WriteFinishedTitleVobs(title, disc_, v, layout, hooks, error);
       if (muxed == FinishedMuxStatus::Cancelled) return CancelledResult();

@@ -635,8 +635,8 @@ bool StreamBytesOf(const MappedFile& file, const std::shared_ptr<const film::Str
   return true;
 }
 
-bool LoadInput(const film::TitleStreams& streams, const VideoElementaryStream* readVideo, Input& in,
-               std::string& error) {
+bool LoadInput(const film::TitleStreams& streams, const FinishedMuxHooks& hooks, Input& in, std::string& error) {
+  const VideoElementaryStream* readVideo = hooks.readVideo;
   std::string reason;
   in.videoFile = MappedFile::Open(streams.video.file, reason);
   if (!in.videoFile) {
@@ -704,6 +704,13 @@ bool LoadInput(const film::TitleStreams& streams, const VideoElementaryStream* r
       }
       for (std::size_t at = 0; at < audio.bytes.size(); at += frameBytes)
         audio.es.frames.push_back({at, std::min(frameBytes, audio.bytes.size() - at)});
+    } else if (const std::size_t a = in.audio.size(); a < hooks.readAudio.size() && hooks.readAudio[a]) {
+      audio.es = *hooks.readAudio[a];
+      const Ac3Frame& last = audio.es.frames.empty() ? Ac3Frame{} : audio.es.frames.back();
+      if (last.offset + last.size != audio.bytes.size()) {
+        error = info.file + ": the AC-3 frames read do not cover the stream";
+        return false;
+      }
     } else {
       const MappedFile& audioFile = *audio.file;
       const ElementaryBytes& audioBytes = audio.bytes;
@@ -751,7 +758,7 @@ FinishedMuxStatus MultiplexFinishedTitleInRuns(const film::TitleStreams& streams
                                                std::string& error) {
   layout = {};
   Input in;
-  if (!LoadInput(streams, hooks.readVideo, in, error)) return FinishedMuxStatus::Failed;
+  if (!LoadInput(streams, hooks, in, error)) return FinishedMuxStatus::Failed;
   TitleMultiplexer mux(in, streams);
   // The first picture's decoding time: late enough for its bytes, then
   // later while a pack would arrive after its unit's decoding time.

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "film/title_streams.h"
+#include "mux/ac3_elementary_stream.h"
 #include "mux/finished_layout.h"
 #include "mux/video_elementary_stream.h"
 
@@ -29,6 +31,8 @@ struct FinishedMuxHooks {
   // The video as its reader has read it already (a program stream read in
   // place), so it is not read again; else it is read here.
   const VideoElementaryStream* readVideo = nullptr;
+  // The same for each audio stream's AC-3 frames (nullptr: read here).
+  std::vector<const Ac3ElementaryStream*> readAudio;
 };
 
 // Writes the title's VOB files into hostFolder as VTS_nn_1.VOB, ... (nn =

@@ -317,7 +317,8 @@ int64_t FirstShown(const VideoElementaryStream& es, const std::vector<TimedPaylo
 // The audio stream as the title carries it: from the first frame (sample)
 // that has a time, aligned to the first picture, cut at the title's end.
 bool TitleAudio(const AudioSource& source, std::span<const uint8_t> film, const MappedFile* window, int64_t videoStart,
-                int64_t durationTicks, const std::string& filmPath, film::AudioStreamInfo& info, std::string& reason) {
+                int64_t durationTicks, const std::string& filmPath, film::AudioStreamInfo& info,
+                std::shared_ptr<const Ac3ElementaryStream>& frames, std::string& reason) {
   const std::string name = "audio stream " + Hex(source.substream) + ": ";
   if (!source.firstTimed) {
     reason = name + "no packet with a time";
@@ -417,6 +418,13 @@ bool TitleAudio(const AudioSource& source, std::span<const uint8_t> film, const 
   info.bitRate = es.bitRate;
   info.inPlace = Slice(*from, static_cast<int64_t>(es.frames[drop].offset),
                        static_cast<int64_t>(es.frames[last].offset + es.frames[last].size));
+  auto kept = std::make_shared<Ac3ElementaryStream>();
+  kept->bitRate = es.bitRate;
+  kept->channels = es.channels;
+  kept->lfe = es.lfe;
+  for (std::size_t f = drop; f <= last; ++f)
+    kept->frames.push_back({es.frames[f].offset - es.frames[drop].offset, es.frames[f].size});
+  frames = std::move(kept);
   return true;
 }
 
@@ -480,12 +488,20 @@ std::optional<InPlaceTitle> InPlaceTitleOf(std::span<const uint8_t> film, const 
       return std::nullopt;
     }
     film::AudioStreamInfo info;
-    if (!TitleAudio(source, film, window, videoStart, title.durationTicks, request.filmHostPath, info, reason))
+    std::shared_ptr<const Ac3ElementaryStream> frames;
+    if (!TitleAudio(source, film, window, videoStart, title.durationTicks, request.filmHostPath, info, frames, reason))
       return std::nullopt;
     title.audio.push_back(std::move(info));
+    read.audio.push_back(std::move(frames));
   }
   read.video = std::shared_ptr<const VideoElementaryStream>(facts, &facts->es);
   return read;
+}
+
+void InPlaceTitle::HandOver(FinishedMuxHooks& hooks) const {
+  hooks.readVideo = video.get();
+  hooks.readAudio.clear();
+  for (const auto& frames : audio) hooks.readAudio.push_back(frames.get());
 }
 
 std::optional<InPlaceTitle> ReadInPlaceTitle(const InPlaceRequest& request, std::string& reason) {

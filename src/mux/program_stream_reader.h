@@ -33,6 +33,8 @@
 #include <vector>
 
 #include "film/title_streams.h"
+#include "mux/ac3_elementary_stream.h"
+#include "mux/finished_title_mux.h"
 #include "mux/video_elementary_stream.h"
 
 namespace brambling {
@@ -51,6 +53,11 @@ struct InPlaceTitle {
   // multiplexer sets it), so the multiplexer need not read it again
   // (FinishedMuxHooks::readVideo).
   std::shared_ptr<const VideoElementaryStream> video;
+  // Each AC-3 stream's frames as read (nullptr for LPCM): FinishedMuxHooks::readAudio.
+  std::vector<std::shared_ptr<const Ac3ElementaryStream>> audio;
+
+  // The hooks that hand the multiplexer what was read.
+  void HandOver(FinishedMuxHooks& hooks) const;
 };
 
 // The title of the film read in place, or nullopt with reason (what and
