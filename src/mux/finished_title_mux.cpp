@@ -53,7 +53,7 @@ constexpr uint16_t kNoAudioPack = 0x3FFF;
 constexpr uint8_t kBrokenLinkBit = 0x20;  // in the GOP header's byte 7, after closed_gop (0x40)
 
 struct AudioInput {
-  std::optional<MappedFile> file;
+  std::optional<MappedFile> file;  // its own file; none when it lies in the video's film (Input::videoFile)
   ElementaryBytes bytes;
   Ac3ElementaryStream es;  // its frames (LPCM: frames of 80 samples)
   bool lpcm = false;
@@ -526,7 +526,7 @@ class PackWriter {
     } else {
       const AudioInput& audio = in_.audio[static_cast<std::size_t>(pack.stream - 1)];
       bytes = &audio.bytes;
-      file = &*audio.file;
+      file = audio.file ? &*audio.file : &*in_.videoFile;
       q[0] = static_cast<uint8_t>((audio.lpcm ? kFirstLpcmSubstream : kFirstAudioSubstream) + pack.stream -
                                   1);                 // substream id
       q[1] = static_cast<uint8_t>(shape.unitStarts);  // number of frame headers
@@ -684,12 +684,18 @@ bool LoadInput(const film::TitleStreams& streams, const FinishedMuxHooks& hooks,
       return false;
     }
     AudioInput audio;
-    audio.file = MappedFile::Open(info.file, reason);
-    if (!audio.file) {
-      error = info.file + ": " + reason;
-      return false;
+    // Sound read in place from the video's film shares its mapping: the
+    // streams go forward through the film side by side, within a second
+    // of each other, well inside the window a release keeps.
+    if (!info.inPlace || !streams.video.inPlace || info.file != streams.video.file) {
+      audio.file = MappedFile::Open(info.file, reason);
+      if (!audio.file) {
+        error = info.file + ": " + reason;
+        return false;
+      }
     }
-    if (!StreamBytesOf(*audio.file, info.inPlace, audio.bytes)) {
+    const MappedFile& mapping = audio.file ? *audio.file : *in.videoFile;
+    if (!StreamBytesOf(mapping, info.inPlace, audio.bytes)) {
       error = info.file + ": the audio's pieces lie outside the file";
       return false;
     }
@@ -712,7 +718,7 @@ bool LoadInput(const film::TitleStreams& streams, const FinishedMuxHooks& hooks,
         return false;
       }
     } else {
-      const MappedFile& audioFile = *audio.file;
+      const MappedFile& audioFile = mapping;
       const ElementaryBytes& audioBytes = audio.bytes;
       if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error, [&audioFile, &audioBytes](std::size_t at) {
             audioFile.ReleaseBefore(audioBytes.FileOffset(at));
