@@ -664,6 +664,12 @@ bool LoadInput(const film::TitleStreams& streams, const FinishedMuxHooks& hooks,
     return false;
   }
   videoFile.ReleaseAll();  // the packs read it again from the start
+  if (in.video.sequenceEndOffset + 4 < in.videoBytes.size()) {
+    // The pictures after it would be lost from the title.
+    error = streams.video.file + ": video stream, byte " + std::to_string(in.video.sequenceEndOffset) +
+            ": a sequence end code before the end of the stream";
+    return false;
+  }
   const VideoSequenceInfo& seq = in.video.sequence;
   if (seq.width != 720 || seq.height != 480 || seq.frameRateCode != 4) {
     error = streams.video.file + ": not 720 x 480 at 29.97 frames per second";
