@@ -285,7 +285,8 @@ TEST(FilmInPlace, SoundThatStartsLateKeepsItsTime) {
 // The program copied into a folder of its own beside a film helper that
 // notes every run in a log and hands it on to the real one: a DVD film in
 // title set 1 is built with no run of the helper at all; the H.264 film in
-// title set 2 still goes to it (probed and encoded).
+// title set 2 still goes to it (probed and encoded), and so does a DVD film
+// cut short, which the build says (the helper copies it).
 TEST(FilmInPlaceBuild, ADvdFilmStartsNoHelperAndAnotherFilmStillDoes) {
   TempFolder temp;
   fs::create_directories(temp / "bin");
@@ -300,11 +301,16 @@ TEST(FilmInPlaceBuild, ADvdFilmStartsNoHelperAndAnotherFilmStillDoes) {
   fs::permissions(temp / "bin/brambling-film", fs::perms::owner_all);
   MakeFilm(kPicture + "3" + kSound + "4 -target ntsc-dvd -aspect 16:9 -ac 2", temp / "dvd.mpg");
   MakeFilm(kPicture + "1 -c:v libx264 -preset ultrafast", temp / "h264.mp4");
+  // A DVD film cut short in the middle of a packet: libav reads it, our reader does not.
+  std::vector<uint8_t> cut = ReadAll(temp / "dvd.mpg");
+  cut.resize(cut.size() / 2 + 1001);
+  WriteAll(temp / "cut.mpg", cut);
 
   auto project = test::NewDriverProject();
   ASSERT_EQ(WriteProjectFile(*project, temp / "disc.prj"), kProjectFileOk);
   // Choosing the films probes them (the titles command asks the helper).
-  for (const auto& [vts, film, chapters] : {std::tuple{1, "dvd.mpg", " --chapters 0:01.3"}, {2, "h264.mp4", ""}}) {
+  for (const auto& [vts, film, chapters] :
+       {std::tuple{1, "dvd.mpg", " --chapters 0:01.3"}, {2, "h264.mp4", ""}, {3, "cut.mpg", ""}}) {
     const CommandResult chosen = RunCommand(
         ShellQuote(temp / "bin/brambling") + " titles " + ShellQuote(temp / "disc.prj") + " --home " +
         ShellQuote(temp / "home") + " --vts " + std::to_string(vts) + " --video " + ShellQuote(temp / film) + chapters);
@@ -323,7 +329,13 @@ TEST(FilmInPlaceBuild, ADvdFilmStartsNoHelperAndAnotherFilmStillDoes) {
       << built.err;
   std::ifstream runs(log);
   const std::string helperRuns{std::istreambuf_iterator<char>(runs), std::istreambuf_iterator<char>()};
-  EXPECT_EQ(helperRuns, "probe\nencode\n") << "the helper runs only for the H.264 film";
+  EXPECT_EQ(helperRuns, "probe\nprobe\nencode\nencode\n") << "the helper runs only for the H.264 and the cut film";
+  EXPECT_NE(built.err.find("title set 3: the film is read by the film helper (program stream, byte "),
+            std::string::npos)
+      << built.err;
+  EXPECT_NE(built.err.find("title set 3: the film's DVD MPEG-2 is multiplexed as it stands (no encoding)"),
+            std::string::npos)
+      << built.err;
 
   const std::string vob = temp / "out/VIDEO_TS/VTS_01_1.VOB";
   const test::SystemTargetReport report = test::CheckSystemTargetModel({vob});

@@ -176,6 +176,7 @@ class FinishedBuild {
   std::optional<FinishedBuildResult> ProbeFilms() {
     for (const auto& [vts, film] : films_.byTitleSet) {
       if (vts > titleSets_) continue;
+      std::string refused;
       if (!reencodeAll_) {
         InPlaceRequest read;
         read.filmHostPath = film.hostPath;
@@ -183,7 +184,6 @@ class FinishedBuild {
         if (film.aspect == FilmAspect::Standard4x3) read.aspect = film::DisplayAspect::Standard4x3;
         if (film.aspect == FilmAspect::Wide16x9) read.aspect = film::DisplayAspect::Wide16x9;
         read.cancelled = [&] { return Cancelled(); };
-        std::string refused;
         std::optional<InPlaceTitle> title = ReadInPlaceTitle(read, refused);
         if (Cancelled()) return CancelledResult();
         if (title) {
@@ -203,6 +203,9 @@ class FinishedBuild {
         if (t > 0 && t >= probed.probe.durationTicks)
           return Fail(kChapterPastFilmMessage, film.hostPath + ": mark " + FilmTimeText(t) + ", the film ends at " +
                                                    FilmTimeText(probed.probe.durationTicks));
+      // Why a film that says it is DVD MPEG-2 is not read in place.
+      if (probed.probe.dvdReady && !refused.empty())
+        Note("title set " + std::to_string(vts) + ": the film is read by the film helper (" + refused + ")");
       probes_[vts] = probed.probe;
     }
     return std::nullopt;
