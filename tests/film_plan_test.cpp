@@ -108,7 +108,8 @@ TEST(FilmPlan, OnlyFilmsThatAreNot480iAt2997AreDeinterlaced) {
   EXPECT_TRUE(deinterlaced.deinterlace);
   EXPECT_EQ(deinterlaced.filters.rfind("yadif=", 0), 0u);
   EXPECT_NE(deinterlaced.filters.find("in_color_matrix=bt709"), std::string::npos);
-  EXPECT_NE(deinterlaced.filters.find("out_color_matrix=bt601:out_range=limited"), std::string::npos);
+  EXPECT_NE(deinterlaced.filters.find("out_color_matrix=bt709:out_range=limited"), std::string::npos);
+  EXPECT_EQ(deinterlaced.convertMatrix, "bt709");
   EXPECT_NE(deinterlaced.filters.find("setsar=sar=32/27"), std::string::npos);
 
   // Kept in 4:3 when asked for 16:9: boxed, so no longer the film's own fields.

@@ -17,6 +17,7 @@ extern "C" {
 #include "film_codec/audio_pump.h"
 #include "film_codec/audio_tracks.h"
 #include "film_codec/av_handles.h"
+#include "film_codec/colour_matrix.h"
 #include "film_codec/elementary_files.h"
 #include "film_codec/film_failure.h"
 #include "film_codec/film_input.h"
@@ -239,9 +240,14 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
         // filters frame-parallel.
         chain = std::make_unique<FilterChain>(FilterChain::ForVideo(
             *decoded, videoStream->time_base, videoStream->avg_frame_rate, plan.timingFilters, decodeThreads));
-        scaler = std::make_unique<PictureScaler>(plan.pictureFilters, chain->outputTimeBase(),
-                                                 plan.film ? AVRational{24000, 1001} : AVRational{30000, 1001},
-                                                 decodeThreads, "video filters \"" + plan.pictureFilters + "\"");
+        std::optional<ColourMatrixConversion> conversion;
+        if (!plan.convertMatrix.empty()) {
+          conversion.emplace(*LumaWeightsOf(plan.convertMatrix), *LumaWeightsOf("bt601"),
+                             PlaneBox{plan.box.x, plan.box.y, plan.box.width, plan.box.height});
+        }
+        scaler = std::make_unique<PictureScaler>(
+            plan.pictureFilters, chain->outputTimeBase(), plan.film ? AVRational{24000, 1001} : AVRational{30000, 1001},
+            decodeThreads, "video filters \"" + plan.pictureFilters + "\"", std::move(conversion));
         Mpeg2Settings settings;
         settings.aspect = plan.aspect;
         settings.interlaced = plan.keepInterlaced;
