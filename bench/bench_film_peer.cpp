@@ -42,7 +42,7 @@
 //
 //   build/bench/bench_film_peer [--seconds S] [--repetitions N] [--one-core-repetitions N]
 //                               [--cores LIST]... [--no-timing] [--no-quality] [--keep DIR] [--film NAME]
-//                               [--brambling EXE]
+//                               [--brambling EXE] [--chains EXE]
 //
 // --seconds is the films' length (600 when not given); --cores pins to the
 // processors of LIST (as taskset -c takes them), each --cores one more set;
@@ -50,7 +50,9 @@
 // set of one processor (default: --repetitions). --keep DIR keeps the discs.
 // --film NAME: only the cases whose name holds NAME ("29.97", "23.976",
 // "remux"). --brambling EXE: another build's program (its film helper
-// beside it) in place of this build's, to set two builds side by side.
+// beside it) in place of this build's. --chains EXE: after the rest, this
+// build's film helper beside another build's at the same video bytes
+// (Chains below).
 #include <sched.h>
 #include <unistd.h>
 
@@ -63,6 +65,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/bench_runs.h"
@@ -118,6 +121,12 @@ std::string ConcatOf(const std::vector<std::string>& files) {
   std::string concat = "concat:";
   for (std::size_t i = 0; i < files.size(); ++i) concat += (i ? "|" : "") + files[i];
   return concat;
+}
+
+// A title as ffmpeg takes it: a VIDEO_TS folder's title VOBs joined, or a
+// video elementary stream as it is.
+std::string TitleInput(const std::string& title) {
+  return fs::is_directory(title) ? ConcatOf(TitleVobs(title)) : title;
 }
 
 std::string Slurp(const std::string& path) {
@@ -284,7 +293,7 @@ struct Bench {
                                const std::string& titleFilters = "") const {
     const std::string stats = File("psnr_frames.txt");
     fs::remove(stats);
-    Shell("ffmpeg -nostdin -v error -i " + ShellQuote(ConcatOf(TitleVobs(videoTs))) + " -i " + ShellQuote(source) +
+    Shell("ffmpeg -nostdin -v error -i " + ShellQuote(TitleInput(videoTs)) + " -i " + ShellQuote(source) +
               " -lavfi '[0:v]" + (titleFilters.empty() ? "" : titleFilters + ",") + "setpts=PTS-STARTPTS[a];[1:v]" +
               Reference(toBt601) + ",setpts=PTS-STARTPTS-0.0166/TB[b];[a][b]psnr=stats_file=" + stats + "' -f null -",
           false);
@@ -313,7 +322,7 @@ struct Bench {
       return "ffmpeg -nostdin -v error -i " + ShellQuote(input) + " -map 0:v:0 -fps_mode passthrough" +
              (filters.empty() ? "" : " -vf " + filters) + " -pix_fmt yuv420p -f rawvideo - 2>>" + ShellQuote(log);
     };
-    FILE* title = popen(rawOf(ConcatOf(TitleVobs(videoTs)), "").c_str(), "r");
+    FILE* title = popen(rawOf(TitleInput(videoTs), "").c_str(), "r");
     FILE* scaled = popen(rawOf(source,
                                "scale=720:480:flags=bicubic:in_color_matrix=bt709:in_range=limited:"
                                "out_color_matrix=bt709:out_range=limited,format=yuv420p")
@@ -346,21 +355,21 @@ struct Bench {
       const uint8_t* cbPlane = yPlane + w * h;
       const uint8_t* crPlane = cbPlane + cw * ch;
       // A chroma plane's value at luma (x, y): chroma (i, j) sits at luma
-      // (2i, 2j + 0.5).
-      const auto at = [&](const uint8_t* plane, int x, int y) {
-        const double cx = x / 2.0, cy = (y - 0.5) / 2.0;
-        const int i0 = static_cast<int>(std::floor(cx)), j0 = static_cast<int>(std::floor(cy));
-        const double fx = cx - i0, fy = cy - j0;
-        const auto sample = [&](int i, int j) {
-          return static_cast<double>(plane[std::clamp(j, 0, ch - 1) * cw + std::clamp(i, 0, cw - 1)]);
-        };
-        return (1 - fy) * ((1 - fx) * sample(i0, j0) + fx * sample(i0 + 1, j0)) +
-               fy * ((1 - fx) * sample(i0, j0 + 1) + fx * sample(i0 + 1, j0 + 1));
-      };
+      // (2i, 2j + 0.5); bilinear between the two columns and rows around.
       double sum = 0;
       for (int y = 0; y < h; ++y) {
+        const double cy = (y - 0.5) / 2.0;
+        const int j = static_cast<int>(std::floor(cy));
+        const double fy = cy - j;
+        const int j0 = std::clamp(j, 0, ch - 1) * cw, j1 = std::clamp(j + 1, 0, ch - 1) * cw;
         for (int x = 0; x < w; ++x) {
-          const double reference = luma601(yPlane[y * w + x], at(cbPlane, x, y), at(crPlane, x, y));
+          const int i0 = x / 2, i1 = std::min(x / 2 + x % 2, cw - 1);
+          const double fx = x % 2 ? 0.5 : 0.0;
+          const auto at = [&](const uint8_t* plane) {
+            return (1 - fy) * ((1 - fx) * plane[j0 + i0] + fx * plane[j0 + i1]) +
+                   fy * ((1 - fx) * plane[j1 + i0] + fx * plane[j1 + i1]);
+          };
+          const double reference = luma601(yPlane[y * w + x], at(cbPlane), at(crPlane));
           const double error = ours[static_cast<std::size_t>(y * w + x)] - reference;
           sum += error * error;
         }
@@ -654,6 +663,53 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
   return 0;
 }
 
+// Two builds' film helpers side by side on each H.264 film: this one's (or
+// --brambling's) at the default rate, then the other one's (--chains EXE,
+// its helper beside it) with --video-rate corrected until its video bytes
+// are within kByteTolerance of the first's; the luma PSNR of each against
+// the neutral reference and against the scaler's own change into BT.601.
+int Chains(Bench& bench, const std::vector<Film>& films, const std::string& otherExe, const cpu_set_t& all) {
+  const int cpus = CPU_COUNT(&all);
+  const auto helperOf = [](const std::string& exe) { return (fs::path(exe).parent_path() / "brambling-film").string(); };
+  const auto encode = [&](const std::string& exe, const Film& film, const std::string& out, int64_t rate) {
+    fs::remove_all(bench.File(out));
+    const TimedResult run =
+        bench.Shell(ShellQuote(helperOf(exe)) + " encode " + ShellQuote(film.source) + " --out " +
+                    ShellQuote(bench.File(out)) + " --aspect 16:9 --jobs " + std::to_string(cpus) +
+                    (rate ? " --video-rate " + std::to_string(rate) : "") + " 2>/dev/null");
+    return run.status == 0 ? std::optional<uintmax_t>(fs::file_size(bench.File(out + "/video.m2v"))) : std::nullopt;
+  };
+  std::printf("\ntwo builds' film helpers at the same video bytes, on processors %s (not timed)\n", Cpus(all).c_str());
+  for (const Film& film : films) {
+    if (film.remux || bench.Skips(film.name)) continue;
+    std::printf("%s:\n", film.name.c_str());
+    const std::optional<uintmax_t> bytes = encode(bench.exe, film, "chain_this", 0);
+    if (!bytes) return bench.Fail("this build's film helper");
+    int64_t rate = static_cast<int64_t>(*bytes * 8.0 / bench.seconds);
+    uintmax_t otherBytes = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const std::optional<uintmax_t> got = encode(otherExe, film, "chain_other", rate);
+      if (!got) return bench.Fail("the other build's film helper");
+      otherBytes = *got;
+      if (std::abs(static_cast<double>(otherBytes) / *bytes - 1) <= kByteTolerance) break;
+      rate = static_cast<int64_t>(rate * static_cast<double>(*bytes) / otherBytes);
+    }
+    for (const auto& [name, out, videoBytes] :
+         {std::tuple{"this build", "chain_this", *bytes}, std::tuple{"the other", "chain_other", otherBytes}}) {
+      int sourceFrames = 0;
+      const std::string m2v = bench.File(std::string(out) + "/video.m2v");
+      const std::vector<double> neutral = bench.NeutralFrameMse(m2v, film.source, sourceFrames);
+      std::printf(
+          "  %-10s %ju video bytes: luma PSNR %.3f dB against the neutral reference (%zu of %d frames), %.3f dB"
+          " against the scaler's change into BT.601\n",
+          name, videoBytes, MeanPsnr(neutral), neutral.size(), sourceFrames,
+          MeanPsnr(bench.FrameMse(m2v, film.source, true)));
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace brambling
 
@@ -664,6 +720,7 @@ int main(int argc, char** argv) {
   int oneCoreRepetitions = 0;
   bool timing = true, quality = true;
   std::string keep;
+  std::string chains;
   std::vector<std::string> coreLists;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -685,10 +742,12 @@ int main(int argc, char** argv) {
       bench.only = argv[++i];
     } else if (a == "--brambling" && i + 1 < argc) {
       bench.exe = argv[++i];
+    } else if (a == "--chains" && i + 1 < argc) {
+      chains = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: bench_film_peer [--seconds S] [--repetitions N] [--one-core-repetitions N] [--cores LIST]..."
-                   " [--no-timing] [--no-quality] [--keep DIR] [--film NAME] [--brambling EXE]\n");
+                   " [--no-timing] [--no-quality] [--keep DIR] [--film NAME] [--brambling EXE] [--chains EXE]\n");
       return 2;
     }
   }
@@ -711,5 +770,6 @@ int main(int argc, char** argv) {
               bench.ourJobs ? "takes" : "does not take");
   if (timing && Timing(bench, films, sets, repetitions, oneCoreRepetitions, all) != 0) return 1;
   if (quality && Quality(bench, films, all) != 0) return 1;
+  if (!chains.empty() && Chains(bench, films, chains, all) != 0) return 1;
   return 0;
 }
