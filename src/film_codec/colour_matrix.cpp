@@ -22,36 +22,37 @@ int32_t Fixed(double coefficient) { return static_cast<int32_t>(std::lround(coef
 // The kernels are built for AVX2 beside the baseline and chosen as the
 // program starts; integer sums alike, so the samples are the same either way.
 
-// One chroma row changed in place; the luma's change at each of its samples
-// into lumaChange.
+// One chroma row of count samples changed in place; the luma's change at
+// every luma column beside it into lumaChange (2 x count values, twice the
+// change: an even column on its chroma sample, an odd one midway to the
+// next, the last one repeating the edge); here: count + 1 values to work in.
 __attribute__((target_clones("avx2", "default"))) void ChangeChromaRow(const FixedMatrixChange& k, uint8_t* cb,
-                                                                       uint8_t* cr, int32_t* lumaChange, int count) {
+                                                                       uint8_t* cr, int32_t* lumaChange, int count,
+                                                                       int32_t* __restrict here) {
   constexpr int32_t kHalf = 1 << (kChromaBits - 1);
   for (int i = 0; i < count; ++i) {
     const int32_t u = cb[i] - 128;
     const int32_t v = cr[i] - 128;
-    lumaChange[i] = k.lumaCb * u + k.lumaCr * v;
+    here[i] = k.lumaCb * u + k.lumaCr * v;
     cb[i] = static_cast<uint8_t>(std::clamp(128 + ((k.cbCb * u + k.cbCr * v + kHalf) >> kChromaBits), 16, 240));
     cr[i] = static_cast<uint8_t>(std::clamp(128 + ((k.crCb * u + k.crCr * v + kHalf) >> kChromaBits), 16, 240));
   }
+  here[count] = here[count - 1];
+  for (int i = 0; i < count; ++i) {
+    lumaChange[2 * i] = 2 * here[i];
+    lumaChange[2 * i + 1] = here[i] + here[i + 1];
+  }
 }
 
-// One luma row of 2 x chromaWidth samples, from the luma's change at the
-// chroma row beside it (near) and the next one on its other side (far).
+// One luma row of width samples, from the luma's change along the chroma
+// row beside it (near) and the next one on its other side (far): 3 to 1.
 __attribute__((target_clones("avx2", "default"))) void ChangeLumaRow(const int32_t* near, const int32_t* far,
-                                                                     uint8_t* row, int chromaWidth, int32_t* between,
-                                                                     int16_t* step) {
+                                                                     uint8_t* row, int width) {
   constexpr int32_t kHalf = 1 << (kLumaBits - 1);
-  for (int i = 0; i < chromaWidth; ++i) between[i] = 3 * near[i] + far[i];
-  between[chromaWidth] = between[chromaWidth - 1];
-  // An even column on its chroma sample, an odd one midway to the next;
-  // a change of a few dozen codes at most, so 16 bits from here on.
-  for (int i = 0; i < chromaWidth; ++i) {
-    step[2 * i] = static_cast<int16_t>((2 * between[i] + kHalf) >> kLumaBits);
-    step[2 * i + 1] = static_cast<int16_t>((between[i] + between[i + 1] + kHalf) >> kLumaBits);
-  }
-  for (int x = 0; x < 2 * chromaWidth; ++x) {
-    row[x] = static_cast<uint8_t>(std::clamp<int16_t>(static_cast<int16_t>(row[x] + step[x]), 16, 235));
+  for (int x = 0; x < width; ++x) {
+    // (a change of a few dozen codes at most)
+    const auto step = static_cast<int16_t>((3 * near[x] + far[x] + kHalf) >> kLumaBits);
+    row[x] = static_cast<uint8_t>(std::clamp<int16_t>(static_cast<int16_t>(row[x] + step), 16, 235));
   }
 }
 
@@ -114,23 +115,23 @@ void ColourMatrixConversion::ConvertPlanes(uint8_t* luma, int lumaStride, uint8_
   const int chromaWidth = width / 2;
   const int chromaHeight = height / 2;
   if (chromaWidth <= 0 || chromaHeight <= 0) return;
-  // The luma's change at the samples of three chroma rows (row k at k % 3),
-  // each taken from the row as it came before the row is changed.
-  const auto rowWidth = static_cast<size_t>(chromaWidth);
-  std::vector<int32_t> scratch(4 * rowWidth + 1);
-  std::vector<int16_t> step(2 * rowWidth);
-  int32_t* between = scratch.data() + 3 * rowWidth;
-  const auto changeOf = [&](int k) { return scratch.data() + static_cast<size_t>(k % 3) * rowWidth; };
-  ChangeChromaRow(fixed_, cb, cr, changeOf(0), chromaWidth);
+  // The luma's change along three chroma rows (row k at k % 3), each taken
+  // from the row as it came, before the row is changed.
+  const auto rowWidth = static_cast<size_t>(2 * chromaWidth);
+  std::vector<int32_t> changes(3 * rowWidth);
+  std::vector<int32_t> here(static_cast<size_t>(chromaWidth) + 1);
+  const auto changeOf = [&](int k) { return changes.data() + static_cast<size_t>(k % 3) * rowWidth; };
+  ChangeChromaRow(fixed_, cb, cr, changeOf(0), chromaWidth, here.data());
   for (int j = 0; j < chromaHeight; ++j) {
     const int next = std::min(j + 1, chromaHeight - 1);
-    if (next > j)
-      ChangeChromaRow(fixed_, cb + next * chromaStride, cr + next * chromaStride, changeOf(next), chromaWidth);
+    if (next > j) {
+      ChangeChromaRow(fixed_, cb + next * chromaStride, cr + next * chromaStride, changeOf(next), chromaWidth,
+                      here.data());
+    }
     // Luma row 2j lies a quarter of the way from chroma row j to the one
     // above, row 2j + 1 to the one below.
-    ChangeLumaRow(changeOf(j), changeOf(std::max(j - 1, 0)), luma + 2 * j * lumaStride, chromaWidth, between,
-                  step.data());
-    ChangeLumaRow(changeOf(j), changeOf(next), luma + (2 * j + 1) * lumaStride, chromaWidth, between, step.data());
+    ChangeLumaRow(changeOf(j), changeOf(std::max(j - 1, 0)), luma + 2 * j * lumaStride, 2 * chromaWidth);
+    ChangeLumaRow(changeOf(j), changeOf(next), luma + (2 * j + 1) * lumaStride, 2 * chromaWidth);
   }
 }
 
