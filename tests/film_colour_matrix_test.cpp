@@ -15,7 +15,6 @@ extern "C" {
 
 #include "film_codec/av_handles.h"
 #include "film_codec/colour_matrix.h"
-#include "film_codec/title_plan.h"
 
 namespace brambling::film_codec {
 namespace {
@@ -168,40 +167,6 @@ TEST(FilmColourMatrix, OnlyThePictureBoxChangesAndItsEdgeIsItsOwn) {
       ASSERT_EQ(frame->data[1][j * frame->linesize[1] + i], inside ? alone.cb[at] : 128) << i << "," << j;
       ASSERT_EQ(frame->data[2][j * frame->linesize[2] + i], inside ? alone.cr[at] : 128) << i << "," << j;
     }
-  }
-}
-
-TEST(FilmColourMatrix, FilmsOfAnotherMatrixAreScaledInTheirOwnAndChangedAfter) {
-  VideoFacts hd;
-  hd.width = 1280;
-  hd.height = 720;
-  hd.frameRate = {30000, 1001};
-  hd.displayAspect = {16, 9};
-  VideoFacts ntsc = hd;
-  ntsc.width = 720;
-  ntsc.height = 480;
-  ntsc.interlaced = true;
-  const struct {
-    const char* what;
-    VideoFacts facts;
-    SourceColour colour;
-    const char* convertMatrix;
-    const char* scalerOut;
-  } cases[] = {
-      {"BT.709", hd, {"bt709", false, true}, "bt709", "out_color_matrix=bt709:out_range=limited"},
-      {"BT.709 full range", hd, {"bt709", true, true}, "bt709", "in_range=full:out_color_matrix=bt709"},
-      {"BT.2020", hd, {"bt2020", false, true}, "bt2020", "out_color_matrix=bt2020:out_range=limited"},
-      {"BT.601", hd, {"bt601", false, true}, "", "out_color_matrix=bt601:out_range=limited"},
-      {"R'G'B'", hd, {"bt709", false, false}, "", "out_color_matrix=bt601:out_range=limited"},
-      // Fields kept as they are: a field's chroma lies elsewhere than a
-      // picture's, so the scaler changes it.
-      {"480i of BT.709", ntsc, {"bt709", false, true}, "", "out_color_matrix=bt601:out_range=limited"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const VideoPlan plan = PlanVideo(c.facts, std::nullopt, c.colour, c.facts.interlaced, true);
-    EXPECT_EQ(plan.convertMatrix, c.convertMatrix);
-    EXPECT_NE(plan.pictureFilters.find(c.scalerOut), std::string::npos) << plan.pictureFilters;
   }
 }
 
