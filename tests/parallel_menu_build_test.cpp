@@ -221,6 +221,37 @@ TEST_F(ParallelMenuBuild, BegunPagesTellEachBackgroundsCodeAndTheRunEndsAtTheFir
   }
 }
 
+// The pages begun before the run start with the largest pictures, out of
+// page order: a large picture on a late page that cannot be read fails
+// first, and still the first failing page in page order ends the run, with
+// its own reason.
+TEST_F(ParallelMenuBuild, TheFirstFailingPageInPageOrderEndsTheRunWhicheverStartedFirst) {
+  AddPages();
+  const std::string broken = setup_.folder.File("broken.jpg");
+  {
+    std::vector<uint8_t> bytes(400000, 0x5A);
+    bytes[0] = 0xFF;
+    bytes[1] = 0xD8;
+    test::WriteFile(broken, bytes);
+  }
+  SetFieldText(setup_.project->pages[2].backgroundPath, setup_.folder.Dos("missing.bmp"));
+  SetFieldText(setup_.project->pages[7].backgroundPath, setup_.folder.Dos("broken.jpg"));
+  const MenuRun one = Build(1);
+  EXPECT_EQ(one.code, int{kVobPictureBase} + kPictureMissing);
+  EXPECT_EQ(one.layout.currentPageNumber, 3);
+  for (int workers : {1, 2, 7}) {
+    std::vector<int> codes;
+    const MenuRun run = BuildBegun(workers, true, &codes);
+    ExpectSame(one, run, workers);
+    std::vector<int> expected(8, 0);
+    expected[2] = kPictureMissing;
+    expected[7] = kPictureJpegFailed;
+    EXPECT_EQ(codes, expected);
+    ASSERT_TRUE(run.failure.has_value());
+    EXPECT_NE(run.failure->path.find("missing.bmp"), std::string::npos) << run.failure->path;
+  }
+}
+
 TEST_F(ParallelMenuBuild, AStopEndsTheRunAtTheSamePump) {
   AddPages();
   for (int pumps : {1, 3, 6}) {

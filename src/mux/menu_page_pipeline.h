@@ -130,8 +130,13 @@ class MenuPagePipeline {
   const MenuProfile profile_;
   const int pageCount_;
   std::vector<Slot> slots_;  // page p in slot p % size
-  int next_ = 0;             // page Next() gives
-  int started_ = 0;          // pages handed to the pool
+  // The pages in the order they are handed to the pool: with a window of
+  // every page the largest pictures first (the longest work sets the end),
+  // else page order.
+  std::vector<int> startOrder_;
+  std::vector<int> startRank_;  // page p's place in startOrder_
+  int next_ = 0;                // page Next() gives
+  int started_ = 0;             // pages handed to the pool
 
   std::mutex mutex_;
   std::condition_variable changed_;
