@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -249,6 +250,58 @@ TEST_F(ParallelMenuBuild, TheFirstFailingPageInPageOrderEndsTheRunWhicheverStart
     EXPECT_EQ(codes, expected);
     ASSERT_TRUE(run.failure.has_value());
     EXPECT_NE(run.failure->path.find("missing.bmp"), std::string::npos) << run.failure->path;
+  }
+}
+
+// Without a trace, a main feature of a plain colour is encoded on the pool
+// with the pages begun before the run: its file is the one the run makes
+// itself, on any number of workers, also when the colour or the picture
+// settings changed after the pages were begun (its GOP then goes unused).
+TEST_F(ParallelMenuBuild, APlainMainFeatureBegunWithThePagesGivesTheSameFile) {
+  AddPages();
+  Project& project = *setup_.project;
+  project.mainFeatureLength = 11;  // three chapters, the last one short
+  project.chapterInterval = 4;
+  project.mainFeatureSource = 0x2040C0;
+  auto mainFeature = [&](int workers, bool begin, const std::function<void()>& afterBegin) {
+    RecordingBuildHost host;
+    PictureLoader loader(setup_.host, jpeg_.get());
+    TitleLayout layout;
+    std::vector<uint8_t> bytes;
+    {
+      VobBuilders builders(setup_.host, nullptr, setup_.record, host, loader, workers);
+      if (begin) builders.BeginMenuPages(project, false);
+      afterBegin();
+      MenuLayout menus;
+      EXPECT_EQ(builders.BuildMenuVobs(project, menus), kVobOk);
+      EXPECT_EQ(builders.BuildMainFeatureVob(project, "", layout), kVobOk);
+    }
+    bytes = test::ReadFile(setup_.Output("VTS_01_1.VOB"));
+    std::remove(setup_.Output("VTS_01_1.VOB").c_str());
+    EXPECT_EQ(layout.vobus.size(), 11u);
+    EXPECT_EQ(layout.totalSectors * uint64_t{2048}, bytes.size());
+    return std::make_pair(bytes, host.pumps);
+  };
+  const auto nothing = [] {};
+  const auto alone = mainFeature(1, false, nothing);
+  ASSERT_FALSE(alone.first.empty());
+  for (int workers : {1, 2, 7}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    EXPECT_TRUE(mainFeature(workers, true, nothing) == alone);
+  }
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"colour", [&] { project.mainFeatureSource = 0x30C040; }},
+      {"brightness", [&] { project.brightness = 9; }},
+      {"aspect", [&] { project.mainFeatureAspect = project.mainFeatureAspect == Aspect16x9 ? Aspect4x3 : Aspect16x9; }},
+      {"quality", [&] { project.pictureQuality = 0; }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const std::unique_ptr<Project> saved = std::make_unique<Project>(project);
+    const auto begun = mainFeature(2, true, change);
+    const auto made = mainFeature(1, false, nothing);
+    EXPECT_TRUE(begun == made);
+    project = *saved;
   }
 }
 
