@@ -255,52 +255,64 @@ TEST_F(ParallelMenuBuild, TheFirstFailingPageInPageOrderEndsTheRunWhicheverStart
 
 // Without a trace, a main feature of a plain colour is encoded on the pool
 // with the pages begun before the run: its file is the one the run makes
-// itself, on any number of workers, also when the colour or the picture
-// settings changed after the pages were begun (its GOP then goes unused).
+// itself, on any number of workers; when the colour or the aspect changed
+// since (which the pages do not read), or the run has a trace after all,
+// the GOP begun goes unused and the file and trace are the run's own.
 TEST_F(ParallelMenuBuild, APlainMainFeatureBegunWithThePagesGivesTheSameFile) {
   AddPages();
   Project& project = *setup_.project;
   project.mainFeatureLength = 11;  // three chapters, the last one short
   project.chapterInterval = 4;
   project.mainFeatureSource = 0x2040C0;
-  auto mainFeature = [&](int workers, bool begin, const std::function<void()>& afterBegin) {
+  struct Made {
+    std::vector<uint8_t> bytes;
+    int pumps = 0;
+    std::vector<std::string> trace;
+    bool operator==(const Made&) const = default;
+  };
+  auto mainFeature = [&](int workers, bool begin, bool traced, const std::function<void()>& afterBegin) {
     RecordingBuildHost host;
+    RecordingTrace trace;
     PictureLoader loader(setup_.host, jpeg_.get());
     TitleLayout layout;
-    std::vector<uint8_t> bytes;
+    Made made;
     {
       VobBuilders builders(setup_.host, nullptr, setup_.record, host, loader, workers);
       if (begin) builders.BeginMenuPages(project, false);
       afterBegin();
+      if (traced) builders.SetTraceSink(&trace);
       MenuLayout menus;
       EXPECT_EQ(builders.BuildMenuVobs(project, menus), kVobOk);
       EXPECT_EQ(builders.BuildMainFeatureVob(project, "", layout), kVobOk);
     }
-    bytes = test::ReadFile(setup_.Output("VTS_01_1.VOB"));
+    made.bytes = test::ReadFile(setup_.Output("VTS_01_1.VOB"));
     std::remove(setup_.Output("VTS_01_1.VOB").c_str());
+    made.pumps = host.pumps;
+    made.trace = trace.lines;
     EXPECT_EQ(layout.vobus.size(), 11u);
-    EXPECT_EQ(layout.totalSectors * uint64_t{2048}, bytes.size());
-    return std::make_pair(bytes, host.pumps);
+    EXPECT_EQ(layout.totalSectors * uint64_t{2048}, made.bytes.size());
+    return made;
   };
   const auto nothing = [] {};
-  const auto alone = mainFeature(1, false, nothing);
-  ASSERT_FALSE(alone.first.empty());
+  const Made alone = mainFeature(1, false, false, nothing);
+  ASSERT_FALSE(alone.bytes.empty());
   for (int workers : {1, 2, 7}) {
     SCOPED_TRACE(std::to_string(workers) + " workers");
-    EXPECT_TRUE(mainFeature(workers, true, nothing) == alone);
+    EXPECT_TRUE(mainFeature(workers, true, false, nothing) == alone);
   }
+  const Made traced = mainFeature(1, false, true, nothing);
+  EXPECT_TRUE(mainFeature(4, true, true, nothing) == traced) << "a trace after all";
   const std::pair<const char*, std::function<void()>> changes[] = {
       {"colour", [&] { project.mainFeatureSource = 0x30C040; }},
-      {"brightness", [&] { project.brightness = 9; }},
       {"aspect", [&] { project.mainFeatureAspect = project.mainFeatureAspect == Aspect16x9 ? Aspect4x3 : Aspect16x9; }},
-      {"quality", [&] { project.pictureQuality = 0; }},
   };
   for (const auto& [what, change] : changes) {
     SCOPED_TRACE(what);
     const std::unique_ptr<Project> saved = std::make_unique<Project>(project);
-    const auto begun = mainFeature(2, true, change);
-    const auto made = mainFeature(1, false, nothing);
+    const Made begun = mainFeature(2, true, false, change);
+    const Made made = mainFeature(1, false, false, nothing);
     EXPECT_TRUE(begun == made);
+    EXPECT_FALSE(begun == alone);
     project = *saved;
   }
 }
