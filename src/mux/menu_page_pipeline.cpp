@@ -168,6 +168,45 @@ void MenuPagePipeline::StartText() {
   if (textStarted_ || pageCount_ == 0) return;
   textStarted_ = true;
   WarmUpText(true);
+  WarmUpSurfaces();
+}
+
+// A surface draws a page's items slowly the first time (it loads each font
+// and draws each line once): the ones the workers will use are made here,
+// each drawing the first page's items, as long as some background is still
+// being read (the workers are busy with the pictures then, and this thread
+// would only wait for them). The one the text was made ready with counts
+// for none: it has drawn no page's items.
+void MenuPagePipeline::WarmUpSurfaces() {
+  const int wanted = std::min({kMaxSurfaces, pool_.threadCount(), pageCount_ + 1});
+  std::unique_ptr<PageRaster> raster;
+  std::unique_ptr<HighlightMask> mask;
+  std::unique_ptr<PageRenderer> renderer;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      const bool reading = std::any_of(slots_.begin(), slots_.end(),
+                                       [](const Slot& slot) { return !slot.backgroundLoaded && !slot.ready; });
+      if (surfacesMade_ >= wanted || stopping_ || !reading) return;
+      ++surfacesMade_;
+    }
+    std::unique_ptr<TextSurface> surface;
+    try {
+      if (!renderer) {
+        raster = std::make_unique<PageRaster>();
+        mask = std::make_unique<HighlightMask>();
+        renderer = std::make_unique<PageRenderer>(false);
+      }
+      surface = std::make_unique<TextSurface>();
+      renderer->RenderPageItems(project_, 0, *raster, *mask, *surface);
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      --surfacesMade_;
+      changed_.notify_all();
+      return;
+    }
+    ReturnSurface(std::move(surface));
+  }
 }
 
 std::unique_ptr<MenuPagePipeline::Workspace> MenuPagePipeline::TakeWorkspace() {

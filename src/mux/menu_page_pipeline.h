@@ -97,7 +97,9 @@ class MenuPagePipeline {
   Background BackgroundOf(int page);
   // With TextStart::Later, the pages draw their items once this is called
   // on the thread that made the application object, after it was made; the
-  // text rasteriser is made ready on that thread, in the call.
+  // text rasteriser is made ready on that thread, in the call, and while
+  // pictures are still being read the surfaces for the workers are made
+  // there too.
   void StartText();
   bool tracing() const { return tracing_; }
 
@@ -113,6 +115,7 @@ class MenuPagePipeline {
   std::unique_ptr<Workspace> TakeWorkspace();
   void ReturnWorkspace(std::unique_ptr<Workspace> workspace);
   void WarmUpText(bool onThisThread);
+  void WarmUpSurfaces();
   std::unique_ptr<TextSurface> TakeSurface();
   void ReturnSurface(std::unique_ptr<TextSurface> surface);
 
