@@ -299,6 +299,7 @@ void VobBuilders::BeginMenuPages(const Project& project, bool tracing) {
                                          MenuProfile::Intermediate, MenuPagePipeline::TextStart::Later);
   EnsureGuiApplication();
   begunPages_->StartText();
+  if (plainGop_) plainGop_->Claim();
   plainGop_.reset();
   if (!tracing && !(static_cast<uint32_t>(project.mainFeatureSource) & kBit31) && project.mainFeatureLength > 0)
     BeginPlainMainFeature(project);
