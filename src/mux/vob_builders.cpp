@@ -294,15 +294,17 @@ void VobBuilders::BeginMenuPages(const Project& project, bool tracing) {
   // window of every page: each background is loaded before the run (a
   // prepared still page keeps only its coded bytes and packs).
   PrepareGuiEnvironment();
+  // The plain main feature's GOP goes first: its buffers are let go long
+  // before the pages all wait to be written, the build's largest moment.
+  if (plainGop_) plainGop_->Claim();
+  plainGop_.reset();
+  if (!tracing && !(static_cast<uint32_t>(project.mainFeatureSource) & kBit31) && project.mainFeatureLength > 0)
+    BeginPlainMainFeature(project);
   begunPages_ =
       std::make_unique<MenuPagePipeline>(project, loader_, begunAspects_, tracing, *pool_, std::max(pageCount, 1),
                                          MenuProfile::Intermediate, MenuPagePipeline::TextStart::Later);
   EnsureGuiApplication();
   begunPages_->StartText();
-  if (plainGop_) plainGop_->Claim();
-  plainGop_.reset();
-  if (!tracing && !(static_cast<uint32_t>(project.mainFeatureSource) & kBit31) && project.mainFeatureLength > 0)
-    BeginPlainMainFeature(project);
 }
 
 int VobBuilders::BackgroundCodeOf(int page) {

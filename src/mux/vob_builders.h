@@ -76,8 +76,8 @@ class VobBuilders {
   // Begins preparing every menu page of project on the worker pool now, before the run writes
   // anything; the next BuildMenuVobs of the same project takes those pages. tracing: whether the
   // run will have a trace (when it has one after all, the pages are prepared again). Without one,
-  // a main feature of a plain colour has its GOP encoded on the pool after the pages, for the
-  // next BuildMainFeatureVob.
+  // a main feature of a plain colour has its GOP encoded on the pool first, for the next
+  // BuildMainFeatureVob.
   void BeginMenuPages(const Project& project, bool tracing);
   // The picture loader's code for page p's background once it has loaded (0: read, or no
   // picture), with its host failure noted on this thread; needs BeginMenuPages.
