@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path dir = argv[1];
-  for (const char* target :
-       {"fuzz_project", "fuzz_preferences", "fuzz_bmp", "fuzz_jpeg", "fuzz_command_text", "fuzz_font_list",
-        "fuzz_drives", "fuzz_project_json", "fuzz_flow_in", "fuzz_elementary_streams", "fuzz_film_probe"})
+  for (const char* target : {"fuzz_project", "fuzz_preferences", "fuzz_bmp", "fuzz_jpeg", "fuzz_command_text",
+                             "fuzz_font_list", "fuzz_drives", "fuzz_project_json", "fuzz_flow_in",
+                             "fuzz_elementary_streams", "fuzz_film_probe", "fuzz_program_stream"})
     fs::create_directories(dir / target);
 
   // The finished disc's readers: each of the four entries (video, AC-3,
@@ -105,6 +105,14 @@ int main(int argc, char** argv) {
   Write(dir / "fuzz_film_probe/pack",
         {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8});
   Write(dir / "fuzz_film_probe/text", {'n', 'o', ' ', 'f', 'i', 'l', 'm'});
+  // Program streams: nothing, a pack header alone, a pack and a video
+  // packet's start (the DVD films are kept in corpus/fuzz_program_stream).
+  Write(dir / "fuzz_program_stream/empty", {0});
+  Write(dir / "fuzz_program_stream/pack",
+        {0x00, 0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8});
+  Write(dir / "fuzz_program_stream/video",
+        {0x00, 0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3, 0xF8, 0x00,
+         0x00, 0x01, 0xE0, 0x00, 0x0B, 0x81, 0x80, 0x05, 0x21, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x01});
 
   // Project: no patch (the valid base), one patch per region, a short file.
   Write(dir / "fuzz_project/base", {});

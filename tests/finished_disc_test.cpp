@@ -147,7 +147,11 @@ std::string Describe(const DvdState& s) {
 }
 
 TEST_F(FinishedDiscTest, ProgressNamesTheStageTheTitlePercentAndTimes) {
-  EXPECT_TRUE(std::regex_search(build_->err, std::regex("encoding title set 2/3 [0-9]+% elapsed [0-9:]+ remaining")))
+  // Title set 2's DVD film is read in place: it is only multiplexed.
+  EXPECT_TRUE(std::regex_search(build_->err, std::regex("encoding title set 1/3 [0-9]+% elapsed [0-9:]+ remaining")))
+      << build_->err;
+  EXPECT_TRUE(
+      std::regex_search(build_->err, std::regex("multiplexing title set 2/3 [0-9]+% elapsed [0-9:]+ remaining")))
       << build_->err;
   EXPECT_NE(build_->err.find("ISO image"), std::string::npos) << build_->err;
   EXPECT_NE(build_->out.find("output folder: " + Disc()), std::string::npos) << build_->out;
@@ -302,15 +306,14 @@ TEST_F(FinishedDiscTest, MediainfoReadsEveryTitleSetWithoutAWord) {
 // title it cannot read; on this disc it keeps every title, chapter and
 // stream (its default minimum length would skip titles of seconds).
 TEST_F(FinishedDiscTest, HandBrakesScanKeepsEveryTitleChapterAndAudioStream) {
-  const CommandResult scan =
-      RunCommand("HandBrakeCLI -i " + ShellQuote(Disc()) + " --scan -t 0 --min-duration 0 2>&1");
+  const CommandResult scan = RunCommand("HandBrakeCLI -i " + ShellQuote(Disc()) + " --scan -t 0 --min-duration 0 2>&1");
   ASSERT_EQ(scan.exitCode, 0) << scan.out;
   EXPECT_NE(scan.out.find("scan: DVD has 3 title(s)"), std::string::npos) << scan.out;
   for (const char* warning : {"removing audio", "no bitrate found", "ignoring title", "scan: unrecognized"})
     EXPECT_EQ(scan.out.find(warning), std::string::npos) << warning << "\n" << scan.out;
   for (int t = 0; t < kTitles; ++t) {
-    const std::string chapters = "scan: title " + std::to_string(t + 1) + " has " +
-                                 std::to_string(kFilms[t].chapterStarts.size()) + " chapters";
+    const std::string chapters =
+        "scan: title " + std::to_string(t + 1) + " has " + std::to_string(kFilms[t].chapterStarts.size()) + " chapters";
     EXPECT_NE(scan.out.find(chapters), std::string::npos) << chapters << "\n" << scan.out;
   }
   std::ptrdiff_t audio = 0;

@@ -598,6 +598,14 @@ TEST_F(FinishedTitleMux, UnusableInputsAreNamedWithTheReason) {
        },
        "odd.pcm: not whole 16-bit samples of 3 channels"},
       {"nine audio streams", [&](film::TitleStreams& t) { t.audio.resize(9, t.audio[0]); }, "more than 8"},
+      {"a video that goes on after its sequence end code",
+       [&](film::TitleStreams& t) {
+         std::ifstream in(t.video.file, std::ios::binary);
+         const std::string once{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+         t.video.file = out.File("twice.m2v");
+         std::ofstream(t.video.file, std::ios::binary) << once << std::string("\0\0\1\xB7", 4) << once;
+       },
+       ": a sequence end code before the end of the stream"},
   };
   for (const Case& c : cases) {
     film::TitleStreams title = Streams();

@@ -18,6 +18,7 @@
 #include "disc/main_feature_settings.h"
 #include "film/film_helper_client.h"
 #include "mux/finished_title_mux.h"
+#include "mux/program_stream_reader.h"
 #include "nav/button_command.h"
 #include "platform/child_process.h"
 #include "platform/host_failure.h"
@@ -170,15 +171,41 @@ class FinishedBuild {
     return Fail(kTypedCodeMessage, lines + "\n(--keep-typed-codes keeps them)");
   }
 
+  // A film that is a DVD program stream our own reader takes is read where
+  // it lies (no helper runs for it); any other goes to the helper.
   std::optional<FinishedBuildResult> ProbeFilms() {
     for (const auto& [vts, film] : films_.byTitleSet) {
       if (vts > titleSets_) continue;
+      std::string refused;
+      if (!reencodeAll_) {
+        InPlaceRequest read;
+        read.filmHostPath = film.hostPath;
+        read.chapterTicks = film.chapterTicks;
+        if (film.aspect == FilmAspect::Standard4x3) read.aspect = film::DisplayAspect::Standard4x3;
+        if (film.aspect == FilmAspect::Wide16x9) read.aspect = film::DisplayAspect::Wide16x9;
+        read.cancelled = [&] { return Cancelled(); };
+        std::optional<InPlaceTitle> title = ReadInPlaceTitle(read, refused);
+        if (Cancelled()) return CancelledResult();
+        if (title) {
+          const int64_t duration = title->streams.durationTicks;
+          for (int64_t t : film.chapterTicks)
+            if (t > 0 && t >= duration)
+              return Fail(kChapterPastFilmMessage,
+                          film.hostPath + ": mark " + FilmTimeText(t) + ", the film ends at " + FilmTimeText(duration));
+          probes_[vts] = ProbeOfInPlace(film.hostPath, title->streams);
+          inPlace_[vts] = std::move(*title);
+          continue;
+        }
+      }
       const film::ProbeResult probed = film::ProbeFilm(film.hostPath);
       if (!probed.ok()) return Fail(probed.message, probed.reason.empty() ? film.hostPath : probed.reason);
       for (int64_t t : film.chapterTicks)
         if (t > 0 && t >= probed.probe.durationTicks)
           return Fail(kChapterPastFilmMessage, film.hostPath + ": mark " + FilmTimeText(t) + ", the film ends at " +
                                                    FilmTimeText(probed.probe.durationTicks));
+      // Why a film that says it is DVD MPEG-2 is not read in place.
+      if (probed.probe.dvdReady && !refused.empty())
+        Note("title set " + std::to_string(vts) + ": the film is read by the film helper (" + refused + ")");
       probes_[vts] = probed.probe;
     }
     return std::nullopt;
@@ -221,6 +248,30 @@ class FinishedBuild {
     for (const std::string& name : HostFolderNames(disc_)) spentBytes_ += HostFileSize(disc_ + name).value_or(0);
     Report("menus", 0, kMenuShare);
     return std::nullopt;
+  }
+
+  // What the helper's probe would say of a film read in place, for the fit.
+  static film::FilmProbe ProbeOfInPlace(const std::string& hostPath, const film::TitleStreams& title) {
+    film::FilmProbe probe;
+    probe.file = hostPath;
+    probe.durationTicks = title.durationTicks;
+    probe.dvdReady = true;
+    probe.video.codec = "mpeg2video";
+    probe.video.width = title.video.width;
+    probe.video.height = title.video.height;
+    probe.video.frameRateNum = 30000;
+    probe.video.frameRateDen = 1001;
+    for (std::size_t a = 0; a < title.audio.size(); ++a) {
+      const film::AudioStreamInfo& info = title.audio[a];
+      film::FilmAudioProbe audio;
+      audio.index = static_cast<int>(a + 1);
+      audio.codec = info.coding == film::AudioCoding::Ac3 ? "ac3" : "pcm_dvd";
+      audio.channels = info.channels;
+      audio.sampleRate = info.sampleRate;
+      audio.bitRate = info.bitRate;
+      probe.audio.push_back(audio);
+    }
+    return probe;
   }
 
   // A film that is DVD MPEG-2 already is copied as it stands and takes
@@ -297,24 +348,31 @@ class FinishedBuild {
           project_.mainFeatureAspect == Aspect16x9 ? film::DisplayAspect::Wide16x9 : film::DisplayAspect::Standard4x3;
     }
     encode.reencode = reencodeAll_;
+    const auto inPlace = inPlace_.find(v);
     FinishedTitleLayout layout;
     for (;;) {
-      Report("encoding", v, TitleStart(v));
-      const film::EncodeResult encoded = film::EncodeTitle(
-          encode,
-          [&](int64_t done, int64_t total) {
-            if (total > 0) Report("encoding", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle * done / total);
-          },
-          [&] { return Cancelled(); });
-      if (encoded.end == film::HelperEnd::Cancelled || Cancelled()) return CancelledResult();
-      if (!encoded.ok())
-        return Fail(encoded.message.empty() ? std::string(kFilmUnusableMessage) : encoded.message,
-                    encoded.reason.empty() ? (film ? film->hostPath : encode.outFolder) : encoded.reason);
+      film::TitleStreams title;
       const std::string titleSet = "title set " + std::to_string(v) + ": ";
-      if (encoded.title.remultiplexed)
-        Note(titleSet + "the film's DVD MPEG-2 is multiplexed as it stands (no encoding)");
-      if (!encoded.title.notRemultiplexedBecause.empty())
-        Note(titleSet + "encoded: not DVD MPEG-2 as it says (" + encoded.title.notRemultiplexedBecause + ")");
+      const bool readInPlace = inPlace != inPlace_.end() && !encode.reencode;
+      if (readInPlace) {
+        title = inPlace->second.streams;
+      } else {
+        Report("encoding", v, TitleStart(v));
+        film::EncodeResult encoded = film::EncodeTitle(
+            encode,
+            [&](int64_t done, int64_t total) {
+              if (total > 0) Report("encoding", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle * done / total);
+            },
+            [&] { return Cancelled(); });
+        if (encoded.end == film::HelperEnd::Cancelled || Cancelled()) return CancelledResult();
+        if (!encoded.ok())
+          return Fail(encoded.message.empty() ? std::string(kFilmUnusableMessage) : encoded.message,
+                      encoded.reason.empty() ? (film ? film->hostPath : encode.outFolder) : encoded.reason);
+        if (!encoded.title.notRemultiplexedBecause.empty())
+          Note(titleSet + "encoded: not DVD MPEG-2 as it says (" + encoded.title.notRemultiplexedBecause + ")");
+        title = std::move(encoded.title);
+      }
+      if (title.remultiplexed) Note(titleSet + "the film's DVD MPEG-2 is multiplexed as it stands (no encoding)");
 
       Report("multiplexing", v, TitleStart(v) + TitleSpan() * kEncodeOfTitle);
       FinishedMuxHooks hooks;
@@ -324,17 +382,22 @@ class FinishedBuild {
                  TitleStart(v) + TitleSpan() * (kEncodeOfTitle + (1 - kEncodeOfTitle) * done / total));
       };
       hooks.cancelled = [&] { return Cancelled(); };
+      if (readInPlace) inPlace->second.HandOver(hooks);
       std::string error;
-      const FinishedMuxStatus muxed = WriteFinishedTitleVobs(encoded.title, disc_, v, layout, hooks, error);
+      const FinishedMuxStatus muxed = WriteFinishedTitleVobs(title, disc_, v, layout, hooks, error);
       if (muxed == FinishedMuxStatus::Cancelled) return CancelledResult();
       if (muxed == FinishedMuxStatus::Done) break;
-      if (!encoded.title.remultiplexed) return Fail(kDiscWriteMessage, error);
+      if (!title.remultiplexed) return Fail(kDiscWriteMessage, error);
       // The film's own stream does not fit the system target decoder model
       // (or our multiplexer's rules): encoded, it will.
       Note(titleSet + "the film's own MPEG-2 cannot be multiplexed as it stands (" + error + "); encoding it instead");
       RemoveHostTree(encode.outFolder);
       encode.reencode = true;
     }
+    // The pieces of a film read in place are not needed past its VOBs.
+    layout.streams.video.inPlace.reset();
+    for (film::AudioStreamInfo& audio : layout.streams.audio) audio.inPlace.reset();
+    if (inPlace != inPlace_.end()) inPlace_.erase(inPlace);
     titles_.push_back(std::move(layout));
     RemoveHostTree(encode.outFolder);  // the streams are in the VOBs now
     return std::nullopt;
@@ -412,6 +475,7 @@ class FinishedBuild {
   Clock::time_point start_;
   int titleSets_ = 1;
   std::map<int, film::FilmProbe> probes_;
+  std::map<int, InPlaceTitle> inPlace_;  // the films read where they lie
   std::string root_;
   std::string disc_;
   std::string discDos_;

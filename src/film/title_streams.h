@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,19 @@ inline constexpr int64_t kTicksPerFrame = 3003;  // 29.97 Hz in 90 kHz ticks
 inline constexpr int kMaxAudioStreams = 8;
 
 enum class DisplayAspect { Standard4x3, Wide16x9 };
+
+// A stream read where it lies in the film file (a DVD program stream's
+// packet payloads): its bytes are these pieces of the file, in order. Held
+// in memory only; title.json never carries it.
+struct StreamPiece {
+  int64_t fileOffset = 0;    // of the piece's first byte in the film file
+  int64_t streamOffset = 0;  // of the same byte in the stream
+};
+
+struct StreamPieces {
+  std::vector<StreamPiece> pieces;  // streamOffset ascending from 0, each piece up to the next
+  int64_t size = 0;                 // the stream's bytes in all
+};
 
 struct VideoStreamInfo {
   // MPEG-2 video elementary stream, 720 x 480 at 29.97: every GOP opens with
@@ -27,6 +41,11 @@ struct VideoStreamInfo {
   int64_t maxBitRate = 0;  // the peak the encoder was held to
   int64_t frameCount = 0;  // coded pictures
   int64_t fieldCount = 0;  // displayed fields (2 per frame, 3 with repeat_first_field)
+  // Set when the stream is read in place: file is then the film itself.
+  std::shared_ptr<const StreamPieces> inPlace;
+  // Stream offsets of the GOP headers whose broken_link the multiplexer
+  // sets in the bytes it writes (the film is never changed); ascending.
+  std::vector<int64_t> brokenLinkGops;
 };
 
 enum class AudioCoding { Ac3, Lpcm };
@@ -42,6 +61,8 @@ struct AudioStreamInfo {
   // Presentation time of the first audio frame minus that of the first
   // picture, in 90 kHz ticks (|offset| within one frame, 3,003).
   int64_t startOffsetTicks = 0;
+  // Set when the stream is read in place: file is then the film itself.
+  std::shared_ptr<const StreamPieces> inPlace;
 };
 
 struct TitleStreams {

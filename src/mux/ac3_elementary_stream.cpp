@@ -23,22 +23,25 @@ int Ac3FrameBytes48k(int frmsizecod) {
   return kBitRates[frmsizecod / 2] * 4;
 }
 
-bool ReadAc3ElementaryStream(std::span<const uint8_t> bytes, Ac3ElementaryStream& out, std::string& error,
+bool ReadAc3ElementaryStream(const ElementaryBytes& stream, Ac3ElementaryStream& out, std::string& error,
                              const std::function<void(std::size_t offset)>& readUpTo) {
   out = {};
   std::size_t at = 0;
-  while (at < bytes.size()) {
+  while (at < stream.size()) {
     if (readUpTo) readUpTo(at);
-    if (at + 7 > bytes.size()) {
+    uint8_t header[8] = {};
+    const std::size_t got = stream.CopyUpTo(at, sizeof header, header);
+    if (got < 7) {
       error = At(at, "truncated frame header");
       return false;
     }
-    if (bytes[at] != 0x0B || bytes[at + 1] != 0x77) {  // syncword
+    const uint8_t* bytes = header;
+    if (bytes[0] != 0x0B || bytes[1] != 0x77) {  // syncword
       error = At(at, "no sync word 0x0B77");
       return false;
     }
-    const int fscod = bytes[at + 4] >> 6;         // fscod
-    const int frmsizecod = bytes[at + 4] & 0x3F;  // frmsizecod
+    const int fscod = bytes[4] >> 6;         // fscod
+    const int frmsizecod = bytes[4] & 0x3F;  // frmsizecod
     if (fscod != 0) {
       error = At(at, "sample rate is not 48 kHz");
       return false;
@@ -48,19 +51,19 @@ bool ReadAc3ElementaryStream(std::span<const uint8_t> bytes, Ac3ElementaryStream
       error = At(at, "frmsizecod out of range");
       return false;
     }
-    if (at + static_cast<std::size_t>(size) > bytes.size()) {
+    if (at + static_cast<std::size_t>(size) > stream.size()) {
       error = At(at, "truncated frame");
       return false;
     }
     if (out.frames.empty()) {
       out.bitRate = kBitRates[frmsizecod / 2] * 1000;
       // bsi: bsid(5) bsmod(3) acmod(3), then optional 2-bit fields, lfeon.
-      const int acmod = bytes[at + 6] >> 5;
+      const int acmod = bytes[6] >> 5;
       int bit = 3;                                  // bits used of byte 6 after acmod
       if ((acmod & 0x1) && acmod != 0x1) bit += 2;  // cmixlev
       if (acmod & 0x4) bit += 2;                    // surmixlev
       if (acmod == 0x2) bit += 2;                   // dsurmod
-      const uint32_t word = (uint32_t{bytes[at + 6]} << 8) | bytes[at + 7 < bytes.size() ? at + 7 : at + 6];
+      const uint32_t word = (uint32_t{bytes[6]} << 8) | bytes[got > 7 ? 7 : 6];
       out.lfe = (word >> (15 - bit)) & 1;  // lfeon
       out.channels = kAcmodChannels[acmod] + (out.lfe ? 1 : 0);
     }
@@ -72,6 +75,15 @@ bool ReadAc3ElementaryStream(std::span<const uint8_t> bytes, Ac3ElementaryStream
     return false;
   }
   return true;
+}
+
+}  // namespace brambling
+
+namespace brambling {
+
+bool ReadAc3ElementaryStream(std::span<const uint8_t> bytes, Ac3ElementaryStream& out, std::string& error,
+                             const std::function<void(std::size_t offset)>& readUpTo) {
+  return ReadAc3ElementaryStream(ElementaryBytes(bytes), out, error, readUpTo);
 }
 
 }  // namespace brambling

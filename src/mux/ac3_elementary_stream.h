@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "mux/elementary_bytes.h"
+
 namespace brambling {
 
 inline constexpr int64_t kAc3FrameTicks = 2880;
@@ -36,6 +38,9 @@ int Ac3FrameBytes48k(int frmsizecod);
 // readUpTo, when given, hears each frame's offset as the reading reaches it
 // (the bytes before it are not read again).
 bool ReadAc3ElementaryStream(std::span<const uint8_t> bytes, Ac3ElementaryStream& out, std::string& error,
+                             const std::function<void(std::size_t offset)>& readUpTo = {});
+// The same over a stream's bytes in pieces (offsets are stream offsets).
+bool ReadAc3ElementaryStream(const ElementaryBytes& bytes, Ac3ElementaryStream& out, std::string& error,
                              const std::function<void(std::size_t offset)>& readUpTo = {});
 
 }  // namespace brambling

@@ -11,6 +11,7 @@
 #include "base/sector.h"
 #include "mux/ac3_elementary_stream.h"
 #include "mux/disc_file_names.h"
+#include "mux/elementary_bytes.h"
 #include "mux/nav_pack.h"
 #include "mux/program_stream.h"
 #include "mux/system_target_model.h"
@@ -49,9 +50,11 @@ constexpr uint32_t kEndOfCell = 0x3FFFFFFF;
 constexpr uint32_t kEndOfCellSkipped = 0x7FFFFFFF;
 constexpr uint16_t kNoAudioPack = 0x3FFF;
 
+constexpr uint8_t kBrokenLinkBit = 0x20;  // in the GOP header's byte 7, after closed_gop (0x40)
+
 struct AudioInput {
-  std::optional<MappedFile> file;
-  std::span<const uint8_t> bytes;
+  std::optional<MappedFile> file;  // its own file; none when it lies in the video's film (Input::videoFile)
+  ElementaryBytes bytes;
   Ac3ElementaryStream es;  // its frames (LPCM: frames of 80 samples)
   bool lpcm = false;
   int channels = 2;  // LPCM: 16-bit big-endian samples, channels interleaved
@@ -62,7 +65,7 @@ struct AudioInput {
 
 struct Input {
   std::optional<MappedFile> videoFile;
-  std::span<const uint8_t> videoBytes;
+  ElementaryBytes videoBytes;
   VideoElementaryStream video;
   std::vector<AudioInput> audio;
   std::vector<int64_t> audioOffsets;  // startOffsetTicks per stream
@@ -515,15 +518,15 @@ class PackWriter {
     }
     std::memset(q, 0xFF, static_cast<std::size_t>(stuffing));  // stuffing_byte
     q += stuffing;
-    const uint8_t* data;
+    const ElementaryBytes* bytes;
     const MappedFile* file;
     if (video) {
-      data = in_.videoBytes.data();
+      bytes = &in_.videoBytes;
       file = &*in_.videoFile;
     } else {
       const AudioInput& audio = in_.audio[static_cast<std::size_t>(pack.stream - 1)];
-      data = audio.bytes.data();
-      file = &*audio.file;
+      bytes = &audio.bytes;
+      file = audio.file ? &*audio.file : &*in_.videoFile;
       q[0] = static_cast<uint8_t>((audio.lpcm ? kFirstLpcmSubstream : kFirstAudioSubstream) + pack.stream -
                                   1);                 // substream id
       q[1] = static_cast<uint8_t>(shape.unitStarts);  // number of frame headers
@@ -542,8 +545,9 @@ class PackWriter {
       }
       q += audio.headerBytes();
     }
-    std::memcpy(q, data + pack.begin, static_cast<std::size_t>(pack.payload));
-    file->ReleaseBefore(static_cast<std::size_t>(pack.begin));  // each stream's packs go forward through it
+    bytes->Copy(static_cast<std::size_t>(pack.begin), static_cast<std::size_t>(pack.payload), q);
+    // Each stream's packs go forward through it (each stream maps the file for itself).
+    file->ReleaseBefore(bytes->FileOffset(static_cast<std::size_t>(pack.begin)));
     q += pack.payload;
     if (spare > 0) WritePaddingPacket(q, spare - 6);
   }
@@ -609,21 +613,63 @@ bool GroupVobus(const film::TitleStreams& streams, Input& in, std::string& error
   return true;
 }
 
-bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error) {
+// A stream's bytes: its whole file, or the pieces of the film it is read
+// from in place. false when the pieces do not lie inside the file.
+bool StreamBytesOf(const MappedFile& file, const std::shared_ptr<const film::StreamPieces>& inPlace,
+                   ElementaryBytes& bytes) {
+  if (!inPlace) {
+    bytes = ElementaryBytes(file.bytes());
+    return true;
+  }
+  const int64_t fileSize = static_cast<int64_t>(file.bytes().size());
+  const auto& pieces = inPlace->pieces;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const int64_t begin = pieces[p].streamOffset;
+    const int64_t end = p + 1 < pieces.size() ? pieces[p + 1].streamOffset : inPlace->size;
+    if ((p == 0 && begin != 0) || end < begin || pieces[p].fileOffset < 0 ||
+        pieces[p].fileOffset > fileSize - (end - begin))
+      return false;
+  }
+  if (pieces.empty() && inPlace->size != 0) return false;
+  bytes = ElementaryBytes(file.bytes(), inPlace);
+  return true;
+}
+
+bool LoadInput(const film::TitleStreams& streams, const FinishedMuxHooks& hooks, Input& in, std::string& error) {
+  const VideoElementaryStream* readVideo = hooks.readVideo;
   std::string reason;
   in.videoFile = MappedFile::Open(streams.video.file, reason);
   if (!in.videoFile) {
     error = streams.video.file + ": " + reason;
     return false;
   }
-  in.videoBytes = in.videoFile->bytes();
+  if (!StreamBytesOf(*in.videoFile, streams.video.inPlace, in.videoBytes)) {
+    error = streams.video.file + ": the video's pieces lie outside the file";
+    return false;
+  }
+  std::vector<std::pair<std::size_t, uint8_t>> brokenLinks;
+  for (const int64_t gop : streams.video.brokenLinkGops)
+    if (gop >= 0 && static_cast<std::size_t>(gop) + 8 <= in.videoBytes.size())
+      brokenLinks.emplace_back(static_cast<std::size_t>(gop) + 7, kBrokenLinkBit);
+  std::sort(brokenLinks.begin(), brokenLinks.end());
+  in.videoBytes.SetBits(std::move(brokenLinks));
   const MappedFile& videoFile = *in.videoFile;
-  if (!ReadVideoElementaryStream(in.videoBytes, in.video, error,
-                                 [&videoFile](std::size_t at) { videoFile.ReleaseBefore(at); })) {
+  const ElementaryBytes& videoBytes = in.videoBytes;
+  if (readVideo) {
+    in.video = *readVideo;
+  } else if (!ReadVideoElementaryStream(in.videoBytes, in.video, error, [&videoFile, &videoBytes](std::size_t at) {
+               videoFile.ReleaseBefore(videoBytes.FileOffset(at));
+             })) {
     error = streams.video.file + ": " + error;
     return false;
   }
   videoFile.ReleaseAll();  // the packs read it again from the start
+  if (in.video.sequenceEndOffset + 4 < in.videoBytes.size()) {
+    // The pictures after it would be lost from the title.
+    error = streams.video.file + ": video stream, byte " + std::to_string(in.video.sequenceEndOffset) +
+            ": a sequence end code before the end of the stream";
+    return false;
+  }
   const VideoSequenceInfo& seq = in.video.sequence;
   if (seq.width != 720 || seq.height != 480 || seq.frameRateCode != 4) {
     error = streams.video.file + ": not 720 x 480 at 29.97 frames per second";
@@ -644,27 +690,45 @@ bool LoadInput(const film::TitleStreams& streams, Input& in, std::string& error)
       return false;
     }
     AudioInput audio;
-    audio.file = MappedFile::Open(info.file, reason);
-    if (!audio.file) {
-      error = info.file + ": " + reason;
+    // Sound read in place from the video's film shares its mapping: the
+    // streams go forward through the film side by side, within a second
+    // of each other, well inside the window a release keeps.
+    if (!info.inPlace || !streams.video.inPlace || info.file != streams.video.file) {
+      audio.file = MappedFile::Open(info.file, reason);
+      if (!audio.file) {
+        error = info.file + ": " + reason;
+        return false;
+      }
+    }
+    const MappedFile& mapping = audio.file ? *audio.file : *in.videoFile;
+    if (!StreamBytesOf(mapping, info.inPlace, audio.bytes)) {
+      error = info.file + ": the audio's pieces lie outside the file";
       return false;
     }
-    audio.bytes = audio.file->bytes();
     if (info.coding == film::AudioCoding::Lpcm) {
       audio.lpcm = true;
       audio.channels = info.channels;
       audio.frameTicks = kLpcmFrameTicks;
       const std::size_t frameBytes = static_cast<std::size_t>(kLpcmFrameSamples * audio.sampleBytes());
-      if (audio.bytes.empty() || audio.bytes.size() % static_cast<std::size_t>(audio.sampleBytes()) != 0) {
+      if (audio.bytes.size() == 0 || audio.bytes.size() % static_cast<std::size_t>(audio.sampleBytes()) != 0) {
         error = info.file + ": not whole 16-bit samples of " + std::to_string(info.channels) + " channels";
         return false;
       }
       for (std::size_t at = 0; at < audio.bytes.size(); at += frameBytes)
         audio.es.frames.push_back({at, std::min(frameBytes, audio.bytes.size() - at)});
+    } else if (const std::size_t a = in.audio.size(); a < hooks.readAudio.size() && hooks.readAudio[a]) {
+      audio.es = *hooks.readAudio[a];
+      const Ac3Frame& last = audio.es.frames.empty() ? Ac3Frame{} : audio.es.frames.back();
+      if (last.offset + last.size != audio.bytes.size()) {
+        error = info.file + ": the AC-3 frames read do not cover the stream";
+        return false;
+      }
     } else {
-      const MappedFile& audioFile = *audio.file;
-      if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error,
-                                   [&audioFile](std::size_t at) { audioFile.ReleaseBefore(at); })) {
+      const MappedFile& audioFile = mapping;
+      const ElementaryBytes& audioBytes = audio.bytes;
+      if (!ReadAc3ElementaryStream(audio.bytes, audio.es, error, [&audioFile, &audioBytes](std::size_t at) {
+            audioFile.ReleaseBefore(audioBytes.FileOffset(at));
+          })) {
         error = info.file + ": " + error;
         return false;
       }
@@ -691,9 +755,22 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
                                          const std::function<bool(int vobFile, const uint8_t* sector)>& sink,
                                          FinishedTitleLayout& layout, const FinishedMuxHooks& hooks,
                                          std::string& error) {
+  return MultiplexFinishedTitleInRuns(
+      streams,
+      [&sink](int vobFile, const uint8_t* sectors, std::size_t count) {
+        for (std::size_t s = 0; s < count; ++s)
+          if (!sink(vobFile, sectors + s * kSectorSize)) return false;
+        return true;
+      },
+      layout, hooks, error);
+}
+
+FinishedMuxStatus MultiplexFinishedTitleInRuns(const film::TitleStreams& streams, const SectorRunSink& sink,
+                                               FinishedTitleLayout& layout, const FinishedMuxHooks& hooks,
+                                               std::string& error) {
   layout = {};
   Input in;
-  if (!LoadInput(streams, in, error)) return FinishedMuxStatus::Failed;
+  if (!LoadInput(streams, hooks, in, error)) return FinishedMuxStatus::Failed;
   TitleMultiplexer mux(in, streams);
   // The first picture's decoding time: late enough for its bytes, then
   // later while a pack would arrive after its unit's decoding time.
@@ -718,13 +795,24 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
   // VOB files: split before a VOBU that would pass the file's limit.
   int file = 0;
   uint32_t fileSectors = 0;
-  std::vector<uint8_t> sector(kSectorSize);
+  // The packs are written where the sink takes them from, a run at a time.
+  std::vector<uint8_t> run(kSectorRun * kSectorSize);
+  std::size_t inRun = 0;
+  auto handOn = [&] {
+    const bool taken = inRun == 0 || sink(file, run.data(), inRun);
+    inRun = 0;
+    if (!taken) error = "the VOB file cannot be written";
+    return taken;
+  };
+  auto nextSector = [&] { return run.data() + inRun * kSectorSize; };
+  auto written = [&] { return ++inRun < kSectorRun || handOn(); };
   layout.cells.resize(writer.CellCount());
   for (std::size_t v = 0; v < vobus.size(); ++v) {
     if (hooks.cancelled && hooks.cancelled()) return FinishedMuxStatus::Cancelled;
     const auto& info = vobus[v];
     const uint32_t size = static_cast<uint32_t>(info.endPack - info.firstPack);
     if (fileSectors + size > hooks.vobFileSectorLimit && fileSectors > 0) {
+      if (!handOn()) return FinishedMuxStatus::Failed;
       layout.vobFileSectors.push_back(fileSectors);
       fileSectors = 0;
       if (++file >= kMaxTitleVobFiles) {
@@ -733,17 +821,11 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
       }
     }
     const uint32_t first = static_cast<uint32_t>(info.firstPack);
-    writer.WriteNav(sector.data(), v, first);
-    if (!sink(file, sector.data())) {
-      error = "the VOB file cannot be written";
-      return FinishedMuxStatus::Failed;
-    }
+    writer.WriteNav(nextSector(), v, first);
+    if (!written()) return FinishedMuxStatus::Failed;
     for (std::size_t p = info.firstPack + 1; p < info.endPack; ++p) {
-      writer.WriteStream(sector.data(), plan.packs[p]);
-      if (!sink(file, sector.data())) {
-        error = "the VOB file cannot be written";
-        return FinishedMuxStatus::Failed;
-      }
+      writer.WriteStream(nextSector(), plan.packs[p]);
+      if (!written()) return FinishedMuxStatus::Failed;
     }
     fileSectors += size;
     layout.vobus.push_back({first, first + size - 1, info.startPts, info.endPts, info.cell});
@@ -759,6 +841,7 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
     cell.endPts = info.endPts;
     if (hooks.progress) hooks.progress(static_cast<int>(v + 1), static_cast<int>(vobus.size()));
   }
+  if (!handOn()) return FinishedMuxStatus::Failed;
   layout.vobFileSectors.push_back(fileSectors);
   layout.firstPts = vobus.front().startPts;
   layout.durationTicks = vobus.back().endPts - vobus.front().startPts;
@@ -775,7 +858,7 @@ FinishedMuxStatus WriteFinishedTitleVobs(const film::TitleStreams& streams, cons
   }
   std::vector<std::string> paths;
   std::optional<HostFileWriter> out;
-  auto sink = [&](int file, const uint8_t* sector) {
+  auto sink = [&](int file, const uint8_t* sectors, std::size_t count) {
     if (file >= static_cast<int>(paths.size())) {
       if (out && !out->Close()) return false;
       out.reset();
@@ -784,9 +867,9 @@ FinishedMuxStatus WriteFinishedTitleVobs(const film::TitleStreams& streams, cons
       if (!created) return false;
       out.emplace(std::move(*created));
     }
-    return out->Write(sector, kSectorSize);
+    return out->Write(sectors, count * kSectorSize);
   };
-  FinishedMuxStatus status = MultiplexFinishedTitle(streams, sink, layout, hooks, error);
+  FinishedMuxStatus status = MultiplexFinishedTitleInRuns(streams, sink, layout, hooks, error);
   if (status == FinishedMuxStatus::Done && out && !out->Close()) {
     error = paths.back() + ": cannot be written";
     status = FinishedMuxStatus::Failed;

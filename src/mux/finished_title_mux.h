@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "film/title_streams.h"
+#include "mux/ac3_elementary_stream.h"
 #include "mux/finished_layout.h"
+#include "mux/video_elementary_stream.h"
 
 namespace brambling {
 
@@ -25,6 +28,11 @@ struct FinishedMuxHooks {
   std::function<bool()> cancelled;
   // Sectors a VOB file may hold; smaller only to try the split on short films.
   uint32_t vobFileSectorLimit = kMaxVobFileSectors;
+  // The video as its reader has read it already (a program stream read in
+  // place), so it is not read again; else it is read here.
+  const VideoElementaryStream* readVideo = nullptr;
+  // The same for each audio stream's AC-3 frames (nullptr: read here).
+  std::vector<const Ac3ElementaryStream*> readAudio;
 };
 
 // Writes the title's VOB files into hostFolder as VTS_nn_1.VOB, ... (nn =
@@ -42,5 +50,13 @@ FinishedMuxStatus MultiplexFinishedTitle(const film::TitleStreams& streams,
                                          const std::function<bool(int vobFile, const uint8_t* sector)>& sink,
                                          FinishedTitleLayout& layout, const FinishedMuxHooks& hooks,
                                          std::string& error);
+
+// The same, the sectors handed on in runs of one VOB file (up to
+// kSectorRun, 1 MiB, at a time) straight from where they are written.
+inline constexpr std::size_t kSectorRun = 512;
+using SectorRunSink = std::function<bool(int vobFile, const uint8_t* sectors, std::size_t count)>;
+FinishedMuxStatus MultiplexFinishedTitleInRuns(const film::TitleStreams& streams, const SectorRunSink& sink,
+                                               FinishedTitleLayout& layout, const FinishedMuxHooks& hooks,
+                                               std::string& error);
 
 }  // namespace brambling

@@ -10,48 +10,38 @@ namespace {
 
 constexpr int kMaxGopFields = 36;
 
-// Offset of the next start code prefix 00 00 01 at or after from, or size.
-std::size_t NextStartCode(std::span<const uint8_t> b, std::size_t from) {
-  const std::size_t n = b.size();
-  std::size_t i = from;
-  while (i + 3 <= n) {
-    const void* hit = std::memchr(b.data() + i + 2, 0x01, n - i - 2);
-    if (!hit) return n;
-    const std::size_t one = static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - b.data());
-    if (b[one - 1] == 0 && b[one - 2] == 0) return one - 2;
-    i = one - 1;
-  }
-  return n;
-}
-
 std::string At(std::size_t offset, const char* what) {
   return "video stream, byte " + std::to_string(offset) + ": " + what;
 }
 
 class Reader {
  public:
-  Reader(std::span<const uint8_t> bytes, VideoElementaryStream& out, const std::function<void(std::size_t)>& readUpTo)
-      : b_(bytes), out_(out), readUpTo_(readUpTo) {}
+  Reader(const ElementaryBytes& bytes, VideoElementaryStream& out, const std::function<void(std::size_t)>& readUpTo,
+         const StartCodeListener& listener)
+      : b_(bytes), out_(out), readUpTo_(readUpTo), listener_(listener) {}
 
   bool Run(std::string& error) {
     out_ = {};
-    std::size_t at = NextStartCode(b_, 0);
-    if (at != 0 || b_.size() < 4 || b_[3] != kSequenceHeaderCode) {
+    std::size_t at = b_.NextStartCode(0);
+    uint8_t first[4] = {};
+    if (at != 0 || b_.CopyUpTo(0, 4, first) < 4 || first[3] != kSequenceHeaderCode) {
       error = At(0, "no sequence header at the start");
       return false;
     }
     while (at < b_.size()) {
       if (at + 4 > b_.size()) break;
       if (readUpTo_) readUpTo_(at);
-      const uint8_t code = b_[at + 3];
+      avail_ = b_.CopyUpTo(at, sizeof raw_, raw_) - 4;
+      const uint8_t code = raw_[3];
       const std::size_t body = at + 4;
+      if (listener_) listener_(at, code, h_, avail_);
       if (!Header(code, at, body, error)) return false;
       if (code == kSequenceEndCode) {
         out_.sequenceEndOffset = at;
         sawEnd_ = true;
         break;
       }
-      at = NextStartCode(b_, body);
+      at = b_.NextStartCode(body);
     }
     if (out_.units.empty()) {
       error = At(b_.size(), "no picture");
@@ -64,8 +54,8 @@ class Reader {
   }
 
  private:
-  bool Need(std::size_t body, std::size_t count, std::size_t at, std::string& error) {
-    if (body + count <= b_.size()) return true;
+  bool Need(std::size_t, std::size_t count, std::size_t at, std::string& error) {
+    if (count <= avail_) return true;
     error = At(at, "truncated header");
     return false;
   }
@@ -76,29 +66,29 @@ class Reader {
         if (!Need(body, 8, at, error)) return false;
         VideoSequenceInfo& s = out_.sequence;
         const VideoSequenceInfo before = s;
-        s.width = (b_[body] << 4) | (b_[body + 1] >> 4);         // horizontal_size_value
-        s.height = ((b_[body + 1] & 0x0F) << 8) | b_[body + 2];  // vertical_size_value
-        s.aspectRatioCode = b_[body + 3] >> 4;                   // aspect_ratio_information
-        s.frameRateCode = b_[body + 3] & 0x0F;                   // frame_rate_code
+        s.width = (h_[0] << 4) | (h_[1] >> 4);     // horizontal_size_value
+        s.height = ((h_[1] & 0x0F) << 8) | h_[2];  // vertical_size_value
+        s.aspectRatioCode = h_[3] >> 4;            // aspect_ratio_information
+        s.frameRateCode = h_[3] & 0x0F;            // frame_rate_code
         if (before.width > 0 &&
             (s.width != before.width || s.height != before.height || s.aspectRatioCode != before.aspectRatioCode ||
              s.frameRateCode != before.frameRateCode)) {
           error = At(at, "a sequence header changes the picture size, aspect or rate");
           return false;
         }
-        const int64_t rate = (int64_t{b_[body + 4]} << 10) | (b_[body + 5] << 2) | (b_[body + 6] >> 6);
-        s.bitRate = rate * 400;                                                         // bit_rate_value
-        s.vbvBufferSize = (((b_[body + 6] & 0x1F) << 5) | (b_[body + 7] >> 3)) * 2048;  // vbv_buffer_size_value
+        const int64_t rate = (int64_t{h_[4]} << 10) | (h_[5] << 2) | (h_[6] >> 6);
+        s.bitRate = rate * 400;                                           // bit_rate_value
+        s.vbvBufferSize = (((h_[6] & 0x1F) << 5) | (h_[7] >> 3)) * 2048;  // vbv_buffer_size_value
         MarkUnitStart(at);
         pendingSequence_ = true;
         return true;
       }
       case kExtensionStartCode: {
         if (!Need(body, 1, at, error)) return false;
-        const int id = b_[body] >> 4;  // extension_start_code_identifier
+        const int id = h_[0] >> 4;  // extension_start_code_identifier
         if (id == kSequenceExtensionId) {
           if (!Need(body, 2, at, error)) return false;
-          out_.sequence.progressiveSequence = (b_[body + 1] & 0x08) != 0;  // progressive_sequence
+          out_.sequence.progressiveSequence = (h_[1] & 0x08) != 0;  // progressive_sequence
         } else if (id == kPictureCodingExtensionId) {
           if (!Need(body, 5, at, error)) return false;
           if (out_.units.empty() || codingExtensionSeen_) {
@@ -106,9 +96,9 @@ class Reader {
             return false;
           }
           codingExtensionSeen_ = true;
-          const int structure = b_[body + 2] & 0x03;       // picture_structure
-          const bool topFieldFirst = b_[body + 3] & 0x80;  // top_field_first
-          const bool repeatFirst = b_[body + 3] & 0x02;    // repeat_first_field
+          const int structure = h_[2] & 0x03;       // picture_structure
+          const bool topFieldFirst = h_[3] & 0x80;  // top_field_first
+          const bool repeatFirst = h_[3] & 0x02;    // repeat_first_field
           if (structure != kFramePicture) {
             error = At(at, "field pictures are not multiplexed (frame pictures only)");
             return false;
@@ -130,8 +120,8 @@ class Reader {
         if (!CloseGop(error)) return false;
         MarkUnitStart(at);
         pendingGop_ = true;
-        pendingClosed_ = (b_[body + 3] & 0x40) != 0;  // closed_gop
-        pendingBroken_ = (b_[body + 3] & 0x20) != 0;  // broken_link
+        pendingClosed_ = (h_[3] & 0x40) != 0;  // closed_gop
+        pendingBroken_ = (h_[3] & 0x20) != 0;  // broken_link
         return true;
       }
       case kPictureStartCode: {
@@ -143,8 +133,8 @@ class Reader {
         VideoAccessUnit unit;
         unit.offset = unitStart_ != kNone ? unitStart_ : at;
         unit.pictureOffset = at;
-        unit.temporalReference = (b_[body] << 2) | (b_[body + 1] >> 6);  // temporal_reference
-        const int codingType = (b_[body + 1] >> 3) & 0x07;               // picture_coding_type
+        unit.temporalReference = (h_[0] << 2) | (h_[1] >> 6);  // temporal_reference
+        const int codingType = (h_[1] >> 3) & 0x07;            // picture_coding_type
         if (codingType < 1 || codingType > 3) {
           error = At(at, "picture_coding_type is not I, P or B");
           return false;
@@ -228,9 +218,13 @@ class Reader {
   }
 
   static constexpr std::size_t kNone = ~std::size_t{0};
-  std::span<const uint8_t> b_;
+  const ElementaryBytes& b_;
+  uint8_t raw_[12] = {};  // the start code being read and the header bytes after it
+  const uint8_t* h_ = raw_ + 4;
+  std::size_t avail_ = 0;  // of the header bytes, those the stream holds
   VideoElementaryStream& out_;
   const std::function<void(std::size_t)>& readUpTo_;
+  const StartCodeListener& listener_;
   std::size_t unitStart_ = kNone;
   int gopFirst_ = -1;
   bool pendingGop_ = false;
@@ -243,10 +237,16 @@ class Reader {
 
 }  // namespace
 
+bool ReadVideoElementaryStream(const ElementaryBytes& bytes, VideoElementaryStream& out, std::string& error,
+                               const std::function<void(std::size_t offset)>& readUpTo,
+                               const StartCodeListener& listener) {
+  Reader reader(bytes, out, readUpTo, listener);
+  return reader.Run(error);
+}
+
 bool ReadVideoElementaryStream(std::span<const uint8_t> bytes, VideoElementaryStream& out, std::string& error,
                                const std::function<void(std::size_t offset)>& readUpTo) {
-  Reader reader(bytes, out, readUpTo);
-  return reader.Run(error);
+  return ReadVideoElementaryStream(ElementaryBytes(bytes), out, error, readUpTo);
 }
 
 }  // namespace brambling

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "mux/elementary_bytes.h"
+
 namespace brambling {
 
 struct VideoAccessUnit {
@@ -64,5 +66,13 @@ inline int64_t FieldTicks(int64_t fields) { return fields * 3003 / 2; }
 // the reading.
 bool ReadVideoElementaryStream(std::span<const uint8_t> bytes, VideoElementaryStream& out, std::string& error,
                                const std::function<void(std::size_t offset)>& readUpTo = {});
+// Hears every start code as it is read: its offset, the byte after 00 00 01
+// and the bytes after that (left of them, at most 8).
+using StartCodeListener = std::function<void(std::size_t at, uint8_t code, const uint8_t* body, std::size_t left)>;
+
+// The same over a stream's bytes in pieces (offsets are stream offsets).
+bool ReadVideoElementaryStream(const ElementaryBytes& bytes, VideoElementaryStream& out, std::string& error,
+                               const std::function<void(std::size_t offset)>& readUpTo = {},
+                               const StartCodeListener& listener = {});
 
 }  // namespace brambling
