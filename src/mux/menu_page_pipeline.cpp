@@ -176,8 +176,11 @@ void MenuPagePipeline::StartText() {
 // each drawing the first page's items, as long as some background is still
 // being read (the workers are busy with the pictures then, and this thread
 // would only wait for them). The one the text was made ready with counts
-// for none: it has drawn no page's items.
+// for none: it has drawn no page's items. On one or two workers this thread
+// would take the processor a picture is decoded on: the pages make their
+// surfaces themselves.
 void MenuPagePipeline::WarmUpSurfaces() {
+  if (pool_.threadCount() < 3) return;
   const int wanted = std::min({kMaxSurfaces, pool_.threadCount(), pageCount_ + 1});
   std::unique_ptr<PageRaster> raster;
   std::unique_ptr<HighlightMask> mask;
