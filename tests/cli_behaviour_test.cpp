@@ -2,6 +2,7 @@
 // folder, one row per behaviour, and a project that moves to another folder
 // and still builds.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -91,14 +92,19 @@ TEST_F(CliBehaviourTest, EveryBehaviourAsTheUserSeesIt) {
        {},
        {},
        [&](const CommandResult&) { EXPECT_TRUE(StartsWith(ReadText(temp / "page.PNG"), "\x89PNG\r\n")); }},
-      {"no XDG_RUNTIME_DIR warning",
+      {"no XDG_RUNTIME_DIR warning, and no runtime folder of its own left behind",
        "render ex.prj --page 2 --out p.png",
        0,
        {},
        {},
-       [](const CommandResult& r) { EXPECT_EQ(r.err, ""); },
+       [&](const CommandResult& r) {
+         EXPECT_EQ(r.err, "");
+         std::vector<std::string> left;
+         for (const fs::directory_entry& e : fs::directory_iterator(temp / "tmp")) left.push_back(e.path().filename());
+         EXPECT_EQ(left, std::vector<std::string>{"brambling-runtime-" + std::to_string(::geteuid())});
+       },
        true,
-       "env -u XDG_RUNTIME_DIR"},
+       "mkdir -p tmp && env -u XDG_RUNTIME_DIR TMPDIR=" + temp / "tmp"},
       {"--trace on build, and where the disc went",
        "build ex.prj --output out --yes --trace",
        0,

@@ -292,7 +292,8 @@ TEST(FilmInPlaceBuild, ADvdFilmStartsNoHelperAndAnotherFilmStillDoes) {
   fs::create_directories(temp / "bin");
   fs::create_directories(temp / "home");
   fs::copy_file(Exe(), temp / "bin/brambling");
-  fs::copy_file(fs::path(Exe()).parent_path() / "bl_ext.so", temp / "bin/bl_ext.so");
+  for (const char* module : {"bl_ext.so", "brambling-rasteriser.so"})
+    fs::copy_file(fs::path(Exe()).parent_path() / module, temp / ("bin/" + std::string(module)));
   const std::string log = temp / "helper.log";
   {
     std::ofstream script(temp / "bin/brambling-film");

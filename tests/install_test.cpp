@@ -8,6 +8,7 @@
 // installed into a temporary prefix.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -83,9 +84,10 @@ class InstallTest : public ::testing::Test {
 TEST_F(InstallTest, EveryFileIsInItsPlaceAndTheDesktopEntryIsValid) {
   for (const char* file :
        {"bin/brambling", "lib/brambling/bl_ext.so", "lib/brambling/brambling-application.so",
-        "lib/brambling/brambling-preview", "lib/brambling/brambling-film", "share/brambling/LOGO.BMP",
-        "share/brambling/README.HTM", "share/brambling/main_window.png", "share/applications/brambling.desktop",
-        "share/mime/packages/brambling-project.xml", "share/icons/hicolor/256x256/apps/brambling.png"})
+        "lib/brambling/brambling-rasteriser.so", "lib/brambling/brambling-preview", "lib/brambling/brambling-film",
+        "share/brambling/LOGO.BMP", "share/brambling/README.HTM", "share/brambling/main_window.png",
+        "share/applications/brambling.desktop", "share/mime/packages/brambling-project.xml",
+        "share/icons/hicolor/256x256/apps/brambling.png"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ + "/" + file)) << file;
   EXPECT_EQ(fs::file_size(prefix_ + "/share/brambling/LOGO.BMP"), 14u + 40 + 1024 + 320 * 200);
   const test::CommandResult valid =
@@ -160,24 +162,53 @@ TEST_F(InstallTest, ProgramCopiedAwayFromItsModuleNamesTheModuleFiles) {
       << said;
 }
 
-// Without its application module the program says which files it looked
-// for and fails at once, instead of starting without windows.
-TEST_F(InstallTest, ProgramCopiedAwayFromItsApplicationModuleNamesTheFiles) {
-  if (fs::exists(BRAMBLING_CONFIGURED_LIBDIR "/brambling-application.so")) GTEST_SKIP() << "installed on this machine";
+// Without one of its modules the program says which files it looked for
+// and fails at once: the application's (instead of starting without
+// windows) and the rasteriser's (before the page is drawn).
+TEST_F(InstallTest, ProgramCopiedAwayFromAModuleNamesTheFiles) {
   TempFolder dir;
   fs::create_directories(dir / "home");
   fs::create_directories(dir / "away/bin");
   fs::copy_file(prefix_ + "/bin/brambling", dir / "away/bin/brambling");
   fs::permissions(dir / "away/bin/brambling", fs::perms::owner_all, fs::perm_options::add);
-  const test::CommandResult started =
-      RunCommand("QT_QPA_PLATFORM=offscreen timeout 10 " + ShellQuote(dir / "away/bin/brambling") + " --home " +
-                 ShellQuote(dir / "home"));
-  EXPECT_EQ(started.exitCode, 1) << started.out << started.err;
-  EXPECT_NE(started.err.find(
-                "brambling: the application cannot be started: brambling-application.so not found: " + dir.path() +
-                "/away/bin/brambling-application.so " + dir.path() + "/away/lib/brambling/brambling-application.so"),
-            std::string::npos)
-      << started.err;
+  const std::string project = JpegProject(dir);
+  const struct {
+    const char* module;
+    std::string arguments;
+    const char* says;
+  } cases[] = {
+      {"brambling-application.so", "", "the application cannot be started"},
+      {"brambling-rasteriser.so", "render " + ShellQuote(project) + " --page 1 --out " + ShellQuote(dir / "p.png"),
+       "the text rasteriser cannot be started"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    if (fs::exists(std::string(BRAMBLING_CONFIGURED_LIBDIR "/") + c.module)) {
+      std::printf("skipped: %s is installed on this machine\n", c.module);
+      continue;
+    }
+    const test::CommandResult started =
+        RunCommand("QT_QPA_PLATFORM=offscreen timeout 10 " + ShellQuote(dir / "away/bin/brambling") + " " +
+                   c.arguments + " --home " + ShellQuote(dir / "home"));
+    EXPECT_EQ(started.exitCode, 1) << started.out << started.err;
+    EXPECT_NE(started.err.find(std::string("brambling: ") + c.says + ": " + c.module + " not found: " + dir.path() +
+                               "/away/bin/" + c.module + " " + dir.path() + "/away/lib/brambling/" + c.module),
+              std::string::npos)
+        << started.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "p.png"));
+}
+
+// A page drawn (text) and written (PNG) by the installed program, with the
+// rasteriser from its own lib/brambling.
+TEST_F(InstallTest, InstalledProgramRendersAPageWithItsOwnRasteriser) {
+  TempFolder dir;
+  fs::create_directories(dir / "home");
+  const test::CommandResult rendered =
+      RunCommand(ShellQuote(prefix_ + "/bin/brambling") + " render " + ShellQuote(JpegProject(dir)) +
+                 " --page 1 --out " + ShellQuote(dir / "p.png") + " --home " + ShellQuote(dir / "home"));
+  EXPECT_EQ(rendered.exitCode, 0) << rendered.err;
+  EXPECT_EQ(test::ReadText(dir / "p.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 }  // namespace

@@ -211,6 +211,59 @@ TEST_F(ProjectFileTest, CountsThatBreakTheInvariantsAreRefusedAndChangeNothing) 
   }
 }
 
+// A command's read: the file's project takes the place of the one held (or
+// of none), a refused file leaves what was held, a short body leaves zeros.
+TEST_F(ProjectFileTest, AProjectReadIntoItsOwnPlaceKeepsTheReadsRules) {
+  const std::string body = BodyOf(*SampleProject());
+  auto broken = SampleProject();
+  broken->pageCount = 129;
+  struct Case {
+    const char* why;
+    std::string bytes;
+    int result;
+    enum { FileBody, Unchanged, Zero } after;
+  } cases[] = {
+      {"accepted", "BRAMBLING0130PRJ" + body, kProjectFileOk, Case::FileBody},
+      {"other version", "BRAMBLING0150PRJ" + body, kProjectFileWrongVersion, Case::Unchanged},
+      {"15 bytes", "BRAMBLING0141PR", kProjectFileReadError, Case::Unchanged},
+      {"counts out of range", "BRAMBLING0141PRJ" + BodyOf(*broken), kProjectFileBadFormat, Case::Unchanged},
+      {"short body", "BRAMBLING0141PRJ" + body.substr(0, 1000), kProjectFileReadError, Case::Zero},
+  };
+  for (const Case& c : cases) {
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(std::string(c.why) + (held ? ", a project held" : ", none held"));
+      WriteFile(Home("f.prj"), c.bytes);
+      std::unique_ptr<Project> p;
+      if (held) {
+        p = NewZeroedProject();
+        ApplyStartupDefaults(*p, "C:\\");
+      }
+      const Project* before = p.get();
+      const std::string beforeBody = p ? BodyOf(*p) : "";
+      RecordingSink sink;
+      FilmList films;
+      EXPECT_EQ(ReadProjectFile(p, films, Home("f.prj"), sink), c.result);
+      EXPECT_EQ(sink.messages.size(), c.result == kProjectFileOk ? 0u : 1u);
+      switch (c.after) {
+        case Case::FileBody:
+          ASSERT_TRUE(p);
+          EXPECT_TRUE(BodyOf(*p) == body);
+          break;
+        case Case::Unchanged:
+          EXPECT_EQ(p.get(), before);
+          if (p) {
+            EXPECT_TRUE(BodyOf(*p) == beforeBody);
+          }
+          break;
+        case Case::Zero:
+          ASSERT_TRUE(p);
+          EXPECT_TRUE(AllZero(*p));
+          break;
+      }
+    }
+  }
+}
+
 TEST_F(ProjectFileTest, OpenSetsTheChosenPathFirstAndTakesTheStoredOneOnSuccess) {
   // Saved under one name, then copied elsewhere: the stored path wins.
   auto saved = SampleProject();

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "model/project.h"
 
@@ -57,6 +59,54 @@ TEST(TextSurface, CopiedLinesSetTheSamePixelsAsDrawnOnes) {
           }
         }
       }
+}
+
+// What a surface draws and measures for each font and text: its pixels
+// after each line, the cell and the advance.
+struct Drawn {
+  std::vector<std::vector<uint32_t>> pixels;
+  std::vector<int> metrics;
+  bool operator==(const Drawn&) const = default;
+};
+
+Drawn DrawEvery(bool lineCache) {
+  TextSurface surface;
+  surface.SetLineCache(lineCache);
+  Drawn drawn;
+  // Sizes no other test uses, so that this test's first surface fits them.
+  for (int face = 0; face < 4; ++face)
+    for (int size : {13, 29, 71})
+      for (int style = 0; style < 4; ++style) {
+        surface.SetFont({BuiltInFontName(face), size, (style & 1) != 0, (style & 2) != 0});
+        const TextSurface::CellMetrics cell = surface.CurrentCell();
+        drawn.metrics.insert(drawn.metrics.end(), {cell.ascent, cell.descent, cell.averageWidth});
+        for (const char* text : kTexts) {
+          drawn.metrics.push_back(surface.LineAdvance(text));
+          surface.FillRect({0, 0, 720, 480}, 0x102030);
+          surface.DrawTextLine(text, 20, 30, 0xF0F0F0, {0, 0, 720, 480});
+          std::vector<uint32_t> pixels;
+          for (int y = 0; y < TextSurface::kHeight; ++y)
+            pixels.insert(pixels.end(), surface.Row(y), surface.Row(y) + TextSurface::kWidth);
+          drawn.pixels.push_back(std::move(pixels));
+        }
+      }
+  return drawn;
+}
+
+// The fonts fitted and the lines drawn on one thread serve the surfaces of
+// every other: another thread's surface, copying the lines or drawing them
+// with its own font engines, sets the pixels and measures the cells the
+// first one did.
+TEST(TextSurface, ASurfaceOnAnotherThreadDrawsAndMeasuresAsTheFirst) {
+  const Drawn first = DrawEvery(false);
+  Drawn copied, drawnAgain;
+  std::thread other([&] {
+    copied = DrawEvery(true);
+    drawnAgain = DrawEvery(false);
+  });
+  other.join();
+  EXPECT_TRUE(copied == first);
+  EXPECT_TRUE(drawnAgain == first);
 }
 
 TEST(TextSurface, GlyphPixelsAreTheTextColourOnly) {

@@ -18,6 +18,7 @@
 #include "model/preferences.h"
 #include "model/project.h"
 #include "model/project_file.h"
+#include "platform/rasteriser_backend.h"
 
 namespace brambling::cli {
 
@@ -100,9 +101,9 @@ class FinishedProgressLine {
 
 int RunFinishedBuild(const CliArgs& args, const HostContext& host, const std::string& projectFile) {
   TerminalMessageSink messages;
-  auto project = NewZeroedProject();
+  std::unique_ptr<Project> project;
   FilmList films;
-  if (ReadProjectFile(*project, films, projectFile, messages) != 0) return kExitFailure;
+  if (ReadProjectFile(project, films, projectFile, messages) != 0) return kExitFailure;
 
   FinishedBuildRequest request;
   request.projectHostPath = projectFile;
@@ -168,6 +169,8 @@ int RunBuild(const CliArgs& args) {
   for (const char* option : {"--iso", "--size", "--keep-typed-codes", "--reencode", "--jobs"})
     if (!finished && args.Has(option)) ThrowUsage(std::string(option) + " goes with --finished");
   if (finished && args.Has("--trace")) ThrowUsage("--trace does not go with --finished");
+  // The menu pages draw text: the rasteriser loads while the project is read.
+  StartRasteriser();
   std::optional<HostContext> host = HostContextFor(args);
   if (!host) return kExitFailure;
   TemporaryFilesCleanup cleanup(host->programDirectory.host);
@@ -177,8 +180,8 @@ int RunBuild(const CliArgs& args) {
   if (args.Has("--yes")) answer = true;
   TerminalMessageSink messages(answer);
   const std::string projectFile = AbsoluteNormalHostPath(args.positional[0]);
-  auto project = NewZeroedProject();
-  if (ReadProjectFile(*project, projectFile, messages) != 0) return kExitFailure;
+  std::unique_ptr<Project> project;
+  if (ReadProjectFile(project, projectFile, messages) != 0) return kExitFailure;
 
   MakeMenusRequest request;
   if (auto output = args.Get("--output")) {

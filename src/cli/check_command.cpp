@@ -76,9 +76,9 @@ int RunCheck(const CliArgs& args) {
   std::optional<HostContext> host = HostContextFor(args);
   if (!host) return kExitFailure;
   TerminalMessageSink messages;
-  std::unique_ptr<Project> project = NewZeroedProject();
+  std::unique_ptr<Project> project;
   FilmList films;
-  if (ReadProjectFile(*project, films, args.positional[0], messages) != kProjectFileOk) return kExitFailure;
+  if (ReadProjectFile(project, films, args.positional[0], messages) != kProjectFileOk) return kExitFailure;
   uint64_t sizeSectors = kSingleLayerSectors;
   if (auto size = args.Get("--size")) {
     const std::optional<uint64_t> sectors = DiscSizeSectors(*size);

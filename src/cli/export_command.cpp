@@ -21,10 +21,10 @@ int RunExport(const CliArgs& args) {
   std::optional<HostContext> host = HostContextFor(args);
   if (!host) return kExitFailure;
   TerminalMessageSink messages;
-  auto project = NewZeroedProject();
+  std::unique_ptr<Project> project;
   FilmList films;
   int version = 0;
-  if (ReadProjectFile(*project, films, args.positional[0], messages, &version) != kProjectFileOk) return kExitFailure;
+  if (ReadProjectFile(project, films, args.positional[0], messages, &version) != kProjectFileOk) return kExitFailure;
 
   const std::optional<std::string> out = args.Get("--out");
   const std::string outFile = out ? AbsoluteNormalHostPath(*out) : std::string();

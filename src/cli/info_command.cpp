@@ -234,10 +234,10 @@ int RunInfo(const CliArgs& args) {
   std::optional<HostContext> host = HostContextFor(args);
   if (!host) return kExitFailure;
   TerminalMessageSink sink;
-  std::unique_ptr<Project> project = NewZeroedProject();
+  std::unique_ptr<Project> project;
   FilmList films;
   int version = 0;
-  if (ReadProjectFile(*project, films, args.positional[0], sink, &version) != kProjectFileOk) return kExitFailure;
+  if (ReadProjectFile(project, films, args.positional[0], sink, &version) != kProjectFileOk) return kExitFailure;
 
   if (!args.Has("--json")) {
     PrintSummary(*project, host->drives, version);

@@ -7,6 +7,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_common.h"
+#include "platform/allocator_tuning.h"
 
 namespace brambling::cli {
 
@@ -85,6 +86,7 @@ int RunApplication(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace brambling::cli;
+  brambling::KeepLargeBuffersForReuse();
   if (argc < 2 || std::strncmp(argv[1], "--", 2) == 0 || NamesAProjectFile(argv[1])) return RunApplication(argc, argv);
   return RunCommandLine(argc, argv);
 }

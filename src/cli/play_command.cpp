@@ -13,8 +13,6 @@
 // not decoded at all. A disc that makes the player abort, crash or stall
 // ends the helper only: the run ends with "end error", the reason on
 // stderr and exit status 1.
-#include <QImage>
-#include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +25,7 @@
 
 #include "cli/cli_common.h"
 #include "platform/host_files.h"
+#include "platform/rasteriser_backend.h"
 #include "preview_client/preview_session.h"
 
 namespace brambling::cli {
@@ -152,15 +151,14 @@ std::string StateText(const PlaybackState& s) {
 // Writes the picture as shown, at its stored size, with the pixel aspect of
 // its display aspect in the PNG's physical-size chunk.
 bool WriteSnapshot(const ShownPicture& picture, SampleRange range, const std::string& path) {
-  QImage image(picture.width, picture.height, QImage::Format_RGB888);
   const std::vector<uint8_t> rgb = ToRgb(picture, range);
-  for (int y = 0; y < picture.height; ++y)
-    std::memcpy(image.scanLine(y), rgb.data() + static_cast<std::size_t>(y) * picture.width * 3,
-                static_cast<std::size_t>(picture.width) * 3);
   constexpr int kDotsPerMetre = 2835;  // 72 dpi down the picture
-  image.setDotsPerMeterY(kDotsPerMetre);
-  image.setDotsPerMeterX(kDotsPerMetre * picture.width / picture.DisplayWidth());
-  return image.save(QString::fromStdString(path), "PNG");
+  PngPicture png{rgb.data(), picture.width, picture.height, std::ptrdiff_t{picture.width} * 3,
+                 PngPicture::Pixels::Rgb24};
+  png.dotsPerMetreY = kDotsPerMetre;
+  png.dotsPerMetreX = kDotsPerMetre * picture.width / picture.DisplayWidth();
+  std::string bytes;
+  return EncodePng(png, bytes) && WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
 class Reporter {

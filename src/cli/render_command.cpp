@@ -3,10 +3,6 @@
 // Renders page N (1-based, page-store order) as the disc shows it and
 // writes the raster as PNG, and optionally the highlight mask (white where
 // the mask byte is 1, black elsewhere). Both names must end in ".png".
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QString>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -14,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/frame_buffers.h"
 #include "base/sjis.h"
@@ -25,6 +22,7 @@
 #include "platform/host_files.h"
 #include "platform/host_paths.h"
 #include "platform/jpeg_module.h"
+#include "platform/rasteriser_backend.h"
 #include "platform/text_rasteriser.h"
 #include "render/page_renderer.h"
 
@@ -41,14 +39,12 @@ void RequirePngName(const std::string& option, const std::string& name) {
   if (ending != ".png") ThrowUsage(option + " names the PNG file to write and must end in .png, not \"" + name + "\"");
 }
 
-// The image as PNG bytes, written whole through the platform layer (which
+// The picture as PNG bytes, written whole through the platform layer (which
 // keeps the system's reason of a failure).
-bool SavePng(const QImage& image, const std::string& path) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return false;
-  return WriteWholeFile(path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+bool SavePng(const PngPicture& picture, const std::string& path) {
+  std::string bytes;
+  if (!EncodePng(picture, bytes)) return false;
+  return WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
 std::string Utf8Or(std::string_view cp932) {
@@ -57,26 +53,26 @@ std::string Utf8Or(std::string_view cp932) {
 }
 
 bool WriteRasterPng(const PageRaster& raster, const std::string& path) {
-  QImage image(kFrameWidth, kFrameHeight, QImage::Format_RGB888);
+  std::vector<uint8_t> rgb(std::size_t{kFrameWidth} * kFrameHeight * 3);
   for (int y = 0; y < kFrameHeight; ++y) {
     const uint8_t* src = raster.PixelAt(0, y);
-    uchar* dst = image.scanLine(y);
+    uint8_t* dst = rgb.data() + std::size_t{kFrameWidth} * 3 * y;
     for (int x = 0; x < kFrameWidth; ++x) {
       dst[3 * x + 0] = src[3 * x + 2];
       dst[3 * x + 1] = src[3 * x + 1];
       dst[3 * x + 2] = src[3 * x + 0];
     }
   }
-  return SavePng(image, path);
+  return SavePng({rgb.data(), kFrameWidth, kFrameHeight, kFrameWidth * 3, PngPicture::Pixels::Rgb24}, path);
 }
 
 bool WriteMaskPng(const HighlightMask& mask, const std::string& path) {
-  QImage image(kFrameWidth, kFrameHeight, QImage::Format_Grayscale8);
+  std::vector<uint8_t> grey(std::size_t{kFrameWidth} * kFrameHeight);
   for (int y = 0; y < kFrameHeight; ++y) {
-    uchar* dst = image.scanLine(y);
+    uint8_t* dst = grey.data() + std::size_t{kFrameWidth} * y;
     for (int x = 0; x < kFrameWidth; ++x) dst[x] = mask.At(x, y) == 1 ? 255 : 0;
   }
-  return SavePng(image, path);
+  return SavePng({grey.data(), kFrameWidth, kFrameHeight, kFrameWidth, PngPicture::Pixels::Grey8}, path);
 }
 
 int Fail(const std::string& text) {
@@ -93,14 +89,15 @@ int RunRender(const CliArgs& args) {
   RequirePngName("--out", out);
   const std::optional<std::string> maskPath = args.Get("--mask");
   if (maskPath) RequirePngName("--mask", *maskPath);
+  StartRasteriser();  // while the project is read
   auto host = HostContextFor(args);
   if (!host) return kExitFailure;
   TemporaryFilesCleanup cleanup(host->programDirectory.host);
 
-  auto project = NewZeroedProject();
+  std::unique_ptr<Project> project;
   TerminalMessageSink messages;
   const std::string projectFile = AbsoluteNormalHostPath(args.positional[0]);
-  if (ReadProjectFile(*project, projectFile, messages) != 0) return kExitFailure;
+  if (ReadProjectFile(project, projectFile, messages) != 0) return kExitFailure;
   const int pageCount = std::clamp(project->pageCount, 0, kMaxPages);
   if (pageNumber > pageCount)
     return Fail("brambling render: page " + std::to_string(pageNumber) + " does not exist (the project has " +

@@ -90,9 +90,9 @@ int RunTitles(const CliArgs& args) {
   if (!host) return kExitFailure;
   TerminalMessageSink messages;
   const std::string projectFile = AbsoluteNormalHostPath(args.positional[0]);
-  auto project = NewZeroedProject();
+  std::unique_ptr<Project> project;
   FilmList films;
-  if (ReadProjectFile(*project, films, projectFile, messages) != kProjectFileOk) return kExitFailure;
+  if (ReadProjectFile(project, films, projectFile, messages) != kProjectFileOk) return kExitFailure;
 
   if (remove) {
     const bool had = films.byTitleSet.erase(vts) != 0;

@@ -2,7 +2,13 @@
 
 #include <cstring>
 
+#include "platform/large_block.h"
+
 namespace brambling {
+
+void* Project::operator new(std::size_t size) { return AllocateLargeBlock(size); }
+
+void Project::operator delete(void* project, std::size_t size) noexcept { FreeLargeBlock(project, size); }
 
 namespace {
 

@@ -166,6 +166,11 @@ struct Project {
   uint8_t clipboardFontSize[kClipboardSlots];
   char clipboardPath[kClipboardSlots][kPathSize];
   int32_t bodyEndMark;
+
+  // 3 MB filled at once (a file read, a copy): its memory comes whole from
+  // the system (platform/large_block.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* project, std::size_t size) noexcept;
 };
 
 inline constexpr std::size_t kProjectSize = 3015764;

@@ -52,7 +52,16 @@ int AcceptedProjectVersion(const char* magic16) {
   return -1;
 }
 
-int ReadProjectFile(Project& project, const std::string& hostPath, MessageSink& sink, int* version) {
+namespace {
+
+// The file's body in a project made for it: nothing is zeroed first, as the
+// body is read over every byte, and the file's 3 MB are copied once. It is
+// checked before it takes any project's place, so that counts which would
+// lead later code past its arrays are refused first. shortBody: the file
+// ended inside the body.
+int ReadProjectBody(const std::string& hostPath, MessageSink& sink, int* version, std::unique_ptr<Project>& body,
+                    bool& shortBody) {
+  shortBody = false;
   std::optional<HostFile> file = HostFile::OpenForReading(hostPath);
   if (!file) {
     sink.Error(kProjectCannotOpenMessage);
@@ -72,23 +81,47 @@ int ReadProjectFile(Project& project, const std::string& hostPath, MessageSink& 
     sink.Error(kProjectBadFormatMessage);
     return kProjectFileBadFormat;
   }
-  // Every accepted version's body is the current layout, unchanged. It is
-  // read into a scratch copy so that counts which would lead later code past
-  // its arrays can be refused before anything is replaced.
-  std::unique_ptr<Project> scratch = NewZeroedProject();
-  if (file->Read(scratch.get(), kProjectSize) != kProjectSize) {
-    std::memset(static_cast<void*>(&project), 0, kProjectSize);
+  // Every accepted version's body is the current layout, unchanged.
+  body = std::make_unique_for_overwrite<Project>();
+  if (file->Read(body.get(), kProjectSize) != kProjectSize) {
+    body.reset();
+    shortBody = true;
     sink.Error(kProjectReadErrorMessage);
     return kProjectFileReadError;
   }
   file->Close();
-  if (!ValidateProjectInvariants(*scratch)) {
+  if (!ValidateProjectInvariants(*body)) {
+    body.reset();
     sink.Error(kProjectBadFormatMessage);
     return kProjectFileBadFormat;
   }
-  std::memcpy(static_cast<void*>(&project), scratch.get(), kProjectSize);
   if (version) *version = accepted;
   return kProjectFileOk;
+}
+
+}  // namespace
+
+int ReadProjectFile(Project& project, const std::string& hostPath, MessageSink& sink, int* version) {
+  std::unique_ptr<Project> body;
+  bool shortBody = false;
+  const int result = ReadProjectBody(hostPath, sink, version, body, shortBody);
+  if (result == kProjectFileOk) std::memcpy(static_cast<void*>(&project), body.get(), kProjectSize);
+  if (shortBody) std::memset(static_cast<void*>(&project), 0, kProjectSize);
+  return result;
+}
+
+int ReadProjectFile(std::unique_ptr<Project>& project, const std::string& hostPath, MessageSink& sink, int* version) {
+  std::unique_ptr<Project> body;
+  bool shortBody = false;
+  const int result = ReadProjectBody(hostPath, sink, version, body, shortBody);
+  if (result == kProjectFileOk) project = std::move(body);
+  if (shortBody) {
+    if (project)
+      std::memset(static_cast<void*>(project.get()), 0, kProjectSize);
+    else
+      project = NewZeroedProject();
+  }
+  return result;
 }
 
 int OpenProject(Project& project, const DriveMap& drives, const std::string& chosenHostPath, MessageSink& sink) {
@@ -150,6 +183,13 @@ void ReadFilmsAfter(int result, FilmList& films, const std::string& projectHostP
 }  // namespace
 
 int ReadProjectFile(Project& project, FilmList& films, const std::string& hostPath, MessageSink& sink, int* version) {
+  const int result = ReadProjectFile(project, hostPath, sink, version);
+  ReadFilmsAfter(result, films, hostPath, sink);
+  return result;
+}
+
+int ReadProjectFile(std::unique_ptr<Project>& project, FilmList& films, const std::string& hostPath, MessageSink& sink,
+                    int* version) {
   const int result = ReadProjectFile(project, hostPath, sink, version);
   ReadFilmsAfter(result, films, hostPath, sink);
   return result;

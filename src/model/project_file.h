@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "base/message_sink.h"
@@ -60,6 +61,13 @@ int AcceptedProjectVersion(const char* magic16);
 // Project stays unchanged. version (optional) receives the magic's version.
 // On kProjectFileOk the caller refreshes the main window.
 int ReadProjectFile(Project& project, const std::string& hostPath, MessageSink& sink, int* version = nullptr);
+// The same into a project made for the file, which takes project's place
+// when the file is accepted (project may be null: a command's first
+// project). The body is read once, into its own place, without a copy of
+// its 3 MB. A short body leaves project zero (made when null); any other
+// refusal leaves project as it was.
+int ReadProjectFile(std::unique_ptr<Project>& project, const std::string& hostPath, MessageSink& sink,
+                    int* version = nullptr);
 
 // projectPath = DOS form of the chosen file, then ReadProjectFile. A name
 // the drive map cannot express is reported as "プロジェクトファイルが開けません.".
@@ -88,6 +96,8 @@ int WriteProjectFile(const Project& project, const std::string& hostPath);
 // kFilmListBrokenMessage says why. Saving writes the project, then the
 // sidecar (removed when there are no films).
 int ReadProjectFile(Project& project, FilmList& films, const std::string& hostPath, MessageSink& sink,
+                    int* version = nullptr);
+int ReadProjectFile(std::unique_ptr<Project>& project, FilmList& films, const std::string& hostPath, MessageSink& sink,
                     int* version = nullptr);
 int OpenProject(Project& project, FilmList& films, const DriveMap& drives, const std::string& chosenHostPath,
                 MessageSink& sink);

@@ -139,13 +139,16 @@ std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
   return Convert("CP932", "UTF-8", utf8);
 }
 
-std::string Cp932ToUtf8Lossy(std::string_view cp932) {
+std::string Cp932ToUtf8Lossy(std::string_view cp932, std::string_view replacement) {
   if (std::optional<std::string> whole = Cp932ToUtf8(cp932)) return *whole;
   std::string out;
   for (std::size_t i = 0; i < cp932.size();) {
     std::size_t unit = IsSjisLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size() ? 2 : 1;
     std::optional<std::string> one = Cp932ToUtf8(cp932.substr(i, unit));
-    out += one ? *one : "\xEF\xBF\xBD";  // U+FFFD
+    if (one)
+      out += *one;
+    else
+      out += replacement;
     i += unit;
   }
   return out;

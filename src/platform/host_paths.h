@@ -18,8 +18,9 @@ namespace brambling {
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932);
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 // For display only (command-line reports): bytes with no counterpart become
-// U+FFFD, so the result is always valid UTF-8.
-std::string Cp932ToUtf8Lossy(std::string_view cp932);
+// replacement (U+FFFD unless told; "" leaves them out), so the result is
+// always valid UTF-8.
+std::string Cp932ToUtf8Lossy(std::string_view cp932, std::string_view replacement = "\xEF\xBF\xBD");
 // Text a person supplied (flow-in files, font list): valid UTF-8 with
 // non-ASCII bytes (BOM allowed) is converted to CP932, anything else is
 // taken as CP932 already.
