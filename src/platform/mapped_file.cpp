@@ -63,7 +63,7 @@ void MappedFile::MapAhead(std::size_t offset) const {
   // The pages a step ahead of the reading are mapped in one call, before
   // they are read: one fault a page (or a few) costs more than that.
   if (offset + kReleaseStep <= mappedAhead_ || mappedAhead_ >= size_) return;
-  const std::size_t from = std::max(mappedAhead_, offset / PageSize() * PageSize());
+  const std::size_t from = std::max(mappedAhead_, offset) / PageSize() * PageSize();
   const std::size_t to = std::min(size_, offset + 2 * kReleaseStep);
   // Best effort: where the kernel cannot, the pages fault in as they are read.
   ::madvise(const_cast<uint8_t*>(data_) + from, to - from, MADV_POPULATE_READ);
