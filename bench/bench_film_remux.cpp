@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
     } else if (a == "--keep" && i + 1 < argc) {
       keep = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: bench_film_remux [--seconds S] [--repetitions N] [--source FILE.mpg] [--no-copy] [--keep FOLDER]\n");
+      std::fprintf(
+          stderr,
+          "usage: bench_film_remux [--seconds S] [--repetitions N] [--source FILE.mpg] [--no-copy] [--keep FOLDER]\n");
       return 2;
     }
   }
