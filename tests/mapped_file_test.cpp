@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -61,40 +60,6 @@ TEST(MappedFile, ReadingStartToEndHoldsABoundedWindowBehindIt) {
   EXPECT_TRUE(HoldsThePattern(*file));
   file->ReleaseBefore(size + 1);  // past the end: nothing
   EXPECT_EQ(file->releasedBytes(), 0u);
-}
-
-// Bytes of the mapping that holds address now in the process's memory.
-std::size_t ResidentBytesOfMappingAt(const void* address) {
-  std::ifstream smaps("/proc/self/smaps");
-  const auto at = reinterpret_cast<uintptr_t>(address);
-  bool inside = false;
-  for (std::string line; std::getline(smaps, line);) {
-    uintptr_t begin = 0, end = 0;
-    if (std::sscanf(line.c_str(), "%lx-%lx ", &begin, &end) == 2 && line.find(':') > line.find(' ')) {
-      inside = begin <= at && at < end;
-    } else if (inside && line.rfind("Rss:", 0) == 0) {
-      return std::stoul(line.substr(4)) * 1024;
-    }
-  }
-  return 0;
-}
-
-TEST(MappedFile, PagesAheadOfTheReadingAreMappedBeforeTheyAreRead) {
-  test::TempFolder folder;
-  const std::size_t size = 8 * kStep + 777;
-  std::string error;
-  std::optional<MappedFile> file = MappedFile::Open(WritePattern(folder, size), error);
-  ASSERT_TRUE(file) << error;
-  // Offsets off the pages, as a reading gives them, each past what the
-  // call before mapped ahead; nothing is read, so what is resident was
-  // mapped ahead, and the window stays bounded.
-  for (const std::size_t at : {std::size_t{0}, 2 * kStep + 4321, 4 * kStep + 99, 6 * kStep + 5}) {
-    file->ReleaseBefore(at);
-    const std::size_t resident = ResidentBytesOfMappingAt(file->bytes().data() + at);
-    EXPECT_GE(resident, 2 * kStep - 8192) << at;
-    EXPECT_LE(resident, 5 * kStep) << at;
-  }
-  EXPECT_TRUE(HoldsThePattern(*file));
 }
 
 TEST(MappedFile, EmptyAndMovedFilesReleaseSafely) {

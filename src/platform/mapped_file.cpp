@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -40,47 +39,24 @@ std::optional<MappedFile> MappedFile::Open(const std::string& hostPath, std::str
   return MappedFile(static_cast<const uint8_t*>(data), size);
 }
 
-namespace {
-
-std::size_t PageSize() {
-  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  return page;
-}
-
-}  // namespace
-
 void MappedFile::ReleaseBefore(std::size_t offset) const {
-  if (offset > size_) return;
-  MapAhead(offset);
-  if (offset < released_ + 2 * kReleaseStep) return;
-  const std::size_t end = (offset - kReleaseStep) / PageSize() * PageSize();
+  if (offset > size_ || offset < released_ + 2 * kReleaseStep) return;
+  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t end = (offset - kReleaseStep) / page * page;
   // A read-only private mapping never written: its pages are the file's,
   // and dropping them loses nothing.
   if (::madvise(const_cast<uint8_t*>(data_) + released_, end - released_, MADV_DONTNEED) == 0) released_ = end;
 }
 
-void MappedFile::MapAhead(std::size_t offset) const {
-  // The pages a step ahead of the reading are mapped in one call, before
-  // they are read: one fault a page (or a few) costs more than that.
-  if (offset + kReleaseStep <= mappedAhead_ || mappedAhead_ >= size_) return;
-  const std::size_t from = std::max(mappedAhead_, offset) / PageSize() * PageSize();
-  const std::size_t to = std::min(size_, offset + 2 * kReleaseStep);
-  // Best effort: where the kernel cannot, the pages fault in as they are read.
-  ::madvise(const_cast<uint8_t*>(data_) + from, to - from, MADV_POPULATE_READ);
-  mappedAhead_ = to;
-}
-
 void MappedFile::ReleaseAll() const {
   if (data_ != nullptr) ::madvise(const_cast<uint8_t*>(data_), size_, MADV_DONTNEED);
   released_ = 0;
-  mappedAhead_ = 0;
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      released_(std::exchange(other.released_, 0)),
-      mappedAhead_(std::exchange(other.mappedAhead_, 0)) {}
+      released_(std::exchange(other.released_, 0)) {}
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   if (this != &other) {
@@ -88,7 +64,6 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     released_ = std::exchange(other.released_, 0);
-    mappedAhead_ = std::exchange(other.mappedAhead_, 0);
   }
   return *this;
 }
@@ -100,7 +75,6 @@ void MappedFile::Release() {
   data_ = nullptr;
   size_ = 0;
   released_ = 0;
-  mappedAhead_ = 0;
 }
 
 }  // namespace brambling

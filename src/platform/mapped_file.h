@@ -30,8 +30,7 @@ class MappedFile {
   // bytes before it leave the process's memory (they stay in the file and
   // come back if read again, so the bytes never change). Released in steps
   // of at least kReleaseStep, so between two calls at most twice that stays
-  // mapped behind the reading; up to twice that ahead of it is mapped in
-  // before it is read. An offset behind the last one does nothing.
+  // mapped behind the reading. An offset behind the last one does nothing.
   void ReleaseBefore(std::size_t offset) const;
   // All pages leave the process's memory, and ReleaseBefore counts from the
   // start again: for a second reading from the start.
@@ -44,11 +43,9 @@ class MappedFile {
  private:
   MappedFile(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   void Release();
-  void MapAhead(std::size_t offset) const;
   const uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
-  mutable std::size_t released_ = 0;     // whole pages; what bytes() shows is unchanged by it
-  mutable std::size_t mappedAhead_ = 0;  // mapped in ahead of the reading up to here
+  mutable std::size_t released_ = 0;  // whole pages; what bytes() shows is unchanged by it
 };
 
 }  // namespace brambling
