@@ -13,7 +13,7 @@
 // ratio and our build's peak memory (the largest of the runs).
 //
 //   build/bench/bench_build_peer [--repetitions N] [--no-peer] [--cores LIST]...
-//                                [--pictures N] [--exe PATH] [CASE...]
+//                                [--pictures N] [--exe PATH] [--against PATH] [CASE...]
 //
 // CASE is 1, 10, 40, 128 (title-menu pages) or vts99; all of them when none
 // is named. --cores pins both to the processors of LIST (as taskset -c takes
@@ -21,7 +21,10 @@
 // on the processors the bench may use. --pictures N cycles N photos over
 // the pages instead of one of its own for every page. --exe builds with
 // another brambling (a copy of an older build, for before and after; its
-// JPEG module beside it). The pictures are kept in
+// JPEG module beside it). --against runs a second brambling in turn with the
+// first (ours, the other, the peer, ours, ...) and prints its median and
+// ours relative to it: before and after in one run, the machine's load
+// shared. The pictures are kept in
 // /tmp/brambling-bench-photos between runs (made once, in parallel).
 #include <fcntl.h>
 #include <sched.h>
@@ -206,8 +209,9 @@ struct Bench {
   }
 
   std::string exe = BRAMBLING_EXE;
-  ChildResult Ours() {
-    return test::TimedRun({exe, "build", File("disc.prj"), "--output", File("ours"), "--yes", "--home", dir}, log);
+  ChildResult Ours() { return BuildWith(exe); }
+  ChildResult BuildWith(const std::string& program) {
+    return test::TimedRun({program, "build", File("disc.prj"), "--output", File("ours"), "--yes", "--home", dir}, log);
   }
   ChildResult Peer() { return test::TimedShell("sh '" + File("peer.sh") + "'", log); }
 
@@ -229,6 +233,7 @@ int main(int argc, char** argv) {
   std::vector<Case> cases;
   std::vector<std::string> coreLists;
   std::string exe = BRAMBLING_EXE;
+  std::string against;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--repetitions" && i + 1 < argc) {
@@ -241,6 +246,8 @@ int main(int argc, char** argv) {
       photoCycle = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--exe" && i + 1 < argc) {
       exe = argv[++i];
+    } else if (a == "--against" && i + 1 < argc) {
+      against = argv[++i];
     } else if (a == "vts99") {
       cases.push_back({"99 title sets", 99, true});
     } else if (const int pages = std::atoi(a.c_str()); pages >= 1 && pages <= kMaxPages) {
@@ -248,7 +255,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: bench_build_peer [--repetitions N] [--no-peer] [--cores LIST]... [--pictures N] "
-                   "[--exe PATH] [1|10|40|128|vts99 ...]\n");
+                   "[--exe PATH] [--against PATH] [1|10|40|128|vts99 ...]\n");
       return 2;
     }
   }
@@ -280,13 +287,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_build_peer: cannot run on those processors\n");
         return 1;
       }
-      std::vector<double> ours, theirs;
+      std::vector<double> ours, theirs, others;
       long peakKiB = 0;
       for (int r = 0; r < repetitions; ++r) {
         ChildResult a = bench.Ours();
         if (a.status != 0) return bench.Fail("brambling build"), 1;
         ours.push_back(a.seconds * 1000);
         peakKiB = std::max(peakKiB, a.peakKiB);
+        if (!against.empty()) {
+          ChildResult o = bench.BuildWith(against);
+          if (o.status != 0) return bench.Fail("the other brambling build"), 1;
+          others.push_back(o.seconds * 1000);
+        }
         if (!peer) continue;
         ChildResult b = bench.Peer();
         if (b.status != 0) return bench.Fail("the peer pipeline"), 1;
@@ -301,6 +313,9 @@ int main(int argc, char** argv) {
       else
         std::printf("%-14s %5d %7.1f ms %9.2f %12s %8s %6.1f MiB\n", c.name.c_str(), cpus, mine, mine / c.pages, "-",
                     "-", peakKiB / 1024.0);
+      if (!against.empty())
+        std::printf("%-14s %5d %7.1f ms (--against; ours %+.1f %%)\n", "", cpus, Median(others),
+                    100.0 * (mine - Median(others)) / Median(others));
       std::fflush(stdout);
     }
   }

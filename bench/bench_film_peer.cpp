@@ -27,9 +27,13 @@
 // of each H.264 film, then the peer's at the same video bytes (its -b:v set
 // from our average video rate and corrected until the two elementary
 // streams are within 1 %); the luma PSNR of each decoded title against the
-// source scaled to 720 x 480 by the same scaler (swscale, bicubic) into the
-// colours each disc carries (ours BT.601, the peer's its source's BT.709
-// samples as coded), frames paired by presentation time; the frames at our
+// source scaled to 720 x 480 by the same scaler (swscale, bicubic) in its
+// own matrix, in the colours each disc carries: the peer's its source's
+// BT.709 samples as coded (frames paired by presentation time), ours those
+// changed into BT.601 exactly by the bench (floating point, nothing
+// clipped; pictures paired one for one), and, for the record, ours against
+// the scaler's own change into BT.601 (through R'G'B' at the source's
+// size, clipped), the reference used before; the frames at our
 // segment seams against their neighbours; for the 23.976 film the decoded
 // frames equal to the one before (a film shown at 29.97 by repeated
 // pictures instead of repeated fields has one in five). The remux: whether
@@ -38,13 +42,17 @@
 //
 //   build/bench/bench_film_peer [--seconds S] [--repetitions N] [--one-core-repetitions N]
 //                               [--cores LIST]... [--no-timing] [--no-quality] [--keep DIR] [--film NAME]
+//                               [--brambling EXE] [--chains EXE]
 //
 // --seconds is the films' length (600 when not given); --cores pins to the
 // processors of LIST (as taskset -c takes them), each --cores one more set;
 // without it: "0-7", "0-1" and "0". --one-core-repetitions: the runs on a
 // set of one processor (default: --repetitions). --keep DIR keeps the discs.
 // --film NAME: only the cases whose name holds NAME ("29.97", "23.976",
-// "remux").
+// "remux"). --brambling EXE: another build's program (its film helper
+// beside it) in place of this build's. --chains EXE: after the rest, this
+// build's film helper beside another build's at the same video bytes
+// (Chains below).
 #include <sched.h>
 #include <unistd.h>
 
@@ -57,6 +65,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/bench_runs.h"
@@ -112,6 +121,12 @@ std::string ConcatOf(const std::vector<std::string>& files) {
   std::string concat = "concat:";
   for (std::size_t i = 0; i < files.size(); ++i) concat += (i ? "|" : "") + files[i];
   return concat;
+}
+
+// A title as ffmpeg takes it: a VIDEO_TS folder's title VOBs joined, or a
+// video elementary stream as it is.
+std::string TitleInput(const std::string& title) {
+  return fs::is_directory(title) ? ConcatOf(TitleVobs(title)) : title;
 }
 
 std::string Slurp(const std::string& path) {
@@ -278,7 +293,7 @@ struct Bench {
                                const std::string& titleFilters = "") const {
     const std::string stats = File("psnr_frames.txt");
     fs::remove(stats);
-    Shell("ffmpeg -nostdin -v error -i " + ShellQuote(ConcatOf(TitleVobs(videoTs))) + " -i " + ShellQuote(source) +
+    Shell("ffmpeg -nostdin -v error -i " + ShellQuote(TitleInput(videoTs)) + " -i " + ShellQuote(source) +
               " -lavfi '[0:v]" + (titleFilters.empty() ? "" : titleFilters + ",") + "setpts=PTS-STARTPTS[a];[1:v]" +
               Reference(toBt601) + ",setpts=PTS-STARTPTS-0.0166/TB[b];[a][b]psnr=stats_file=" + stats + "' -f null -",
           false);
@@ -289,6 +304,82 @@ struct Bench {
       const std::size_t at = line.find("mse_y:");
       if (at != std::string::npos) mse.push_back(std::atof(line.c_str() + at + 6));
     }
+    return mse;
+  }
+
+  // The luma MSE of every decoded frame of a disc's BT.601 title against a
+  // reference that favours no chain: the source scaled to 720 x 480 by the
+  // same scaler (swscale, bicubic) in its own BT.709, then changed into
+  // BT.601 here in floating point through R'G'B' without clipping (the
+  // luma taking the colour differences at its own place: MPEG-2's 4:2:0
+  // siting, bilinear, the edge repeated), not rounded. Both decoded one for
+  // one (no frame repeated or dropped for a rate) and paired in order, as a
+  // title of a progressive film holds the source's pictures one for one;
+  // frames counts the pairs, sourceFrames the source's pictures. Empty when
+  // ffmpeg cannot say.
+  std::vector<double> NeutralFrameMse(const std::string& videoTs, const std::string& source, int& sourceFrames) const {
+    const auto rawOf = [&](const std::string& input, const std::string& filters) {
+      return "ffmpeg -nostdin -v error -i " + ShellQuote(input) + " -map 0:v:0 -fps_mode passthrough" +
+             (filters.empty() ? "" : " -vf " + filters) + " -pix_fmt yuv420p -f rawvideo - 2>>" + ShellQuote(log);
+    };
+    FILE* title = popen(rawOf(TitleInput(videoTs), "").c_str(), "r");
+    FILE* scaled = popen(rawOf(source,
+                               "scale=720:480:flags=bicubic:in_color_matrix=bt709:in_range=limited:"
+                               "out_color_matrix=bt709:out_range=limited,format=yuv420p")
+                             .c_str(),
+                         "r");
+    std::vector<double> mse;
+    sourceFrames = 0;
+    if (title == nullptr || scaled == nullptr) {
+      if (title) pclose(title);
+      if (scaled) pclose(scaled);
+      return mse;
+    }
+    constexpr int w = 720, h = 480, cw = w / 2, ch = h / 2;
+    constexpr std::size_t frameBytes = w * h * 3 / 2;
+    std::vector<uint8_t> ours(frameBytes), theirs(frameBytes);
+    // BT.709 Y'PbPr to R'G'B' to BT.601 Y': only the luma is compared.
+    constexpr double kr709 = 0.2126, kb709 = 0.0722, kr601 = 0.299, kb601 = 0.114;
+    const auto luma601 = [&](double y, double cb, double cr) {
+      const double e = (y - 16) / 219, pb = (cb - 128) / 224, pr = (cr - 128) / 224;
+      const double r = e + 2 * (1 - kr709) * pr;
+      const double b = e + 2 * (1 - kb709) * pb;
+      const double g = (e - kr709 * r - kb709 * b) / (1 - kr709 - kb709);
+      return 16 + 219 * (kr601 * r + (1 - kr601 - kb601) * g + kb601 * b);
+    };
+    for (;;) {
+      const bool gotTheirs = std::fread(theirs.data(), 1, frameBytes, scaled) == frameBytes;
+      sourceFrames += gotTheirs;
+      if (!gotTheirs || std::fread(ours.data(), 1, frameBytes, title) != frameBytes) break;
+      const uint8_t* yPlane = theirs.data();
+      const uint8_t* cbPlane = yPlane + w * h;
+      const uint8_t* crPlane = cbPlane + cw * ch;
+      // A chroma plane's value at luma (x, y): chroma (i, j) sits at luma
+      // (2i, 2j + 0.5); bilinear between the two columns and rows around.
+      double sum = 0;
+      for (int y = 0; y < h; ++y) {
+        const double cy = (y - 0.5) / 2.0;
+        const int j = static_cast<int>(std::floor(cy));
+        const double fy = cy - j;
+        const int j0 = std::clamp(j, 0, ch - 1) * cw, j1 = std::clamp(j + 1, 0, ch - 1) * cw;
+        for (int x = 0; x < w; ++x) {
+          const int i0 = x / 2, i1 = std::min(x / 2 + x % 2, cw - 1);
+          const double fx = x % 2 ? 0.5 : 0.0;
+          const auto at = [&](const uint8_t* plane) {
+            return (1 - fy) * ((1 - fx) * plane[j0 + i0] + fx * plane[j0 + i1]) +
+                   fy * ((1 - fx) * plane[j1 + i0] + fx * plane[j1 + i1]);
+          };
+          const double reference = luma601(yPlane[y * w + x], at(cbPlane), at(crPlane));
+          const double error = ours[static_cast<std::size_t>(y * w + x)] - reference;
+          sum += error * error;
+        }
+      }
+      mse.push_back(sum / (w * h));
+    }
+    // (the rest of the source counted, so a title short of pictures shows)
+    while (std::fread(theirs.data(), 1, frameBytes, scaled) == frameBytes) ++sourceFrames;
+    pclose(title);
+    pclose(scaled);
     return mse;
   }
 
@@ -476,7 +567,12 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
     }
     std::printf("  video bytes: ours %ju (%.3f Mbit/s), the peer's %ju at -b:v %jd (%+.2f %%)\n", *ourBytes, rate / 1e6,
                 peerBytes, static_cast<intmax_t>(peerRate), (static_cast<double>(peerBytes) / *ourBytes - 1) * 100);
-    const std::vector<double> ourMse = bench.FrameMse(ours, film.source, true);
+    // Ours against the neutral reference; against the one the quality was
+    // measured by before (the source changed into BT.601 by the scaler,
+    // through R'G'B' at the source's size, clipped), for the record.
+    int sourceFrames = 0;
+    const std::vector<double> ourMse = bench.NeutralFrameMse(ours, film.source, sourceFrames);
+    const std::vector<double> ourOldMse = bench.FrameMse(ours, film.source, true);
     // The peer shows a 23.976 film at 29.97 by repeating one picture in
     // five, and its rate conversion puts pictures at times other than their
     // source's; its coding is measured on its own pictures, the repeated
@@ -487,15 +583,17 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
     const double ourPsnr = MeanPsnr(ourMse);
     const double peerPsnr = MeanPsnr(peerMse);
     std::printf(
-        "  luma PSNR, each against the source in the colours it carries: ours %.3f dB (%zu frames, BT.601),"
-        " the peer's %.3f dB (%zu frames, as coded%s): %+.3f dB\n",
-        ourPsnr, ourMse.size(), peerPsnr, peerMse.size(), film24 ? ", repeated pictures left out" : "",
+        "  luma PSNR, each against the source scaled in its own matrix, in the colours it carries: ours %.3f dB"
+        " (%zu of %d frames, changed into BT.601 exactly), the peer's %.3f dB (%zu frames, as coded%s): %+.3f dB\n",
+        ourPsnr, ourMse.size(), sourceFrames, peerPsnr, peerMse.size(), film24 ? ", repeated pictures left out" : "",
         ourPsnr - peerPsnr);
+    std::printf("  ours against the source changed into BT.601 by the scaler (through R'G'B', clipped): %.3f dB\n",
+                MeanPsnr(ourOldMse));
     if (film24)
       std::printf("  the peer's as shown at 29.97, paired by time: %.3f dB\n",
                   MeanPsnr(bench.FrameMse(bench.File("peer/VIDEO_TS"), film.source, false)));
-    std::printf("  as displayed (both against BT.601): ours %.3f dB, the peer's %.3f dB\n", ourPsnr,
-                MeanPsnr(bench.FrameMse(bench.File("peer/VIDEO_TS"), film.source, true)));
+    std::printf("  as displayed (both against BT.601 by the scaler): ours %.3f dB, the peer's %.3f dB\n",
+                MeanPsnr(ourOldMse), MeanPsnr(bench.FrameMse(bench.File("peer/VIDEO_TS"), film.source, true)));
 
     std::vector<double> psnr;
     for (double m : ourMse) psnr.push_back(PsnrOfMse(m));
@@ -565,6 +663,53 @@ int Quality(Bench& bench, const std::vector<Film>& films, const cpu_set_t& all) 
   return 0;
 }
 
+// Two builds' film helpers side by side on each H.264 film: this one's (or
+// --brambling's) at the default rate, then the other one's (--chains EXE,
+// its helper beside it) with --video-rate corrected until its video bytes
+// are within kByteTolerance of the first's; the luma PSNR of each against
+// the neutral reference and against the scaler's own change into BT.601.
+int Chains(Bench& bench, const std::vector<Film>& films, const std::string& otherExe, const cpu_set_t& all) {
+  const int cpus = CPU_COUNT(&all);
+  const auto helperOf = [](const std::string& exe) { return (fs::path(exe).parent_path() / "brambling-film").string(); };
+  const auto encode = [&](const std::string& exe, const Film& film, const std::string& out, int64_t rate) {
+    fs::remove_all(bench.File(out));
+    const TimedResult run =
+        bench.Shell(ShellQuote(helperOf(exe)) + " encode " + ShellQuote(film.source) + " --out " +
+                    ShellQuote(bench.File(out)) + " --aspect 16:9 --jobs " + std::to_string(cpus) +
+                    (rate ? " --video-rate " + std::to_string(rate) : "") + " 2>/dev/null");
+    return run.status == 0 ? std::optional<uintmax_t>(fs::file_size(bench.File(out + "/video.m2v"))) : std::nullopt;
+  };
+  std::printf("\ntwo builds' film helpers at the same video bytes, on processors %s (not timed)\n", Cpus(all).c_str());
+  for (const Film& film : films) {
+    if (film.remux || bench.Skips(film.name)) continue;
+    std::printf("%s:\n", film.name.c_str());
+    const std::optional<uintmax_t> bytes = encode(bench.exe, film, "chain_this", 0);
+    if (!bytes) return bench.Fail("this build's film helper");
+    int64_t rate = static_cast<int64_t>(*bytes * 8.0 / bench.seconds);
+    uintmax_t otherBytes = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const std::optional<uintmax_t> got = encode(otherExe, film, "chain_other", rate);
+      if (!got) return bench.Fail("the other build's film helper");
+      otherBytes = *got;
+      if (std::abs(static_cast<double>(otherBytes) / *bytes - 1) <= kByteTolerance) break;
+      rate = static_cast<int64_t>(rate * static_cast<double>(*bytes) / otherBytes);
+    }
+    for (const auto& [name, out, videoBytes] :
+         {std::tuple{"this build", "chain_this", *bytes}, std::tuple{"the other", "chain_other", otherBytes}}) {
+      int sourceFrames = 0;
+      const std::string m2v = bench.File(std::string(out) + "/video.m2v");
+      const std::vector<double> neutral = bench.NeutralFrameMse(m2v, film.source, sourceFrames);
+      std::printf(
+          "  %-10s %ju video bytes: luma PSNR %.3f dB against the neutral reference (%zu of %d frames), %.3f dB"
+          " against the scaler's change into BT.601\n",
+          name, videoBytes, MeanPsnr(neutral), neutral.size(), sourceFrames,
+          MeanPsnr(bench.FrameMse(m2v, film.source, true)));
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace brambling
 
@@ -575,6 +720,7 @@ int main(int argc, char** argv) {
   int oneCoreRepetitions = 0;
   bool timing = true, quality = true;
   std::string keep;
+  std::string chains;
   std::vector<std::string> coreLists;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -594,10 +740,14 @@ int main(int argc, char** argv) {
       keep = argv[++i];
     } else if (a == "--film" && i + 1 < argc) {
       bench.only = argv[++i];
+    } else if (a == "--brambling" && i + 1 < argc) {
+      bench.exe = argv[++i];
+    } else if (a == "--chains" && i + 1 < argc) {
+      chains = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: bench_film_peer [--seconds S] [--repetitions N] [--one-core-repetitions N] [--cores LIST]..."
-                   " [--no-timing] [--no-quality] [--keep DIR] [--film NAME]\n");
+                   " [--no-timing] [--no-quality] [--keep DIR] [--film NAME] [--brambling EXE] [--chains EXE]\n");
       return 2;
     }
   }
@@ -620,5 +770,6 @@ int main(int argc, char** argv) {
               bench.ourJobs ? "takes" : "does not take");
   if (timing && Timing(bench, films, sets, repetitions, oneCoreRepetitions, all) != 0) return 1;
   if (quality && Quality(bench, films, all) != 0) return 1;
+  if (!chains.empty() && Chains(bench, films, chains, all) != 0) return 1;
   return 0;
 }

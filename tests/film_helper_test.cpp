@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -320,6 +321,48 @@ TEST(FilmHelperEncode, AFullRangeFilmComesOutInStudioRange) {
   for (int y = 8; y < 472; y += 8) {
     for (int x = 8; x < 340; x += 4) EXPECT_NEAR(luma[static_cast<size_t>(y) * 720 + x], 235, 2) << x << "," << y;
     for (int x = 380; x < 712; x += 4) EXPECT_NEAR(luma[static_cast<size_t>(y) * 720 + x], 16, 2) << x << "," << y;
+  }
+}
+
+// The BT.601 studio samples of BT.709 ones, by way of R'G'B' that nothing
+// clips: Y', Cb, Cr.
+std::array<double, 3> Bt601Of(double y, double cb, double cr) {
+  const double e = (y - 16) / 219, pb = (cb - 128) / 224, pr = (cr - 128) / 224;
+  const double r = e + 1.5748 * pr, b = e + 1.8556 * pb;
+  const double g = (e - 0.2126 * r - 0.0722 * b) / 0.7152;
+  const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+  return {16 + 219 * luma, 128 + 224 * (b - luma) / 1.772, 128 + 224 * (r - luma) / 1.402};
+}
+
+TEST(FilmHelperEncode, ABt709FilmComesOutInBt601AndColoursBeyondRgbAreNotClipped) {
+  test::TempFolder folder;
+  Encode(MadeFilm("bt709_red_and_beyond.mp4"), folder / "title", "--aspect 16:9");
+  const std::vector<uint8_t> picture = test::FirstPicture(folder / "title/video.m2v", 720, 480);
+  ASSERT_EQ(picture.size(), 720u * 480u * 3 / 2);
+  const uint8_t* cb = picture.data() + 720 * 480;
+  const uint8_t* cr = cb + 360 * 240;
+  const struct {
+    const char* what;
+    int x;  // a luma column well inside the half
+    double y709, cb709, cr709;
+    double y601, cb601, cr601;  // as a table of 75 % bars gives them (red), or nothing
+  } cases[] = {
+      {"75 % red", 160, 51, 109, 212, 65, 100, 212},
+      {"beyond R'G'B'", 540, 180, 200, 200, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::array<double, 3> exact = Bt601Of(c.y709, c.cb709, c.cr709);
+    if (c.y601 > 0) {
+      EXPECT_NEAR(exact[0], c.y601, 0.6);
+      EXPECT_NEAR(exact[1], c.cb601, 0.6);
+      EXPECT_NEAR(exact[2], c.cr601, 0.6);
+    }
+    for (const int y : {60, 240, 420}) {
+      EXPECT_NEAR(picture[static_cast<size_t>(y) * 720 + c.x], exact[0], 1.5) << y;
+      EXPECT_NEAR(cb[static_cast<size_t>(y / 2) * 360 + c.x / 2], exact[1], 1.5) << y;
+      EXPECT_NEAR(cr[static_cast<size_t>(y / 2) * 360 + c.x / 2], exact[2], 1.5) << y;
+    }
   }
 }
 

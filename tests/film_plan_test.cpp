@@ -83,13 +83,19 @@ TEST(FilmPlan, TheSourcesColourIsReadFromItsTagsOrItsSize) {
   }
 }
 
+// A film at 29.97 of the size and display aspect given.
+VideoFacts FactsAt2997(int width, int height, Ratio displayAspect, bool interlaced) {
+  VideoFacts facts;
+  facts.width = width;
+  facts.height = height;
+  facts.frameRate = {30000, 1001};
+  facts.displayAspect = displayAspect;
+  facts.interlaced = interlaced;
+  return facts;
+}
+
 TEST(FilmPlan, OnlyFilmsThatAreNot480iAt2997AreDeinterlaced) {
-  VideoFacts ntsc;
-  ntsc.width = 720;
-  ntsc.height = 480;
-  ntsc.frameRate = {30000, 1001};
-  ntsc.displayAspect = {4, 3};
-  ntsc.interlaced = true;
+  VideoFacts ntsc = FactsAt2997(720, 480, {4, 3}, true);
   ntsc.topFieldFirst = false;
   const SourceColour colour{"bt601", false, true};
   const VideoPlan kept = PlanVideo(ntsc, std::nullopt, colour, true, false);
@@ -108,7 +114,8 @@ TEST(FilmPlan, OnlyFilmsThatAreNot480iAt2997AreDeinterlaced) {
   EXPECT_TRUE(deinterlaced.deinterlace);
   EXPECT_EQ(deinterlaced.filters.rfind("yadif=", 0), 0u);
   EXPECT_NE(deinterlaced.filters.find("in_color_matrix=bt709"), std::string::npos);
-  EXPECT_NE(deinterlaced.filters.find("out_color_matrix=bt601:out_range=limited"), std::string::npos);
+  EXPECT_NE(deinterlaced.filters.find("out_color_matrix=bt709:out_range=limited"), std::string::npos);
+  EXPECT_EQ(deinterlaced.convertMatrix, "bt709");
   EXPECT_NE(deinterlaced.filters.find("setsar=sar=32/27"), std::string::npos);
 
   // Kept in 4:3 when asked for 16:9: boxed, so no longer the film's own fields.
@@ -116,6 +123,33 @@ TEST(FilmPlan, OnlyFilmsThatAreNot480iAt2997AreDeinterlaced) {
   EXPECT_FALSE(boxed.keepInterlaced);
   EXPECT_TRUE(boxed.deinterlace);
   EXPECT_NE(boxed.filters.find("pad=w=720:h=480:x=90:y=0:color=black"), std::string::npos);
+}
+
+TEST(FilmPlan, FilmsOfAnotherMatrixAreScaledInTheirOwnAndChangedIntoBt601After) {
+  const VideoFacts hd = FactsAt2997(1280, 720, {16, 9}, false);
+  const VideoFacts ntsc = FactsAt2997(720, 480, {16, 9}, true);
+  const struct {
+    const char* what;
+    VideoFacts facts;
+    SourceColour colour;
+    const char* convertMatrix;
+    const char* scalerOut;
+  } cases[] = {
+      {"BT.709", hd, {"bt709", false, true}, "bt709", "out_color_matrix=bt709:out_range=limited"},
+      {"BT.709 full range", hd, {"bt709", true, true}, "bt709", "in_range=full:out_color_matrix=bt709"},
+      {"BT.2020", hd, {"bt2020", false, true}, "bt2020", "out_color_matrix=bt2020:out_range=limited"},
+      {"BT.601", hd, {"bt601", false, true}, "", "out_color_matrix=bt601:out_range=limited"},
+      {"R'G'B'", hd, {"bt709", false, false}, "", "out_color_matrix=bt601:out_range=limited"},
+      // Fields kept as they are: a field's chroma lies elsewhere than a
+      // picture's, so the scaler changes it.
+      {"480i of BT.709", ntsc, {"bt709", false, true}, "", "out_color_matrix=bt601:out_range=limited"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const VideoPlan plan = PlanVideo(c.facts, std::nullopt, c.colour, c.facts.interlaced, true);
+    EXPECT_EQ(plan.convertMatrix, c.convertMatrix);
+    EXPECT_NE(plan.pictureFilters.find(c.scalerOut), std::string::npos) << plan.pictureFilters;
+  }
 }
 
 TEST(FilmPlan, ThePeakVideoRateIsWhatTheMuxRateLeavesAfterTheAudio) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -241,14 +242,18 @@ TEST_F(FilmSegmentsOfAnHdFilm, TheJoinedStreamKeepsTheVbvBufferAtThePeakRate) {
 }
 
 // Luma PSNR of every picture against the source scaled to 720 x 480 by the
-// same scaler (BT.601), by ffmpeg: a seam's pictures are no worse than the
-// pictures around them (a rate control that starts cold made the seam's I
-// picture 6 to 8 dB worse).
+// same scaler in its own BT.709 and changed into BT.601 by ffmpeg's own
+// matrix (so that the colours match and the coding's error shows, some 44
+// dB; against a reference in other colours every picture lies near 23 dB
+// and a seam's dip hides): a seam's pictures are no worse than the pictures
+// around them (a rate control that starts cold made the seam's I picture 6
+// to 8 dB worse).
 TEST_F(FilmSegmentsOfAnHdFilm, NoPictureAtASeamIsMoreThanOneAndAHalfDecibelsBelowItsNeighbours) {
   const std::string stats = temp_->File("psnr.log");
   const test::CommandResult compared = RunCommand(
       "ffmpeg -nostdin -v error -i " + ShellQuote(Video()) + " -i " + ShellQuote(test::MadeFilm("segments_720p.mp4")) +
-      " -lavfi '[0:v]setpts=PTS-STARTPTS[a];[1:v]scale=720:480:out_color_matrix=bt601,"
+      " -lavfi '[0:v]setpts=PTS-STARTPTS[a];[1:v]scale=720:480:flags=bicubic:in_color_matrix=bt709:in_range=limited:"
+      "out_color_matrix=bt709:out_range=limited,colorspace=all=bt601-6-525:iall=bt709:fast=1,"
       "setpts=PTS-STARTPTS-0.001/TB[b];[a][b]psnr=stats_file=" +
       stats + "' -f null -");
   ASSERT_EQ(compared.exitCode, 0) << compared.err;
@@ -259,6 +264,7 @@ TEST_F(FilmSegmentsOfAnHdFilm, NoPictureAtASeamIsMoreThanOneAndAHalfDecibelsBelo
     psnr.push_back(std::stod(line.substr(at + 7)));
   }
   ASSERT_EQ(psnr.size(), 210u);
+  EXPECT_GT(std::accumulate(psnr.begin(), psnr.end(), 0.0) / 210, 38);  // the colours match
   for (const int64_t seam : SegmentStartsOf(210, {75}, 15)) {
     for (int64_t i = seam; i < seam + 3; ++i) {
       double sum = 0;

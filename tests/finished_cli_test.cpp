@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -218,6 +219,49 @@ TEST_F(FinishedCliTest, ABrokenFilmOrCtrlCLeavesTheOldDiscAsItWas) {
   std::vector<std::string> beside;
   for (const auto& e : fs::directory_iterator(temp / "out")) beside.push_back(e.path().filename().string());
   EXPECT_EQ(beside, std::vector<std::string>{"VIDEO_TS"});
+}
+
+// The program beside a film helper that encodes every film at 9 Mbit/s
+// whatever it is asked: the disc fitted to about 5 Mbit/s comes out larger than
+// the size given, and the build says so instead of ending as done. (The
+// film is the last title set's: the sets before it leave their room to it.)
+TEST_F(FinishedCliTest, ADiscThatComesOutLargerThanItsSizeFails) {
+  fs::create_directories(temp / "bin");
+  for (const auto& e : fs::directory_iterator(fs::path(BRAMBLING_EXE).parent_path()))
+    if (e.path().extension() == ".so" || e.path().filename() == "brambling")
+      fs::copy_file(e.path(), temp / "bin" / e.path().filename());
+  {
+    std::ofstream script(temp / "bin/brambling-film");
+    script << "#!/bin/sh\nexec " << ShellQuote(fs::path(BRAMBLING_EXE).parent_path() / "brambling-film")
+           << " \"$@\" $([ \"$1\" = encode ] && echo --video-rate 9000000)\n";
+  }
+  fs::permissions(temp / "bin/brambling-film", fs::perms::owner_all);
+  ASSERT_EQ(RunCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=720x480:rate=30000/1001:duration=15 "
+                       "-vf noise=alls=40:allf=t -c:v libx264 -preset ultrafast -qp 0 " +
+                       ShellQuote(temp / "noise.mp4"))
+                .exitCode,
+            0);
+  const auto run = [&](const std::string& arguments) {
+    return RunCommand("cd " + ShellQuote(temp.path()) + " && bin/brambling " + arguments + " --home " +
+                      ShellQuote(temp / "home"));
+  };
+  ASSERT_EQ(run("titles ex.prj --vts 2 --video noise.mp4").exitCode, 0);
+  // Room for what the first build wrote but this film, the information files'
+  // reserve and 15 s at 5 Mbit/s.
+  const CommandResult fitted = run("build ex.prj --finished --output fitted/VIDEO_TS");
+  ASSERT_EQ(fitted.exitCode, 0) << fitted.err;
+  uint64_t otherBytes = 0;
+  for (const auto& e : fs::directory_iterator(temp / "fitted/VIDEO_TS"))
+    if (const std::string name = e.path().filename().string();
+        name.rfind("VTS_02_", 0) != 0 || name == "VTS_02_0.VOB" || e.path().extension() != ".VOB")
+      otherBytes += fs::file_size(e.path());
+  const uint64_t sectors = (otherBytes + 4 * 1024 * 1024 + 15 * 5'000'000 / 8) / 2048;
+  const CommandResult built =
+      run("build ex.prj --finished --output out/VIDEO_TS --size " + std::to_string(sectors * 2048));
+  EXPECT_EQ(built.exitCode, 1) << built.err;
+  EXPECT_NE(built.err.find("ディスクに収まりません."), std::string::npos) << built.err;
+  EXPECT_NE(built.err.find("sectors; it holds " + std::to_string(sectors)), std::string::npos) << built.err;
+  EXPECT_FALSE(fs::exists(temp / "out/VIDEO_TS")) << "nothing is put in place";
 }
 
 TEST_F(FinishedCliTest, AnImageAloneLeavesNoFolder) {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -218,6 +219,101 @@ TEST_F(ParallelMenuBuild, BegunPagesTellEachBackgroundsCodeAndTheRunEndsAtTheFir
     EXPECT_EQ(codes, expected);
     ASSERT_TRUE(run.failure.has_value());
     EXPECT_NE(run.failure->path.find("missing.bmp"), std::string::npos) << run.failure->path;
+  }
+}
+
+// The pages begun before the run start with the largest pictures, out of
+// page order: a large picture on a late page that cannot be read fails
+// first, and still the first failing page in page order ends the run, with
+// its own reason.
+TEST_F(ParallelMenuBuild, TheFirstFailingPageInPageOrderEndsTheRunWhicheverStartedFirst) {
+  AddPages();
+  const std::string broken = setup_.folder.File("broken.jpg");
+  {
+    std::vector<uint8_t> bytes(400000, 0x5A);
+    bytes[0] = 0xFF;
+    bytes[1] = 0xD8;
+    test::WriteFile(broken, bytes);
+  }
+  SetFieldText(setup_.project->pages[2].backgroundPath, setup_.folder.Dos("missing.bmp"));
+  SetFieldText(setup_.project->pages[7].backgroundPath, setup_.folder.Dos("broken.jpg"));
+  const MenuRun one = Build(1);
+  EXPECT_EQ(one.code, int{kVobPictureBase} + kPictureMissing);
+  EXPECT_EQ(one.layout.currentPageNumber, 3);
+  for (int workers : {1, 2, 7}) {
+    std::vector<int> codes;
+    const MenuRun run = BuildBegun(workers, true, &codes);
+    ExpectSame(one, run, workers);
+    std::vector<int> expected(8, 0);
+    expected[2] = kPictureMissing;
+    expected[7] = kPictureJpegFailed;
+    EXPECT_EQ(codes, expected);
+    ASSERT_TRUE(run.failure.has_value());
+    EXPECT_NE(run.failure->path.find("missing.bmp"), std::string::npos) << run.failure->path;
+  }
+}
+
+// Without a trace, a main feature of a plain colour is encoded on the pool
+// with the pages begun before the run: its file is the one the run makes
+// itself, on any number of workers; when the colour or the aspect changed
+// since (which the pages do not read), or the run has a trace after all,
+// the GOP begun goes unused and the file and trace are the run's own.
+TEST_F(ParallelMenuBuild, APlainMainFeatureBegunWithThePagesGivesTheSameFile) {
+  AddPages();
+  Project& project = *setup_.project;
+  project.mainFeatureLength = 11;  // three chapters, the last one short
+  project.chapterInterval = 4;
+  project.mainFeatureSource = 0x2040C0;
+  struct Made {
+    std::vector<uint8_t> bytes;
+    int pumps = 0;
+    std::vector<std::string> trace;
+    bool operator==(const Made&) const = default;
+  };
+  auto mainFeature = [&](int workers, bool begin, bool traced, const std::function<void()>& afterBegin) {
+    RecordingBuildHost host;
+    RecordingTrace trace;
+    PictureLoader loader(setup_.host, jpeg_.get());
+    TitleLayout layout;
+    Made made;
+    {
+      VobBuilders builders(setup_.host, nullptr, setup_.record, host, loader, workers);
+      if (begin) builders.BeginMenuPages(project, false);
+      afterBegin();
+      if (traced) builders.SetTraceSink(&trace);
+      MenuLayout menus;
+      EXPECT_EQ(builders.BuildMenuVobs(project, menus), kVobOk);
+      EXPECT_EQ(builders.BuildMainFeatureVob(project, "", layout), kVobOk);
+    }
+    made.bytes = test::ReadFile(setup_.Output("VTS_01_1.VOB"));
+    std::remove(setup_.Output("VTS_01_1.VOB").c_str());
+    made.pumps = host.pumps;
+    made.trace = trace.lines;
+    EXPECT_EQ(layout.vobus.size(), 11u);
+    EXPECT_EQ(layout.totalSectors * uint64_t{2048}, made.bytes.size());
+    return made;
+  };
+  const auto nothing = [] {};
+  const Made alone = mainFeature(1, false, false, nothing);
+  ASSERT_FALSE(alone.bytes.empty());
+  for (int workers : {1, 2, 7}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    EXPECT_TRUE(mainFeature(workers, true, false, nothing) == alone);
+  }
+  const Made traced = mainFeature(1, false, true, nothing);
+  EXPECT_TRUE(mainFeature(4, true, true, nothing) == traced) << "a trace after all";
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"colour", [&] { project.mainFeatureSource = 0x30C040; }},
+      {"aspect", [&] { project.mainFeatureAspect = project.mainFeatureAspect == Aspect16x9 ? Aspect4x3 : Aspect16x9; }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const std::unique_ptr<Project> saved = std::make_unique<Project>(project);
+    const Made begun = mainFeature(2, true, false, change);
+    const Made made = mainFeature(1, false, false, nothing);
+    EXPECT_TRUE(begun == made);
+    EXPECT_FALSE(begun == alone);
+    project = *saved;
   }
 }
 

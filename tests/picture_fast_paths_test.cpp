@@ -51,6 +51,37 @@ TEST(ResamplePicture, MatchesTheReferenceOnRandomPicturesAndSizes) {
   }
 }
 
+// Black rows pushed as none at all (the padding of a picture) are kept
+// once and their target rows written black, into a target that held
+// something else: the bytes of the reference on the picture with those rows
+// black. Bands of one to twenty black rows, and a resampler used again.
+TEST(RowResampler, BlackRowsGiveTheReferenceBytes) {
+  std::mt19937 random(7);
+  RowResampler resampler;
+  for (int round = 0; round < 6; ++round) {
+    const int width = 200 + round * 37, height = 150 + round * 23;
+    Area source(width, height, random, true);
+    std::vector<bool> black(static_cast<std::size_t>(height));
+    for (int y = 0; y < height;) {
+      const int band = 1 + static_cast<int>(random() % 20);
+      const bool none = random() % 2 == 0;
+      for (int k = 0; k < band && y < height; ++k, ++y) black[static_cast<std::size_t>(y)] = none;
+    }
+    for (int y = 0; y < height; ++y)
+      if (black[static_cast<std::size_t>(y)]) std::memset(source.rows.Top(y), 0, static_cast<std::size_t>(width) * 3);
+    const int targetWidth = 90 + round * 31, targetHeight = 60 + round * 41;
+    Area expected(targetWidth, targetHeight, random, false);
+    std::fill(expected.bytes.begin(), expected.bytes.end(), uint8_t{0xAB});
+    ResamplePictureReference(source.rows, expected.rows);
+    Area actual(targetWidth, targetHeight, random, false);
+    std::fill(actual.bytes.begin(), actual.bytes.end(), uint8_t{0xAB});
+    resampler.Begin(width, height, actual.rows);
+    for (int y = 0; y < height; ++y)
+      resampler.Push(black[static_cast<std::size_t>(y)] ? nullptr : source.rows.Top(y), 0, width);
+    EXPECT_EQ(actual.bytes, expected.bytes) << width << "x" << height << " to " << targetWidth << "x" << targetHeight;
+  }
+}
+
 TEST(ConvertRasterToSamples, MatchesTheReferenceOnRandomRasters) {
   std::mt19937 random(7);
   struct Case {

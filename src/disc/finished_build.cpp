@@ -111,10 +111,14 @@ class FinishedBuild {
     if (auto refused = ProbeFilms()) return *refused;
     if (auto failed = MakeWorkFolders()) return *failed;
     if (auto failed = BuildMenus()) return *failed;
-    if (auto refused = ChooseVideoRate()) return *refused;
-    for (int v = 1; v <= titleSets_; ++v)
+    for (int v = 1; v <= titleSets_; ++v) {
+      // Each title's rate is fitted to the room the titles before it left:
+      // an encoder that came in above or below its average moves the rest.
+      if (auto refused = ChooseVideoRate(v)) return *refused;
       if (auto failed = BuildTitle(v)) return *failed;
+    }
     if (auto failed = WriteInformation()) return *failed;
+    if (auto refused = CheckDiscSize()) return *refused;
     if (!request_.isoHostPath.empty())
       if (auto failed = WriteIso()) return *failed;
     if (auto failed = PutInPlace()) return *failed;
@@ -245,7 +249,6 @@ class FinishedBuild {
     const FinishedMenuResult built = BuildFinishedMenus(project_, host_, menus, menuLayout_);
     if (built.cancelled) return CancelledResult();
     if (!built.ok) return Fail(built.message, built.reason);
-    for (const std::string& name : HostFolderNames(disc_)) spentBytes_ += HostFileSize(disc_ + name).value_or(0);
     Report("menus", 0, kMenuShare);
     return std::nullopt;
   }
@@ -281,11 +284,20 @@ class FinishedBuild {
     return !reencodeAll_ && it != probes_.end() && it->second.dvdReady;
   }
 
-  std::optional<FinishedBuildResult> ChooseVideoRate() {
+  uint64_t DiscBytesSoFar() const {
+    uint64_t bytes = 0;
+    for (const std::string& name : HostFolderNames(disc_)) bytes += HostFileSize(disc_ + name).value_or(0);
+    return bytes;
+  }
+
+  // The average video rate of the titles from firstTitle on, in the room
+  // the files written so far leave.
+  std::optional<FinishedBuildResult> ChooseVideoRate(int firstTitle) {
+    const uint64_t written = DiscBytesSoFar();
     for (;;) {
       std::vector<FittingTitle> titles;
       uint64_t copiedBytes = 0;
-      for (int v = 1; v <= titleSets_; ++v) {
+      for (int v = firstTitle; v <= titleSets_; ++v) {
         FittingTitle t;
         auto it = probes_.find(v);
         if (it == probes_.end()) {
@@ -303,7 +315,7 @@ class FinishedBuild {
         }
         titles.push_back(t);
       }
-      const uint64_t spent = spentBytes_ + kInformationReserveBytes + copiedBytes;
+      const uint64_t spent = written + kInformationReserveBytes + copiedBytes;
       videoRate_ = FittingVideoRate(titles, request_.sizeSectors, spent);
       const bool fits = spent <= request_.sizeSectors * kDiscSectorBytes && videoRate_ >= kLowestFittingVideoRate;
       if (fits || copiedBytes == 0) break;
@@ -311,9 +323,13 @@ class FinishedBuild {
       reencodeAll_ = true;
     }
     if (videoRate_ < kLowestFittingVideoRate)
-      return Fail(kDiscTooLargeMessage, "the films need an average video rate of " + RateText(videoRate_) + " to fit " +
-                                            std::to_string(request_.sizeSectors) + " sectors; at least " +
-                                            RateText(kLowestFittingVideoRate) + " is needed");
+      return Fail(
+          kDiscTooLargeMessage,
+          std::string(firstTitle == 1 ? "the films" : "the title sets from " + std::to_string(firstTitle) + " on") +
+              " need an average video rate of " + RateText(videoRate_) + " to fit " +
+              (firstTitle == 1 ? "" : "what the title sets before them left of ") +
+              std::to_string(request_.sizeSectors) + " sectors; at least " + RateText(kLowestFittingVideoRate) +
+              " is needed");
     return std::nullopt;
   }
 
@@ -415,6 +431,16 @@ class FinishedBuild {
     return std::nullopt;
   }
 
+  // The films' encoders hold their averages only roughly: a disc fitted to
+  // the brim may still come out larger than the disc it is for.
+  std::optional<FinishedBuildResult> CheckDiscSize() const {
+    const uint64_t sectors = (DiscBytesSoFar() + kDiscSectorBytes - 1) / kDiscSectorBytes;
+    if (sectors <= request_.sizeSectors) return std::nullopt;
+    return FinishedBuildResult{
+        FinishedBuildEnd::Failed, kDiscTooLargeMessage,
+        "the disc came to " + std::to_string(sectors) + " sectors; it holds " + std::to_string(request_.sizeSectors)};
+  }
+
   std::optional<FinishedBuildResult> WriteIso() {
     if (Cancelled()) return CancelledResult();
     Report("ISO image", 0, 0.97);
@@ -481,7 +507,6 @@ class FinishedBuild {
   std::string discDos_;
   std::string work_;
   MenuLayout menuLayout_;
-  uint64_t spentBytes_ = 0;
   int64_t videoRate_ = 0;
   bool reencodeAll_ = false;  // --reencode, or the DVD films do not fit as they stand
   std::vector<FinishedTitleLayout> titles_;

@@ -9,11 +9,12 @@
 namespace brambling::film_codec {
 
 PictureScaler::PictureScaler(std::string description, AVRational timeBase, AVRational frameRate, int threads,
-                             std::string reasonPrefix)
+                             std::string reasonPrefix, std::optional<ColourMatrixConversion> conversion)
     : description_(std::move(description)),
       timeBase_(timeBase),
       frameRate_(frameRate),
       reasonPrefix_(std::move(reasonPrefix)),
+      conversion_(std::move(conversion)),
       limit_(static_cast<size_t>(2 * std::max(1, threads))) {
   const int count = std::max(1, threads);
   pool_ = std::make_unique<WorkerPool>(count);
@@ -92,6 +93,11 @@ void PictureScaler::Work() {
       // One picture in, one out: these filters neither hold nor add any.
       if (!chain->Pull(job->out.get(), reasonPrefix_)) {
         throw FilmFailure(kCannotConvertFilm, reasonPrefix_ + ": the video filters kept a picture back");
+      }
+      if (conversion_) {
+        if (av_frame_make_writable(job->out.get()) < 0) throw std::bad_alloc();
+        conversion_->Convert(*job->out);
+        job->out->colorspace = AVCOL_SPC_SMPTE170M;
       }
       bool oldest = false;
       {

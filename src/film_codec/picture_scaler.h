@@ -1,5 +1,5 @@
 // The filters that work on each picture alone (scaling, colour, the box,
-// the sample aspect) run frame-parallel: each thread has a filter chain of
+// the sample aspect), and the colour change after them, run frame-parallel: each thread has a filter chain of
 // its own, the pictures are handed out in turn and come back in order. As
 // every chain is made alike and keeps nothing from one picture to the
 // next, a picture is the same whichever thread scaled it (the scaler's own
@@ -14,9 +14,11 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "film_codec/av_handles.h"
+#include "film_codec/colour_matrix.h"
 
 namespace brambling {
 class WorkerPool;
@@ -27,9 +29,9 @@ namespace brambling::film_codec {
 class PictureScaler {
  public:
   // description: the chain's text; pictures come with times in timeBase at
-  // frameRate.
+  // frameRate; conversion: the colour change after the chain, if any.
   PictureScaler(std::string description, AVRational timeBase, AVRational frameRate, int threads,
-                std::string reasonPrefix);
+                std::string reasonPrefix, std::optional<ColourMatrixConversion> conversion = std::nullopt);
   ~PictureScaler();
   PictureScaler(const PictureScaler&) = delete;
   PictureScaler& operator=(const PictureScaler&) = delete;
@@ -55,6 +57,7 @@ class PictureScaler {
   AVRational timeBase_;
   AVRational frameRate_;
   std::string reasonPrefix_;
+  std::optional<ColourMatrixConversion> conversion_;
   size_t limit_;
   // The first picture's size, format and sample aspect, without its
   // samples: every thread's chain is made for it, so that all are alike.

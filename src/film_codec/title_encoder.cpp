@@ -17,6 +17,7 @@ extern "C" {
 #include "film_codec/audio_pump.h"
 #include "film_codec/audio_tracks.h"
 #include "film_codec/av_handles.h"
+#include "film_codec/colour_matrix.h"
 #include "film_codec/elementary_files.h"
 #include "film_codec/film_failure.h"
 #include "film_codec/film_input.h"
@@ -151,10 +152,10 @@ class TimestampGuard {
 
 // notRemultiplexedBecause: why the film was not copied as it stands ("" when
 // it was not tried), kept in title.json.
+// input: the film, opened under budget.
 film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& progress,
-                              const std::string& notRemultiplexedBecause) {
-  const TimeBudget budget(request.budgetSeconds);
-  const FilmInput input(request.filmPath, budget);
+                              const std::string& notRemultiplexedBecause, const TimeBudget& budget,
+                              const FilmInput& input) {
   AVFormatContext* format = input.format();
   const int videoIndex = input.video().streamIndex;
   const int jobs = std::clamp(request.jobs > 0 ? request.jobs : DefaultFilmJobs(), 1, kMaxFilmJobs);
@@ -239,9 +240,14 @@ film::TitleStreams EncodeFilm(const TitleRequest& request, const ProgressSink& p
         // filters frame-parallel.
         chain = std::make_unique<FilterChain>(FilterChain::ForVideo(
             *decoded, videoStream->time_base, videoStream->avg_frame_rate, plan.timingFilters, decodeThreads));
-        scaler = std::make_unique<PictureScaler>(plan.pictureFilters, chain->outputTimeBase(),
-                                                 plan.film ? AVRational{24000, 1001} : AVRational{30000, 1001},
-                                                 decodeThreads, "video filters \"" + plan.pictureFilters + "\"");
+        std::optional<ColourMatrixConversion> conversion;
+        if (!plan.convertMatrix.empty()) {
+          conversion.emplace(*LumaWeightsOf(plan.convertMatrix), *LumaWeightsOf("bt601"),
+                             PlaneBox{plan.box.x, plan.box.y, plan.box.width, plan.box.height});
+        }
+        scaler = std::make_unique<PictureScaler>(
+            plan.pictureFilters, chain->outputTimeBase(), plan.film ? AVRational{24000, 1001} : AVRational{30000, 1001},
+            decodeThreads, "video filters \"" + plan.pictureFilters + "\"", std::move(conversion));
         Mpeg2Settings settings;
         settings.aspect = plan.aspect;
         settings.interlaced = plan.keepInterlaced;
@@ -377,15 +383,22 @@ void WriteManifest(const std::string& folder, const film::TitleStreams& title) {
 
 film::TitleStreams EncodeTitle(const TitleRequest& request, const ProgressSink& progress) {
   if (request.filmPath.empty()) return EncodeColour(request, progress);
-  std::string refusal;
-  if (!request.reencode) {
-    try {
-      if (std::optional<film::TitleStreams> copied = RemultiplexTitle(request, progress)) return *copied;
-    } catch (const NotRemultiplexable& refused) {
-      refusal = request.filmPath + ": " + refused.what();
-    }
+  {
+    // A film that is no DVD MPEG-2 is opened once, for its encoding.
+    const TimeBudget budget(request.budgetSeconds);
+    const FilmInput input(request.filmPath, budget);
+    if (request.reencode || !input.dvdReady()) return EncodeFilm(request, progress, "", budget, input);
   }
-  return EncodeFilm(request, progress, refusal);
+  std::string refusal;
+  try {
+    if (std::optional<film::TitleStreams> copied = RemultiplexTitle(request, progress)) return *copied;
+  } catch (const NotRemultiplexable& refused) {
+    refusal = request.filmPath + ": " + refused.what();
+  }
+  // The encoding after a copy that was refused has a time budget of its own.
+  const TimeBudget budget(request.budgetSeconds);
+  const FilmInput input(request.filmPath, budget);
+  return EncodeFilm(request, progress, refusal, budget, input);
 }
 
 }  // namespace brambling::film_codec

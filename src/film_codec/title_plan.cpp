@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "film_codec/colour_matrix.h"
+
 namespace brambling::film_codec {
 
 namespace {
@@ -98,11 +100,20 @@ VideoPlan PlanVideo(const VideoFacts& video, std::optional<film::DisplayAspect> 
   std::string filters =
       "scale=w=" + std::to_string(plan.box.width) + ":h=" + std::to_string(plan.box.height) + ":flags=bicubic";
   if (plan.keepInterlaced) filters += ":interl=1";
+  // A Y'CbCr film of another matrix is scaled in its own (the scaler would
+  // change it through RGB at the film's size, clipping what RGB cannot
+  // hold) and its 720 x 480 picture changed into BT.601 after the filters.
+  // Fields kept as they are keep the scaler's change: the chroma of a
+  // field lies elsewhere than a picture's.
+  if (colour.yuv && colour.matrix != "bt601" && !plan.keepInterlaced && LumaWeightsOf(colour.matrix)) {
+    plan.convertMatrix = colour.matrix;
+  }
   if (colour.yuv) {
     filters += ":in_color_matrix=" + colour.matrix;
     filters += colour.fullRange ? ":in_range=full" : ":in_range=limited";
   }
-  filters += ":out_color_matrix=bt601:out_range=limited,format=pix_fmts=yuv420p";
+  filters += ":out_color_matrix=" + (plan.convertMatrix.empty() ? std::string("bt601") : plan.convertMatrix) +
+             ":out_range=limited,format=pix_fmts=yuv420p";
   if (plan.box.width != kFrameWidth || plan.box.height != kFrameHeight) {
     filters += ",pad=w=" + std::to_string(kFrameWidth) + ":h=" + std::to_string(kFrameHeight) +
                ":x=" + std::to_string(plan.box.x) + ":y=" + std::to_string(plan.box.y) + ":color=black";

@@ -58,6 +58,9 @@ struct VideoPlan {
   std::string filters;         // libavfilter chain text: timingFilters,pictureFilters
   std::string timingFilters;   // the filters that keep pictures or times (deinterlace, rate)
   std::string pictureFilters;  // the filters of each picture alone (scale, box, sample aspect)
+  // "": the filters give BT.601; else the matrix of the samples they give,
+  // changed into BT.601 within the box after them (colour_matrix.h).
+  std::string convertMatrix;
 };
 // frameInterlaced and frameTopFieldFirst: what the first decoded picture says.
 VideoPlan PlanVideo(const VideoFacts& video, std::optional<film::DisplayAspect> requested, const SourceColour& colour,

@@ -79,13 +79,25 @@ MenuPagePipeline::MenuPagePipeline(const Project& project, const PictureLoader& 
       profile_(profile),
       pageCount_(static_cast<int>(aspects.size())),
       slots_(static_cast<std::size_t>(std::clamp(window, 1, std::max(pageCount_, 1)))) {
+  // A page's work is mostly reading the pictures it is the first to use.
+  std::vector<uint64_t> cost(static_cast<std::size_t>(pageCount_), 0);
   for (int p = 0; p < pageCount_; ++p)
-    for (std::string_view path : PageRenderer::DiscPicturePaths(project_, p)) ++pictureUses_[std::string(path)];
+    for (std::string_view path : PageRenderer::DiscPicturePaths(project_, p))
+      if (++pictureUses_[std::string(path)] == 1 && static_cast<int>(slots_.size()) >= pageCount_)
+        cost[static_cast<std::size_t>(p)] += loader_.ReadCostOf(path);
+  startOrder_.resize(static_cast<std::size_t>(pageCount_));
+  for (int p = 0; p < pageCount_; ++p) startOrder_[static_cast<std::size_t>(p)] = p;
+  std::stable_sort(startOrder_.begin(), startOrder_.end(),
+                   [&](int a, int b) { return cost[static_cast<std::size_t>(a)] > cost[static_cast<std::size_t>(b)]; });
+  startRank_.resize(startOrder_.size());
+  for (int i = 0; i < pageCount_; ++i)
+    startRank_[static_cast<std::size_t>(startOrder_[static_cast<std::size_t>(i)])] = i;
   if (text == TextStart::WithPages && pageCount_ > 0) {
     textStarted_ = true;
     WarmUpText(false);
   }
-  while (started_ < pageCount_ && started_ < static_cast<int>(slots_.size())) Start(started_++);
+  while (started_ < pageCount_ && started_ < static_cast<int>(slots_.size()))
+    Start(startOrder_[static_cast<std::size_t>(started_++)]);
 }
 
 MenuPagePipeline::~MenuPagePipeline() {
@@ -128,7 +140,7 @@ const PreparedPage& MenuPagePipeline::Next() {
   // ahead goes into it; when none is left, its buffers are let go.
   if (next_ > 0) {
     if (started_ < pageCount_)
-      Start(started_++);
+      Start(startOrder_[static_cast<std::size_t>(started_++)]);
     else
       ReleaseBuffers(slots_[static_cast<std::size_t>(next_ - 1) % slots_.size()].prepared);
   }
@@ -143,7 +155,7 @@ const PreparedPage& MenuPagePipeline::Next() {
 }
 
 MenuPagePipeline::Background MenuPagePipeline::BackgroundOf(int page) {
-  if (page < next_ || page >= started_)
+  if (page < next_ || page >= pageCount_ || startRank_[static_cast<std::size_t>(page)] >= started_)
     throw std::logic_error("MenuPagePipeline::BackgroundOf: page not in the window");
   Slot& slot = slots_[static_cast<std::size_t>(page) % slots_.size()];
   std::unique_lock lock(mutex_);
@@ -156,6 +168,48 @@ void MenuPagePipeline::StartText() {
   if (textStarted_ || pageCount_ == 0) return;
   textStarted_ = true;
   WarmUpText(true);
+  WarmUpSurfaces();
+}
+
+// A surface draws a page's items slowly the first time (it loads each font
+// and draws each line once): the ones the workers will use are made here,
+// each drawing the first page's items, as long as some background is still
+// being read (the workers are busy with the pictures then, and this thread
+// would only wait for them). The one the text was made ready with counts
+// for none: it has drawn no page's items. On one or two workers this thread
+// would take the processor a picture is decoded on: the pages make their
+// surfaces themselves.
+void MenuPagePipeline::WarmUpSurfaces() {
+  if (pool_.threadCount() < 3) return;
+  const int wanted = std::min({kMaxSurfaces, pool_.threadCount(), pageCount_ + 1});
+  std::unique_ptr<PageRaster> raster;
+  std::unique_ptr<HighlightMask> mask;
+  std::unique_ptr<PageRenderer> renderer;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      const bool reading = std::any_of(slots_.begin(), slots_.end(),
+                                       [](const Slot& slot) { return !slot.backgroundLoaded && !slot.ready; });
+      if (surfacesMade_ >= wanted || stopping_ || !reading) return;
+      ++surfacesMade_;
+    }
+    std::unique_ptr<TextSurface> surface;
+    try {
+      if (!renderer) {
+        raster = std::make_unique<PageRaster>();
+        mask = std::make_unique<HighlightMask>();
+        renderer = std::make_unique<PageRenderer>(false);
+      }
+      surface = std::make_unique<TextSurface>();
+      renderer->RenderPageItems(project_, 0, *raster, *mask, *surface);
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      --surfacesMade_;
+      changed_.notify_all();
+      return;
+    }
+    ReturnSurface(std::move(surface));
+  }
 }
 
 std::unique_ptr<MenuPagePipeline::Workspace> MenuPagePipeline::TakeWorkspace() {

@@ -97,7 +97,9 @@ class MenuPagePipeline {
   Background BackgroundOf(int page);
   // With TextStart::Later, the pages draw their items once this is called
   // on the thread that made the application object, after it was made; the
-  // text rasteriser is made ready on that thread, in the call.
+  // text rasteriser is made ready on that thread, in the call, and while
+  // pictures are still being read the surfaces for the workers are made
+  // there too.
   void StartText();
   bool tracing() const { return tracing_; }
 
@@ -113,6 +115,7 @@ class MenuPagePipeline {
   std::unique_ptr<Workspace> TakeWorkspace();
   void ReturnWorkspace(std::unique_ptr<Workspace> workspace);
   void WarmUpText(bool onThisThread);
+  void WarmUpSurfaces();
   std::unique_ptr<TextSurface> TakeSurface();
   void ReturnSurface(std::unique_ptr<TextSurface> surface);
 
@@ -130,8 +133,13 @@ class MenuPagePipeline {
   const MenuProfile profile_;
   const int pageCount_;
   std::vector<Slot> slots_;  // page p in slot p % size
-  int next_ = 0;             // page Next() gives
-  int started_ = 0;          // pages handed to the pool
+  // The pages in the order they are handed to the pool: with a window of
+  // every page the largest pictures first (the longest work sets the end),
+  // else page order.
+  std::vector<int> startOrder_;
+  std::vector<int> startRank_;  // page p's place in startOrder_
+  int next_ = 0;                // page Next() gives
+  int started_ = 0;             // pages handed to the pool
 
   std::mutex mutex_;
   std::condition_variable changed_;

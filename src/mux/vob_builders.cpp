@@ -1,7 +1,9 @@
 #include "mux/vob_builders.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "base/dos_path.h"
 #include "base/sjis.h"
@@ -83,7 +85,115 @@ VobBuilders::VobBuilders(const HostContext& host, TraceSink* trace, VobBuildReco
       loader_(loader),
       pool_(std::make_unique<WorkerPool>(workerThreads > 0 ? workerThreads : WorkerThreadCount())) {}
 
-VobBuilders::~VobBuilders() = default;
+// A main feature of a plain colour is one GOP over and over: made from the
+// same samples at the same quantiser, the encoder gives the same bytes.
+// Without a trace it is encoded on the pool while the menu pages are
+// prepared, with everything it depends on kept to compare at its use.
+struct VobBuilders::PlainGop {
+  enum State { kQueued, kRunning, kDone, kFailed, kLeft };
+  // What the GOP is made from.
+  int32_t colour = 0;
+  int brightness = 0;
+  int contrast = 0;
+  int saturation = 0;
+  int aspect = 0;
+  int qBefore = 0;
+  EncodeOptions options;
+  // The GOP and the quantiser it leaves.
+  std::vector<uint8_t> bytes;
+  GopStream::Layout layout;
+  int qAfter = 0;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  State state = kQueued;
+
+  bool MadeFrom(const Project& project, int q) const {
+    const EncodeOptions now = EncodeOptionsOf(project);
+    return colour == project.mainFeatureSource && brightness == project.brightness && contrast == project.contrast &&
+           saturation == project.saturation && aspect == project.mainFeatureAspect && qBefore == q &&
+           options.pictureQuality == now.pictureQuality && options.qualityTendency == now.qualityTendency &&
+           options.strictBitLimit == now.strictBitLimit;
+  }
+  // Done, or left to the caller (kLeft) when no worker has begun it.
+  State Claim() {
+    std::unique_lock lock(mutex);
+    if (state == kQueued) state = kLeft;
+    changed.wait(lock, [&] { return state != kRunning; });
+    return state;
+  }
+};
+
+namespace {
+
+// The raster of the main feature's plain colour (mainFeatureSource, 0x00BBGGRR).
+void FillPlainColour(int32_t source, PageRaster& raster) {
+  raster.width = kFrameWidth;
+  raster.height = kFrameHeight;
+  raster.data.resize(raster.stride() * kFrameHeight);
+  const uint32_t colour = static_cast<uint32_t>(source);
+  const uint8_t bgr[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                          static_cast<uint8_t>(colour >> 16)};
+  for (std::size_t i = 0; i + 2 < raster.data.size(); i += 3) std::memcpy(&raster.data[i], bgr, 3);
+}
+
+}  // namespace
+
+VobBuilders::~VobBuilders() {
+  // A GOP begun is waited for; one not begun is left (the pool then skips it).
+  if (plainGop_) plainGop_->Claim();
+}
+
+void VobBuilders::BeginPlainMainFeature(const Project& project) {
+  auto plain = std::make_shared<PlainGop>();
+  plain->colour = project.mainFeatureSource;
+  plain->brightness = project.brightness;
+  plain->contrast = project.contrast;
+  plain->saturation = project.saturation;
+  plain->aspect = project.mainFeatureAspect;
+  plain->qBefore = StartingQuantiser(project);
+  plain->options = EncodeOptionsOf(project);
+  WorkerPool* pool = pool_.get();
+  pool_->Submit([plain, pool] {
+    {
+      std::lock_guard lock(plain->mutex);
+      if (plain->state != PlainGop::kQueued) return;
+      plain->state = PlainGop::kRunning;
+    }
+    PlainGop::State end = PlainGop::kDone;
+    try {
+      PageRaster raster;
+      FillPlainColour(plain->colour, raster);
+      SampleFrame frame;
+      ConvertRasterToSamples(raster, plain->brightness, plain->contrast, plain->saturation, frame, pool);
+      Mpeg2StillEncoder encoder(nullptr, Mpeg2EncoderConfig{.pool = pool});
+      encoder.SetOptions(plain->options);
+      encoder.LoadFrame(frame);
+      GopStream gop;
+      int q = plain->qBefore;
+      encoder.EncodeGop(plain->aspect, kGopPictureCount, false, q, gop);
+      plain->bytes.assign(gop.data(), gop.data() + (gop.bitPosition + 7) / 8);
+      plain->layout = gop.LayoutOf();
+      plain->qAfter = q;
+    } catch (...) {
+      end = PlainGop::kFailed;  // the builder encodes it itself
+    }
+    std::lock_guard lock(plain->mutex);
+    plain->state = end;
+    plain->changed.notify_all();
+  });
+  plainGop_ = std::move(plain);
+}
+
+// The GOP begun for this main feature, once done; null when there is none
+// to use.
+std::shared_ptr<VobBuilders::PlainGop> VobBuilders::TakePlainGop(const Project& project) {
+  std::shared_ptr<PlainGop> plain = std::move(plainGop_);
+  if (!plain || plain->Claim() != PlainGop::kDone || trace_ != nullptr ||
+      !plain->MadeFrom(project, StartingQuantiser(project)))
+    return nullptr;
+  return plain;
+}
 
 Mpeg2StillEncoder& VobBuilders::Encoder() {
   if (!encoder_) encoder_ = std::make_unique<Mpeg2StillEncoder>(trace_, Mpeg2EncoderConfig{.pool = pool_.get()});
@@ -184,6 +294,12 @@ void VobBuilders::BeginMenuPages(const Project& project, bool tracing) {
   // window of every page: each background is loaded before the run (a
   // prepared still page keeps only its coded bytes and packs).
   PrepareGuiEnvironment();
+  // The plain main feature's GOP goes first: its buffers are let go long
+  // before the pages all wait to be written, the build's largest moment.
+  if (plainGop_) plainGop_->Claim();
+  plainGop_.reset();
+  if (!tracing && !(static_cast<uint32_t>(project.mainFeatureSource) & kBit31) && project.mainFeatureLength > 0)
+    BeginPlainMainFeature(project);
   begunPages_ =
       std::make_unique<MenuPagePipeline>(project, loader_, begunAspects_, tracing, *pool_, std::max(pageCount, 1),
                                          MenuProfile::Intermediate, MenuPagePipeline::TextStart::Later);
@@ -364,6 +480,10 @@ int VobBuilders::WriteMainFeature(const Project& project, std::optional<HostFile
   int q = StartingQuantiser(project);
   const int aspect = project.mainFeatureAspect;
   record_.mainFeatureProgress.current = 0;
+  // The plain colour's GOP encoded while the pages were prepared: the
+  // encoder gets the colour's samples only when it has to encode after all.
+  std::shared_ptr<PlainGop> plain = list ? nullptr : TakePlainGop(project);
+  bool framePending = false;
   // The GOPs of one picture repeat: from the same samples at the same
   // quantiser the encoder makes the same GOP and ends at the same quantiser.
   // Without a trace (whose lines each GOP writes) the GOP made is used again.
@@ -402,21 +522,23 @@ int VobBuilders::WriteMainFeature(const Project& project, std::optional<HostFile
         }
       }
       // The plain colour again: the samples are those of the last picture.
-      if (fromList || !framePlain) {
-        if (!fromList) {
-          raster.width = kFrameWidth;
-          raster.height = kFrameHeight;
-          raster.data.resize(raster.stride() * kFrameHeight);
-          const uint32_t colour = static_cast<uint32_t>(project.mainFeatureSource);
-          const uint8_t bgr[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
-                                  static_cast<uint8_t>(colour >> 16)};
-          for (std::size_t i = 0; i + 2 < raster.data.size(); i += 3) std::memcpy(&raster.data[i], bgr, 3);
-        }
+      if (plain && !framePlain) {
+        // No list, so every chapter is the plain colour.
+        framePlain = true;
+        framePending = true;
+        last.valid = true;
+        last.qBefore = plain->qBefore;
+        last.qAfter = plain->qAfter;
+        last.bytes = std::move(plain->bytes);
+        last.layout = plain->layout;
+        plain.reset();
+      } else if (fromList || !framePlain) {
+        if (!fromList) FillPlainColour(project.mainFeatureSource, raster);
         ConvertRasterToSamples(raster, project.brightness, project.contrast, project.saturation, frame, pool_.get());
         framePlain = !fromList;
         last.valid = false;
       }
-      encoder.LoadFrame(frame);
+      if (!framePending) encoder.LoadFrame(frame);
       picturesRead += 1;
       q = StartingQuantiser(project);
     }
@@ -425,6 +547,12 @@ int VobBuilders::WriteMainFeature(const Project& project, std::optional<HostFile
       gop_.Restore(last.bytes, last.layout);
       q = last.qAfter;
     } else {
+      if (framePending) {
+        FillPlainColour(project.mainFeatureSource, raster);
+        ConvertRasterToSamples(raster, project.brightness, project.contrast, project.saturation, frame, pool_.get());
+        encoder.LoadFrame(frame);
+        framePending = false;
+      }
       last.qBefore = q;
       encoder.EncodeGop(aspect, kGopPictureCount, false, q, gop_);
       last.qAfter = q;

@@ -75,7 +75,9 @@ class VobBuilders {
   int BuildMenuVobs(const Project& project, MenuLayout& layout);
   // Begins preparing every menu page of project on the worker pool now, before the run writes
   // anything; the next BuildMenuVobs of the same project takes those pages. tracing: whether the
-  // run will have a trace (when it has one after all, the pages are prepared again).
+  // run will have a trace (when it has one after all, the pages are prepared again). Without one,
+  // a main feature of a plain colour has its GOP encoded on the pool first, for the next
+  // BuildMainFeatureVob.
   void BeginMenuPages(const Project& project, bool tracing);
   // The picture loader's code for page p's background once it has loaded (0: read, or no
   // picture), with its host failure noted on this thread; needs BeginMenuPages.
@@ -98,6 +100,9 @@ class VobBuilders {
   int WriteMenuPages(const Project& project, MenuLayout& layout, VobFile& file, std::vector<uint32_t>& pageEnd);
   int WriteMainFeature(const Project& project, std::optional<HostFileReader>& list, VobFile& file, TitleLayout& layout);
   int EncodeAndPack(const Project& project, const VobuSource& source, VobuCounters& counters, VobFile& file);
+  struct PlainGop;
+  void BeginPlainMainFeature(const Project& project);
+  std::shared_ptr<PlainGop> TakePlainGop(const Project& project);
 
   const HostContext& host_;
   TraceSink* trace_;
@@ -115,6 +120,7 @@ class VobBuilders {
   // The pages begun by BeginMenuPages (after the pool: it stops first).
   std::vector<int> begunAspects_;
   std::unique_ptr<MenuPagePipeline> begunPages_;
+  std::shared_ptr<PlainGop> plainGop_;  // begun by BeginMenuPages
 };
 
 }  // namespace brambling

@@ -109,6 +109,20 @@ __attribute__((target("avx"))) void WriteInsideRowAvx(const float* const* r, con
   }
 }
 
+// Bytes 0 .. n - 1 into floats, 32 at a time; returns how many it did.
+__attribute__((target("avx2"))) std::size_t BytesToFloatsAvx2(const uint8_t* bytes, std::size_t n, float* to) {
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 16));
+    _mm256_storeu_ps(to + i, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(low)));
+    _mm256_storeu_ps(to + i + 8, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(low, 8))));
+    _mm256_storeu_ps(to + i + 16, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(high)));
+    _mm256_storeu_ps(to + i + 24, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(high, 8))));
+  }
+  return i;
+}
+
 #endif
 
 }  // namespace
@@ -164,6 +178,7 @@ void RowResampler::Begin(int sourceWidth, int sourceHeight, const PixelRows& dst
   PlaceSamples(sourceHeight, dst.height, targetRows_);
   rowStride_ = static_cast<std::size_t>(sourceWidth) * 3 + 1;
   rows_.assign(kSlots * rowStride_, 0.0f);
+  black_.fill(true);
   pushed_ = 0;
   nextTarget_ = 0;
 }
@@ -174,16 +189,32 @@ int RowResampler::LastRowNeeded(int j) const {
 }
 
 void RowResampler::Push(const uint8_t* bgr, int offset, int count) {
-  float* row = rows_.data() + static_cast<std::size_t>(pushed_ & (kSlots - 1)) * rowStride_;
+  const std::size_t slot = static_cast<std::size_t>(pushed_ & (kSlots - 1));
+  float* row = rows_.data() + slot * rowStride_;
   if (!bgr) count = 0;
   offset = std::clamp(offset, 0, width_);
   count = std::clamp(count, 0, width_ - offset);
+  // A black row where one is already (the padding above and below a
+  // picture) is there as it is.
+  const bool black = count == 0;
+  if (!black || !black_[slot]) FillRow(row, bgr, offset, count);
+  black_[slot] = black;
+  ++pushed_;
+  while (nextTarget_ < dst_.height && LastRowNeeded(nextTarget_) < pushed_) WriteTargetRow(nextTarget_++);
+}
+
+void RowResampler::FillRow(float* row, const uint8_t* bgr, int offset, int count) const {
   const std::size_t begin = static_cast<std::size_t>(offset) * 3;
   const std::size_t end = begin + static_cast<std::size_t>(count) * 3;
-  std::fill(row, row + begin, 0.0f);
+  // 0.0f is all zero bits.
+  std::memset(row, 0, begin * sizeof(float));
   std::size_t i = 0;
   const std::size_t n = end - begin;
   float* to = row + begin;
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) i = BytesToFloatsAvx2(bgr, n, to);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   for (; i + 16 <= n; i += 16) {
@@ -196,9 +227,7 @@ void RowResampler::Push(const uint8_t* bgr, int offset, int count) {
   }
 #endif
   for (; i < n; ++i) to[i] = static_cast<float>(bgr[i]);
-  std::fill(row + end, row + rowStride_, 0.0f);
-  ++pushed_;
-  while (nextTarget_ < dst_.height && LastRowNeeded(nextTarget_) < pushed_) WriteTargetRow(nextTarget_++);
+  std::memset(row + end, 0, (rowStride_ - end) * sizeof(float));
 }
 
 // Each lane of a sum is one channel and adds its sixteen products in the
@@ -210,7 +239,15 @@ void RowResampler::WriteTargetRow(int j) {
   const int y = py.whole;
   const int fy = py.fraction;
   uint8_t* out = dst_.Top(j);
-  const float* below = Row(y == height_ - 1 ? y : y + 1);
+  const int belowY = y == height_ - 1 ? y : y + 1;
+  const float* below = Row(belowY);
+  // From black rows only, every product and blend is zero.
+  const bool black =
+      Inside(y, height_) ? Black(y - 1) && Black(y) && Black(y + 1) && Black(y + 2) : Black(y) && Black(belowY);
+  if (black) {
+    std::memset(out, 0, static_cast<std::size_t>(dst_.width) * 3);
+    return;
+  }
   if (!Inside(y, height_)) {
     for (int i = 0; i < dst_.width; ++i, out += 3)
       BlendNearEdge(Row(y), below, w, columns_[i].whole, columns_[i].fraction, fy, out);

@@ -74,7 +74,11 @@ class RowResampler {
  private:
   static constexpr int kSlots = 8;  // source rows kept: a target row reaches four
   const float* Row(int y) const { return rows_.data() + static_cast<std::size_t>(y & (kSlots - 1)) * rowStride_; }
+  // Whether source row y (one of those kept) was pushed as all black.
+  bool Black(int y) const { return black_[static_cast<std::size_t>(y & (kSlots - 1))]; }
   int LastRowNeeded(int j) const;
+  // count pixels of bgr at column offset as floats, zeros elsewhere.
+  void FillRow(float* row, const uint8_t* bgr, int offset, int count) const;
   void WriteTargetRow(int j);
 
   int width_ = 0;
@@ -83,6 +87,7 @@ class RowResampler {
   std::vector<SamplePosition> columns_, targetRows_;
   std::size_t rowStride_ = 0;  // three values a pixel and a spare one for four-lane loads
   std::vector<float> rows_;    // source values, exact integers
+  std::array<bool, kSlots> black_{};
   int pushed_ = 0;
   int nextTarget_ = 0;
 };

@@ -114,6 +114,13 @@ int PictureLoader::LoadPicture(std::string_view dosPath, int targetWidth, int ta
   return kPictureOk;
 }
 
+uint64_t PictureLoader::ReadCostOf(std::string_view dosPath) const {
+  const std::optional<std::string> hostPath = host_.drives.ToHost(dosPath);
+  const std::optional<HostFileVersion> version = hostPath ? HostFileVersionOf(*hostPath) : std::nullopt;
+  if (!version) return 0;
+  return HasJpegExtension(dosPath) ? version->size * kJpegByteCost : version->size;
+}
+
 void PictureLoader::SetMovedPictureFolder(std::string folder, PictureFound found) {
   movedFolder_ = std::move(folder);
   movedFound_ = std::move(found);

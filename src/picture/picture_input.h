@@ -57,6 +57,12 @@ class PictureLoader {
   int LoadPicture(std::string_view dosPath, int targetWidth, int targetHeight, int aspectCode, PictureBorder border,
                   bool useCache, PageRaster& raster);
 
+  // How much work reading dosPath takes, in the units of a byte of BMP: its
+  // file's size, a JPEG's weighted by kJpegByteCost; 0 when it is not
+  // there. Only an estimate, to start the largest pictures first.
+  static constexpr uint64_t kJpegByteCost = 16;
+  uint64_t ReadCostOf(std::string_view dosPath) const;
+
   void SetJpegModule(const JpegModule* jpeg) { jpeg_ = jpeg; }
   // For a loader of another thread, with the same module.
   const HostContext& host() const { return host_; }

@@ -64,6 +64,13 @@ constexpr FixtureFilm kFilms[] = {
     {"standard43.mp4", "-f lavfi -i testsrc2=size=640x480:rate=30000/1001:duration=2 -c:v libx264 -preset ultrafast"},
     {"white43.mp4", "-f lavfi -i color=white:size=640x480:rate=30000/1001:duration=1 -c:v libx264 -preset ultrafast"},
     {"white235.mp4", "-f lavfi -i color=white:size=1280x544:rate=30000/1001:duration=1 -c:v libx264 -preset ultrafast"},
+    // BT.709 samples as they stand (lossless): 75 % red on the left; on the
+    // right a colour no R'G'B' within its cube has (R' and B' above 1).
+    {"bt709_red_and_beyond.mp4",
+     "-f lavfi -i \"nullsrc=size=1280x720:rate=30000/1001:duration=1,format=yuv420p,"
+     "geq=lum='if(lt(X,640),51,180)':cb='if(lt(X,320),109,200)':cr='if(lt(X,320),212,200)'\" "
+     "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv "
+     "-c:v libx264 -preset ultrafast -qp 0"},
     {"full_range.mkv",
      "-f lavfi -i color=white:size=640x480:rate=30000/1001:duration=1 "
      "-vf drawbox=x=320:y=0:w=320:h=480:color=black:t=fill,format=yuvj420p -c:v mjpeg -q:v 2"},
@@ -173,13 +180,17 @@ std::vector<GopFacts> ReadGops(const std::string& esPath) {
   return gops;
 }
 
-std::vector<uint8_t> FirstLuma(const std::string& videoPath, int width, int height) {
+std::vector<uint8_t> FirstPicture(const std::string& videoPath, int width, int height) {
   const CommandResult decoded = RunCommand("ffmpeg -nostdin -v error -i " + ShellQuote(videoPath) +
                                            " -frames:v 1 -f rawvideo -pix_fmt yuv420p -");
+  if (decoded.out.size() != static_cast<size_t>(width) * height * 3 / 2) return {};
+  return std::vector<uint8_t>(decoded.out.begin(), decoded.out.end());
+}
+
+std::vector<uint8_t> FirstLuma(const std::string& videoPath, int width, int height) {
   // The Y plane as coded (a conversion to gray would expand studio range).
-  const size_t samples = static_cast<size_t>(width) * height;
-  if (decoded.out.size() != samples * 3 / 2) return {};
-  std::vector<uint8_t> luma(decoded.out.begin(), decoded.out.begin() + static_cast<std::ptrdiff_t>(samples));
+  std::vector<uint8_t> luma = FirstPicture(videoPath, width, height);
+  luma.resize(luma.empty() ? 0 : static_cast<size_t>(width) * height);
   return luma;
 }
 

@@ -32,6 +32,8 @@ std::vector<GopFacts> ReadGops(const std::string& esPath);
 // closed_gop is set.
 std::vector<std::string> GopTimeCodes(const std::vector<uint8_t>& stream);
 
+// The yuv420p planes of the first decoded picture, as coded (Y, Cb, Cr).
+std::vector<uint8_t> FirstPicture(const std::string& videoPath, int width, int height);
 // The luma plane of the first decoded picture, as coded.
 std::vector<uint8_t> FirstLuma(const std::string& videoPath, int width, int height);
 
