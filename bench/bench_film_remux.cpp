@@ -14,6 +14,7 @@
 // every 20 s. Run it pinned to the processors it is to use (taskset -c).
 //
 //   build/bench/bench_film_remux [--seconds S] [--repetitions N] [--source FILE.mpg] [--no-copy]
+//                               [--keep FOLDER]  (our VOBs of the last repetition copied there)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   int repetitions = 5;
   std::string source;
   bool copy = true;
+  std::string keep;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--seconds" && i + 1 < argc) {
@@ -56,8 +58,12 @@ int main(int argc, char** argv) {
       source = argv[++i];
     } else if (a == "--no-copy") {
       copy = false;
+    } else if (a == "--keep" && i + 1 < argc) {
+      keep = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: bench_film_remux [--seconds S] [--repetitions N] [--source FILE.mpg] [--no-copy]\n");
+      std::fprintf(
+          stderr,
+          "usage: bench_film_remux [--seconds S] [--repetitions N] [--source FILE.mpg] [--no-copy] [--keep FOLDER]\n");
       return 2;
     }
   }
@@ -155,6 +161,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     peer.push_back(authored.seconds);
+  }
+  if (!keep.empty()) {
+    fs::remove_all(keep);
+    fs::copy(folder / "ours", keep, fs::copy_options::recursive);
   }
   std::printf("DVD MPEG-2 film %s, %.1f MB of title VOBs, medians of %d\n", source.c_str(), megabytes, repetitions);
   std::printf("  read in place            %7.3f s\n", test::Median(read));
