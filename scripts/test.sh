@@ -14,7 +14,11 @@ if [ "${1:-}" = "--sanitize" ]; then
   fi
   cmake --build "$out" --parallel "$(nproc)"
   cd "$out"
-  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}"
+  # intercept_tls_get_addr=0: the sanitizer runtime of GCC 12 misreads some
+  # blocks of dynamic thread-local storage (the Qt libraries the rasteriser
+  # module loads have theirs there) as an old glibc's, and its leak check
+  # then crashes at exit ("Tracer caught signal 11").
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/../scripts/lsan.supp:print_suppressions=0}"
   ctest --output-on-failure --parallel "$(nproc)" --timeout 1800
