@@ -1,5 +1,6 @@
 #include "mux/vob_builders.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +77,14 @@ struct VobBuilders::VobFile {
   }
 };
 
+namespace {
+
+// Every worker keeps a page's pictures and coded GOP in flight: past ten,
+// more of them bring a 128-page build a few per cent and cost 4 MiB each.
+constexpr int kMaxMenuWorkerThreads = 10;
+
+}  // namespace
+
 VobBuilders::VobBuilders(const HostContext& host, TraceSink* trace, VobBuildRecord& record, BuildHost& ui,
                          PictureLoader& loader, int workerThreads)
     : host_(host),
@@ -83,7 +92,8 @@ VobBuilders::VobBuilders(const HostContext& host, TraceSink* trace, VobBuildReco
       record_(record),
       ui_(ui),
       loader_(loader),
-      pool_(std::make_unique<WorkerPool>(workerThreads > 0 ? workerThreads : WorkerThreadCount())) {}
+      pool_(std::make_unique<WorkerPool>(workerThreads > 0 ? workerThreads
+                                                           : std::min(WorkerThreadCount(), kMaxMenuWorkerThreads))) {}
 
 // A main feature of a plain colour is one GOP over and over: made from the
 // same samples at the same quantiser, the encoder gives the same bytes.
