@@ -16,5 +16,8 @@ inline constexpr uint8_t kGroupStartCode = 0xB8;
 inline constexpr int kSequenceExtensionId = 1;
 inline constexpr int kPictureCodingExtensionId = 8;
 inline constexpr int kFramePicture = 3;  // picture_structure of a frame picture
+// In the GOP header's fourth byte after its start code, behind the time code.
+inline constexpr uint8_t kClosedGopBit = 0x40;
+inline constexpr uint8_t kBrokenLinkBit = 0x20;
 
 }  // namespace brambling

@@ -18,7 +18,6 @@ constexpr int kAspect16x9 = 3;
 constexpr int64_t kMaxVideoBitRate = 9'800'000;  // DVD-Video's limit for the video stream
 constexpr int kMaxVbvBufferValue = 112;          // units of 16 kbit: 224 KiB
 constexpr int kMaxGopFields = 36;
-constexpr uint8_t kBrokenLinkBit = 0x20;  // in the GOP header's fourth byte, after closed_gop (0x40)
 
 int64_t FieldTicks(int64_t fields) { return fields * 3003 / 2; }
 
@@ -72,7 +71,7 @@ void DvdVideoCheck::StartCode(uint8_t code, const uint8_t* body, std::size_t lef
       RemuxGop gop;
       gop.firstPicture = pictures_;
       gop.firstField = fields_;
-      gop.closed = body[3] & 0x40;                // closed_gop
+      gop.closed = body[3] & kClosedGopBit;
       gop.brokenLink = body[3] & kBrokenLinkBit;  // broken_link
       gops_.push_back(gop);
     } else if (code == kPictureStartCode) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/mpeg2_video_codes.h"
 #include "film_codec/audio_tracks.h"
 #include "film_codec/av_handles.h"
 #include "film_codec/elementary_files.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr AVRational kTicks = {1, 90000};
 constexpr int kAspect16x9 = 3;
-constexpr uint8_t kBrokenLinkBit = 0x20;  // in the GOP header's fourth byte, after closed_gop (0x40)
 constexpr std::size_t kProgressEveryGops = 32;
 
 // Sets broken_link in the GOP headers at the given offsets of the file.

@@ -175,7 +175,9 @@ bool RetimeSegment(std::vector<uint8_t>& vob, const std::vector<std::size_t>& na
       }
       Packet packet;
       ReadPacket(pack(s), packet);
-      if (packet.id != kPrivateStream1 || packet.substream < 0x20 || packet.substream > 0x3F) continue;
+      if (packet.id != kPrivateStream1 || packet.substream < kFirstSubpictureSubstream ||
+          packet.substream > kLastSubpictureSubstream)
+        continue;
       shift[s - first] = lead[v - v0];
       if (packet.ptsAt >= 0) subpicturePts = static_cast<int64_t>(ReadTimestamp(pack(s) + packet.ptsAt));
       if (subpicturePts < 0) continue;

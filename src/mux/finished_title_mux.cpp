@@ -8,6 +8,7 @@
 #include <span>
 
 #include "base/big_endian.h"
+#include "base/mpeg2_video_codes.h"
 #include "base/sector.h"
 #include "mux/ac3_elementary_stream.h"
 #include "mux/disc_file_names.h"
@@ -23,17 +24,15 @@ namespace brambling {
 namespace {
 
 constexpr int kNavStream = -1;
-constexpr int kVideo = 0;                  // stream index; audio streams follow from 1
-constexpr int kPesFixedHeader = 9;         // start code, stream id, length, two flag bytes, header length
-constexpr int kSubstreamHeader = 4;        // substream id, frame count, first access unit pointer
-constexpr int kLpcmHeaderExtra = 3;        // LPCM: frame number, sample format, dynamic range
-constexpr int kFirstLpcmSubstream = 0xA0;  // LPCM stream n is substream 0xA0 + n
-constexpr int64_t kLpcmFrameTicks = 150;   // an LPCM frame: 1/600 s, 80 samples at 48 kHz
+constexpr int kVideo = 0;                 // stream index; audio streams follow from 1
+constexpr int kPesFixedHeader = 9;        // start code, stream id, length, two flag bytes, header length
+constexpr int kSubstreamHeader = 4;       // substream id, frame count, first access unit pointer
+constexpr int kLpcmHeaderExtra = 3;       // LPCM: frame number, sample format, dynamic range
+constexpr int64_t kLpcmFrameTicks = 150;  // an LPCM frame: 1/600 s, 80 samples at 48 kHz
 constexpr int kLpcmFrameSamples = 80;
 constexpr int kLpcmFramesPerGroup = 20;         // audio_frame_number counts 0..19
 constexpr int kBufferFieldsBytes = 3;           // PES extension flags and P-STD_buffer_scale/size
 constexpr int kMaxPesStuffing = 5;              // more spare bytes go into a padding packet
-constexpr int kFirstAudioSubstream = 0x80;      // AC-3 stream n is substream 0x80 + n
 constexpr int64_t kMaxStartDelayTicks = 90000;  // the first picture's decoding time, at most a second in
 constexpr int kMaxScheduleAttempts = 24;
 
@@ -49,8 +48,6 @@ constexpr uint32_t kPointerSkipped = 0x40000000;
 constexpr uint32_t kEndOfCell = 0x3FFFFFFF;
 constexpr uint32_t kEndOfCellSkipped = 0x7FFFFFFF;
 constexpr uint16_t kNoAudioPack = 0x3FFF;
-
-constexpr uint8_t kBrokenLinkBit = 0x20;  // in the GOP header's byte 7, after closed_gop (0x40)
 
 struct AudioInput {
   std::optional<MappedFile> file;  // its own file; none when it lies in the video's film (Input::videoFile)
@@ -527,7 +524,7 @@ class PackWriter {
       const AudioInput& audio = in_.audio[static_cast<std::size_t>(pack.stream - 1)];
       bytes = &audio.bytes;
       file = audio.file ? &*audio.file : &*in_.videoFile;
-      q[0] = static_cast<uint8_t>((audio.lpcm ? kFirstLpcmSubstream : kFirstAudioSubstream) + pack.stream -
+      q[0] = static_cast<uint8_t>((audio.lpcm ? kFirstLpcmSubstream : kFirstAc3Substream) + pack.stream -
                                   1);                 // substream id
       q[1] = static_cast<uint8_t>(shape.unitStarts);  // number of frame headers
       // Counted from the pointer's last byte (LPCM's three header bytes lie between).

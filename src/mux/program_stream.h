@@ -27,6 +27,14 @@ inline constexpr uint8_t kPaddingStream = 0xBE;
 inline constexpr uint8_t kPrivateStream2 = 0xBF;
 inline constexpr uint8_t kVideoStream = 0xE0;
 
+// Substreams of private stream 1: stream n of each kind is the first + n.
+inline constexpr int kFirstSubpictureSubstream = 0x20;
+inline constexpr int kLastSubpictureSubstream = 0x3F;
+inline constexpr int kFirstAc3Substream = 0x80;
+inline constexpr int kLastAc3Substream = 0x87;
+inline constexpr int kFirstLpcmSubstream = 0xA0;
+inline constexpr int kLastLpcmSubstream = 0xA7;
+
 // Timestamp prefixes of the five-byte form.
 inline constexpr int kPtsOnlyPrefix = 0x2;
 inline constexpr int kPtsWithDtsPrefix = 0x3;

@@ -120,7 +120,7 @@ class Reader {
         if (!CloseGop(error)) return false;
         MarkUnitStart(at);
         pendingGop_ = true;
-        pendingClosed_ = (h_[3] & 0x40) != 0;  // closed_gop
+        pendingClosed_ = (h_[3] & kClosedGopBit) != 0;
         pendingBroken_ = (h_[3] & 0x20) != 0;  // broken_link
         return true;
       }

@@ -1,17 +1,11 @@
 #include "preview/pack_reader.h"
 
 #include "base/big_endian.h"
+#include "mux/program_stream.h"
 
 namespace brambling {
 
 namespace {
-
-constexpr uint8_t kPackStart = 0xBA;
-constexpr uint8_t kSystemHeader = 0xBB;
-constexpr uint8_t kPrivateStream1 = 0xBD;
-constexpr uint8_t kFirstVideoStream = 0xE0;
-constexpr uint8_t kFirstSubpicture = 0x20;
-constexpr uint8_t kLastSubpicture = 0x3F;
 
 bool StartCodeAt(const uint8_t* p, std::size_t left) { return left >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1; }
 
@@ -26,7 +20,7 @@ int64_t ReadTimeStamp(const uint8_t* p) {
 std::vector<PesPayload> ReadPack(const uint8_t* pack, std::size_t size) {
   std::vector<PesPayload> payloads;
   std::size_t at = 0;
-  if (!StartCodeAt(pack, size) || pack[3] != kPackStart || size < 14) return payloads;
+  if (!StartCodeAt(pack, size) || pack[3] != kPackStartCode || size < 14) return payloads;
   if ((pack[4] & 0xC0) == 0x40) {
     at = 14 + (pack[13] & 0x07);  // MPEG-2 pack header and its stuffing
   } else {
@@ -38,11 +32,11 @@ std::vector<PesPayload> ReadPack(const uint8_t* pack, std::size_t size) {
     const std::size_t body = at + 6;
     if (body + length > size) break;
     const std::size_t next = body + length;
-    if (streamId == kSystemHeader) {
+    if (streamId == kSystemHeaderStartCode) {
       at = next;
       continue;
     }
-    const bool video = (streamId & 0xF0) == kFirstVideoStream;
+    const bool video = (streamId & 0xF0) == kVideoStream;
     if ((video || streamId == kPrivateStream1) && length >= 3 && (pack[body] & 0xC0) == 0x80) {
       const std::size_t headerLength = pack[body + 2];
       std::size_t data = body + 3 + headerLength;
@@ -51,9 +45,9 @@ std::vector<PesPayload> ReadPack(const uint8_t* pack, std::size_t size) {
         if ((pack[body + 1] & 0x80) && headerLength >= 5) payload.pts = ReadTimeStamp(pack + body + 3);
         if (video) {
           payload.kind = PesPayload::Kind::Video;
-        } else if (data < next && pack[data] >= kFirstSubpicture && pack[data] <= kLastSubpicture) {
+        } else if (data < next && pack[data] >= kFirstSubpictureSubstream && pack[data] <= kLastSubpictureSubstream) {
           payload.kind = PesPayload::Kind::Subpicture;
-          payload.substream = pack[data] - kFirstSubpicture;
+          payload.substream = pack[data] - kFirstSubpictureSubstream;
           ++data;
         } else {
           at = next;
